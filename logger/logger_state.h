@@ -1,0 +1,2 @@
+// Placeholder; the logger's program state lands with the logger.
+#pragma once

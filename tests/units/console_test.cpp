@@ -1,0 +1,216 @@
+// The console's cell buffer: writing, wrapping, scrolling, control characters,
+// windows and attributes, on the headless backend.
+#include "units/console.h"
+
+#include <gtest/gtest.h>
+
+#include "units/fatal_error.h"
+#include "units/headless_backend.h"
+
+namespace units {
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  HeadlessBackend backend;
+  Console con{backend};
+
+  std::string cells(int column, int row, int count) const {
+    return con.rowText(row).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(count));
+  }
+};
+
+TEST_F(ConsoleTest, WritesAtTheCursorInTheCurrentAttribute) {
+  con.moveCursor(10, 3);
+  con.setTextColour(14);
+  con.setBackground(1);
+  con.write("Tarvik");
+  EXPECT_EQ(cells(10, 3, 6), "Tarvik");
+  EXPECT_EQ(con.screen().at(10, 3).attr, 0x1E);
+  EXPECT_EQ(con.screen().at(16, 3).attr, 0x07);
+  EXPECT_EQ(con.cursorColumn(), 16);
+  EXPECT_EQ(con.cursorRow(), 3);
+}
+
+struct ControlCase {
+  const char* text;
+  int column, row;  // cursor afterwards, relative to the window (5,5)-(14,9)
+  const char* row5;
+  const char* row6;
+};
+
+class ConsoleControlTest : public ConsoleTest, public ::testing::WithParamInterface<ControlCase> {};
+
+TEST_P(ConsoleControlTest, ControlCharactersMoveTheCursor) {
+  const ControlCase& c = GetParam();
+  con.setWindow(5, 5, 14, 9);
+  con.write(c.text);
+  EXPECT_EQ(con.cursorColumn(), c.column);
+  EXPECT_EQ(con.cursorRow(), c.row);
+  EXPECT_EQ(cells(5, 5, 10), c.row5);
+  EXPECT_EQ(cells(5, 6, 10), c.row6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConsoleControlTest,
+    ::testing::Values(ControlCase{"abc", 4, 1, "abc       ", "          "},
+                      ControlCase{"abc\b", 3, 1, "abc       ", "          "},
+                      ControlCase{"abc\bX", 4, 1, "abX       ", "          "},
+                      ControlCase{"\b\bX", 2, 1, "X         ", "          "},   // no step left of the edge
+                      ControlCase{"abc\rX", 2, 1, "Xbc       ", "          "},
+                      ControlCase{"abc\nX", 5, 2, "abc       ", "   X      "},  // LF keeps the column
+                      ControlCase{"ab\r\ncd", 3, 2, "ab        ", "cd        "},
+                      ControlCase{"0123456789AB", 3, 2, "0123456789", "AB        "},  // wrap
+                      ControlCase{"0123456789", 1, 2, "0123456789", "          "},
+                      ControlCase{"a\ab", 3, 1, "ab        ", "          "}));  // bell takes no cell
+
+TEST_F(ConsoleTest, BellSoundsThroughTheBackend) {
+  con.write("\a\a");
+  EXPECT_EQ(backend.bells(), 2);
+}
+
+TEST_F(ConsoleTest, LastCellOfTheWindowScrollsItUp) {
+  con.setWindow(2, 2, 4, 3);
+  con.write("abcdef");
+  // "abc" scrolled out of the window, "def" on its top row, a blank row below.
+  EXPECT_EQ(cells(2, 2, 3), "def");
+  EXPECT_EQ(cells(2, 3, 3), "   ");
+  EXPECT_EQ(con.cursorColumn(), 1);
+  EXPECT_EQ(con.cursorRow(), 2);
+  // Outside the window nothing moved.
+  EXPECT_EQ(cells(1, 1, 5), "     ");
+}
+
+TEST_F(ConsoleTest, ScrollingBlanksTheNewRowInTheCurrentAttribute) {
+  con.setWindow(1, 24, 80, 25);
+  con.setTextColour(4);
+  con.write("\n\n");
+  EXPECT_EQ(con.screen().at(1, 25).attr, 0x04);
+  EXPECT_EQ(con.screen().at(1, 24).attr, 0x07);
+}
+
+struct WindowCase {
+  int left, top, right, bottom;
+  bool valid;
+};
+
+class ConsoleWindowTest : public ConsoleTest, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(ConsoleWindowTest, InvalidWindowsAreIgnored) {
+  const WindowCase& c = GetParam();
+  con.setWindow(2, 2, 79, 23);
+  con.moveCursor(5, 5);
+  con.setWindow(c.left, c.top, c.right, c.bottom);
+  EXPECT_EQ(con.windowLeft(), c.valid ? c.left : 2);
+  EXPECT_EQ(con.windowBottom(), c.valid ? c.bottom : 23);
+  // A valid window puts the cursor at its top-left; an invalid one leaves it.
+  EXPECT_EQ(con.cursorColumn(), c.valid ? 1 : 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ConsoleWindowTest,
+                         ::testing::Values(WindowCase{1, 1, 80, 25, true}, WindowCase{40, 12, 40, 12, true},
+                                           WindowCase{0, 1, 80, 25, false}, WindowCase{1, 1, 81, 25, false},
+                                           WindowCase{1, 1, 80, 26, false}, WindowCase{10, 5, 9, 6, false},
+                                           WindowCase{10, 5, 12, 4, false}));
+
+TEST_F(ConsoleTest, PositionsAreRelativeToTheWindow) {
+  con.setWindow(2, 2, 79, 23);
+  con.moveCursor(6, 2);
+  con.write("x");
+  EXPECT_EQ(con.screen().at(7, 3).ch, 'x');
+  con.moveCursor(79, 1);  // outside: ignored
+  EXPECT_EQ(con.cursorColumn(), 7);
+  con.clearWindow();
+  EXPECT_EQ(con.screen().at(7, 3).ch, ' ');
+  EXPECT_EQ(con.cursorColumn(), 1);
+  EXPECT_EQ(con.cursorRow(), 1);
+}
+
+TEST_F(ConsoleTest, ClearToLineEndStopsAtTheWindowEdge) {
+  con.write(std::string(80, 'x'));
+  con.setWindow(1, 1, 40, 25);
+  con.moveCursor(30, 1);
+  con.clearToLineEnd();
+  EXPECT_EQ(con.rowText(1), std::string(29, 'x') + std::string(11, ' ') + std::string(40, 'x'));
+  EXPECT_EQ(con.cursorColumn(), 30);
+}
+
+struct AttrCase {
+  std::uint8_t before;
+  void (*op)(Console&);
+  std::uint8_t after;
+};
+
+class ConsoleAttrTest : public ConsoleTest, public ::testing::WithParamInterface<AttrCase> {};
+
+TEST_P(ConsoleAttrTest, AttributeOperations) {
+  con.setAttribute(GetParam().before);
+  GetParam().op(con);
+  EXPECT_EQ(con.attribute(), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConsoleAttrTest,
+    ::testing::Values(AttrCase{0x10, [](Console& c) { c.setTextColour(6); }, 0x16},
+                      AttrCase{0x96, [](Console& c) { c.setTextColour(6); }, 0x16},   // blink cleared
+                      AttrCase{0x70, [](Console& c) { c.setTextColour(16); }, 0xF0},  // title prompt
+                      AttrCase{0x00, [](Console& c) { c.setTextColour(140); }, 0x8C},
+                      AttrCase{0x8C, [](Console& c) { c.setBackground(9); }, 0x9C},   // mod 8
+                      AttrCase{0x06, [](Console& c) { c.highIntensity(); }, 0x0E},
+                      AttrCase{0x8E, [](Console& c) { c.lowIntensity(); }, 0x86},
+                      AttrCase{0x4E, [](Console& c) { c.normalAttribute(); }, 0x07}));
+
+TEST_F(ConsoleTest, ExtendedKeyGivesZeroThenItsScanCode) {
+  backend.pushExtended(scan::kAltF10);
+  backend.pushText("a");
+  EXPECT_EQ(con.readKey(), 0);
+  EXPECT_TRUE(con.keyWaiting());
+  EXPECT_EQ(con.readKey(), 113);
+  EXPECT_EQ(con.readKey(), 'a');
+  EXPECT_THROW(con.readKey(), ScriptExhausted);
+}
+
+TEST_F(ConsoleTest, KeyWaitingConsumesNothingAndPresents) {
+  EXPECT_FALSE(con.keyWaiting());
+  backend.pushText("x");
+  int before = backend.presents();
+  EXPECT_TRUE(con.keyWaiting());
+  EXPECT_TRUE(con.keyWaiting());
+  EXPECT_GT(backend.presents(), before);
+  EXPECT_EQ(con.readKey(), 'x');
+}
+
+TEST_F(ConsoleTest, CtrlBreakEchoesAndEndsWithStatusZero) {
+  backend.pushKey(Key::ctrlBreak());
+  try {
+    con.readKey();
+    FAIL() << "no ProgramExit";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.status, 0);
+  }
+  EXPECT_EQ(cells(1, 1, 2), "^C");
+}
+
+TEST_F(ConsoleTest, ReadLineEchoesAndErases) {
+  backend.pushText("12\b3");
+  backend.pushExtended(scan::kLeft);
+  backend.pushText("\r");
+  con.moveCursor(5, 1);
+  EXPECT_EQ(con.readLine(), "13");
+  EXPECT_EQ(cells(5, 1, 3), "13 ");
+  EXPECT_EQ(con.cursorColumn(), 1);
+  EXPECT_EQ(con.cursorRow(), 2);
+}
+
+TEST_F(ConsoleTest, TextModeResetsWindowAndAttribute) {
+  con.setWindow(2, 2, 10, 10);
+  con.setTextColour(14);
+  con.write("x");
+  con.setTextMode(3);
+  EXPECT_EQ(con.windowRight(), 80);
+  EXPECT_EQ(con.attribute(), 0x07);
+  EXPECT_EQ(con.screen().at(2, 2).ch, ' ');
+}
+
+}  // namespace
+}  // namespace units

@@ -1,0 +1,151 @@
+// The text console: an 80x25 buffer of CP437 cells with DOS attributes, a
+// window, a cursor and the current attribute, as video memory and the BIOS held
+// them. All positions given to and returned by Console are relative to the
+// active window and counted from 1; the buffer itself is addressed absolutely.
+// A backend shows the buffer and supplies keys, time and pauses; the buffer is
+// presented whenever the program is about to wait.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "units/key.h"
+
+namespace units {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+
+constexpr std::uint16_t kCursorHidden = 0x2000;
+constexpr std::uint16_t kCursorBlock = 0x000F;
+
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 0x07;
+  friend constexpr bool operator==(const Cell&, const Cell&) = default;
+};
+
+// What a backend shows: the cells, the cursor (absolute, from 1) and its shape.
+struct Screen {
+  std::array<Cell, kColumns * kRows> cells{};
+  int cursorColumn = 1;
+  int cursorRow = 1;
+  std::uint16_t cursorShape = kCursorBlock;
+
+  Cell& at(int column, int row) { return cells[static_cast<std::size_t>((row - 1) * kColumns + column - 1)]; }
+  const Cell& at(int column, int row) const {
+    return cells[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
+  }
+};
+
+struct LocalTime {
+  int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  friend constexpr bool operator==(const LocalTime&, const LocalTime&) = default;
+};
+
+// A square-wave generator that Console::startTone and stopTone drive.
+class ToneOutput {
+ public:
+  virtual ~ToneOutput() = default;
+  virtual void startTone(int hz) = 0;
+  virtual void stopTone() = 0;
+};
+
+class ConsoleBackend {
+ public:
+  virtual ~ConsoleBackend() = default;
+  // Shows the screen; sends only what changed since the last call.
+  virtual void present(const Screen& screen) = 0;
+  // Waits for input at most `timeoutMs` (negative: until there is some) and
+  // appends the keys that arrived. Throws ProgramExit on SIGTERM or SIGHUP.
+  virtual void waitForKeys(int timeoutMs, std::deque<Key>& keys) = 0;
+  virtual LocalTime now() = 0;
+  // Blocks for `ms` milliseconds on the steady clock.
+  virtual void sleepMs(int ms) = 0;
+  virtual void bell() = 0;
+};
+
+class Console {
+ public:
+  explicit Console(ConsoleBackend& backend);
+
+  // Window and cursor.
+  void setWindow(int left, int top, int right, int bottom);
+  void clearWindow();
+  void clearToLineEnd();
+  void moveCursor(int column, int row);
+  int cursorColumn() const { return cursorX_ - winLeft_ + 1; }
+  int cursorRow() const { return cursorY_ - winTop_ + 1; }
+  int windowLeft() const { return winLeft_; }
+  int windowTop() const { return winTop_; }
+  int windowRight() const { return winRight_; }
+  int windowBottom() const { return winBottom_; }
+
+  // Writing at the cursor: 7 sounds the bell, 8 steps left, 13 returns to the
+  // left edge, 10 goes down a line; the cursor wraps at the right edge and the
+  // window scrolls up at its bottom.
+  void write(std::string_view text);
+  void write(char ch);
+  void writeLine(std::string_view text = {});  // text, then 13 10
+
+  // Attributes.
+  void setTextColour(int colour);
+  void setBackground(int colour);
+  void highIntensity() { attr_ |= 0x08; }
+  void lowIntensity() { attr_ &= 0xF7; }
+  void normalAttribute() { attr_ = normalAttr_; }
+  void setAttribute(std::uint8_t attr) { attr_ = attr; }
+  std::uint8_t attribute() const { return attr_; }
+  std::uint8_t normalAttributeValue() const { return normalAttr_; }
+
+  // Text mode 3 (colour 80x25); resets the window and the attribute.
+  void setTextMode(int mode);
+  int textMode() const { return mode_; }
+
+  std::uint16_t cursorShape() const { return screen_.cursorShape; }
+  void setCursorShape(std::uint16_t shape) { screen_.cursorShape = shape; }
+
+  // Keyboard. readKey waits without echo: a character gives its code, an
+  // extended key 0 and then its scan code at the next call. Ctrl+Break echoes
+  // "^C" and throws ProgramExit{0}.
+  int readKey();
+  bool keyWaiting();
+  // An echoed line; Backspace erases, Enter ends and is not part of the text.
+  std::string readLine();
+
+  // Tones and time.
+  void setToneOutput(ToneOutput* tones) { tones_ = tones; }
+  void startTone(int hz);
+  void stopTone();
+  void pause(int ms);
+  LocalTime now() { return backend_.now(); }
+
+  // Shows the buffer now (the waits do it themselves).
+  void present();
+  const Screen& screen() const { return screen_; }
+  // The text of one screen row (absolute, from 1), CP437.
+  std::string rowText(int row) const;
+
+ private:
+  void putChar(std::uint8_t ch);
+  void lineFeed();
+  void scrollUp();
+  void syncCursor();
+  Key nextKey();
+
+  ConsoleBackend& backend_;
+  Screen screen_;
+  std::deque<Key> keys_;
+  int pendingScan_ = -1;
+  int winLeft_ = 1, winTop_ = 1, winRight_ = kColumns, winBottom_ = kRows;
+  int cursorX_ = 1, cursorY_ = 1;  // absolute
+  std::uint8_t attr_ = 0x07;
+  std::uint8_t normalAttr_ = 0x07;
+  int mode_ = 3;
+  ToneOutput* tones_ = nullptr;
+};
+
+}  // namespace units

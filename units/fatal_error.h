@@ -1,0 +1,29 @@
+// Failures that end a program. A failed file or device operation throws
+// FatalError with a German message; main lets the exit guards run, prints the
+// message and ends with status 1. ProgramExit carries an interrupt's status.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace units {
+
+class FatalError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Ctrl+C (status 0), SIGTERM and SIGHUP (128 + signal): the program ends
+// through its exit steps without a message.
+struct ProgramExit {
+  int status;
+};
+
+// The system's reason for errno value `err`, in German.
+std::string systemReason(int err);
+
+// "Die Datei »PATH« konnte nicht ACTION werden: REASON"; `action` is a German
+// participle such as "geöffnet" or "geschrieben". Texts are CP437.
+FatalError fileError(const std::string& path, const std::string& action, int err);
+
+}  // namespace units

@@ -1,0 +1,31 @@
+#include "units/headless_backend.h"
+
+namespace units {
+
+void HeadlessBackend::pushKeys(const std::vector<Key>& keys) {
+  for (const Key& k : keys) pushKey(k);
+}
+
+void HeadlessBackend::pushText(std::string_view cp437) {
+  for (char c : cp437) pushKey(Key::plain(static_cast<std::uint8_t>(c)));
+}
+
+void HeadlessBackend::present(const Screen&) { ++presents_; }
+
+void HeadlessBackend::waitForKeys(int timeoutMs, std::deque<Key>& keys) {
+  // Clock changes ahead of the next key take effect while the program waits.
+  while (!script_.empty() && std::holds_alternative<LocalTime>(script_.front())) {
+    time_ = std::get<LocalTime>(script_.front());
+    script_.pop_front();
+    if (timeoutMs >= 0) return;  // one idle pass sees the new time
+  }
+  if (!script_.empty()) {
+    keys.push_back(std::get<Key>(script_.front()));
+    script_.pop_front();
+    idleLeft_ = idlePolls_;
+    return;
+  }
+  if (timeoutMs < 0 || --idleLeft_ < 0) throw ScriptExhausted();
+}
+
+}  // namespace units
