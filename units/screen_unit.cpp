@@ -1,0 +1,170 @@
+#include "units/screen_unit.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace units {
+namespace {
+
+struct ColourScheme {
+  int normalForeground;
+  int normalBackground;
+  int highlightForeground;
+  int highlightBackground;
+};
+
+constexpr ColourScheme kColourScheme{6, 0, 14, 1};  // brown on black, yellow on blue
+constexpr int kMonoMode = 7;
+
+// Long enough that each step of the effects is seen, short enough that the
+// ten steps take about a tenth of a second.
+constexpr int kEffectPauseMs = 12;
+constexpr int kEffectSteps = 10;
+
+constexpr std::size_t kFrameChars = 8;
+
+struct BuiltInStyle {
+  char name;
+  const char* chars;
+};
+
+constexpr std::array<BuiltInStyle, 4> kBuiltInStyles{{
+    {'1', "\xC9\xCD\xBB\xBA\xBA\xC8\xCD\xBC"},  // double lines
+    {'2', "\xDA\xC4\xBF\xB3\xB3\xC0\xC4\xD9"},  // single lines
+    {'3', "\xDB\xDF\xDB\xDB\xDB\xDB\xDC\xDB"},  // solid block
+    {'4', "\xB1\xB1\xB1\xB1\xB1\xB1\xB1\xB1"},  // medium shade
+}};
+
+// The module's state, set by startScreenUnit.
+struct ScreenState {
+  bool monoScreen = false;
+  std::uint16_t savedCursorShape = kCursorBlock;
+  ColourScheme colours = kColourScheme;
+};
+
+ScreenState state;
+
+// The eight frame characters of a style: top-left, top, top-right, left,
+// right, bottom-left, bottom, bottom-right.
+std::string frameChars(std::string_view style) {
+  style = style.substr(0, kFrameChars);
+  if (style.empty()) style = "1";
+  if (style.size() == 1) {
+    for (const BuiltInStyle& s : kBuiltInStyles) {
+      if (style[0] == s.name) return s.chars;
+    }
+  }
+  std::string chars(style);
+  chars.resize(kFrameChars, ' ');
+  return chars;
+}
+
+// Writes a horizontal frame line: the corner, the edge `width - 2` times, the
+// other corner.
+void writeFrameLine(Console& con, char first, char edge, char last, int width) {
+  con.write(first);
+  for (int i = 0; i < width - 2; ++i) con.write(edge);
+  con.write(last);
+}
+
+struct Rect {
+  int left, right, top, bottom;
+};
+
+// The frame of the effects at `size`: 0 is the centre, 10 nearly the screen.
+Rect effectFrame(int size) {
+  return {std::max(40 - 4 * size, 1), std::min(40 + 4 * size, 79), 11 - size, 13 + size};
+}
+
+void drawRect(Console& con, const Rect& r, std::string_view style) {
+  drawFrame(con, r.left, r.right, r.top, r.bottom, style);
+}
+
+}  // namespace
+
+ScreenGuard::~ScreenGuard() {
+  if (con_ == nullptr) return;
+  if (state.monoScreen && con_->textMode() != kMonoMode) con_->setTextMode(kMonoMode);
+  restoreCursorShape(*con_);
+}
+
+ScreenGuard startScreenUnit(Console& con) {
+  state.colours = kColourScheme;
+  state.monoScreen = con.textMode() == kMonoMode;
+  saveCursorShape(con);
+  setCursorShape(con, kCursorHidden);
+  return ScreenGuard(con);
+}
+
+std::uint16_t getCursorShape(const Console& con) { return con.cursorShape(); }
+
+void setCursorShape(Console& con, std::uint16_t shape) { con.setCursorShape(shape); }
+
+void saveCursorShape(const Console& con) { state.savedCursorShape = getCursorShape(con); }
+
+void restoreCursorShape(Console& con) { setCursorShape(con, state.savedCursorShape); }
+
+void drawFrame(Console& con, int left, int right, int top, int bottom, std::string_view style) {
+  if (right < left || bottom < top) return;
+  const std::string c = frameChars(style);
+  const int width = right - left + 1;
+  // The order of the writes decides what a degenerate frame looks like and
+  // when the window scrolls; later characters overwrite earlier ones.
+  con.moveCursor(left, top);
+  writeFrameLine(con, c[0], c[1], c[2], width);
+  con.moveCursor(left, top + 1);
+  con.write(c[3]);
+  for (int r = top + 1; r <= bottom - 2; ++r) {
+    con.moveCursor(right, r);
+    con.write(c[4]);
+    con.moveCursor(left, r + 1);
+    con.write(c[3]);
+  }
+  con.moveCursor(right, bottom - 1);
+  con.write(c[4]);
+  con.moveCursor(left, bottom);
+  writeFrameLine(con, c[5], c[6], c[7], width);
+}
+
+void explodeScreen(Console& con, std::string_view style) {
+  con.highIntensity();
+  for (int i = 1; i <= kEffectSteps; ++i) {
+    const Rect r = effectFrame(i);
+    drawRect(con, r, style);
+    con.setWindow(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+    con.clearWindow();
+    con.setWindow(1, 1, kColumns, kRows);
+    con.pause(kEffectPauseMs);
+  }
+  con.clearWindow();
+  drawFrame(con, 1, kColumns, 1, kRows - 1, style);
+}
+
+void implodeScreen(Console& con, std::string_view style) {
+  con.highIntensity();
+  for (int size = kEffectSteps - 1; size >= 0; --size) {
+    con.clearWindow();
+    drawRect(con, effectFrame(size), style);
+    con.pause(kEffectPauseMs);
+  }
+  con.clearWindow();
+}
+
+void setHighlightColours(Console& con) {
+  if (state.monoScreen) {
+    con.setTextColour(0);
+    con.setBackground(7);
+  } else {
+    con.setTextColour(state.colours.highlightForeground);
+    con.setBackground(state.colours.highlightBackground);
+  }
+}
+
+void setNormalColours(Console& con) {
+  con.setTextColour(state.colours.normalForeground);
+  con.setBackground(state.monoScreen ? 0 : state.colours.normalBackground);
+  con.lowIntensity();
+}
+
+}  // namespace units
