@@ -1,1 +1,218 @@
-// Placeholder until the contest files land.
+#include "logger/contest_files.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "units/cp437.h"
+#include "units/fatal_error.h"
+#include "units/file_io.h"
+#include "units/free_memory.h"
+
+namespace logger {
+
+const std::string kTitleLine = "Tarvik V3.2 - Contest-Logger";
+
+namespace {
+
+constexpr std::size_t kMaxFileName = 40;
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kDuplicateMark = "   *";
+
+std::string cut(std::string_view text, std::size_t length) { return std::string(text.substr(0, length)); }
+
+std::string lineOr(const std::vector<std::string>& lines, std::size_t index) {
+  return index < lines.size() ? lines[index] : std::string();
+}
+
+int digitValue(char c, int base) {
+  int value = c >= '0' && c <= '9'   ? c - '0'
+              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                     : -1;
+  return value < base ? value : -1;
+}
+
+std::string stationFileLines(std::string_view counter, std::string_view score, const StationData& sd) {
+  std::string text;
+  for (std::string_view line : {std::string_view(sd.ownLocator), counter, score, std::string_view(" "),
+                                std::string_view(" "), std::string_view(sd.ownCall), std::string_view(sd.group)}) {
+    text.append(line).append(kLineEnd);
+  }
+  return text;
+}
+
+// `subject` names the station file in the message ("Die Stationsdatei »x«").
+units::FatalError countError(const std::string& subject, long count, int capacity) {
+  std::string text = subject + units::utf8ToCp437(" nennt ") + std::to_string(count) + " Kontakte";
+  if (count < 0) return units::FatalError(text + units::utf8ToCp437(", das ist keine gültige Anzahl."));
+  return units::FatalError(text + units::utf8ToCp437(", möglich sind höchstens ") + std::to_string(capacity) +
+                           ".");
+}
+
+std::string stationFileSubject(const std::string& stationFile) {
+  return units::utf8ToCp437("Die Stationsdatei »") + stationFile + units::utf8ToCp437("«");
+}
+
+units::FatalError tooManyRecords(const std::string& logFile, std::size_t records, int capacity) {
+  return units::FatalError(units::utf8ToCp437("Die Logdatei »") + logFile + units::utf8ToCp437("« enthält ") +
+                           std::to_string(records) + units::utf8ToCp437(" Kontakte, möglich sind höchstens ") +
+                           std::to_string(capacity) + ".");
+}
+
+// The score with the points of a taken-in record, kept within 32 bits.
+std::int32_t addPoints(std::int32_t score, std::string_view record) {
+  if (isDuplicateRecord(record)) return score;
+  std::int64_t sum = std::int64_t{score} + recordPoints(record).value_or(0);
+  sum = std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max());
+  return static_cast<std::int32_t>(sum);
+}
+
+// The station file after a load, which counts the entries where the loaded
+// data holds the next serial number.
+std::string loadedStationFileLines(const StationData& sd) {
+  return stationFileLines(std::to_string(sd.entryCounter - 1), std::to_string(sd.score), sd);
+}
+
+}  // namespace
+
+void allocateLogTable(LogTable& table) { allocateLogTable(table, units::freeMemoryBytes()); }
+
+void allocateLogTable(LogTable& table, std::uint64_t freeBytes) {
+  table.capacity = static_cast<int>(std::min<std::uint64_t>(freeBytes / 100, kMaxLogEntries));
+  table.entries.assign(static_cast<std::size_t>(table.capacity), std::string());
+}
+
+NumberConversion convertNumber(std::string_view text) {
+  auto failAt = [](std::size_t index) { return NumberConversion{0, static_cast<int>(index) + 1}; };
+  std::size_t i = text.find_first_not_of(' ');
+  if (i == std::string_view::npos) return failAt(text.size());
+  bool negative = text[i] == '-';
+  if (negative || text[i] == '+') ++i;
+  int base = 10;
+  if (i < text.size() && text[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i == text.size()) return failAt(i);
+  const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
+  std::uint64_t magnitude = 0;
+  for (; i < text.size(); ++i) {
+    int digit = digitValue(text[i], base);
+    if (digit < 0) return failAt(i);
+    magnitude = magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+    if (magnitude > limit) return failAt(i);
+  }
+  long value = static_cast<long>(magnitude);
+  return {negative ? -value : value, 0};
+}
+
+std::string stationFileNameFor(std::string_view contestName) {
+  return cut(std::string(contestName) + ".dat", kMaxFileName);
+}
+
+std::string logFileNameFor(std::string_view contestName) {
+  return cut(std::string(contestName) + ".log", kMaxFileName);
+}
+
+void createContestFiles(const std::string& stationFile, const std::string& logFile,
+                        const StationData& stationData) {
+  // The log comes first: a run cut off between the two leaves a lone log, which
+  // the next start adopts, never a station file without its log.
+  units::createFileDurably(logFile, kTitleLine + std::string(kLineEnd));
+  try {
+    units::createFileDurably(stationFile, stationFileLines("0", "0", stationData));
+  } catch (...) {
+    units::removeFileQuietly(logFile);
+    throw;
+  }
+}
+
+StationData loadStationFile(const std::string& path) {
+  std::vector<std::string> lines = units::readLines(path);
+  StationData sd;
+  sd.ownLocator = cut(lineOr(lines, 0), 6);
+  NumberConversion count = convertNumber(lineOr(lines, 1));
+  // A count no table can hold is refused rather than read as 0, which would
+  // take in every record of the log once more and count its points twice.
+  if (count.value < std::numeric_limits<std::int16_t>::min() ||
+      count.value > std::numeric_limits<std::int16_t>::max()) {
+    throw countError(stationFileSubject(path), count.value, kMaxLogEntries);
+  }
+  sd.entryCounter = static_cast<std::int16_t>(count.value);
+  sd.score = static_cast<std::int32_t>(convertNumber(lineOr(lines, 2)).value);
+  sd.ownCall = cut(lineOr(lines, 5), 8);
+  sd.group = cut(lineOr(lines, 6), 8);
+  return sd;
+}
+
+LogLoad loadLogTable(const std::string& logFile, StationData& stationData, LogTable& table) {
+  std::vector<std::string> lines = units::readLines(logFile);
+  LogLoad load;
+  load.titleLine = cut(lineOr(lines, 0), kMaxRecordLength);
+  load.storedCount = stationData.entryCounter;
+  std::size_t records = lines.empty() ? 0 : lines.size() - 1;
+  if (load.storedCount < 0 || load.storedCount > table.capacity) {
+    throw countError(units::utf8ToCp437("Die Stationsdatei zur Logdatei »") + logFile + units::utf8ToCp437("«"),
+                     load.storedCount, table.capacity);
+  }
+  if (records > static_cast<std::size_t>(table.capacity)) throw tooManyRecords(logFile, records, table.capacity);
+
+  std::size_t entries = std::max(records, static_cast<std::size_t>(load.storedCount));
+  table.entries.assign(static_cast<std::size_t>(table.capacity), std::string());
+  for (std::size_t k = 1; k <= entries; ++k) {
+    table.entries[k - 1] = cut(lineOr(lines, k), kMaxRecordLength);
+    if (k > static_cast<std::size_t>(load.storedCount)) {
+      ++load.adopted;
+      stationData.score = addPoints(stationData.score, table.entries[k - 1]);
+    }
+  }
+  stationData.entryCounter = static_cast<std::int16_t>(entries + 1);
+  return load;
+}
+
+LogLoad resumeContestFiles(const std::string& stationFile, const std::string& logFile,
+                           StationData& stationData, LogTable& table) {
+  StationData loaded = loadStationFile(stationFile);
+  if (loaded.entryCounter < 0 || loaded.entryCounter > table.capacity) {
+    throw countError(stationFileSubject(stationFile), loaded.entryCounter, table.capacity);
+  }
+  LogLoad load = loadLogTable(logFile, loaded, table);
+  if (load.adopted > 0) units::replaceFileAtomically(stationFile, loadedStationFileLines(loaded));
+  stationData = loaded;
+  return load;
+}
+
+LogLoad adoptLogFile(const std::string& stationFile, const std::string& logFile, StationData& stationData,
+                     LogTable& table) {
+  stationData.entryCounter = 0;
+  stationData.score = 0;
+  LogLoad load = loadLogTable(logFile, stationData, table);
+  // Created, not replaced: a station file that exists but could not be read is
+  // left alone and the start fails.
+  units::createFileDurably(stationFile, loadedStationFileLines(stationData));
+  return load;
+}
+
+void writeStationFile(const std::string& path, const StationData& stationData) {
+  units::replaceFileAtomically(path, stationFileLines(std::to_string(stationData.entryCounter),
+                                                      std::to_string(stationData.score), stationData));
+}
+
+void appendLogRecord(const std::string& path, std::string_view record) {
+  units::appendDurably(path, std::string(record) + std::string(kLineEnd));
+}
+
+bool isDuplicateRecord(std::string_view record) { return record.ends_with(kDuplicateMark); }
+
+std::optional<long> recordPoints(std::string_view record) {
+  std::string piece = record.size() > 60 ? std::string(record.substr(60, 8)) : std::string();
+  std::erase(piece, ' ');
+  if (piece.empty()) return std::nullopt;
+  NumberConversion points = convertNumber(piece);
+  if (points.errorPosition != 0) return std::nullopt;
+  return points.value;
+}
+
+}  // namespace logger

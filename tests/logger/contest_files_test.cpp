@@ -1,0 +1,330 @@
+// The contest files: their exact bytes, the lenient readers, the resume with
+// the log as the truth, and the number conversion they share.
+#include "logger/contest_files.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "units/cp437.h"
+#include "units/fatal_error.h"
+
+namespace logger {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string padRight(std::string text, std::size_t width) {
+  text.resize(std::max(text.size(), width), ' ');
+  return text;
+}
+
+// A record with every field filled: 67 characters, 71 with the duplicate mark.
+std::string record(const std::string& call, const std::string& points, bool duplicate = false) {
+  std::string pointsText = std::string(5 - points.size(), ' ') + points;
+  return "12.06.2024  " + std::string("14:05   ") + padRight(call, 17) + "59001   " + "59012   " +
+         "JO62QM   " + pointsText + (duplicate ? "   *" : "");
+}
+
+TEST(ContestRecordTest, RecordHelpersReadColumnsAsTheEvaluatorDoes) {
+  ASSERT_EQ(record("DL1ABC", "250").size(), 67u);
+  ASSERT_EQ(record("DL1ABC", "250", true).size(), 71u);
+  struct Case {
+    std::string record;
+    bool duplicate;
+    std::optional<long> points;
+  };
+  const Case cases[] = {
+      {record("DL1ABC", "250"), false, 250},
+      {record("DL1ABC", "12345", true), true, 12345},
+      {record("DL1ABC", "1 2"), false, 12},  // every blank goes, also inside
+      {record("DL1ABC", "-"), false, std::nullopt},
+      {record("DL1ABC", "", false), false, std::nullopt},
+      {"12.06.2024  14:05   DL1ABC", false, std::nullopt},
+      {"", false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isDuplicateRecord(c.record), c.duplicate) << c.record;
+    EXPECT_EQ(recordPoints(c.record), c.points) << c.record;
+  }
+}
+
+TEST(ContestNumberTest, ConvertsByTheOneRuleOfBothPrograms) {
+  struct Case {
+    std::string text;
+    long value;
+    int errorPosition;
+  };
+  const Case cases[] = {
+      {"", 0, 1},           {"   ", 0, 4},        {"5", 5, 0},
+      {"  17", 17, 0},      {"5x", 0, 2},         {"x", 0, 1},
+      {"-3", -3, 0},        {"+4", 4, 0},         {"$1F", 31, 0},
+      {"$1f", 31, 0},       {"-$10", -16, 0},     {"$", 0, 2},
+      {"+", 0, 2},          {"- 3", 0, 2},        {" 12 ", 0, 4},
+      {"$1G", 0, 3},        {"007", 7, 0},        {"2147483647", 2147483647, 0},
+      {"-2147483648", -2147483648L, 0},           {"2147483648", 0, 10},
+      {"99999999999", 0, 10},                     {"$80000000", 0, 9},
+  };
+  for (const Case& c : cases) {
+    NumberConversion n = convertNumber(c.text);
+    EXPECT_EQ(n.value, c.value) << '"' << c.text << '"';
+    EXPECT_EQ(n.errorPosition, c.errorPosition) << '"' << c.text << '"';
+  }
+}
+
+TEST(ContestNamesTest, AppendsTheExtensionAndCutsTo40) {
+  const std::string name38(38, 'a');
+  EXPECT_EQ(stationFileNameFor("juni"), "juni.dat");
+  EXPECT_EQ(logFileNameFor("Juni"), "Juni.log");
+  EXPECT_EQ(stationFileNameFor("contests/juni"), "contests/juni.dat");
+  EXPECT_EQ(stationFileNameFor(name38), name38 + ".d");
+  EXPECT_EQ(logFileNameFor(name38), name38 + ".l");
+  EXPECT_EQ(logFileNameFor(std::string(40, 'b')), std::string(40, 'b'));
+}
+
+TEST(LogTableTest, CapacityIsFreeMemoryOver100AtMost5000) {
+  const std::pair<std::uint64_t, int> cases[] = {
+      {0, 0}, {99, 0}, {12345, 123}, {499999, 4999}, {500000, 5000}, {1ull << 40, 5000}};
+  for (auto [freeBytes, capacity] : cases) {
+    LogTable table;
+    allocateLogTable(table, freeBytes);
+    EXPECT_EQ(table.capacity, capacity) << freeBytes;
+    EXPECT_EQ(table.entries, std::vector<std::string>(static_cast<std::size_t>(capacity))) << freeBytes;
+  }
+  LogTable measured;
+  allocateLogTable(measured);
+  EXPECT_GT(measured.capacity, 0);
+  EXPECT_LE(measured.capacity, kMaxLogEntries);
+}
+
+class ContestFilesTest : public ::testing::Test {
+ protected:
+  std::string dir;
+  std::string station;
+  std::string log;
+  LogTable table;
+
+  void SetUp() override {
+    char name[] = "/tmp/tarvik-contest-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    dir = name;
+    station = dir + "/juni.dat";
+    log = dir + "/juni.log";
+    allocateLogTable(table, 500000);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  static void put(const std::string& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  static std::string contents(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static std::string logText(const std::vector<std::string>& records) {
+    std::string text = kTitleLine + "\r\n";
+    for (const std::string& r : records) text += r + "\r\n";
+    return text;
+  }
+  static StationData operatorAnswers() {
+    StationData sd;
+    sd.ownLocator = "JO62QM";
+    sd.ownCall = "DL0XYZ";
+    sd.group = "b";
+    return sd;
+  }
+};
+
+TEST_F(ContestFilesTest, ANewContestHasItsExactFiles) {
+  createContestFiles(station, log, operatorAnswers());
+  EXPECT_EQ(contents(station), "JO62QM\r\n0\r\n0\r\n \r\n \r\nDL0XYZ\r\nb\r\n");
+  EXPECT_EQ(contents(log), "Tarvik V3.2 - Contest-Logger\r\n");
+  EXPECT_TRUE(kTitleLine.starts_with("Tarvik V3.2"));
+}
+
+TEST_F(ContestFilesTest, ACommitThenAResumeGivesTheNextSerialNumber) {
+  createContestFiles(station, log, operatorAnswers());
+  StationData sd;
+  LogLoad fresh = resumeContestFiles(station, log, sd, table);
+  EXPECT_EQ(fresh.titleLine, kTitleLine);
+  EXPECT_EQ(sd.entryCounter, 1);
+
+  sd.score = 250;  // what the commit of contact 1 writes
+  writeStationFile(station, sd);
+  appendLogRecord(log, record("DL1ABC", "250"));
+  EXPECT_EQ(contents(station), "JO62QM\r\n1\r\n250\r\n \r\n \r\nDL0XYZ\r\nb\r\n");
+  EXPECT_EQ(contents(log), logText({record("DL1ABC", "250")}));
+
+  StationData resumed;
+  LogLoad load = resumeContestFiles(station, log, resumed, table);
+  EXPECT_EQ(load.storedCount, 1);
+  EXPECT_EQ(load.adopted, 0);
+  EXPECT_EQ(resumed.entryCounter, 2);
+  EXPECT_EQ(resumed.score, 250);
+  EXPECT_EQ(table.entries[0], record("DL1ABC", "250"));
+  EXPECT_EQ(table.entries[1], "");
+}
+
+TEST_F(ContestFilesTest, AResumeLoadsTheStoredRecordsAndChangesNoFile) {
+  const std::string stationBytes = "JO62QM\r\n3\r\n700\r\n \r\n \r\nDL0XYZ\r\nB\r\n";
+  const std::string logBytes = logText({record("DL1A", "100"), record("DL2B", "300", true), record("DL3C", "600")});
+  put(station, stationBytes);
+  put(log, logBytes);
+  StationData sd;
+  LogLoad load = resumeContestFiles(station, log, sd, table);
+  EXPECT_EQ(load.storedCount, 3);
+  EXPECT_EQ(load.adopted, 0);
+  EXPECT_EQ(sd.entryCounter, 4);
+  EXPECT_EQ(sd.score, 700);
+  EXPECT_EQ(sd.ownCall, "DL0XYZ");
+  EXPECT_EQ(table.entries[1], record("DL2B", "300", true));
+  EXPECT_EQ(table.entries[2], record("DL3C", "600"));
+  EXPECT_EQ(contents(station), stationBytes);
+  EXPECT_EQ(contents(log), logBytes);
+}
+
+// The log is written first at a commit; a run that ends before the station
+// file is replaced leaves one record the station file does not count.
+TEST_F(ContestFilesTest, AResumeTakesInTheRecordOfACommitCutShort) {
+  for (bool duplicate : {false, true}) {
+    put(station, "JO62QM\r\n1\r\n100\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
+    const std::string logBytes = logText({record("DL1A", "100"), record("DL2B", "250", duplicate)});
+    put(log, logBytes);
+    StationData sd;
+    LogLoad load = resumeContestFiles(station, log, sd, table);
+    const int score = duplicate ? 100 : 350;
+    EXPECT_EQ(load.storedCount, 1);
+    EXPECT_EQ(load.adopted, 1);
+    EXPECT_EQ(sd.entryCounter, 3);
+    EXPECT_EQ(sd.score, score);
+    EXPECT_EQ(table.entries[1], record("DL2B", "250", duplicate));
+    EXPECT_EQ(contents(station), "JO62QM\r\n2\r\n" + std::to_string(score) + "\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
+    EXPECT_EQ(contents(log), logBytes);
+  }
+}
+
+TEST_F(ContestFilesTest, RecordsMissingFromTheLogLoadAsEmptyEntries) {
+  put(station, "JO62QM\r\n3\r\n100\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
+  put(log, logText({record("DL1A", "100")}));
+  StationData sd;
+  LogLoad load = resumeContestFiles(station, log, sd, table);
+  EXPECT_EQ(load.adopted, 0);
+  EXPECT_EQ(sd.entryCounter, 4);
+  EXPECT_EQ(table.entries[0], record("DL1A", "100"));
+  EXPECT_EQ(table.entries[1], "");
+  EXPECT_EQ(table.entries[2], "");
+}
+
+TEST_F(ContestFilesTest, ReadsStationFilesLeniently) {
+  struct Case {
+    std::string bytes;
+    std::string locator;
+    int counter;
+    int score;
+    std::string call;
+    std::string group;
+  };
+  const Case cases[] = {
+      {"JO62QM\n4\n812\n \n \nDL0XYZ\nB\n", "JO62QM", 4, 812, "DL0XYZ", "B"},
+      {"JO62QMXX\r\n$1F\r\n  -5\r\n", "JO62QM", 31, -5, "", ""},
+      {"JO62\r\nzwei\r\n12x\r\nx\r\ny\r\nDL0ABCDEFG\r\nGRUPPE789\r\n", "JO62", 0, 0, "DL0ABCDE", "GRUPPE78"},
+      {"", "", 0, 0, "", ""},
+      {std::string("JO\0QM\r\n1\r\n2\r\n \r\n \r\nD\0L\r\n", 24), std::string("JO\0QM", 5), 1, 2,
+       std::string("D\0L", 3), ""},
+      {"AB12CD\r\n1\r\n99999999999\r\n", "AB12CD", 1, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    put(station, c.bytes);
+    StationData sd = loadStationFile(station);
+    EXPECT_EQ(sd.ownLocator, c.locator) << c.bytes;
+    EXPECT_EQ(sd.entryCounter, c.counter) << c.bytes;
+    EXPECT_EQ(sd.score, c.score) << c.bytes;
+    EXPECT_EQ(sd.ownCall, c.call) << c.bytes;
+    EXPECT_EQ(sd.group, c.group) << c.bytes;
+  }
+}
+
+TEST_F(ContestFilesTest, LongLogLinesAreCutTo80) {
+  put(station, "JO62QM\r\n1\r\n0\r\n");
+  put(log, std::string(90, 'T') + "\n" + record("DL1A", "5") + std::string(20, 'x') + "\n");
+  StationData sd;
+  LogLoad load = resumeContestFiles(station, log, sd, table);
+  EXPECT_EQ(load.titleLine, std::string(80, 'T'));
+  EXPECT_EQ(table.entries[0], record("DL1A", "5") + std::string(13, 'x'));
+}
+
+TEST_F(ContestFilesTest, ImpossibleCountsAreRefusedWithBothFilesUntouched) {
+  const std::string logBytes = logText({record("DL1A", "100")});
+  for (std::string count : {"-1", "70000", "5001"}) {
+    const std::string stationBytes = "JO62QM\r\n" + count + "\r\n100\r\n \r\n \r\nDL0XYZ\r\nB\r\n";
+    put(station, stationBytes);
+    put(log, logBytes);
+    StationData sd;
+    EXPECT_THROW(resumeContestFiles(station, log, sd, table), units::FatalError) << count;
+    EXPECT_EQ(contents(station), stationBytes);
+    EXPECT_EQ(contents(log), logBytes);
+  }
+  try {
+    StationData sd;
+    resumeContestFiles(station, log, sd, table);
+    FAIL() << "no error";
+  } catch (const units::FatalError& e) {
+    EXPECT_EQ(std::string(e.what()), units::utf8ToCp437("Die Stationsdatei »") + station +
+                                         units::utf8ToCp437("« nennt 5001 Kontakte, möglich sind höchstens 5000."));
+  }
+}
+
+TEST_F(ContestFilesTest, ALogLongerThanTheTableIsRefused) {
+  allocateLogTable(table, 200);  // two entries
+  put(station, "JO62QM\r\n2\r\n0\r\n");
+  const std::string logBytes = logText({record("A", "1"), record("B", "2"), record("C", "3")});
+  put(log, logBytes);
+  StationData sd;
+  EXPECT_THROW(resumeContestFiles(station, log, sd, table), units::FatalError);
+  EXPECT_EQ(contents(station), "JO62QM\r\n2\r\n0\r\n");
+  EXPECT_EQ(contents(log), logBytes);
+}
+
+TEST_F(ContestFilesTest, AStationFileWithoutItsLogEndsTheResume) {
+  put(station, "JO62QM\r\n0\r\n0\r\n");
+  StationData sd;
+  EXPECT_THROW(resumeContestFiles(station, log, sd, table), units::FatalError);
+  EXPECT_FALSE(fs::exists(log));
+}
+
+TEST_F(ContestFilesTest, ALoneLogIsAdoptedAndKept) {
+  const std::string logBytes =
+      "Alter Titel\r\n" + record("DL1A", "100") + "\r\n" + record("DL1A", "100", true) + "\r\n" + record("DL2B", "40");
+  put(log, logBytes);
+  StationData sd = operatorAnswers();
+  LogLoad load = adoptLogFile(station, log, sd, table);
+  EXPECT_EQ(load.titleLine, "Alter Titel");
+  EXPECT_EQ(load.adopted, 3);
+  EXPECT_EQ(sd.entryCounter, 4);
+  EXPECT_EQ(sd.score, 140);
+  EXPECT_EQ(table.entries[2], record("DL2B", "40"));
+  EXPECT_EQ(contents(station), "JO62QM\r\n3\r\n140\r\n \r\n \r\nDL0XYZ\r\nb\r\n");
+  EXPECT_EQ(contents(log), logBytes);
+}
+
+TEST_F(ContestFilesTest, CreatingFailsWithoutLeavingHalfAPair) {
+  StationData sd = operatorAnswers();
+  EXPECT_THROW(createContestFiles(dir + "/fehlt/juni.dat", dir + "/fehlt/juni.log", sd), units::FatalError);
+
+  fs::create_directory(station);  // the station file's name is taken
+  EXPECT_THROW(createContestFiles(station, log, sd), units::FatalError);
+  EXPECT_FALSE(fs::exists(log));
+  fs::remove(station);
+
+  put(log, "fremd\r\n");  // an existing log is never overwritten
+  EXPECT_THROW(createContestFiles(station, log, sd), units::FatalError);
+  EXPECT_EQ(contents(log), "fremd\r\n");
+  EXPECT_FALSE(fs::exists(station));
+}
+
+}  // namespace
+}  // namespace logger

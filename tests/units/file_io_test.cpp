@@ -1,0 +1,201 @@
+// The durable file layer: lenient line reading, and that a failure at any step
+// of a write leaves the file as it was.
+#include "units/file_io.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "units/cp437.h"
+#include "units/fatal_error.h"
+
+namespace units {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileIoTest : public ::testing::Test {
+ protected:
+  std::string dir;
+
+  void SetUp() override {
+    char name[] = "/tmp/tarvik-file-io-XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    dir = name;
+  }
+  void TearDown() override {
+    setFileFaultInjector(nullptr);
+    fs::remove_all(dir);
+  }
+
+  std::string path(const std::string& name) const { return dir + "/" + name; }
+
+  static void put(const std::string& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  static std::string contents(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    return names;
+  }
+  // Fails every step `op` with ENOSPC.
+  static void failAt(FileOp op) {
+    setFileFaultInjector([op](FileOp step, const std::string&) { return step == op ? ENOSPC : 0; });
+  }
+};
+
+TEST_F(FileIoTest, ReadsLinesWithEitherLineEnd) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb", {"a", "b"}},
+      {"a\r\n\r\n\nb", {"a", "", "", "b"}},
+      {std::string("x\0y\r\n", 5), {std::string("x\0y", 3)}},
+      {"cr\rinside\r\n", {"cr\rinside"}},
+  };
+  for (const Case& c : cases) {
+    put(path("f"), c.bytes);
+    EXPECT_EQ(readLines(path("f")), c.lines) << c.bytes;
+  }
+}
+
+TEST_F(FileIoTest, ReadFailuresThrowWithTheFileName) {
+  try {
+    readLines(path("fehlt.log"));
+    FAIL() << "no error";
+  } catch (const FatalError& e) {
+    EXPECT_NE(std::string(e.what()).find(path("fehlt.log")), std::string::npos) << e.what();
+  }
+  put(path("f"), "a\r\n");
+  failAt(FileOp::Read);
+  EXPECT_THROW(readLines(path("f")), FatalError);
+}
+
+TEST_F(FileIoTest, TellsWhetherAFileCanBeOpened) {
+  put(path("da"), "x");
+  EXPECT_TRUE(canOpenForReading(path("da")));
+  EXPECT_FALSE(canOpenForReading(path("fehlt")));
+  failAt(FileOp::Open);
+  EXPECT_FALSE(canOpenForReading(path("da")));
+}
+
+TEST_F(FileIoTest, Cp437PathsReachTheFileSystemAsUtf8AndMessagesKeepThem) {
+  const std::string name = path("m\x84rz.dat");  // "märz.dat" in CP437
+  createFileDurably(name, "x");
+  EXPECT_TRUE(fs::exists(dir + "/m\xC3\xA4rz.dat"));
+  try {
+    createFileDurably(name, "y");
+    FAIL() << "no error";
+  } catch (const FatalError& e) {
+    EXPECT_NE(std::string(e.what()).find(name), std::string::npos);
+  }
+}
+
+TEST_F(FileIoTest, ReplacesAFileWholeAndLeavesNoTemporaryFile) {
+  put(path("s.dat"), "alt\r\n");
+  replaceFileAtomically(path("s.dat"), "neu\r\nneu\r\n");
+  EXPECT_EQ(contents(path("s.dat")), "neu\r\nneu\r\n");
+  replaceFileAtomically(path("neu.dat"), "x");
+  EXPECT_EQ(contents(path("neu.dat")), "x");
+  EXPECT_EQ(entries().size(), 2u);
+  EXPECT_THROW(replaceFileAtomically(path("fehlt/s.dat"), "x"), FatalError);
+}
+
+// The durable order: flushed before the rename, the folder flushed after it.
+TEST_F(FileIoTest, ReplaceFlushesBeforeAndAfterTheRename) {
+  std::vector<FileOp> steps;
+  setFileFaultInjector([&](FileOp op, const std::string&) {
+    steps.push_back(op);
+    return 0;
+  });
+  replaceFileAtomically(path("s.dat"), "neu");
+  const std::vector<FileOp> expected = {FileOp::Open,   FileOp::Write,   FileOp::Fsync,
+                                        FileOp::Close,  FileOp::Rename,  FileOp::FsyncDir};
+  EXPECT_EQ(steps, expected);
+}
+
+TEST_F(FileIoTest, AFailedReplaceBeforeTheRenameKeepsTheOldFile) {
+  for (FileOp op : {FileOp::Open, FileOp::Write, FileOp::Fsync, FileOp::Close, FileOp::Rename}) {
+    put(path("s.dat"), "alt\r\n");
+    failAt(op);
+    EXPECT_THROW(replaceFileAtomically(path("s.dat"), "neuer Inhalt\r\n"), FatalError) << static_cast<int>(op);
+    setFileFaultInjector(nullptr);
+    EXPECT_EQ(contents(path("s.dat")), "alt\r\n") << static_cast<int>(op);
+    EXPECT_EQ(entries(), std::vector<std::string>{"s.dat"}) << static_cast<int>(op);
+  }
+}
+
+TEST_F(FileIoTest, AFailedFolderFlushAfterTheRenameLeavesTheWholeNewFile) {
+  put(path("s.dat"), "alt\r\n");
+  failAt(FileOp::FsyncDir);
+  EXPECT_THROW(replaceFileAtomically(path("s.dat"), "neu\r\n"), FatalError);
+  EXPECT_EQ(contents(path("s.dat")), "neu\r\n");
+  EXPECT_EQ(entries(), std::vector<std::string>{"s.dat"});
+}
+
+TEST_F(FileIoTest, AppendsToAnExistingFileOnly) {
+  put(path("l.log"), "Titel\r\n");
+  appendDurably(path("l.log"), "eins\r\n");
+  appendDurably(path("l.log"), "zwei\r\n");
+  EXPECT_EQ(contents(path("l.log")), "Titel\r\neins\r\nzwei\r\n");
+  EXPECT_THROW(appendDurably(path("fehlt.log"), "x\r\n"), FatalError);
+  EXPECT_FALSE(fs::exists(path("fehlt.log")));
+}
+
+// A Write fault writes half the record first, so this also shows the cut back.
+TEST_F(FileIoTest, AFailedAppendLeavesNoPartOfTheRecord) {
+  for (FileOp op : {FileOp::Open, FileOp::Write, FileOp::Fsync, FileOp::Close}) {
+    put(path("l.log"), "Titel\r\neins\r\n");
+    failAt(op);
+    EXPECT_THROW(appendDurably(path("l.log"), "zwei und mehr\r\n"), FatalError) << static_cast<int>(op);
+    setFileFaultInjector(nullptr);
+    EXPECT_EQ(contents(path("l.log")), "Titel\r\neins\r\n") << static_cast<int>(op);
+  }
+}
+
+TEST_F(FileIoTest, CreatesOnlyANewFile) {
+  createFileDurably(path("n.log"), "Titel\r\n");
+  EXPECT_EQ(contents(path("n.log")), "Titel\r\n");
+  EXPECT_THROW(createFileDurably(path("n.log"), "anders\r\n"), FatalError);
+  EXPECT_EQ(contents(path("n.log")), "Titel\r\n");
+}
+
+TEST_F(FileIoTest, AFailedCreateLeavesNoFile) {
+  for (FileOp op : {FileOp::Open, FileOp::Write, FileOp::Fsync, FileOp::Close, FileOp::FsyncDir}) {
+    failAt(op);
+    EXPECT_THROW(createFileDurably(path("n.log"), "Titel\r\n"), FatalError) << static_cast<int>(op);
+    setFileFaultInjector(nullptr);
+    EXPECT_TRUE(entries().empty()) << static_cast<int>(op);
+  }
+}
+
+TEST_F(FileIoTest, MessagesAreGermanWithTheSystemReason) {
+  put(path("l.log"), "");
+  failAt(FileOp::Write);
+  try {
+    appendDurably(path("l.log"), "x\r\n");
+    FAIL() << "no error";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(std::string(e.what()), utf8ToCp437("Die Datei »") + path("l.log") +
+                                         utf8ToCp437("« konnte nicht geschrieben werden: Kein Platz mehr auf dem "
+                                                     "Datenträger"));
+  }
+}
+
+}  // namespace
+}  // namespace units

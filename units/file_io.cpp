@@ -1,0 +1,218 @@
+// Every step goes through attempt() or writeAll(), which consult the fault
+// injector first, so a test can fail each step of each operation. Errors are
+// carried as errno values inside this file and thrown only after the cleanup
+// of the operation has run.
+#include "units/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "units/cp437.h"
+#include "units/fatal_error.h"
+
+namespace units {
+namespace {
+
+FileFaultInjector& faultInjector() {
+  static FileFaultInjector injector;
+  return injector;
+}
+
+int injectedFault(FileOp op, const std::string& path) {
+  const FileFaultInjector& injector = faultInjector();
+  return injector ? injector(op, path) : 0;
+}
+
+std::string systemPath(const std::string& path) { return cp437ToUtf8(path); }
+
+std::string folderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Runs one system call unless a fault is injected; its errno on failure, else 0.
+template <class Call>
+int attempt(FileOp op, const std::string& path, Call call) {
+  if (int err = injectedFault(op, path)) return err;
+  while (call() < 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+// Opens `file`; the injector sees `path`, the name the caller gave.
+int openFile(const std::string& path, const std::string& file, int flags, int& fd) {
+  return attempt(FileOp::Open, path, [&] { return fd = ::open(systemPath(file).c_str(), flags | O_CLOEXEC, 0666); });
+}
+
+int openFile(const std::string& path, int flags, int& fd) { return openFile(path, path, flags, fd); }
+
+// Closes the descriptor in every case; the errno of a failed close, else 0.
+int closeFile(const std::string& path, int fd) {
+  int err = injectedFault(FileOp::Close, path);
+  // Linux releases the descriptor even when close reports EINTR; retrying would
+  // close someone else's.
+  if (::close(fd) < 0 && errno != EINTR && err == 0) err = errno;
+  return err;
+}
+
+int writeAll(const std::string& path, int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (int err = injectedFault(FileOp::Write, path)) {
+      if (bytes.size() > 1) {
+        [[maybe_unused]] ssize_t partial = ::write(fd, bytes.data(), bytes.size() / 2);
+      }
+      return err;
+    }
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (written == 0) return EIO;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+int syncFile(const std::string& path, int fd) {
+  return attempt(FileOp::Fsync, path, [&] { return ::fsync(fd); });
+}
+
+// Flushes the folder holding `path`, which makes a created or renamed entry durable.
+int syncFolder(const std::string& path) {
+  int fd = ::open(systemPath(folderOf(path)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = attempt(FileOp::FsyncDir, path, [&] { return ::fsync(fd); });
+  ::close(fd);
+  return err;
+}
+
+// Writes, flushes and closes a freshly opened file; the first errno, else 0.
+int fillAndClose(const std::string& path, int fd, std::string_view bytes) {
+  int err = writeAll(path, fd, bytes);
+  if (err == 0) err = syncFile(path, fd);
+  int closeErr = closeFile(path, fd);
+  return err != 0 ? err : closeErr;
+}
+
+int readAll(const std::string& path, int fd, std::string& content) {
+  char buffer[65536];
+  while (true) {
+    ssize_t got = 0;
+    if (int err = attempt(FileOp::Read, path, [&] { return got = ::read(fd, buffer, sizeof buffer); })) return err;
+    if (got == 0) return 0;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+std::string participle(const char* utf8) { return utf8ToCp437(utf8); }
+
+[[noreturn]] void fail(const std::string& path, const char* action, int err) {
+  throw fileError(path, participle(action), err);
+}
+
+}  // namespace
+
+void setFileFaultInjector(FileFaultInjector injector) { faultInjector() = std::move(injector); }
+
+std::vector<std::string> readLines(const std::string& path) {
+  int fd = -1;
+  if (int err = openFile(path, O_RDONLY, fd)) fail(path, "geöffnet", err);
+  std::string content;
+  int err = readAll(path, fd, content);
+  int closeErr = closeFile(path, fd);
+  if (err != 0 || closeErr != 0) fail(path, "gelesen", err != 0 ? err : closeErr);
+
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    std::size_t end = content.find('\n', start);
+    if (end == std::string::npos) end = content.size();
+    std::string line = content.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool canOpenForReading(const std::string& path) {
+  int fd = -1;
+  if (openFile(path, O_RDONLY, fd) != 0) return false;
+  ::close(fd);
+  return true;
+}
+
+void replaceFileAtomically(const std::string& path, std::string_view bytes) {
+  const std::string temp = path + ".tmp";
+  int fd = -1;
+  // A temporary file left by a crash is simply overwritten.
+  if (int err = openFile(path, temp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, fd)) {
+    fail(path, "geschrieben", err);
+  }
+  if (int err = fillAndClose(path, fd, bytes)) {
+    removeFileQuietly(temp);
+    fail(path, "geschrieben", err);
+  }
+  if (int err = attempt(FileOp::Rename, path, [&] {
+        return ::rename(systemPath(temp).c_str(), systemPath(path).c_str());
+      })) {
+    removeFileQuietly(temp);
+    fail(path, "ersetzt", err);
+  }
+  if (int err = syncFolder(path)) fail(path, "dauerhaft gespeichert", err);
+}
+
+void appendDurably(const std::string& path, std::string_view bytes) {
+  int fd = -1;
+  if (int err = openFile(path, O_WRONLY | O_APPEND, fd)) fail(path, "geöffnet", err);
+  struct stat before {};
+  if (::fstat(fd, &before) < 0) {
+    int err = errno;
+    ::close(fd);
+    fail(path, "geöffnet", err);
+  }
+  int err = writeAll(path, fd, bytes);
+  if (err == 0) err = syncFile(path, fd);
+  if (err != 0) {
+    // Take back whatever part of the bytes reached the file.
+    [[maybe_unused]] int ignored = ::ftruncate(fd, before.st_size);
+    ::fsync(fd);
+    ::close(fd);
+    fail(path, "geschrieben", err);
+  }
+  if (int closeErr = closeFile(path, fd)) {
+    [[maybe_unused]] int ignored = ::truncate(systemPath(path).c_str(), before.st_size);
+    fail(path, "geschlossen", closeErr);
+  }
+}
+
+void createFileDurably(const std::string& path, std::string_view bytes) {
+  int fd = -1;
+  if (int err = openFile(path, O_WRONLY | O_CREAT | O_EXCL, fd)) fail(path, "angelegt", err);
+  int err = fillAndClose(path, fd, bytes);
+  if (err == 0) err = syncFolder(path);
+  if (err != 0) {
+    removeFileQuietly(path);
+    fail(path, "geschrieben", err);
+  }
+}
+
+void removeFileQuietly(const std::string& path) {
+  if (::unlink(systemPath(path).c_str()) == 0) {
+    int fd = ::open(systemPath(folderOf(path)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
+  }
+}
+
+}  // namespace units

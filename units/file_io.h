@@ -1,0 +1,54 @@
+// Durable file operations for the contest files: the only place that makes
+// file system calls for them. Paths are CP437 texts like every other text and
+// are turned into UTF-8 only for the system calls; messages name the CP437
+// path. Every operation either completes or throws FatalError and leaves the
+// file as it was (the one exception is noted at replaceFileAtomically).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace units {
+
+// The steps of a file operation, as a test's fault injector sees them.
+enum class FileOp { Open, Write, Fsync, Rename, FsyncDir, Close, Read };
+
+// Called before each step with the path the caller passed in (not the name of
+// a temporary file); returns 0 to let the step run or an errno value to fail it
+// with. An injected Write failure first writes half of what is left, as a disk
+// that fills up in the middle of a write does.
+using FileFaultInjector = std::function<int(FileOp op, const std::string& path)>;
+
+// Installs the fault injector for tests; nullptr removes it.
+void setFileFaultInjector(FileFaultInjector injector);
+
+// All lines of a text file without their line ends. Lines end in CR LF or LF
+// alone; a last line without a line end counts, an empty file has no lines.
+std::vector<std::string> readLines(const std::string& path);
+
+// Whether the file can be opened for reading right now.
+bool canOpenForReading(const std::string& path);
+
+// Replaces the file's whole content: a temporary file in the same folder is
+// written and flushed, renamed over the old one and the folder flushed. A
+// failure before the rename removes the temporary file and keeps the old file;
+// a failure to flush the folder after the rename leaves the new content in
+// place (the rename cannot be taken back any more safely) and still throws.
+void replaceFileAtomically(const std::string& path, std::string_view bytes);
+
+// Appends the bytes to an existing file and flushes them to disk. On any
+// failure the file is cut back to its old size, so no part of them remains.
+void appendDurably(const std::string& path, std::string_view bytes);
+
+// Creates a file that must not exist yet with the given content, flushed to
+// disk together with its folder entry. On any failure the new file is removed.
+void createFileDurably(const std::string& path, std::string_view bytes);
+
+// Removes a file this program created and its folder entry, for taking back a
+// step that failed halfway; failures are ignored because an error is already
+// on its way.
+void removeFileQuietly(const std::string& path);
+
+}  // namespace units
