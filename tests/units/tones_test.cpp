@@ -1,0 +1,282 @@
+// The tones: the signals' frequencies and lengths as recorded in a WAV file,
+// the generator's phase across changes, and the choice of output when sound
+// is off or no audio device opens.
+#include "units/tones.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "units/fatal_error.h"
+#include "units/headless_backend.h"
+#include "units/square_wave.h"
+
+namespace units {
+namespace {
+
+constexpr int kSamplesPerMs = kSampleRate / 1000;
+
+// A console whose pauses drive a clock of the test's own.
+class ClockedBackend : public HeadlessBackend {
+ public:
+  ToneTime now{};
+  void sleepMs(int ms) override {
+    HeadlessBackend::sleepMs(ms);
+    now += std::chrono::milliseconds(ms);
+  }
+};
+
+// A console whose pauses take real time.
+class SleepingBackend : public HeadlessBackend {
+ public:
+  void sleepMs(int ms) override {
+    HeadlessBackend::sleepMs(ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+};
+
+// A run of tone (samples not 0) or of silence, with its sign changes.
+struct Segment {
+  bool tone;
+  std::size_t length;
+  int crossings;
+};
+
+std::vector<std::int16_t> readWav(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto le = [&](std::size_t at, int n) {
+    std::uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(bytes.at(at + static_cast<std::size_t>(i)));
+    return v;
+  };
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(le(22, 2), 1u);  // mono
+  EXPECT_EQ(le(24, 4), 48000u);
+  EXPECT_EQ(le(34, 2), 16u);
+  EXPECT_EQ(bytes.substr(36, 4), "data");
+  EXPECT_EQ(le(4, 4), bytes.size() - 8);
+  EXPECT_EQ(le(40, 4), bytes.size() - 44);
+  std::vector<std::int16_t> samples;
+  for (std::size_t at = 44; at + 1 < bytes.size(); at += 2) samples.push_back(static_cast<std::int16_t>(le(at, 2)));
+  return samples;
+}
+
+std::vector<Segment> segments(const std::vector<std::int16_t>& samples) {
+  std::vector<Segment> out;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const bool tone = samples[i] != 0;
+    if (out.empty() || out.back().tone != tone) {
+      out.push_back({tone, 0, 0});
+    } else if (tone && (samples[i] > 0) != (samples[i - 1] > 0)) {
+      ++out.back().crossings;
+    }
+    ++out.back().length;
+  }
+  return out;
+}
+
+int crossingsIn(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
+  int n = 0;
+  for (std::size_t i = std::max<std::size_t>(from, 1); i < to; ++i) n += (s[i] > 0) != (s[i - 1] > 0);
+  return n;
+}
+
+// The segments of one triple beep, each as (tone?, ms).
+void expectTripleBeep(const std::vector<Segment>& segs, std::size_t first, int slackMs) {
+  const std::pair<bool, int> expected[] = {{true, 100}, {false, 50}, {true, 300}, {false, 50}, {true, 100}};
+  ASSERT_GE(segs.size(), first + 5);
+  for (std::size_t i = 0; i < 5; ++i) {
+    const Segment& seg = segs[first + i];
+    const double ms = static_cast<double>(seg.length) / kSamplesPerMs;
+    SCOPED_TRACE(testing::Message() << "segment " << first + i);
+    EXPECT_EQ(seg.tone, expected[i].first);
+    EXPECT_GE(ms, expected[i].second - 1);
+    EXPECT_LE(ms, expected[i].second + slackMs);
+    if (seg.tone) {
+      EXPECT_NEAR(seg.crossings * 500.0 / ms, 700.0, 10.0);  // two crossings per cycle
+    }
+  }
+}
+
+class WavTones : public ::testing::Test {
+ protected:
+  ClockedBackend backend;
+  Console con{backend};
+  std::string path =
+      testing::TempDir() + "tones_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav";
+
+  ToneSettings settings() {
+    ToneSettings s;
+    s.sound = "wav:" + path;
+    s.clock = [this] { return backend.now; };
+    return s;
+  }
+};
+
+TEST_F(WavTones, TwoTripleBeepsInARowAreComplete) {
+  {
+    ToneGuard guard = startTones(con, settings());
+    ASSERT_EQ(guard.backend(), ToneBackend::wav);
+    tripleBeep(con);
+    backend.now += std::chrono::seconds(5);  // the rest of a commit and some typing
+    tripleBeep(con);
+  }
+  const auto segs = segments(readWav(path));
+  ASSERT_EQ(segs.size(), 11u);
+  expectTripleBeep(segs, 0, 1);
+  // The idle rest between signals is kept to a second in the file.
+  EXPECT_FALSE(segs[5].tone);
+  EXPECT_EQ(segs[5].length, static_cast<std::size_t>(kSampleRate));
+  expectTripleBeep(segs, 6, 1);
+  EXPECT_EQ(backend.pausedMs(), 1200);
+}
+
+TEST_F(WavTones, RisingSweepStepsBy100HzEvery4Ms) {
+  {
+    ToneGuard guard = startTones(con, settings());
+    risingSweep(con);
+  }
+  const auto samples = readWav(path);
+  ASSERT_EQ(segments(samples).size(), 1u);  // no silence inside, none after
+  ASSERT_EQ(samples.size(), static_cast<std::size_t>(200 * kSamplesPerMs));
+  const std::size_t step = 4 * kSamplesPerMs;
+  for (std::size_t i = 1; i <= 50; ++i) {
+    // 100·i Hz for 4 ms gives 0.8·i half-periods.
+    EXPECT_NEAR(crossingsIn(samples, (i - 1) * step, i * step), 0.8 * static_cast<double>(i), 1.0) << "step " << i;
+  }
+}
+
+TEST_F(WavTones, ConsoleForgetsTheOutputWhenTheGuardEnds) {
+  { ToneGuard guard = startTones(con, settings()); }
+  con.startTone(700);  // must not reach the destroyed output
+  backend.now += std::chrono::milliseconds(100);
+  con.stopTone();
+  EXPECT_TRUE(readWav(path).empty());
+}
+
+TEST_F(WavTones, AnUncreatableFileIsAFatalError) {
+  path = testing::TempDir() + "no_such_dir/tones.wav";
+  EXPECT_THROW(startTones(con, settings()), FatalError);
+}
+
+// Through the environment and the real steady clock: the file keeps the
+// lengths the pauses really took.
+TEST(WavTonesRealTime, TripleBeepFromTheEnvironment) {
+  const std::string path = testing::TempDir() + "tones_real_time.wav";
+  ASSERT_EQ(setenv("TARVIK_SOUND", ("wav:" + path).c_str(), 1), 0);
+  SleepingBackend backend;
+  Console con(backend);
+  {
+    ToneGuard guard = startTones(con);
+    tripleBeep(con);
+  }
+  unsetenv("TARVIK_SOUND");
+  const auto segs = segments(readWav(path));
+  ASSERT_GE(segs.size(), 5u);
+  // A sleep never ends early; the upper bound only catches gross errors.
+  expectTripleBeep(segs, segs.size() - 5, 25);
+}
+
+TEST(SquareWave, PhaseRunsOnAcrossAFrequencyChange) {
+  SquareWave wave;
+  std::vector<std::int16_t> out;
+  wave.setFrequency(1000);  // 24 samples per half-period
+  wave.render(10, out);
+  wave.setFrequency(500);  // 48 samples per half-period
+  wave.render(100, out);
+  // 10 samples at 1000 Hz are 10/48 of a cycle; the rest of the first half
+  // takes 14/48 of a cycle at 500 Hz, 28 samples: 38 high in all, where a
+  // waveform restarted at the change would stay high for 10 + 48.
+  const auto segs = segments(out);
+  ASSERT_EQ(segs.size(), 1u);
+  std::size_t firstHalf = 0;
+  while (out[firstHalf] > 0) ++firstHalf;
+  EXPECT_EQ(firstHalf, 38u);
+  EXPECT_EQ(std::count(out.begin() + 38, out.begin() + 86, -kToneAmplitude), 48);
+}
+
+struct FallbackCase {
+  const char* name;
+  std::string sound;
+  bool linuxConsole;
+  ToneBackend backend;
+  std::vector<std::string> emitted;  // by a triple beep
+};
+
+void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
+
+class ToneFallback : public ::testing::TestWithParam<FallbackCase> {};
+
+const std::string kBell700 = "\x1b[10;700]\x1b[11;1999]\a";
+const std::string kBellOff = "\x1b[10;0]\a\x1b[10]\x1b[11]";
+
+TEST_P(ToneFallback, ChoosesQuietlyWithoutAnAudioDevice) {
+  const FallbackCase& c = GetParam();
+  HeadlessBackend backend;
+  Console con(backend);
+  std::vector<std::string> emitted;
+  ToneSettings s;
+  s.sound = c.sound;
+  s.linuxConsole = c.linuxConsole;
+  s.emitRaw = [&](std::string_view bytes) { emitted.emplace_back(bytes); };
+  s.alsaDevice = "tarvik_no_such_device";
+  {
+    ToneGuard guard = startTones(con, s);
+    EXPECT_EQ(guard.backend(), c.backend);
+    tripleBeep(con);
+  }
+  EXPECT_EQ(emitted, c.emitted);
+  EXPECT_EQ(backend.pausedMs(), 600);  // a silent signal still takes its time
+}
+
+INSTANTIATE_TEST_SUITE_P(Tones, ToneFallback,
+                         ::testing::Values(FallbackCase{"LinuxConsoleBell",
+                                                        "",
+                                                        true,
+                                                        ToneBackend::consoleBell,
+                                                        {kBell700, kBellOff, kBell700, kBellOff, kBell700, kBellOff}},
+                                           FallbackCase{"OtherTerminalSilent", "", false, ToneBackend::none, {}},
+                                           FallbackCase{"OffEvenOnTheConsole", "off", true, ToneBackend::none, {}}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Tones, DefaultSettingNeverFails) {
+  unsetenv("TARVIK_SOUND");
+  HeadlessBackend backend;
+  Console con(backend);
+  ToneGuard guard = startTones(con, [](std::string_view) {});
+  EXPECT_NE(guard.backend(), ToneBackend::wav);
+  risingSweep(con);
+}
+
+// ALSA's null device opens everywhere: a device that opens wins over the
+// console's bell, and its audio thread plays a signal, rests and ends with the
+// guard, also while a tone sounds.
+TEST(Tones, AlsaDeviceIsPreferredAndItsThreadEnds) {
+  SleepingBackend backend;
+  Console con(backend);
+  int emitted = 0;
+  ToneSettings s;
+  s.alsaDevice = "null";
+  s.linuxConsole = true;
+  s.emitRaw = [&](std::string_view) { ++emitted; };
+  ToneGuard guard = startTones(con, s);
+  if (guard.backend() == ToneBackend::none) GTEST_SKIP() << "ALSA's null device is not configured here";
+  EXPECT_EQ(guard.backend(), ToneBackend::alsa);
+  ToneGuard moved = std::move(guard);
+  risingSweep(con);
+  con.pause(150);  // the thread comes to rest
+  tripleBeep(con);
+  con.startTone(1000);
+  moved = ToneGuard(con, nullptr, ToneBackend::none);  // ends the thread mid-tone
+  con.startTone(1000);
+  EXPECT_EQ(emitted, 0);
+}
+
+}  // namespace
+}  // namespace units

@@ -1,0 +1,67 @@
+// The program's two signals and the tone output behind Console::startTone and
+// stopTone. The output is chosen once at start-up: the ALSA default device,
+// silence, or a WAV file; where no audio device opens, the Linux console's
+// bell tone or silence. A failing audio device is never an error and nothing
+// is ever reported on the screen. Durations are the caller's pauses on the
+// steady clock; the outputs only follow the changes.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "units/console.h"
+#include "units/square_wave.h"
+
+namespace units {
+
+// A rising sweep 100, 200 ... 5000 Hz of 4 ms each, then silence (200 ms).
+void risingSweep(Console& con);
+// 700 Hz for 100 ms, 300 ms and 100 ms with 50 ms of silence between, then
+// silence (600 ms).
+void tripleBeep(Console& con);
+
+enum class ToneBackend { none, alsa, wav, consoleBell };
+
+struct ToneSettings {
+  std::string sound;                              // TARVIK_SOUND: "" (unset), "off" or "wav:PATH"
+  bool linuxConsole = false;                      // TERM=linux*: the console's bell tone as a fallback
+  std::function<void(std::string_view)> emitRaw;  // bytes to the terminal
+  std::string alsaDevice = "default";
+  // The steady clock that places the WAV output's samples; tests drive it.
+  std::function<ToneTime()> clock = [] { return std::chrono::steady_clock::now(); };
+};
+
+// The tones' exit step: stops the tone, ends the audio thread, completes the
+// WAV file and unregisters the output from the console.
+class ToneGuard {
+ public:
+  ToneGuard(Console& con, std::unique_ptr<ToneOutput> output, ToneBackend backend);
+  ~ToneGuard();
+  ToneGuard(ToneGuard&& other) noexcept;
+  ToneGuard& operator=(ToneGuard&& other) noexcept;
+  ToneGuard(const ToneGuard&) = delete;
+  ToneGuard& operator=(const ToneGuard&) = delete;
+
+  ToneBackend backend() const { return backend_; }
+
+ private:
+  void release() noexcept;
+
+  Console* con_;
+  std::unique_ptr<ToneOutput> output_;
+  ToneBackend backend_;
+};
+
+// Chooses the output by TARVIK_SOUND and TERM and registers it with `con`.
+// Throws FatalError only when a WAV file named by TARVIK_SOUND cannot be made.
+ToneGuard startTones(Console& con, std::function<void(std::string_view)> emitRaw = {});
+ToneGuard startTones(Console& con, ToneSettings settings);
+
+// The ALSA output on `device`, fed by its own audio thread; nullptr when the
+// device does not open.
+std::unique_ptr<ToneOutput> openAlsaTones(const std::string& device);
+
+}  // namespace units
