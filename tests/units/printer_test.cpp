@@ -1,0 +1,204 @@
+// The printer unit without a print server: the status table, the file
+// backend (status setting, bytes appended exactly, open/close cycles), a
+// missing device and the missing port.
+#include "units/printer.h"
+
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "units/fatal_error.h"
+
+namespace units {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PrinterStatusText, FollowsTheStatusTable) {
+  struct Case {
+    std::uint8_t status;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0x90, "on line"},
+      {0x10, "off line"},
+      {0x30, "paper out"},
+      {0xB0, "paper out"},
+      {0x80, "on line - Error"},
+      {0x00, "off line - Error"},
+      {0x20, "paper out - Error"},
+      {0xA0, "paper out - Error"},
+      // Bits 6, 3, 2, 1 and 0 change nothing.
+      {0xDF, "on line"},
+      {0x5F, "off line"},
+      {0x7F, "paper out"},
+      {0xCF, "on line - Error"},
+      {0x4F, "off line - Error"},
+      {0xEF, "paper out - Error"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(printerStatusText(c.status), c.text) << "status 0x" << std::hex << int{c.status};
+  }
+}
+
+// Sets the printer settings for one test and puts the old ones back.
+class PrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("tarvik-printer-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    for (const char* name : kVariables) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    // No print server is reachable: the unset case must not find one.
+    setenv("CUPS_SERVER", (dir_ / "no-server.sock").c_str(), 1);
+    cupsSetServer(nullptr);
+    unsetenv("TARVIK_PRINTER");
+    unsetenv("TARVIK_PRINTER_STATUS");
+  }
+
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        setenv(name, value->c_str(), 1);
+      else
+        unsetenv(name);
+    }
+    cupsSetServer(nullptr);
+    fs::remove_all(dir_);
+  }
+
+  static std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+
+  static constexpr const char* kVariables[] = {"TARVIK_PRINTER", "TARVIK_PRINTER_STATUS",
+                                               "CUPS_SERVER", "LPDEST", "PRINTER"};
+  fs::path dir_;
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST_F(PrinterTest, FileStatusComesFromTheSetting) {
+  struct Case {
+    const char* setting;  // nullptr: unset
+    const char* text;
+  };
+  const Case cases[] = {
+      {nullptr, "on line"},
+      {"0x30", "paper out"},
+      {"0X10", "off line"},
+      {"144", "on line"},
+      {"128", "on line - Error"},
+      // Like every number read, one that does not convert counts as 0.
+      {"0x100", "off line - Error"},
+      {"bereit", "off line - Error"},
+  };
+  setenv("TARVIK_PRINTER", ("file:" + (dir_ / "out.prn").string()).c_str(), 1);
+  for (const Case& c : cases) {
+    if (c.setting)
+      setenv("TARVIK_PRINTER_STATUS", c.setting, 1);
+    else
+      unsetenv("TARVIK_PRINTER_STATUS");
+    PrinterGuard guard = startPrinterUnit();
+    EXPECT_EQ(queryPrinterStatus(1), c.text) << (c.setting ? c.setting : "unset");
+  }
+}
+
+TEST_F(PrinterTest, FileGetsTheRawStreamAppendedAcrossOpenings) {
+  const fs::path out = dir_ / "out.prn";
+  std::ofstream(out, std::ios::binary) << "alt\r\n";
+  setenv("TARVIK_PRINTER", ("file:" + out.string()).c_str(), 1);
+  PrinterGuard guard = startPrinterUnit();
+
+  openPrinter();
+  printerWrite(std::string("\x1bl\x0c", 3));  // margin command, raw
+  printerWriteLine("DL1ABC  59001 \x84\x94\x81");
+  printerWrite("\x0c");
+  closePrinter();
+  closePrinter();  // a second close does nothing
+  openPrinter();
+  openPrinter();  // nor does a second open
+  printerWriteLine("");
+  closePrinter();
+
+  EXPECT_EQ(readFile(out),
+            "alt\r\n\x1bl\x0c"
+            "DL1ABC  59001 \x84\x94\x81\r\n\x0c\r\n");
+}
+
+TEST_F(PrinterTest, OnlyPortOneExists) {
+  setenv("TARVIK_PRINTER", ("file:" + (dir_ / "out.prn").string()).c_str(), 1);
+  PrinterGuard guard = startPrinterUnit();
+  EXPECT_EQ(queryPrinterStatus(1), "on line");
+  for (int port : {0, 2, 3, 4, -1}) EXPECT_EQ(queryPrinterStatus(port), "kein Port") << port;
+}
+
+TEST_F(PrinterTest, FailuresNameTheFileOrDevice) {
+  struct Case {
+    std::string setting;
+    std::string named;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"file:" + (dir_ / "fehlt" / "out.prn").string(), (dir_ / "fehlt" / "out.prn").string(),
+       "on line"},
+      {(dir_ / "lp9").string(), (dir_ / "lp9").string(), "kein Port"},
+      // A device that is no printer answers no status byte.
+      {"/dev/null", "", "off line - Error"},
+  };
+  for (const Case& c : cases) {
+    setenv("TARVIK_PRINTER", c.setting.c_str(), 1);
+    PrinterGuard guard = startPrinterUnit();
+    EXPECT_EQ(queryPrinterStatus(1), c.status) << c.setting;
+    if (c.named.empty()) continue;
+    try {
+      openPrinter();
+      ADD_FAILURE() << "opened " << c.setting;
+    } catch (const FatalError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(PrinterTest, WritingAClosedPrinterFails) {
+  setenv("TARVIK_PRINTER", ("file:" + (dir_ / "out.prn").string()).c_str(), 1);
+  PrinterGuard guard = startPrinterUnit();
+  EXPECT_THROW(printerWriteLine("DL1ABC"), FatalError);
+  EXPECT_FALSE(fs::exists(dir_ / "out.prn"));
+}
+
+TEST_F(PrinterTest, UnsetWithoutServerOrDeviceIsNoPort) {
+  for (const char* dev : {"/dev/usb/lp0", "/dev/lp0"}) {
+    if (fs::exists(dev)) GTEST_SKIP() << dev << " exists on this machine";
+  }
+  PrinterGuard guard = startPrinterUnit();
+  EXPECT_EQ(queryPrinterStatus(1), "kein Port");
+  EXPECT_THROW(openPrinter(), FatalError);
+}
+
+TEST_F(PrinterTest, TheLastGuardEndsTheUnit) {
+  const fs::path out = dir_ / "out.prn";
+  setenv("TARVIK_PRINTER", ("file:" + out.string()).c_str(), 1);
+  std::optional<PrinterGuard> moved;
+  {
+    PrinterGuard guard = startPrinterUnit();
+    moved.emplace(std::move(guard));
+  }
+  EXPECT_EQ(queryPrinterStatus(1), "on line");  // the moved-from guard did nothing
+  openPrinter();
+  printerWrite("ende");
+  moved.reset();
+  EXPECT_EQ(queryPrinterStatus(1), "kein Port");
+  EXPECT_EQ(readFile(out), "ende");
+}
+
+}  // namespace
+}  // namespace units

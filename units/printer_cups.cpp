@@ -1,0 +1,258 @@
+// The printer as a CUPS queue. The status comes from the queue's
+// printer-state and printer-state-reasons, turned into the bits of a parallel
+// status byte. The stream goes as one UTF-8 text job that opens at the first
+// byte and is finished by close(); an ESC 'l' n margin command ahead of the
+// text becomes the job's page-left instead of going into it.
+#include <cups/cups.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "units/cp437.h"
+#include "units/fatal_error.h"
+#include "units/printer_backend.h"
+
+namespace units {
+namespace {
+
+// A server that does not answer within this is taken as absent.
+constexpr int kConnectTimeoutMs = 1000;
+constexpr double kRequestTimeoutSeconds = 10.0;
+// One column of the margin command at 10 characters per inch, in points.
+constexpr double kPointsPerColumn = 72.0 / 10.0;
+
+struct HttpCloser {
+  void operator()(http_t* http) const { httpClose(http); }
+};
+using Http = std::unique_ptr<http_t, HttpCloser>;
+
+struct IppDeleter {
+  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+};
+using Ipp = std::unique_ptr<ipp_t, IppDeleter>;
+
+Http connectServer() {
+  Http http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                         kConnectTimeoutMs, nullptr));
+  if (http) httpSetTimeout(http.get(), kRequestTimeoutSeconds, nullptr, nullptr);
+  return http;
+}
+
+std::string lastCupsError() { return utf8ToCp437(cupsLastErrorString()); }
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// Status bits of the queue's state: on line (80h) unless stopped or off line,
+// paper out (20h) for missing media, selected (10h) unless a reason is an error.
+std::uint8_t statusFromState(int state, const std::vector<std::string>& reasons) {
+  std::uint8_t status = state == IPP_PSTATE_STOPPED ? 0x10 : 0x90;
+  for (const std::string& reason : reasons) {
+    std::string_view base(reason);
+    bool error = endsWith(base, "-error");
+    for (std::string_view suffix : {"-error", "-warning", "-report"}) {
+      if (endsWith(base, suffix)) base.remove_suffix(suffix.size());
+    }
+    if (base == "offline") {
+      status &= 0x7F;
+    } else if (base == "media-empty" || base == "media-needed") {
+      status |= 0x20;
+    } else if (error) {
+      status &= 0xEF;
+    }
+  }
+  return status;
+}
+
+// Takes ESC 'l' n out of the stream, also when it is split across writes.
+class MarginFilter {
+ public:
+  std::string feed(std::string_view bytes) {
+    std::string text;
+    for (char c : bytes) {
+      if (seen_ == 2) {
+        margin_ = static_cast<unsigned char>(c);
+        seen_ = 0;
+        continue;
+      }
+      if (seen_ == 1 && c == 'l') {
+        seen_ = 2;
+        continue;
+      }
+      if (seen_ == 1) text += '\x1b';
+      seen_ = c == '\x1b' ? 1 : 0;
+      if (seen_ == 0) text += c;
+    }
+    return text;
+  }
+
+  // A command cut short goes out as it came.
+  std::string flush() {
+    std::string rest = seen_ == 1 ? "\x1b" : seen_ == 2 ? "\x1bl" : "";
+    seen_ = 0;
+    return rest;
+  }
+
+  std::optional<int> takeMargin() { return std::exchange(margin_, std::nullopt); }
+
+ private:
+  int seen_ = 0;  // bytes of ESC 'l' seen so far
+  std::optional<int> margin_;
+};
+
+class CupsPrinter : public PrinterBackend {
+ public:
+  explicit CupsPrinter(std::string queue) : queue_(std::move(queue)) {}
+  ~CupsPrinter() override = default;  // an unfinished job is dropped by the server
+
+  std::optional<std::uint8_t> statusByte() override;
+  void open() override { open_ = true; }
+  void write(std::string_view cp437) override;
+  void close() override;
+
+ private:
+  std::string name() const { return "cups:" + queue_; }
+  FatalError failure(const char* action, const std::string& reason) const {
+    return FatalError(printerFailure(name(), utf8ToCp437(action), reason));
+  }
+  void send(std::string_view cp437);
+  bool streamed(std::string_view utf8);
+  void restartJob();
+  int createJob(http_t* http);
+  void endJob();
+
+  std::string queue_;
+  bool open_ = false;
+  MarginFilter filter_;
+  std::optional<int> margin_;
+  Http job_;             // the connection of the open job, if any
+  int jobId_ = 0;        // the open job
+  std::string jobText_;  // all UTF-8 text of the open job, for sending it again
+};
+
+std::optional<std::uint8_t> CupsPrinter::statusByte() {
+  if (queue_.empty()) return std::nullopt;
+  Http http = connectServer();
+  if (!http) return 0;
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                   "/printers/%s", queue_.c_str());
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  static const char* const kWanted[] = {"printer-state", "printer-state-reasons"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
+                kWanted);
+  Ipp response(cupsDoRequest(http.get(), request, "/"));
+  if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return std::nullopt;
+  if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return 0;
+  ipp_attribute_t* state = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
+  ipp_attribute_t* reasons =
+      ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD);
+  std::vector<std::string> reasonList;
+  for (int i = 0; i < ippGetCount(reasons); ++i)
+    reasonList.emplace_back(ippGetString(reasons, i, nullptr));
+  return statusFromState(state ? ippGetInteger(state, 0) : IPP_PSTATE_STOPPED, reasonList);
+}
+
+void CupsPrinter::write(std::string_view cp437) {
+  if (!open_) throw failure("geschrieben", utf8ToCp437("nicht geöffnet"));
+  std::string text = filter_.feed(cp437);
+  // The margin counts only ahead of the job; a running job keeps its own.
+  if (std::optional<int> margin = filter_.takeMargin(); margin && !job_) margin_ = margin;
+  if (!text.empty()) send(text);
+}
+
+// Sends text on the open job. The server drops a job connection that stays
+// idle longer than its Timeout (15 minutes by default), which a logger's echo
+// easily does; then the job goes again, as a new one with all its text.
+void CupsPrinter::send(std::string_view cp437) {
+  std::string utf8 = cp437ToUtf8(cp437);
+  jobText_ += utf8;
+  if (!job_ || !streamed(utf8)) restartJob();
+}
+
+bool CupsPrinter::streamed(std::string_view utf8) {
+  return cupsWriteRequestData(job_.get(), utf8.data(), utf8.size()) == HTTP_STATUS_CONTINUE;
+}
+
+// Starts a job carrying all text so far, in place of a dropped one.
+void CupsPrinter::restartJob() {
+  if (queue_.empty()) throw failure("geöffnet", utf8ToCp437("kein Standarddrucker eingerichtet"));
+  job_.reset();
+  Http http = connectServer();
+  if (!http) throw failure("geöffnet", lastCupsError());
+  // The dropped job holds no document; cancelling it only tidies the queue,
+  // which the server also does after its MultipleOperationTimeout.
+  if (jobId_ != 0) cupsCancelJob2(http.get(), queue_.c_str(), jobId_, 0);
+  jobId_ = createJob(http.get());
+  job_ = std::move(http);
+  if (!streamed(jobText_)) {
+    std::string reason = lastCupsError();
+    job_.reset();
+    throw failure("geschrieben", reason);
+  }
+}
+
+int CupsPrinter::createJob(http_t* http) {
+  cups_option_t* options = nullptr;
+  int count = 0;
+  if (margin_) {
+    long points = std::lround(*margin_ * kPointsPerColumn);
+    count = cupsAddOption("page-left", std::to_string(points).c_str(), count, &options);
+  }
+  int job = cupsCreateJob(http, queue_.c_str(), "Tarvik", count, options);
+  cupsFreeOptions(count, options);
+  if (job == 0) throw failure("geöffnet", lastCupsError());
+  if (cupsStartDocument(http, queue_.c_str(), job, "Tarvik", CUPS_FORMAT_TEXT, 1) !=
+      HTTP_STATUS_CONTINUE) {
+    std::string reason = lastCupsError();
+    cupsCancelJob2(http, queue_.c_str(), job, 0);
+    throw failure("geöffnet", reason);
+  }
+  return job;
+}
+
+void CupsPrinter::close() {
+  std::string rest = filter_.flush();
+  if (open_ && !rest.empty()) send(rest);
+  open_ = false;
+  if (job_ && cupsFinishDocument(job_.get(), queue_.c_str()) > IPP_STATUS_OK_CONFLICTING) {
+    restartJob();
+    if (cupsFinishDocument(job_.get(), queue_.c_str()) > IPP_STATUS_OK_CONFLICTING) {
+      std::string reason = lastCupsError();
+      endJob();
+      throw failure("abgeschlossen", reason);
+    }
+  }
+  endJob();
+}
+
+void CupsPrinter::endJob() {
+  job_.reset();
+  jobId_ = 0;
+  jobText_.clear();
+  margin_.reset();
+}
+
+}  // namespace
+
+std::unique_ptr<PrinterBackend> makeCupsPrinter(std::string queue) {
+  if (queue.empty()) queue = cupsDefaultQueue().value_or("");
+  return std::make_unique<CupsPrinter>(std::move(queue));
+}
+
+std::optional<std::string> cupsDefaultQueue() {
+  Http http = connectServer();
+  if (!http) return std::nullopt;
+  cups_dest_t* dest = cupsGetNamedDest(http.get(), nullptr, nullptr);
+  if (dest == nullptr) return std::nullopt;
+  std::string name = dest->name;
+  cupsFreeDests(1, dest);
+  return name;
+}
+
+}  // namespace units
