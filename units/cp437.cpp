@@ -115,6 +115,10 @@ std::string utf8ToCp437(std::string_view text) {
       continue;
     }
     i += static_cast<std::size_t>(extra) + 1;
+    // Overlong forms (a line feed in three bytes), surrogates and values past
+    // U+10FFFF are no characters.
+    constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+    if (ch < kMinimum[extra] || (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) continue;
     if (auto code = unicodeToCp437(ch)) out += static_cast<char>(*code);
   }
   return out;

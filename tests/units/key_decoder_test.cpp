@@ -1,0 +1,221 @@
+// The key decoder: the sequences of each terminal family, the Esc timeout,
+// Meta as Esc, UTF-8 input, control bytes and what it must drop.
+#include "units/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace units {
+namespace {
+
+using Keys = std::vector<Key>;
+
+// Feeds every byte at once (as one read from the terminal delivers them).
+Keys feedAll(KeyDecoder& d, std::string_view bytes) {
+  Keys out;
+  for (char c : bytes) {
+    for (const Key& k : d.feed(static_cast<std::uint8_t>(c))) out.push_back(k);
+  }
+  return out;
+}
+
+Key ext(std::uint8_t scan) { return Key::extended(scan); }
+
+struct SequenceCase {
+  const char* terminal;
+  std::string bytes;
+  Keys keys;
+};
+
+class KeyDecoderSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
+
+// A whole sequence gives its key at its last byte, nothing is left pending,
+// and the timeout afterwards adds nothing.
+TEST_P(KeyDecoderSequenceTest, DecodesTheSequenceAtOnce) {
+  const SequenceCase& c = GetParam();
+  KeyDecoder d;
+  EXPECT_EQ(feedAll(d, c.bytes), c.keys) << c.terminal;
+  EXPECT_EQ(d.timeoutLeft(), -1) << c.terminal;
+  EXPECT_TRUE(d.idle(1000).empty()) << c.terminal;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, KeyDecoderSequenceTest,
+    ::testing::Values(
+        // xterm and VTE (GNOME Terminal and friends).
+        SequenceCase{"xterm F1", "\x1bOP", {ext(59)}}, SequenceCase{"xterm F4", "\x1bOS", {ext(62)}},
+        SequenceCase{"xterm F5", "\x1b[15~", {ext(63)}}, SequenceCase{"xterm F6", "\x1b[17~", {ext(64)}},
+        SequenceCase{"xterm F9", "\x1b[20~", {ext(67)}}, SequenceCase{"xterm F10", "\x1b[21~", {ext(68)}},
+        SequenceCase{"xterm F11", "\x1b[23~", {ext(133)}}, SequenceCase{"xterm F12", "\x1b[24~", {ext(134)}},
+        SequenceCase{"xterm Shift+F1", "\x1b[1;2P", {ext(84)}},
+        SequenceCase{"xterm Shift+F10", "\x1b[21;2~", {ext(93)}},
+        SequenceCase{"xterm Ctrl+F5", "\x1b[15;5~", {ext(98)}},
+        SequenceCase{"xterm Ctrl+F4", "\x1b[1;5S", {ext(97)}},
+        SequenceCase{"xterm Alt+F1", "\x1b[1;3P", {ext(104)}},
+        SequenceCase{"xterm Alt+F10", "\x1b[21;3~", {ext(113)}},
+        SequenceCase{"xterm Ctrl+Alt+F10", "\x1b[21;7~", {ext(113)}},
+        SequenceCase{"xterm Shift+F12", "\x1b[24;2~", {ext(136)}},
+        SequenceCase{"xterm up", "\x1b[A", {ext(72)}}, SequenceCase{"xterm down", "\x1b[B", {ext(80)}},
+        SequenceCase{"xterm right", "\x1b[C", {ext(77)}}, SequenceCase{"xterm left", "\x1b[D", {ext(75)}},
+        SequenceCase{"xterm app left", "\x1bOD", {ext(75)}}, SequenceCase{"xterm home", "\x1b[H", {ext(71)}},
+        SequenceCase{"xterm end", "\x1b[F", {ext(79)}}, SequenceCase{"xterm app end", "\x1bOF", {ext(79)}},
+        SequenceCase{"xterm ins", "\x1b[2~", {ext(82)}}, SequenceCase{"xterm del", "\x1b[3~", {ext(83)}},
+        SequenceCase{"xterm pgup", "\x1b[5~", {ext(73)}}, SequenceCase{"xterm pgdn", "\x1b[6~", {ext(81)}},
+        SequenceCase{"xterm Ctrl+left", "\x1b[1;5D", {ext(115)}},
+        SequenceCase{"xterm Shift+right", "\x1b[1;2C", {ext(77)}},
+        SequenceCase{"xterm Ctrl+del", "\x1b[3;5~", {ext(147)}},
+        SequenceCase{"xterm keypad Enter", "\x1bOM", {Key::plain(13)}},
+        SequenceCase{"old xterm Ctrl+F1", "\x1bO5P", {ext(94)}},
+        SequenceCase{"VTE Ctrl+F10", "\x1b[21;5~", {ext(103)}},
+        // tmux: VT220 Home and End, Meta as an Esc in front.
+        SequenceCase{"tmux home", "\x1b[1~", {ext(71)}}, SequenceCase{"tmux end", "\x1b[4~", {ext(79)}},
+        SequenceCase{"tmux M-F10", "\x1b\x1b[21~", {ext(113)}},
+        SequenceCase{"tmux M-F1", "\x1b\x1bOP", {ext(104)}},
+        SequenceCase{"tmux M-Up", "\x1b\x1b[A", {ext(152)}},
+        // rxvt.
+        SequenceCase{"rxvt F1", "\x1b[11~", {ext(59)}}, SequenceCase{"rxvt F4", "\x1b[14~", {ext(62)}},
+        SequenceCase{"rxvt Ctrl+F1", "\x1b[11^", {ext(94)}},
+        SequenceCase{"rxvt Ctrl+F10", "\x1b[21^", {ext(103)}},
+        SequenceCase{"rxvt Shift+F3", "\x1b[25~", {ext(86)}},
+        SequenceCase{"rxvt Shift+F10", "\x1b[34~", {ext(93)}},
+        SequenceCase{"rxvt Alt+F10", "\x1b\x1b[21~", {ext(113)}},
+        SequenceCase{"rxvt home", "\x1b[7~", {ext(71)}}, SequenceCase{"rxvt end", "\x1b[8~", {ext(79)}},
+        SequenceCase{"rxvt Shift+ins", "\x1b[2$", {ext(82)}},
+        SequenceCase{"rxvt Ctrl+left", "\x1bOd", {ext(115)}},
+        SequenceCase{"rxvt Shift+left", "\x1b[d", {ext(75)}},
+        // The Linux console.
+        SequenceCase{"linux F1", "\x1b[[A", {ext(59)}}, SequenceCase{"linux F5", "\x1b[[E", {ext(63)}},
+        SequenceCase{"linux F6", "\x1b[17~", {ext(64)}}, SequenceCase{"linux F10", "\x1b[21~", {ext(68)}},
+        // Several keys in one read.
+        SequenceCase{"burst", "a\x1b[D\x1b[3~b", {Key::plain('a'), ext(75), ext(83), Key::plain('b')}}));
+
+TEST(KeyDecoderTest, LoneEscResolvesAfterTheTimeout) {
+  KeyDecoder d;
+  EXPECT_TRUE(d.feed(0x1b).empty());
+  EXPECT_EQ(d.timeoutLeft(), 50);
+  EXPECT_TRUE(d.idle(49).empty());
+  EXPECT_EQ(d.timeoutLeft(), 1);
+  EXPECT_EQ(d.idle(1), (Keys{Key::plain(27)}));
+  EXPECT_EQ(d.timeoutLeft(), -1);
+}
+
+TEST(KeyDecoderTest, EachByteRestartsTheTimeout) {
+  KeyDecoder d;
+  EXPECT_TRUE(d.feed(0x1b).empty());
+  EXPECT_TRUE(d.idle(40).empty());
+  EXPECT_TRUE(d.feed('[').empty());
+  EXPECT_TRUE(d.idle(40).empty());
+  EXPECT_EQ(d.feed('A'), (Keys{ext(72)}));
+}
+
+TEST(KeyDecoderTest, AfterTheTimeoutTheBytesAreKeysOfTheirOwn) {
+  KeyDecoder d;
+  d.feed(0x1b);
+  EXPECT_EQ(d.idle(50), (Keys{Key::plain(27)}));
+  EXPECT_EQ(feedAll(d, "[A"), (Keys{Key::plain('['), Key::plain('A')}));
+}
+
+struct EscCase {
+  const char* name;
+  std::string bytes;
+  Keys atOnce;      // keys as the bytes arrive
+  Keys onTimeout;   // keys once the timeout passed
+};
+
+// Esc followed by what is no sequence: the Esc stays an Esc, nothing is lost.
+TEST(KeyDecoderTest, EscBeforeOtherKeys) {
+  const EscCase cases[] = {
+      {"Esc then a letter", "\x1b" "a", {Key::plain(27), Key::plain('a')}, {}},
+      {"Esc then Enter", "\x1b\r", {Key::plain(27), Key::plain(13)}, {}},
+      {"two Esc", "\x1b\x1b", {}, {Key::plain(27), Key::plain(27)}},
+      {"three Esc", "\x1b\x1b\x1b", {Key::plain(27)}, {Key::plain(27), Key::plain(27)}},
+      {"Esc Esc letter", "\x1b\x1bx", {Key::plain(27), Key::plain(27), Key::plain('x')}, {}},
+      {"Esc before F1", "\x1b\x1b\x1bOP", {Key::plain(27), ext(104)}, {}},
+      {"Alt+[ alone", "\x1b[", {}, {Key::plain(27), Key::plain('[')}},
+      {"Alt+O alone", "\x1bO", {}, {Key::plain(27), Key::plain('O')}},
+  };
+  for (const EscCase& c : cases) {
+    KeyDecoder d;
+    EXPECT_EQ(feedAll(d, c.bytes), c.atOnce) << c.name;
+    EXPECT_EQ(d.idle(50), c.onTimeout) << c.name;
+  }
+}
+
+struct DropCase {
+  const char* name;
+  std::string bytes;
+};
+
+// Sequences no key stands for, cut-off sequences and broken UTF-8 give no key,
+// and the next key comes through unharmed.
+TEST(KeyDecoderTest, DropsWhatIsNoKey) {
+  const DropCase cases[] = {
+      {"unknown number", "\x1b[99~"},
+      {"unknown modifier", "\x1b[1;99P"},
+      {"device attributes reply", "\x1b[?1;2c"},
+      {"bracketed paste start", "\x1b[200~"},
+      {"SGR mouse report", "\x1b[<0;10;5M"},
+      {"focus in", "\x1b[I"},
+      {"unknown SS3", "\x1bOz"},
+      {"intermediate byte", "\x1b[2 q"},
+      {"overlong sequence", "\x1b[" + std::string(40, '1') + "~"},
+      {"cut-off sequence", "\x1b[15"},
+      {"euro sign, not in CP437", "\xe2\x82\xac"},
+      {"emoji", "\xf0\x9f\x98\x80"},
+      {"stray continuation byte", "\xa4"},
+      {"overlong slash", "\xc0\xaf"},
+      {"overlong Esc", "\xc0\x9b"},
+      {"surrogate", "\xed\xa0\x80"},
+      {"invalid lead byte", "\xff"},
+      {"half an umlaut", "\xc3"},
+      {"note glyph would be Enter", "\xe2\x99\xaa"},
+  };
+  for (const DropCase& c : cases) {
+    KeyDecoder d;
+    Keys keys = feedAll(d, c.bytes);
+    for (const Key& k : d.idle(50)) keys.push_back(k);
+    EXPECT_TRUE(keys.empty()) << c.name << ": " << ::testing::PrintToString(keys);
+    EXPECT_EQ(d.timeoutLeft(), -1) << c.name;
+    EXPECT_EQ(feedAll(d, "x"), (Keys{Key::plain('x')})) << c.name;
+  }
+}
+
+TEST(KeyDecoderTest, ABrokenSequenceKeepsTheKeyThatBrokeIt) {
+  KeyDecoder d;
+  EXPECT_EQ(feedAll(d, "\x1b[1\r"), (Keys{Key::plain(13)}));
+  EXPECT_EQ(feedAll(d, "\x1b[1\x1b[A"), (Keys{ext(72)}));
+  EXPECT_EQ(feedAll(d, "\xc3" "a"), (Keys{Key::plain('a')}));
+}
+
+TEST(KeyDecoderTest, Utf8BecomesCp437) {
+  KeyDecoder d;
+  // ä ö ü Ä Ö Ü ß ° and a no-break space.
+  EXPECT_EQ(feedAll(d, "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x84\xc3\x96\xc3\x9c\xc3\x9f\xc2\xb0\xc2\xa0"),
+            (Keys{Key::plain(132), Key::plain(148), Key::plain(129), Key::plain(142), Key::plain(153),
+                  Key::plain(154), Key::plain(225), Key::plain(248), Key::plain(255)}));
+  // A box-drawing character, three bytes arriving one by one.
+  EXPECT_TRUE(d.feed(0xe2).empty());
+  EXPECT_TRUE(d.feed(0x94).empty());
+  EXPECT_EQ(d.feed(0x80), (Keys{Key::plain(196)}));
+}
+
+TEST(KeyDecoderTest, ControlBytes) {
+  struct Case {
+    std::uint8_t byte;
+    Key key;
+  };
+  const Case cases[] = {
+      {0x03, Key::ctrlBreak()},    {0x0d, Key::plain(13)}, {0x0a, Key::plain(13)}, {0x7f, Key::plain(8)},
+      {0x08, Key::plain(8)},       {0x19, Key::plain(25)}, {0x09, Key::plain(9)},  {0x01, Key::plain(1)},
+      {0x00, Key::extended(3)},  // Ctrl+@: a plain 0 would read as the start of an extended key
+  };
+  for (const Case& c : cases) {
+    KeyDecoder d;
+    EXPECT_EQ(d.feed(c.byte), (Keys{c.key})) << int(c.byte);
+  }
+}
+
+}  // namespace
+}  // namespace units

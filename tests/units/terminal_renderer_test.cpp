@@ -1,0 +1,375 @@
+// The terminal renderer: its bytes go into libvterm, an independent terminal
+// emulator, and what that shows is compared with the screen, cell by cell.
+#include "units/terminal_renderer.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <memory>
+#include <string>
+
+#include "units/cp437.h"
+#include "units/headless_backend.h"
+
+namespace units {
+namespace {
+
+// The VGA text palette as the hardware had it (brown is not dark yellow).
+constexpr std::uint8_t kVgaRgb[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+// The ANSI index of each DOS colour 0-7 (blue and red change places).
+constexpr int kAnsiIndex[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A libvterm terminal that remembers the cursor's visibility and shape.
+class Terminal {
+ public:
+  Terminal(int columns, int rows) : vt_(vterm_new(rows, columns)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    callbacks_.settermprop = &Terminal::onProp;
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Terminal() { vterm_free(vt_); }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  void write(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  void resize(int columns, int rows) { vterm_set_size(vt_, rows, columns); }
+
+  VTermScreenCell cell(int column, int row) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
+    return c;
+  }
+  char32_t glyph(int column, int row) const {
+    char32_t ch = cell(column, row).chars[0];
+    return ch == 0 ? U' ' : ch;
+  }
+  std::string rowText(int row, int columns) const {
+    std::string text;
+    for (int x = 1; x <= columns; ++x) appendUtf8(text, glyph(x, row));
+    return text;
+  }
+  VTermPos cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos;
+  }
+  bool cursorVisible = true;
+  int cursorShape = 0;
+
+ private:
+  static int onProp(VTermProp prop, VTermValue* val, void* user) {
+    auto* self = static_cast<Terminal*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = val->boolean != 0;
+    if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape = val->number;
+    return 1;
+  }
+  VTerm* vt_;
+  VTermScreen* screen_;
+  VTermScreenCallbacks callbacks_{};
+};
+
+bool isRgb(const VTermColor& c, const std::uint8_t (&rgb)[3]) {
+  return VTERM_COLOR_IS_RGB(&c) && c.rgb.red == rgb[0] && c.rgb.green == rgb[1] && c.rgb.blue == rgb[2];
+}
+bool isIndex(const VTermColor& c, int index) {
+  return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == index;
+}
+
+// Every cell shows its glyph in its colours; the foreground of blanks is free.
+void expectShows(const Terminal& term, const Screen& screen, ColourMode mode) {
+  int faults = 0;
+  for (int row = 1; row <= kRows && faults < 5; ++row) {
+    for (int x = 1; x <= kColumns && faults < 5; ++x) {
+      const Cell& want = screen.at(x, row);
+      VTermScreenCell got = term.cell(x, row);
+      bool blank = want.ch == ' ' || want.ch == 0 || want.ch == 255;
+      char32_t glyph = blank ? U' ' : cp437ToUnicode(want.ch);
+      int fg = want.attr & 0x0f, bg = (want.attr >> 4) & 7;
+      bool ok = term.glyph(x, row) == glyph;
+      if (mode == ColourMode::TrueColour) {
+        ok = ok && isRgb(got.bg, kVgaRgb[bg]) && (blank || isRgb(got.fg, kVgaRgb[fg]));
+      } else {
+        bool bold = mode == ColourMode::LinuxBold && fg >= 8;
+        int fgIndex = kAnsiIndex[fg & 7] + (fg >= 8 && mode == ColourMode::Ansi16 ? 8 : 0);
+        ok = ok && isIndex(got.bg, kAnsiIndex[bg]) && (blank || (isIndex(got.fg, fgIndex) && got.attrs.bold == bold));
+      }
+      ok = ok && (blank || got.attrs.blink == ((want.attr & 0x80) != 0));
+      if (!ok) {
+        ++faults;
+        ADD_FAILURE() << "cell " << x << "," << row << ": char " << int(want.ch) << " attr " << int(want.attr)
+                      << " shows U+" << std::hex << int(term.glyph(x, row));
+      }
+    }
+  }
+}
+
+// A form like the logger's: a frame, a title, labels and fields, a status line.
+void drawForm(Console& con) {
+  con.setTextColour(15);
+  con.setBackground(1);
+  con.clearWindow();
+  con.setTextColour(14);
+  con.write(utf8ToCp437("╔══════════════════════════════ Tarvik ═══════════════════════════════════════╗"));
+  for (int row = 2; row <= 23; ++row) {
+    con.moveCursor(1, row);
+    con.write(utf8ToCp437("║"));
+    con.moveCursor(80, row);
+    con.write(utf8ToCp437("║"));
+  }
+  con.moveCursor(1, 24);
+  con.write(utf8ToCp437("╚══════════════════════════════════════════════════════════════════════════════╝"));
+  const char* labels[] = {"Rufzeichen", "Rapport gesendet", "Rapport empfangen", "Locator", "Entfernung"};
+  for (int i = 0; i < 5; ++i) {
+    con.moveCursor(4, 4 + 2 * i);
+    con.setTextColour(11);
+    con.write(labels[i]);
+    con.moveCursor(24, 4 + 2 * i);
+    con.setTextColour(15);
+    con.write(": ");
+    con.setBackground(3);
+    con.setTextColour(0);
+    con.write("          ");
+    con.setBackground(1);
+  }
+  con.moveCursor(60, 4);
+  con.setTextColour(16 + 12);  // blinking light red
+  con.write(utf8ToCp437("DUPE ÄÖÜß"));
+  con.moveCursor(1, 25);
+  con.setBackground(7);
+  con.setTextColour(0);
+  con.clearToLineEnd();
+  con.write(" F1 Speichern  F5 Drucker  Alt+F10 Ende");
+  con.moveCursor(26, 4);
+  con.setBackground(3);
+  con.setTextColour(0);
+}
+
+class RendererModeTest : public ::testing::TestWithParam<ColourMode> {
+ protected:
+  HeadlessBackend backend;
+  Console con{backend};
+  Terminal term{kColumns, kRows};
+  TerminalRenderer renderer{GetParam()};
+
+  Screen current() {
+    con.present();  // brings the cursor into the screen
+    return con.screen();
+  }
+  std::string draw() {
+    std::string bytes = renderer.render(current());
+    term.write(bytes);
+    return bytes;
+  }
+};
+
+TEST_P(RendererModeTest, FirstPaintShowsTheFormWithinItsBudget) {
+  drawForm(con);
+  std::string bytes = draw();
+  expectShows(term, current(), GetParam());
+  EXPECT_LE(bytes.size(), 3000u);
+  EXPECT_EQ(term.cursor().row, 3);
+  EXPECT_EQ(term.cursor().col, 25);
+  EXPECT_EQ(renderer.render(current()), "");
+}
+
+TEST_P(RendererModeTest, LaterPaintsSendOnlyTheChanges) {
+  drawForm(con);
+  draw();
+  con.write("DL1ABC");
+  con.setWindow(3, 14, 60, 20);
+  con.setBackground(4);
+  con.clearWindow();
+  for (int i = 0; i < 9; ++i) con.writeLine("Zeile " + std::to_string(i));  // scrolls the window
+  con.setWindow(1, 1, 80, 25);
+  con.moveCursor(1, 25);
+  con.write("links                    rechts");  // blanks inside a run are erased
+  con.moveCursor(80, 2);
+  con.setTextColour(10);
+  con.write('*');  // the last column: the cursor wraps in the buffer
+  draw();
+  expectShows(term, current(), GetParam());
+  EXPECT_EQ(term.cursor().row, 2);
+  EXPECT_EQ(term.cursor().col, 0);
+  EXPECT_EQ(renderer.render(current()), "");
+}
+
+TEST_P(RendererModeTest, OneTypedCharacterCostsAFewBytes) {
+  drawForm(con);
+  draw();
+  con.write('D');
+  draw();  // the first may have to change the SGR
+  con.write('L');
+  std::string bytes = draw();
+  EXPECT_LE(bytes.size(), 16u);
+  EXPECT_EQ(bytes, "L");  // the cursor moves along by itself
+  expectShows(term, current(), GetParam());
+}
+
+TEST_P(RendererModeTest, EveryCodeShowsAsItsGlyphAndNoControlByteGoesOut) {
+  for (int code = 0; code < 256; ++code) {
+    con.moveCursor(code % 64 + 1, code / 64 + 1);
+    con.setAttribute(static_cast<std::uint8_t>(code));
+    con.write(static_cast<char>(code));  // 7, 8, 10 and 13 act; the rest are stored
+  }
+  Screen s = current();
+  for (int code = 0; code < 32; ++code) s.at(code + 1, 6) = Cell{static_cast<std::uint8_t>(code), 0x1e};
+  std::string bytes = renderer.render(s);
+  term.write(bytes);
+  expectShows(term, s, GetParam());
+  for (unsigned char b : bytes) {
+    ASSERT_TRUE(b >= 0x20 || b == 0x1b) << "control byte " << int(b);
+    ASSERT_NE(b, 0x7f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RendererModeTest,
+                         ::testing::Values(ColourMode::TrueColour, ColourMode::Ansi16, ColourMode::LinuxBold));
+
+class RendererTest : public ::testing::Test {
+ protected:
+  Screen screen;
+  Terminal term{kColumns, kRows};
+};
+
+TEST_F(RendererTest, CursorShapeIsSentOnlyWhenItChanges) {
+  TerminalRenderer r(ColourMode::Ansi16);
+  screen.cursorShape = kCursorHidden;
+  std::string first = r.render(screen);
+  term.write(first);
+  EXPECT_NE(first.find("\x1b[?25l"), std::string::npos);
+  EXPECT_FALSE(term.cursorVisible);
+  EXPECT_EQ(r.render(screen), "");
+
+  screen.cursorShape = kCursorBlock;
+  screen.cursorColumn = 7;
+  screen.cursorRow = 9;
+  std::string shown = r.render(screen);
+  term.write(shown);
+  EXPECT_NE(shown.find("\x1b[?25h\x1b[2 q"), std::string::npos);
+  EXPECT_TRUE(term.cursorVisible);
+  EXPECT_EQ(term.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_EQ(term.cursor().col, 6);
+  EXPECT_EQ(term.cursor().row, 8);
+  screen.cursorColumn = 8;
+  EXPECT_EQ(r.render(screen), "\x1b[C");
+}
+
+TEST_F(RendererTest, LargerTerminalShowsTheScreenTopLeftAndRepaintsOnResize) {
+  TerminalRenderer r(ColourMode::TrueColour);
+  for (Cell& c : screen.cells) c = Cell{'x', 0x1f};
+  term.write(r.render(screen));
+  term.resize(100, 30);
+  r.resize(100, 30);
+  term.write(r.render(screen));
+  expectShows(term, screen, ColourMode::TrueColour);
+  VTermScreenCell right = term.cell(81, 1), below = term.cell(1, 26);
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&right.bg));
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&below.bg));
+  EXPECT_EQ(term.glyph(81, 1), U' ');
+}
+
+TEST_F(RendererTest, SmallTerminalGetsANoticeUntilItIsLargeEnough) {
+  TerminalRenderer r(ColourMode::Ansi16);
+  for (Cell& c : screen.cells) c = Cell{'x', 0x1f};
+  Terminal small(40, 20);
+  r.resize(40, 20);
+  small.write(r.render(screen));
+  std::string text;
+  for (int row = 1; row <= 20; ++row) {
+    std::string line = small.rowText(row, 40);
+    line.erase(line.find_last_not_of(' ') + 1);
+    if (!line.empty()) text += line + " ";
+  }
+  EXPECT_EQ(text, "Bitte das Terminal auf mindestens 80×25 Zeichen vergrößern. Jetzt sind es 40×20. ");
+  EXPECT_EQ(text.find('x'), std::string::npos) << text;
+  EXPECT_FALSE(small.cursorVisible);
+  EXPECT_EQ(r.render(screen), "");  // nothing new while it stays small
+
+  small.resize(80, 25);
+  r.resize(80, 25);
+  small.write(r.render(screen));
+  expectShows(small, screen, ColourMode::Ansi16);
+}
+
+TEST_F(RendererTest, InvalidateRepaintsEverything) {
+  TerminalRenderer r(ColourMode::Ansi16);
+  screen.at(5, 5) = Cell{'A', 0x4e};
+  term.write(r.render(screen));
+  Terminal fresh(kColumns, kRows);
+  r.invalidate();
+  fresh.write(r.render(screen));
+  expectShows(fresh, screen, ColourMode::Ansi16);
+}
+
+TEST_F(RendererTest, WithoutColoursIntensityIsBoldAndLightBackgroundsReverse) {
+  TerminalRenderer r(ColourMode::None);
+  screen.at(1, 1) = Cell{'a', 0x70};  // black on light grey
+  screen.at(2, 1) = Cell{'b', 0x0f};  // bright white on black
+  screen.at(3, 1) = Cell{'c', 0x87};  // blinking grey on black
+  screen.at(4, 1) = Cell{'d', 0x1f};  // bright white on blue: dark background
+  screen.at(5, 1) = Cell{' ', 0x70};  // a light blank stays visible
+  term.write(r.render(screen));
+  struct Want {
+    int column;
+    bool bold, blink, reverse;
+  };
+  for (Want w : {Want{1, false, false, true}, Want{2, true, false, false}, Want{3, false, true, false},
+                 Want{4, true, false, false}, Want{5, false, false, true}}) {
+    VTermScreenCell c = term.cell(w.column, 1);
+    EXPECT_EQ(c.attrs.bold, w.bold) << w.column;
+    EXPECT_EQ(c.attrs.blink, w.blink) << w.column;
+    EXPECT_EQ(c.attrs.reverse, w.reverse) << w.column;
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&c.fg) && VTERM_COLOR_IS_DEFAULT_BG(&c.bg)) << w.column;
+  }
+  EXPECT_EQ(term.rowText(1, 5), "abcd ");
+}
+
+TEST(SgrTest, AttributesAsSgr) {
+  struct Case {
+    std::uint8_t attr;
+    ColourMode mode;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {0x06, ColourMode::TrueColour, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},  // brown
+      {0x9E, ColourMode::TrueColour, "\x1b[0;5;38;2;255;255;85;48;2;0;0;170m"},
+      {0x1E, ColourMode::Ansi16, "\x1b[0;93;44m"},
+      {0x41, ColourMode::Ansi16, "\x1b[0;34;41m"},  // blue on red: the DOS order turned round
+      {0x07, ColourMode::Ansi16, "\x1b[0;37;40m"},
+      {0x1E, ColourMode::LinuxBold, "\x1b[0;1;33;44m"},
+      {0x8C, ColourMode::LinuxBold, "\x1b[0;1;5;31;40m"},
+      {0x07, ColourMode::None, "\x1b[0m"},
+      {0x70, ColourMode::None, "\x1b[0;7m"},
+      {0x3F, ColourMode::None, "\x1b[0;1;7m"},
+      {0x9F, ColourMode::None, "\x1b[0;1;5m"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sgrFor(c.attr, c.mode), c.sgr) << int(c.attr);
+}
+
+TEST(SgrTest, ColourModeFromTheEnvironment) {
+  struct Case {
+    const char *colorTerm, *term, *noColor;
+    ColourMode mode;
+  };
+  const Case cases[] = {
+      {"truecolor", "xterm-256color", nullptr, ColourMode::TrueColour},
+      {"24bit", "xterm", nullptr, ColourMode::TrueColour},
+      {nullptr, "xterm-256color", nullptr, ColourMode::Ansi16},
+      {nullptr, "linux", nullptr, ColourMode::LinuxBold},
+      {nullptr, "linux-16color", nullptr, ColourMode::LinuxBold},
+      {nullptr, nullptr, nullptr, ColourMode::Ansi16},
+      {"truecolor", "xterm", "1", ColourMode::None},
+      {"truecolor", "xterm", "", ColourMode::TrueColour},  // set but empty: no effect
+  };
+  for (const Case& c : cases) EXPECT_EQ(colourModeFor(c.colorTerm, c.term, c.noColor), c.mode);
+}
+
+}  // namespace
+}  // namespace units

@@ -1,0 +1,45 @@
+// Terminal input bytes to DOS keys. The decoder does no I/O and reads no clock:
+// the caller feeds every byte as it arrives and reports the time that passed,
+// so a lone Esc is told from the start of a sequence by elapsed time alone.
+// Invariant: every byte fed ends up in exactly one of three places: a key, the
+// pending sequence, or dropped as part of something no key stands for.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "units/key.h"
+
+namespace units {
+
+class KeyDecoder {
+ public:
+  // A pending Esc or incomplete sequence is resolved this long after its last byte.
+  static constexpr int kEscapeTimeoutMs = 50;
+
+  std::vector<Key> feed(std::uint8_t byte);
+  // Reports `elapsedMs` milliseconds since the previous call without a new byte.
+  std::vector<Key> idle(int elapsedMs);
+  // Milliseconds until a pending Esc or sequence is resolved; -1 when none is.
+  int timeoutLeft() const;
+
+ private:
+  enum class State : std::uint8_t { Ground, Escape, Discard, Utf8 };
+
+  void groundByte(std::uint8_t byte, std::vector<Key>& out);
+  void escapeByte(std::uint8_t byte, std::vector<Key>& out);
+  void discardByte(std::uint8_t byte, std::vector<Key>& out);
+  void utf8Byte(std::uint8_t byte, std::vector<Key>& out);
+  void resolveOnTimeout(std::vector<Key>& out);
+  void reset();
+
+  State state_ = State::Ground;
+  std::string pending_;  // an escape sequence so far, from its first ESC
+  char32_t utf8Char_ = 0;
+  int utf8Length_ = 0;
+  int utf8Missing_ = 0;
+  int sinceLastByteMs_ = 0;
+};
+
+}  // namespace units

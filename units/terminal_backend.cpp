@@ -1,0 +1,261 @@
+#include "units/terminal_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <iterator>
+#include <stdexcept>
+
+#include "units/cp437.h"
+#include "units/fatal_error.h"
+
+namespace units {
+namespace {
+
+constexpr int kIn = STDIN_FILENO;
+constexpr int kOut = STDOUT_FILENO;
+
+// Alternate screen, autowrap off (the last cell must not scroll), SGR reset, clear.
+constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
+// SGR reset, autowrap on, cursor visible in the terminal's own shape, main screen.
+constexpr std::string_view kLeave = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[0 q\x1b[?1049l";
+
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGWINCH};
+
+// Set by the handlers, read by the waits. A handler may run on any thread of
+// the program, so it also writes a byte into a pipe the main thread polls.
+volatile std::sig_atomic_t gExitSignal = 0;
+volatile std::sig_atomic_t gResized = 0;
+int gWakeWrite = -1;
+
+extern "C" void onSignal(int sig) {
+  int savedErrno = errno;
+  if (sig == SIGWINCH) {
+    gResized = 1;
+  } else {
+    gExitSignal = sig;
+  }
+  if (gWakeWrite >= 0 && ::write(gWakeWrite, "", 1) < 0) {
+    // a full pipe already wakes the poll
+  }
+  errno = savedErrno;
+}
+
+FatalError terminalError(const char* what, int err) {
+  return FatalError(utf8ToCp437(what) + systemReason(err));
+}
+
+}  // namespace
+
+struct TerminalBackend::Saved {
+  termios settings{};
+  struct sigaction actions[std::size(kSignals)]{};
+  bool actionsInstalled = false;
+  bool rawMode = false;
+  int wakeRead = -1;
+  int wakeWrite = -1;
+};
+
+std::unique_ptr<TerminalBackend> TerminalBackend::open() {
+  if (::isatty(kIn) != 1 || ::isatty(kOut) != 1)
+    throw FatalError(utf8ToCp437("Tarvik braucht ein Terminal: Ein- oder Ausgabe ist umgeleitet."));
+  if (gWakeWrite >= 0) throw std::logic_error("TerminalBackend opened twice");
+  auto saved = std::make_unique<Saved>();
+  if (::tcgetattr(kIn, &saved->settings) != 0)
+    throw terminalError("Die Einstellungen des Terminals lassen sich nicht lesen: ", errno);
+  ColourMode mode = colourModeFor(std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("NO_COLOR"));
+  return std::unique_ptr<TerminalBackend>(new TerminalBackend(std::move(saved), mode));
+}
+
+TerminalBackend::TerminalBackend(std::unique_ptr<Saved> saved, ColourMode mode)
+    : saved_(std::move(saved)), mode_(mode), renderer_(mode) {
+  try {
+    enter();
+  } catch (...) {
+    restore();
+    throw;
+  }
+}
+
+TerminalBackend::~TerminalBackend() { restore(); }
+
+void TerminalBackend::enter() {
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) throw terminalError("Kein Signal-Kanal: ", errno);
+  saved_->wakeRead = pipeFds[0];
+  saved_->wakeWrite = gWakeWrite = pipeFds[1];
+  gExitSignal = 0;
+  gResized = 0;
+
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a wait must wake up and look at the flags
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &action, &saved_->actions[i]);
+  saved_->actionsInstalled = true;
+
+  termios raw = saved_->settings;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON | INPCK | PARMRK);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  if (::tcsetattr(kIn, TCSADRAIN, &raw) != 0)
+    throw terminalError("Das Terminal lässt sich nicht einstellen: ", errno);
+  saved_->rawMode = true;
+  writeAll(kEnter);
+  readSize();
+}
+
+// Puts everything back as found; each step only if it was taken, errors ignored
+// (there is nobody left to tell).
+void TerminalBackend::restore() noexcept {
+  if (saved_->rawMode) {
+    std::string bytes = bellPending_ ? "\a" : "";
+    bytes += kLeave;
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+      ssize_t n = ::write(kOut, rest.data(), rest.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    ::tcsetattr(kIn, TCSADRAIN, &saved_->settings);
+    saved_->rawMode = false;
+  }
+  if (saved_->actionsInstalled) {
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &saved_->actions[i], nullptr);
+    saved_->actionsInstalled = false;
+  }
+  gWakeWrite = -1;
+  for (int* fd : {&saved_->wakeRead, &saved_->wakeWrite}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+}
+
+void TerminalBackend::readSize() {
+  winsize ws{};
+  if (::ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    renderer_.resize(ws.ws_col, ws.ws_row);
+  } else {
+    renderer_.resize(kColumns, kRows);
+  }
+}
+
+// Ends the program after SIGTERM, SIGHUP or SIGINT; repaints after SIGWINCH.
+void TerminalBackend::checkSignals() {
+  char drain[64];
+  while (::read(saved_->wakeRead, drain, sizeof drain) > 0) {
+  }
+  if (gExitSignal != 0) throw ProgramExit{128 + gExitSignal};
+  if (gResized != 0) {
+    gResized = 0;
+    readSize();
+    if (haveScreen_) present(last_);
+  }
+}
+
+void TerminalBackend::present(const Screen& screen) {
+  if (&screen != &last_) last_ = screen;
+  haveScreen_ = true;
+  std::string out = renderer_.render(screen);
+  if (bellPending_) out += '\a';
+  bellPending_ = false;
+  if (!out.empty()) writeAll(out);
+}
+
+int TerminalBackend::msSinceDecoderCall() const {
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - decoderCall_).count());
+}
+
+// Tells the decoder the whole milliseconds that passed without input.
+void TerminalBackend::passTime(std::deque<Key>& keys) {
+  int ms = msSinceDecoderCall();
+  decoderCall_ += std::chrono::milliseconds(ms);
+  for (const Key& k : decoder_.idle(ms)) keys.push_back(k);
+}
+
+// Reads what is there; false when the terminal has gone (hang-up).
+bool TerminalBackend::readInput(std::deque<Key>& keys) {
+  unsigned char buffer[256];
+  ssize_t n = ::read(kIn, buffer, sizeof buffer);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  if (n <= 0) return false;
+  for (ssize_t i = 0; i < n; ++i) {
+    for (const Key& k : decoder_.feed(buffer[i])) keys.push_back(k);
+  }
+  decoderCall_ = Clock::now();
+  return true;
+}
+
+void TerminalBackend::waitForKeys(int timeoutMs, std::deque<Key>& keys) {
+  const Clock::time_point start = Clock::now();
+  const std::size_t before = keys.size();
+  auto msLeft = [&] {
+    auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    return timeoutMs < 0 ? -1 : static_cast<int>(std::max<long long>(timeoutMs - spent, 0));
+  };
+  for (;;) {
+    checkSignals();
+    int wait = msLeft();
+    if (int pending = decoder_.timeoutLeft(); pending >= 0) {
+      // An Esc or a sequence waits for its timeout: wake up then to resolve it.
+      pending = std::max(pending - msSinceDecoderCall(), 0);
+      wait = wait < 0 ? pending : std::min(wait, pending);
+    }
+    pollfd fds[2] = {{kIn, POLLIN, 0}, {saved_->wakeRead, POLLIN, 0}};
+    int n = ::poll(fds, 2, wait);
+    if (n < 0 && errno != EINTR) throw terminalError("Warten auf das Terminal fehlgeschlagen: ", errno);
+    if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      if (!readInput(keys)) throw ProgramExit{128 + SIGHUP};
+    } else {
+      passTime(keys);
+    }
+    if (keys.size() > before || msLeft() == 0) return;
+  }
+}
+
+LocalTime TerminalBackend::now() {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+void TerminalBackend::sleepMs(int ms) {
+  checkSignals();
+  timespec until{};
+  ::clock_gettime(CLOCK_MONOTONIC, &until);
+  long long ns = until.tv_nsec + static_cast<long long>(std::max(ms, 0)) * 1'000'000;
+  until.tv_sec += static_cast<std::time_t>(ns / 1'000'000'000);
+  until.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) checkSignals();
+  checkSignals();
+}
+
+void TerminalBackend::emitRaw(std::string_view bytes) { writeAll(bytes); }
+
+void TerminalBackend::writeAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(kOut, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd out{kOut, POLLOUT, 0};
+      ::poll(&out, 1, 100);
+      continue;
+    }
+    if (n < 0) throw terminalError("Ausgabe auf das Terminal fehlgeschlagen: ", errno);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace units

@@ -1,0 +1,66 @@
+// The console on a real terminal: raw mode, the alternate screen, the renderer's
+// bytes out and the key decoder's keys in. This is the only place that talks
+// to the terminal. Invariant: while a TerminalBackend exists the terminal is in
+// raw mode on the alternate screen with autowrap off; its destruction (on every
+// way out, exceptions included) puts the terminal back as it was found.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "units/console.h"
+#include "units/key_decoder.h"
+#include "units/terminal_renderer.h"
+
+namespace units {
+
+class TerminalBackend : public ConsoleBackend {
+ public:
+  // Takes over the terminal of standard input and output. Throws FatalError
+  // when either of them is not a terminal or the terminal cannot be set up.
+  static std::unique_ptr<TerminalBackend> open();
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  // One write() of the changed cells; nothing when nothing changed.
+  void present(const Screen& screen) override;
+  // Throws ProgramExit{128 + signal} after SIGTERM, SIGHUP or SIGINT.
+  void waitForKeys(int timeoutMs, std::deque<Key>& keys) override;
+  LocalTime now() override;
+  void sleepMs(int ms) override;
+  // The bell goes out with the next present.
+  void bell() override { bellPending_ = true; }
+
+  // Bytes straight to the terminal, such as the Linux console's bell-tone sequences.
+  void emitRaw(std::string_view bytes);
+  ColourMode colourMode() const { return mode_; }
+
+ private:
+  struct Saved;  // the terminal's settings and signal actions as found
+  using Clock = std::chrono::steady_clock;
+
+  TerminalBackend(std::unique_ptr<Saved> saved, ColourMode mode);
+  void enter();
+  void restore() noexcept;
+  void checkSignals();
+  void readSize();
+  bool readInput(std::deque<Key>& keys);
+  void passTime(std::deque<Key>& keys);
+  int msSinceDecoderCall() const;
+  void writeAll(std::string_view bytes);
+
+  std::unique_ptr<Saved> saved_;
+  ColourMode mode_;
+  TerminalRenderer renderer_;
+  KeyDecoder decoder_;
+  Clock::time_point decoderCall_ = Clock::now();
+  Screen last_;
+  bool haveScreen_ = false;
+  bool bellPending_ = false;
+};
+
+}  // namespace units

@@ -1,0 +1,319 @@
+#include "units/terminal_renderer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "units/cp437.h"
+
+namespace units {
+namespace {
+
+// The VGA text palette, index: DOS colour.
+struct Rgb {
+  int r, g, b;
+};
+constexpr Rgb kVga[16] = {
+    {0, 0, 0},      {0, 0, 170},    {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
+    {170, 85, 0},   {170, 170, 170}, {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+    {255, 85, 85},  {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+};
+
+// DOS colours count blue, green, red from bit 0; ANSI counts red, green, blue.
+constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Unchanged cells of the same look inside a run are rewritten rather than
+// skipped with a cursor move when the gap is at most this long.
+constexpr int kMaxGap = 3;
+// Blanks from this many on are erased (ECH) rather than written.
+constexpr int kMinErase = 6;
+
+bool isBlank(const Cell& c) { return c.ch == ' ' || c.ch == 0 || c.ch == 255; }
+
+// Green, cyan, brown and light grey: the backgrounds brighter than dark grey.
+bool lightBackground(std::uint8_t attr) {
+  int bg = (attr >> 4) & 7;
+  return bg == 2 || bg == 3 || bg == 6 || bg == 7;
+}
+
+void appendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+void appendGlyph(std::string& out, std::uint8_t ch) {
+  // 0 and 255 show as blanks; the table gives every other code a printable
+  // glyph, so no control byte reaches the terminal.
+  if (ch == 0 || ch == 255) {
+    out += ' ';
+  } else {
+    appendUtf8(out, cp437ToUnicode(ch));
+  }
+}
+
+// Characters, not bytes, of UTF-8 text.
+std::size_t utf8Length(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+}
+
+void appendRgb(std::string& out, const char* prefix, const Rgb& c) {
+  out += prefix;
+  appendNumber(out, c.r);
+  out += ';';
+  appendNumber(out, c.g);
+  out += ';';
+  appendNumber(out, c.b);
+}
+
+}  // namespace
+
+ColourMode colourModeFor(const char* colorTerm, const char* term, const char* noColor) {
+  if (noColor != nullptr && *noColor != '\0') return ColourMode::None;
+  if (colorTerm != nullptr && (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0))
+    return ColourMode::TrueColour;
+  if (term != nullptr && std::strncmp(term, "linux", 5) == 0) return ColourMode::LinuxBold;
+  return ColourMode::Ansi16;
+}
+
+std::string sgrFor(std::uint8_t attr, ColourMode mode) {
+  int fg = attr & 0x0f;
+  int bg = (attr >> 4) & 0x07;
+  bool blink = (attr & 0x80) != 0;
+  std::string s = "\x1b[0";
+  if (fg >= 8 && (mode == ColourMode::LinuxBold || mode == ColourMode::None)) s += ";1";
+  if (blink) s += ";5";
+  switch (mode) {
+    case ColourMode::TrueColour:
+      appendRgb(s, ";38;2;", kVga[fg]);
+      appendRgb(s, ";48;2;", kVga[bg]);
+      break;
+    case ColourMode::Ansi16:
+      s += ';';
+      appendNumber(s, fg < 8 ? 30 + kAnsiOf[fg] : 90 + kAnsiOf[fg - 8]);
+      s += ';';
+      appendNumber(s, 40 + kAnsiOf[bg]);
+      break;
+    case ColourMode::LinuxBold:
+      s += ';';
+      appendNumber(s, 30 + kAnsiOf[fg & 7]);
+      s += ';';
+      appendNumber(s, 40 + kAnsiOf[bg]);
+      break;
+    case ColourMode::None:
+      if (lightBackground(attr)) s += ";7";
+      break;
+  }
+  return s + "m";
+}
+
+TerminalRenderer::TerminalRenderer(ColourMode mode) : mode_(mode) {
+  for (int a = 0; a < 256; ++a) sgr_[static_cast<std::size_t>(a)] = sgrFor(static_cast<std::uint8_t>(a), mode);
+}
+
+void TerminalRenderer::resize(int columns, int rows) {
+  columns_ = columns;
+  rows_ = rows;
+  fullRepaint_ = true;
+}
+
+std::string TerminalRenderer::render(const Screen& screen) {
+  std::string out;
+  if (columns_ < kColumns || rows_ < kRows) {
+    if (fullRepaint_ || !noticeShown_) {
+      out = notice();
+      currentSgr_ = "\x1b[0m";
+      cursorX_ = cursorY_ = 0;
+      cursorState_ = CursorState::Hidden;
+    }
+    fullRepaint_ = false;
+    noticeShown_ = true;
+    return out;
+  }
+  if (fullRepaint_ || noticeShown_) beginFullPaint(screen, out);
+  bool hidden = (screen.cursorShape & kCursorHidden) != 0;
+  if (hidden && cursorState_ != CursorState::Hidden) {
+    out += "\x1b[?25l";  // before drawing, so it does not wander over the screen
+    cursorState_ = CursorState::Hidden;
+  }
+  std::vector<Run> runs;
+  collectRuns(screen, runs);
+  orderRuns(runs);
+  for (const Run& run : runs) paintRun(screen, run, out);
+  placeCursor(screen, out);
+  return out;
+}
+
+// The notice shown instead of the screen while the terminal is too small,
+// broken into lines at blanks to fit its width. It goes straight to the
+// terminal, so it is UTF-8 (CP437 has no sign for "by").
+std::string TerminalRenderer::notice() const {
+  std::string text = "Bitte das Terminal auf mindestens 80×25 Zeichen vergrößern. Jetzt sind es " +
+                     std::to_string(columns_) + "×" + std::to_string(rows_) + ".";
+  std::string out = "\x1b[0m\x1b[2J\x1b[?25l";
+  std::size_t width = static_cast<std::size_t>(std::max(columns_, 1));
+  int row = 1;
+  std::string line;
+  std::size_t lineChars = 0;
+  auto flush = [&] {
+    if (row <= rows_ && !line.empty()) out += "\x1b[" + std::to_string(row) + "H" + line;
+    ++row;
+    line.clear();
+    lineChars = 0;
+  };
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = std::min(text.find(' ', pos), text.size());
+    std::string word = text.substr(pos, end - pos);
+    std::size_t chars = utf8Length(word);
+    if (lineChars > 0 && lineChars + 1 + chars > width) flush();
+    if (lineChars > 0) {
+      line += ' ';
+      ++lineChars;
+    }
+    line += word;
+    lineChars += chars;
+    pos = end + 1;
+  }
+  flush();
+  return out;
+}
+
+// Clears the terminal and lays the most common blank of the screen under the
+// 80x25 area with erase sequences, so only the rest needs drawing.
+void TerminalRenderer::beginFullPaint(const Screen& screen, std::string& out) {
+  out += "\x1b[0m\x1b[2J";
+  currentSgr_ = "\x1b[0m";
+  cursorX_ = cursorY_ = 0;
+  cursorState_ = CursorState::Unknown;
+  fullRepaint_ = noticeShown_ = false;
+  for (Shown& s : shown_) s.known = false;
+
+  std::array<int, 256> counts{};
+  for (const Cell& c : screen.cells) {
+    if (isBlank(c)) ++counts[c.attr];
+  }
+  auto fill = static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+  if (counts[fill] == 0 || !canErase(fill)) return;
+  setSgr(fill, out);
+  for (int row = 1; row <= kRows; ++row) {
+    moveTo(1, row, out);
+    out += "\x1b[" + std::to_string(kColumns) + "X";
+  }
+  for (Shown& s : shown_) s = Shown{Cell{' ', fill}, true};
+}
+
+bool TerminalRenderer::looksSame(const Shown& shown, const Cell& cell) const {
+  if (!shown.known) return false;
+  if (isBlank(shown.cell) && isBlank(cell)) return fits(cell, shown.cell.attr);
+  return shown.cell == cell;
+}
+
+// Whether `cell` can be drawn with the SGR of `attr`: its own, or for a blank
+// in colour one with the same background (the foreground of a blank shows not).
+bool TerminalRenderer::fits(const Cell& cell, std::uint8_t attr) const {
+  if (cell.attr == attr || sgr_[cell.attr] == sgr_[attr]) return true;
+  return isBlank(cell) && mode_ != ColourMode::None && (cell.attr & 0xf0) == (attr & 0xf0);
+}
+
+// Erasing paints the background only; reverse video and blink it cannot give.
+bool TerminalRenderer::canErase(std::uint8_t attr) const {
+  if (attr & 0x80) return false;
+  return mode_ != ColourMode::None || !lightBackground(attr);
+}
+
+// Runs of changed cells of one look along each row, short unchanged gaps inside.
+void TerminalRenderer::collectRuns(const Screen& screen, std::vector<Run>& runs) const {
+  for (int row = 1; row <= kRows; ++row) {
+    auto changed = [&](int x) {
+      return !looksSame(shown_[static_cast<std::size_t>((row - 1) * kColumns + x - 1)], screen.at(x, row));
+    };
+    int x = 1;
+    while (x <= kColumns) {
+      if (!changed(x)) {
+        ++x;
+        continue;
+      }
+      Run run{row, x, x, screen.at(x, row).attr};
+      int gap = 0;
+      for (int y = x + 1; y <= kColumns && fits(screen.at(y, row), run.attr); ++y) {
+        if (changed(y)) {
+          run.last = y;
+          gap = 0;
+        } else if (++gap > kMaxGap) {
+          break;
+        }
+      }
+      runs.push_back(run);
+      x = run.last + 1;
+    }
+  }
+}
+
+// Runs of one SGR are drawn together, the current SGR's first, so each
+// attribute is sent once per render however often it alternates on the screen.
+void TerminalRenderer::orderRuns(std::vector<Run>& runs) const {
+  std::vector<const std::string*> order;
+  auto rank = [&](const Run& r) {
+    const std::string& s = sgr_[r.attr];
+    if (s == currentSgr_) return -1;
+    auto it = std::find_if(order.begin(), order.end(), [&](const std::string* o) { return *o == s; });
+    return static_cast<int>(it - order.begin());
+  };
+  for (const Run& r : runs) {
+    if (rank(r) == static_cast<int>(order.size())) order.push_back(&sgr_[r.attr]);
+  }
+  std::stable_sort(runs.begin(), runs.end(), [&](const Run& a, const Run& b) { return rank(a) < rank(b); });
+}
+
+void TerminalRenderer::paintRun(const Screen& screen, const Run& run, std::string& out) {
+  moveTo(run.first, run.row, out);
+  setSgr(run.attr, out);
+  int x = run.first;
+  while (x <= run.last) {
+    int blanks = 0;
+    while (x + blanks <= run.last && isBlank(screen.at(x + blanks, run.row))) ++blanks;
+    if (blanks >= kMinErase && canErase(run.attr)) {
+      out += "\x1b[" + std::to_string(blanks) + "X";  // erases without moving the cursor
+      for (int i = 0; i < blanks; ++i) shown_[static_cast<std::size_t>((run.row - 1) * kColumns + x + i - 1)] = {screen.at(x + i, run.row), true};
+      x += blanks;
+      if (x <= run.last) moveTo(x, run.row, out);
+      continue;
+    }
+    const Cell& cell = screen.at(x, run.row);
+    appendGlyph(out, cell.ch);
+    shown_[static_cast<std::size_t>((run.row - 1) * kColumns + x - 1)] = {cell, true};
+    ++x;
+    // Past the last column the terminal's cursor depends on its width.
+    cursorX_ = x > kColumns ? 0 : x;
+  }
+}
+
+void TerminalRenderer::moveTo(int column, int row, std::string& out) {
+  if (cursorX_ == column && cursorY_ == row) return;
+  if (cursorX_ > 0 && cursorY_ == row && column > cursorX_) {
+    int n = column - cursorX_;
+    out += n == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(n) + "C";
+  } else if (column == 1) {
+    out += row == 1 ? std::string("\x1b[H") : "\x1b[" + std::to_string(row) + "H";
+  } else {
+    out += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  }
+  cursorX_ = column;
+  cursorY_ = row;
+}
+
+void TerminalRenderer::setSgr(std::uint8_t attr, std::string& out) {
+  const std::string& s = sgr_[attr];
+  if (s == currentSgr_) return;
+  out += s;
+  currentSgr_ = s;
+}
+
+void TerminalRenderer::placeCursor(const Screen& screen, std::string& out) {
+  if ((screen.cursorShape & kCursorHidden) != 0) return;
+  moveTo(std::clamp(screen.cursorColumn, 1, kColumns), std::clamp(screen.cursorRow, 1, kRows), out);
+  if (cursorState_ != CursorState::Shown) {
+    out += "\x1b[?25h\x1b[2 q";
+    cursorState_ = CursorState::Shown;
+  }
+}
+
+}  // namespace units

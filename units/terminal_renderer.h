@@ -1,0 +1,77 @@
+// The 80x25 screen as terminal bytes. The renderer does no I/O: it keeps a
+// copy of what the terminal shows and turns a Screen into the bytes that bring
+// the terminal there, only for cells that changed. Invariant: after the bytes
+// of render() reached the terminal, `shown_` is what the terminal displays in
+// the top left 80x25 cells (cells marked unknown excepted), and the cursor and
+// SGR state tracked here are the terminal's.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "units/console.h"
+
+namespace units {
+
+enum class ColourMode : std::uint8_t {
+  TrueColour,  // exact VGA colours by 24-bit SGR
+  Ansi16,      // 30-37/40-47, 90-97 for the bright foregrounds
+  LinuxBold,   // the Linux console: bold for the bright foregrounds
+  None,        // no colours: intensity as bold, light backgrounds as reverse video
+};
+
+// The colour mode for the environment variables COLORTERM, TERM and NO_COLOR
+// (nullptr where unset).
+ColourMode colourModeFor(const char* colorTerm, const char* term, const char* noColor);
+
+// The full SGR sequence (ESC[0;...m) for a DOS attribute.
+std::string sgrFor(std::uint8_t attr, ColourMode mode);
+
+class TerminalRenderer {
+ public:
+  explicit TerminalRenderer(ColourMode mode);
+
+  // The terminal's size; the next render repaints everything.
+  void resize(int columns, int rows);
+  // The terminal's contents are unknown; the next render repaints everything.
+  void invalidate() { fullRepaint_ = true; }
+  // The bytes that make the terminal show `screen`; empty when it already does.
+  std::string render(const Screen& screen);
+
+ private:
+  enum class CursorState : std::uint8_t { Unknown, Shown, Hidden };
+  struct Shown {
+    Cell cell;
+    bool known = false;
+  };
+  struct Run {
+    int row, first, last;
+    std::uint8_t attr;
+  };
+
+  bool looksSame(const Shown& shown, const Cell& cell) const;
+  bool fits(const Cell& cell, std::uint8_t attr) const;
+  bool canErase(std::uint8_t attr) const;
+  std::string notice() const;
+  void beginFullPaint(const Screen& screen, std::string& out);
+  void collectRuns(const Screen& screen, std::vector<Run>& runs) const;
+  void orderRuns(std::vector<Run>& runs) const;
+  void paintRun(const Screen& screen, const Run& run, std::string& out);
+  void moveTo(int column, int row, std::string& out);
+  void setSgr(std::uint8_t attr, std::string& out);
+  void placeCursor(const Screen& screen, std::string& out);
+
+  ColourMode mode_;
+  std::array<std::string, 256> sgr_;  // sgrFor each attribute
+  std::array<Shown, kColumns * kRows> shown_{};
+  int columns_ = kColumns, rows_ = kRows;
+  bool fullRepaint_ = true;
+  bool noticeShown_ = false;
+  std::string currentSgr_;          // empty: unknown
+  int cursorX_ = 0, cursorY_ = 0;   // 0: unknown
+  CursorState cursorState_ = CursorState::Unknown;
+};
+
+}  // namespace units
