@@ -1,1 +1,45 @@
-int main() { return 0; }
+// The logger's entry: brings up the units in order, each returning a guard
+// whose destructor is its exit step, runs the logger, and reports a failure
+// only after every guard has restored the machine.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "logger/logger.h"
+#include "units/cp437.h"
+#include "units/fatal_error.h"
+#include "units/printer.h"
+#include "units/screen_unit.h"
+#include "units/terminal_backend.h"
+#include "units/tones.h"
+
+namespace {
+
+void runUnits(int argc, char** argv) {
+  auto backend = units::TerminalBackend::open();
+  units::Console con(*backend);
+  units::ScreenGuard screenGuard = units::startScreenUnit(con);
+  units::ToneGuard toneGuard =
+      units::startTones(con, [&backend](std::string_view bytes) { backend->emitRaw(bytes); });
+  units::PrinterGuard printerGuard = units::startPrinterUnit();
+  logger::LoggerState st;  // the logger's own exit step returns its tables
+  if (argc > 1) st.commandLineName = units::utf8ToCp437(argv[1]);
+  logger::runLogger(con, st);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    runUnits(argc, argv);
+  } catch (const units::ProgramExit& e) {
+    return e.status;
+  } catch (const units::FatalError& e) {
+    std::fprintf(stderr, "logger: %s\n", units::cp437ToUtf8(e.what()).c_str());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "logger: Interner Fehler: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

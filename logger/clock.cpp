@@ -1,0 +1,62 @@
+#include "logger/clock.h"
+
+#include <chrono>
+
+#include "logger/entry_form.h"
+
+namespace logger {
+namespace {
+
+std::string twoDigits(int n) {
+  std::string s = std::to_string(n);
+  return n >= 0 && n < 10 ? "0" + s : s;
+}
+
+}  // namespace
+
+units::LocalTime shiftedByHours(const units::LocalTime& t, int offsetHours) {
+  using namespace std::chrono;
+  sys_days day = year_month_day{year{t.year}, month{static_cast<unsigned>(t.month)},
+                                std::chrono::day{static_cast<unsigned>(t.day)}};
+  minutes at = day.time_since_epoch() + hours{t.hour} + minutes{t.minute} - hours{offsetHours};
+  sys_days newDay = floor<days>(sys_time<minutes>{at});
+  minutes inDay = at - newDay.time_since_epoch();
+  year_month_day ymd{newDay};
+  units::LocalTime r = t;
+  r.year = static_cast<int>(ymd.year());
+  r.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+  r.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+  r.hour = static_cast<int>(inDay.count() / 60);
+  r.minute = static_cast<int>(inDay.count() % 60);
+  return r;
+}
+
+void updateClock(units::Console& con, LoggerState& st) {
+  units::LocalTime t = con.now();
+  if (st.convertToUtc) t = shiftedByHours(t, st.utcOffsetHours);
+  st.currentQso.date = twoDigits(t.day) + "." + twoDigits(t.month) + "." + std::to_string(t.year) + "  ";
+  st.currentQso.time = twoDigits(t.hour) + ":" + twoDigits(t.minute) + "   ";
+  if (st.currentQso.time != st.lastShownTime) showClock(con, st);
+}
+
+void showClock(units::Console& con, LoggerState& st) {
+  con.setTextColour(6);
+  con.lowIntensity();
+  con.moveCursor(kValueColumn, kDateRow);
+  con.write(st.currentQso.date);
+  con.moveCursor(kValueColumn, kTimeRow);
+  con.write(st.currentQso.time);
+  con.moveCursor(kInputColumn, kInputRow);
+  st.lastShownTime = st.currentQso.time;
+}
+
+std::string serialTextFor(long entryCounter) {
+  std::string s = std::to_string(entryCounter);
+  if (entryCounter >= 0 && entryCounter <= 9) return "00" + s;
+  if (entryCounter >= 10 && entryCounter <= 99) return "0" + s;
+  return s;
+}
+
+void buildSerialText(LoggerState& st) { st.serialText = serialTextFor(st.stationData.entryCounter); }
+
+}  // namespace logger

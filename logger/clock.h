@@ -1,0 +1,24 @@
+// The clock of the entry form: the date and time of the contact being entered,
+// in local time or universal time, and the serial number text.
+#pragma once
+
+#include "logger/logger_state.h"
+#include "units/console.h"
+
+namespace logger {
+
+// Local date and time moved back by `offsetHours` on the real calendar (month
+// lengths, leap years, year ends; any offset, negative ones included).
+units::LocalTime shiftedByHours(const units::LocalTime& t, int offsetHours);
+
+// Stamps currentQso.date and .time from the console's clock and redraws them
+// when the time text differs from the one last shown.
+void updateClock(units::Console& con, LoggerState& st);
+void showClock(units::Console& con, LoggerState& st);
+
+// serialText from stationData.entryCounter: three digits with leading zeros,
+// all digits from 1000 on.
+void buildSerialText(LoggerState& st);
+std::string serialTextFor(long entryCounter);
+
+}  // namespace logger

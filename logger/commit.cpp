@@ -1,0 +1,79 @@
+#include "logger/commit.h"
+
+#include "logger/classify.h"
+#include "logger/clock.h"
+#include "logger/entry_form.h"
+#include "units/cp437.h"
+#include "units/printer.h"
+#include "units/tones.h"
+
+namespace logger {
+namespace {
+
+constexpr std::size_t kRecordMax = 80;
+
+void finishRequest(units::Console& con, LoggerState& st) {
+  st.commitRequested = false;
+  st.classifyPending = false;
+  eraseInputField(con);
+}
+
+// The table is full: nothing is written and the fields stay for the operator.
+void refuseCommit(units::Console& con, LoggerState& st) {
+  con.lowIntensity();
+  con.moveCursor(kMessageColumn, kMessageRow);
+  con.write(units::utf8ToCp437("Das Log ist voll: ") + std::to_string(st.logTable.capacity) +
+            units::utf8ToCp437(" Kontakte, kein weiterer möglich."));
+  units::risingSweep(con);
+  finishRequest(con, st);
+}
+
+void echoOnPrinter(LoggerState& st, const std::string& record) {
+  if (!st.printerOn) return;
+  if (units::queryPrinterStatus(1) == "on line") {
+    units::printerWriteLine(record);
+    return;
+  }
+  units::closePrinter();
+  st.printerOn = false;
+}
+
+}  // namespace
+
+std::string buildLogRecord(const CurrentQso& qso) {
+  std::string record = qso.date + qso.time + qso.call + qso.sent + qso.received + qso.locator + qso.pointsText;
+  if (record.size() > kRecordMax) record.resize(kRecordMax);
+  if (qso.duplicate) {
+    record += "   *";
+    if (record.size() > kRecordMax) record.resize(kRecordMax);
+  }
+  return record;
+}
+
+void commitQso(units::Console& con, LoggerState& st) {
+  updateClock(con, st);
+  const long number = st.stationData.entryCounter;
+  if (number < 1 || number > st.logTable.capacity ||
+      static_cast<std::size_t>(number) > st.logTable.entries.size()) {
+    refuseCommit(con, st);
+    return;
+  }
+  units::tripleBeep(con);
+  if (!st.currentQso.duplicate) st.stationData.score += st.currentQso.points;
+  const std::string record = buildLogRecord(st.currentQso);
+  st.logTable.entries[static_cast<std::size_t>(number - 1)] = record;
+  appendLogRecord(st.logFileName, record);
+  writeStationFile(st.stationFileName, st.stationData);
+  echoOnPrinter(st, record);
+  ++st.stationData.entryCounter;
+  buildSerialText(st);
+  drawEntryForm(con, st);
+  con.normalAttribute();
+  con.highIntensity();
+  con.moveCursor(kRecordColumn, kRecordRow);
+  con.write(record);
+  con.lowIntensity();
+  finishRequest(con, st);
+}
+
+}  // namespace logger

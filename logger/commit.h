@@ -1,0 +1,19 @@
+// The commit of a contact: stamped, beeped, scored, logged durably, echoed on
+// the printer, and the form redrawn with the record on top.
+#pragma once
+
+#include <string>
+
+#include "logger/logger_state.h"
+#include "units/console.h"
+
+namespace logger {
+
+// The log record of the contact being entered, as it goes into the log.
+std::string buildLogRecord(const CurrentQso& qso);
+
+// F1. The record reaches the log (synced) before the station file is replaced,
+// so a commit cut short loses nothing: the next start takes the record in.
+void commitQso(units::Console& con, LoggerState& st);
+
+}  // namespace logger

@@ -1,0 +1,126 @@
+#include "logger/entry_form.h"
+
+#include <array>
+#include <string>
+
+#include "units/cp437.h"
+#include "units/screen_unit.h"
+
+namespace logger {
+namespace {
+
+std::string utf8(const char* text) { return units::utf8ToCp437(text); }
+
+// The banner: the program's name in block letters, and a beam antenna.
+const std::array<std::string, 6> kBannerTop = {
+    utf8("  ▄▄▄▄▄▄▄▄▄▄     ▄▄▄▄     ▄▄▄▄▄▄▄▄   ▄▄      ▄▄    ▄▄▄▄▄▄    ▄▄     ▄▄  "),
+    utf8("  ██████████    ██  ██    ██     ██  ██      ██      ██      ██   ██    "),
+    utf8("      ██       ██    ██   ████████    ██    ██       ██      ██ ██      "),
+    utf8("      ██       ████████   ██   ██      ██  ██        ██      ████       "),
+    utf8("      ██       ██    ██   ██    ██      ████         ██      ██ ██      "),
+    utf8("      ██       ██    ██   ██     ██      ██        ██████    ██   ███   ")};
+const std::array<std::string, 8> kBannerBottom = {
+    utf8("                  ▄     ▄     ▄     ▄     ▄     ▄     ▄"),
+    utf8("                  █     █     █     █     █     █     █"),
+    utf8("        ▄▄▄▄▄▄▄▄▄▄█▄▄▄▄▄█▄▄▄▄▄█▄▄▄▄▄█▄▄▄▄▄█▄▄▄▄▄█▄▄▄▄▄█▄▄▄▄▄▄▄▄"),
+    utf8("                  █     █     █     █     █     █     █"),
+    utf8("                  █     █     █  ▄  █     █     █     █"),
+    utf8("                                 █"),
+    utf8("                                 █"),
+    utf8("                            ▄▄▄▄▄█▄▄▄▄▄")};
+
+const char* const kLabels[] = {
+    "    Call ...........:", "    Datum ..........:", "    Uhrzeit ........:", "    Rapp. gegeben ..:",
+    "    Rapp. erhalten .:", "    Locator ........:", "    Entfernung (km) :",
+};
+constexpr int kLabelRows[] = {kCallRow, kDateRow, kTimeRow, kSentRow, kReceivedRow, kLocatorRow, kDistanceRow};
+constexpr int kLabelColumn = 3;
+constexpr int kSeparatorRows[] = {5, 18};
+
+}  // namespace
+
+void showTitleScreen(units::Console& con) {
+  con.clearWindow();
+  con.highIntensity();
+  units::setCursorShape(con, units::kCursorHidden);
+  int row = 4;
+  for (const std::string& line : kBannerTop) {
+    con.moveCursor(1, row++);
+    con.write(line);
+  }
+  for (int blank = 0; blank < 2; ++blank) {
+    con.moveCursor(1, row++);
+    con.write(std::string(76, ' '));
+  }
+  for (const std::string& line : kBannerBottom) {
+    con.moveCursor(1, row++);
+    con.write(line);
+  }
+  con.moveCursor(1, 21);
+  con.write(std::string(15, ' ') + "Version 3.3 - ZELV VHF/UHF - Contest-Logger");
+  con.setAttribute(0xF0);  // blinking black on light grey
+  con.moveCursor(22, 23);
+  con.write(utf8(" Bitte irgendeine Taste drücken... "));
+  con.readKey();
+  con.normalAttribute();
+}
+
+void drawKeyLegend(units::Console& con) {
+  struct Piece {
+    const char* text;
+    bool high;
+  };
+  static constexpr Piece kLegend[] = {
+      {" F1", true},         {" = Loggen", false},        {"   F5", true}, {" = Drucker ein/aus", false},
+      {"   ALT+F10", true},  {" = Programmende", false},  {"   Tarvik V3.3", false},
+  };
+  con.setTextColour(15);
+  con.moveCursor(2, 25);
+  for (const Piece& p : kLegend) {
+    if (p.high) {
+      con.highIntensity();
+    } else {
+      con.lowIntensity();
+    }
+    con.write(p.text);
+  }
+}
+
+void drawEntryForm(units::Console& con, const LoggerState& st) {
+  con.setWindow(kFormLeft, kFormTop, kFormRight, kFormBottom);
+  con.setTextColour(6);
+  con.lowIntensity();
+  con.clearWindow();
+  for (std::size_t i = 0; i < std::size(kLabels); ++i) {
+    con.moveCursor(kLabelColumn, kLabelRows[i]);
+    con.writeLine(kLabels[i]);
+  }
+  con.setTextColour(6);
+  if (st.formHighlight) units::setHighlightColours(con);
+  for (int row : kSeparatorRows) {
+    con.moveCursor(1, row);
+    std::string rule;
+    for (int i = 0; i < 78; ++i) rule += '\xCD';
+    con.writeLine(rule);
+  }
+  con.setBackground(0);
+  con.setTextColour(6);
+  if (st.formHighlight) units::setNormalColours(con);
+  con.moveCursor(7, 21);
+  con.write("Laufende Nummer : ");
+  con.highIntensity();
+  con.write(st.serialText);
+  con.lowIntensity();
+  con.moveCursor(40, 21);
+  con.write("Punkte bisher : ");
+  con.highIntensity();
+  con.write(std::to_string(st.stationData.score));
+  con.moveCursor(kMessageColumn, kMessageRow);
+  con.lowIntensity();
+  if (st.printerOn) con.write("Drucker ist eingeschaltet.");
+  con.highIntensity();
+  con.moveCursor(7, kInputRow);
+  con.write("Eingabe : ");
+}
+
+}  // namespace logger

@@ -1,0 +1,31 @@
+// The logger's fixed screens: the title screen, the key legend and the entry
+// form. Form positions are (column, row) in the form window, columns 2-79 and
+// rows 2-23 of the screen.
+#pragma once
+
+#include "logger/logger_state.h"
+#include "units/console.h"
+
+namespace logger {
+
+constexpr int kFormLeft = 2, kFormTop = 2, kFormRight = 79, kFormBottom = 23;
+
+constexpr int kValueColumn = 26;
+constexpr int kRecordColumn = 6, kRecordRow = 2;
+constexpr int kCallRow = 7, kDateRow = 9, kTimeRow = 10;
+constexpr int kSentRow = 12, kReceivedRow = 13, kLocatorRow = 15, kDistanceRow = 16;
+constexpr int kInputColumn = 17, kInputRow = 20;
+constexpr int kMessageColumn = 7, kMessageRow = 22;
+
+// Shows the banner and waits for a key; expects brown on blue and the whole
+// screen as window, returns with the normal attribute.
+void showTitleScreen(units::Console& con);
+
+// The key legend on the bottom row of the screen.
+void drawKeyLegend(units::Console& con);
+
+// Clears the form window and draws labels, separators, serial number, score,
+// printer notice and the "Eingabe : " prompt; the cursor ends at the input line.
+void drawEntryForm(units::Console& con, const LoggerState& st);
+
+}  // namespace logger

@@ -1,0 +1,83 @@
+#include "logger/input_line.h"
+
+#include "logger/entry_form.h"
+#include "units/printer.h"
+#include "units/screen_unit.h"
+
+namespace logger {
+namespace {
+
+constexpr int kEnter = 13, kEsc = 27, kBackspace = 8;
+
+// An extended key ends the line; F1, F5 and Alt+F10 act first.
+void handleExtendedKey(units::Console& con, LoggerState& st, int scanCode) {
+  switch (scanCode) {
+    case units::scan::kF5:
+      togglePrinter(con, st);
+      break;
+    case units::scan::kAltF10:
+      st.quitRequested = true;
+      break;
+    case units::scan::kF1:
+      st.commitRequested = true;
+      break;
+    default:
+      break;
+  }
+}
+
+int upperCaseKey(int key) { return key >= 'a' && key <= 'z' ? key - 32 : key; }
+
+}  // namespace
+
+void readInputLine(units::Console& con, LoggerState& st) {
+  units::setCursorShape(con, units::kCursorBlock);
+  st.inputLine.clear();
+  int key = 0;
+  while (key != kEnter) {
+    key = con.readKey();
+    if (key == 0) {
+      handleExtendedKey(con, st, con.readKey());
+      key = kEnter;
+    }
+    key = upperCaseKey(key);
+    if (key == kEsc) key = kEnter;
+    if (key == kBackspace) {
+      if (!st.inputLine.empty()) eraseLastCharacter(con, st);
+    } else if (key != kEnter && st.inputLine.size() < kInputLineMax) {
+      // Keys beyond the 22nd character are ignored without an echo, so the
+      // screen and the line always agree.
+      st.inputLine += static_cast<char>(key);
+      con.write(static_cast<char>(key));
+    }
+  }
+  units::setCursorShape(con, units::kCursorHidden);
+}
+
+void eraseLastCharacter(units::Console& con, LoggerState& st) {
+  st.inputLine.pop_back();
+  con.moveCursor(con.cursorColumn() - 1, con.cursorRow());
+  con.write(' ');
+  con.write('\b');
+  if (st.inputLine.empty()) con.moveCursor(kInputColumn, con.cursorRow());
+}
+
+void togglePrinter(units::Console& con, LoggerState& st) {
+  con.lowIntensity();
+  con.write('\a');
+  if (!st.printerOn) {
+    if (units::queryPrinterStatus(1) != "on line") return;
+    st.printerOn = true;
+    units::openPrinter();
+    con.moveCursor(kMessageColumn, kMessageRow);
+    con.write("Druckerausgabe ist aktiviert.     ");
+  } else {
+    units::closePrinter();
+    st.printerOn = false;
+    con.moveCursor(kMessageColumn, kMessageRow);
+    con.write(std::string(38, ' '));
+  }
+  con.moveCursor(1, 1);
+}
+
+}  // namespace logger

@@ -1,0 +1,57 @@
+#include "logger/logger.h"
+
+#include "logger/classify.h"
+#include "logger/clock.h"
+#include "logger/commit.h"
+#include "logger/entry_form.h"
+#include "logger/input_line.h"
+#include "logger/locator.h"
+#include "logger/startup_dialog.h"
+#include "units/screen_unit.h"
+
+namespace logger {
+
+void runMainLoopPass(units::Console& con, LoggerState& st) {
+  while (!con.keyWaiting()) updateClock(con, st);
+  con.highIntensity();
+  readInputLine(con, st);
+  con.writeLine();
+  if (st.commitRequested) {
+    commitQso(con, st);
+    st.lastShownTime = " ";
+  }
+  if (st.quitRequested) st.classifyPending = false;
+  if (st.classifyPending) classifyItem(con, st);
+  st.classifyPending = true;
+}
+
+void runLogger(units::Console& con, LoggerState& st) {
+  con.setTextMode(3);
+  st.formHighlight = false;
+  units::saveCursorShape(con);
+  con.setTextColour(6);
+  con.setBackground(1);
+  showTitleScreen(con);
+  con.setBackground(0);
+  st.quitRequested = false;
+  con.setTextColour(6);
+  units::explodeScreen(con, "1");
+  st.currentQso.duplicate = false;
+  st.classifyPending = true;
+  runStartupDialog(con, st);
+  Position own = locatorToPosition(st.stationData.ownLocator);
+  st.stationData.ownLongitude = own.longitude;
+  st.stationData.ownLatitude = own.latitude;
+  buildSerialText(st);
+  con.setWindow(1, 1, 79, 25);
+  drawKeyLegend(con);
+  con.setWindow(kFormLeft, kFormTop, kFormRight, kFormBottom);
+  drawEntryForm(con, st);
+  st.lastShownTime = " ";
+  while (!st.quitRequested) runMainLoopPass(con, st);
+  con.setWindow(1, 1, 80, 25);
+  units::implodeScreen(con, "1");
+  units::restoreCursorShape(con);
+}
+
+}  // namespace logger

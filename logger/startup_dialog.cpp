@@ -1,0 +1,141 @@
+#include "logger/startup_dialog.h"
+
+#include <algorithm>
+
+#include "units/cp437.h"
+#include "units/file_io.h"
+#include "units/line_editor.h"
+#include "units/printer.h"
+#include "units/screen_unit.h"
+#include "units/upper_case.h"
+
+namespace logger {
+namespace {
+
+constexpr std::size_t kNameMax = 40;
+
+std::string cut(std::string text, std::size_t max) {
+  if (text.size() > max) text.resize(max);
+  return text;
+}
+
+int upperCaseKey(int key) { return key >= 'a' && key <= 'z' ? key - 32 : key; }
+
+// Asks one value of the station with the line editor.
+std::string askValue(units::Console& con, const char* prompt, std::size_t max) {
+  con.write(prompt);
+  return cut(units::editLine(con, ""), max);
+}
+
+void reportAdopted(units::Console& con, int adopted) {
+  if (adopted <= 0) return;
+  con.writeLine(units::utf8ToCp437("   ") + std::to_string(adopted) +
+                units::utf8ToCp437(adopted == 1 ? " Kontakt aus der Logdatei übernommen."
+                                                : " Kontakte aus der Logdatei übernommen."));
+}
+
+void askPrinter(units::Console& con, LoggerState& st) {
+  con.write("   Soll die Druckerausgabe aktiviert sein (j/N) ? ");
+  int key = upperCaseKey(con.readKey());
+  con.normalAttribute();
+  st.printerOn = false;
+  if (key == 'J' && units::queryPrinterStatus(1) == "on line") {
+    st.printerOn = true;
+    units::openPrinter();
+  }
+}
+
+void askUniversalTime(units::Console& con, LoggerState& st) {
+  con.writeLine();
+  con.write("   Soll MEZ in UT umgerechnet werden      (J/n) ? ");
+  st.convertToUtc = false;
+  int key = upperCaseKey(con.readKey());
+  if (key == 'J' || key == 13) st.convertToUtc = true;
+  if (!st.convertToUtc) return;
+  con.writeLine();
+  con.write("   Zeitdifferenz zur UT ( Enter = 2 h )       : ");
+  st.utcOffsetHours = utcOffsetFromText(cut(con.readLine(), 10));
+}
+
+}  // namespace
+
+std::int16_t utcOffsetFromText(std::string_view typed) {
+  NumberConversion n = convertNumber(typed);
+  if (n.errorPosition == 1) return 2;
+  return static_cast<std::int16_t>(std::clamp<long>(n.value, -32768, 32767));
+}
+
+bool isWellFormedLocator(std::string_view loc) {
+  auto in = [](char c, char lo, char hi) { return c >= lo && c <= hi; };
+  return loc.size() == 6 && in(loc[0], 'A', 'R') && in(loc[1], 'A', 'R') && in(loc[2], '0', '9') &&
+         in(loc[3], '0', '9') && in(loc[4], 'A', 'X') && in(loc[5], 'A', 'X');
+}
+
+void runStartupDialog(units::Console& con, LoggerState& st) {
+  allocateLogTable(st.logTable);
+  st.stationData.score = 0;
+  con.setWindow(2, 2, 79, 23);
+  con.clearWindow();
+  con.moveCursor(1, 2);
+  st.contestName = cut(st.commandLineName, kNameMax);
+  if (st.contestName.empty()) {
+    units::setCursorShape(con, units::kCursorBlock);
+    st.contestName = askValue(con, "   Name der Logdatei ---> ", kNameMax);
+    units::setCursorShape(con, units::kCursorHidden);
+  }
+  st.stationFileName = stationFileNameFor(st.contestName);
+  st.logFileName = logFileNameFor(st.contestName);
+  if (units::canOpenForReading(st.stationFileName)) {
+    resumeContest(con, st);
+  } else {
+    setUpNewContest(con, st);
+  }
+  units::setCursorShape(con, units::kCursorBlock);
+  con.highIntensity();
+  con.writeLine();
+  con.write("   Es sind " + std::to_string(st.logTable.capacity) +
+            units::utf8ToCp437(" Logeinträge möglich..."));
+  con.writeLine();
+  con.writeLine();
+  askPrinter(con, st);
+  askUniversalTime(con, st);
+  units::setCursorShape(con, units::kCursorHidden);
+}
+
+void setUpNewContest(units::Console& con, LoggerState& st) {
+  st.stationData.entryCounter = 1;
+  units::setCursorShape(con, units::kCursorBlock);
+  st.stationData.ownLocator = units::upperCaseText(askValue(con, "   Bitte den eigenen Locator eingeben ---> ", 6));
+  if (!isWellFormedLocator(st.stationData.ownLocator)) {
+    con.writeLine(units::utf8ToCp437("   Achtung: kein gültiger Locator, die Entfernungen stimmen nicht!"));
+  }
+  st.stationData.ownCall = units::upperCaseText(askValue(con, "   Bitte das eigene Rufzeichen angeben --> ", 8));
+  st.stationData.group = askValue(con, "   Bitte die Wertungsgruppe eingeben ----> ", 8);
+  units::setCursorShape(con, units::kCursorHidden);
+  if (units::canOpenForReading(st.logFileName)) {
+    // A log without its station file is never overwritten: its records are
+    // taken over and the station file is written to match them.
+    LogLoad load = adoptLogFile(st.stationFileName, st.logFileName, st.stationData, st.logTable);
+    reportAdopted(con, load.adopted);
+    return;
+  }
+  createContestFiles(st.stationFileName, st.logFileName, st.stationData);
+}
+
+void resumeContest(units::Console& con, LoggerState& st) {
+  LogLoad load = resumeContestFiles(st.stationFileName, st.logFileName, st.stationData, st.logTable);
+  con.writeLine();
+  con.writeLine("    " + load.titleLine);
+  con.writeLine();
+  con.writeLine();
+  con.highIntensity();
+  con.writeLine("   Eigenes Rufzeichen : " + st.stationData.ownCall);
+  con.writeLine("   Eigener Locator    : " + st.stationData.ownLocator + "     Wertungsgruppe     : " +
+                st.stationData.group);
+  con.writeLine("   Bisherige Punktzahl: " + std::to_string(st.stationData.score));
+  reportAdopted(con, load.adopted);
+  con.writeLine();
+  con.lowIntensity();
+}
+
+}  // namespace logger

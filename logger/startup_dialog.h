@@ -1,0 +1,24 @@
+// The start-up dialog: names the contest, sets it up or resumes it, and asks
+// for the printer echo and the conversion to universal time.
+#pragma once
+
+#include "logger/logger_state.h"
+#include "units/console.h"
+
+namespace logger {
+
+// Runs once after the opening effect, in the window inside its frame. Returns
+// with both contest files closed, the cursor hidden and the normal attribute.
+void runStartupDialog(units::Console& con, LoggerState& st);
+
+void setUpNewContest(units::Console& con, LoggerState& st);
+void resumeContest(units::Console& con, LoggerState& st);
+
+// The hours typed for the time difference: empty or not a number at its first
+// character gives 2; any other text that is not a number gives 0.
+std::int16_t utcOffsetFromText(std::string_view typed);
+
+// True for a locator of two letters A-R, two digits and two letters A-X.
+bool isWellFormedLocator(std::string_view locator);
+
+}  // namespace logger

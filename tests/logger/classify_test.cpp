@@ -1,0 +1,126 @@
+// The classification of typed items: which field each shape fills, what the
+// form shows, and which items are dropped.
+#include "logger/classify.h"
+
+#include <gtest/gtest.h>
+
+#include "logger/locator.h"
+#include "units/headless_backend.h"
+
+namespace logger {
+namespace {
+
+class ClassifyTest : public ::testing::Test {
+ protected:
+  units::HeadlessBackend backend;
+  units::Console con{backend};
+  LoggerState st;
+
+  void SetUp() override {
+    con.setWindow(2, 2, 79, 23);
+    st.serialText = "007";
+    Position own = locatorToPosition("JO62QM");
+    st.stationData.ownLongitude = own.longitude;
+    st.stationData.ownLatitude = own.latitude;
+  }
+
+  void classify(const std::string& item) {
+    st.inputLine = item;
+    con.moveCursor(17, 20);
+    con.write(item);
+    classifyItem(con, st);
+  }
+
+  // The value column of a form row, as the operator sees it.
+  std::string shown(int formRow, std::size_t width) const {
+    return con.rowText(formRow + 1).substr(26, width);
+  }
+};
+
+struct ItemCase {
+  const char* item;
+  const char* call;
+  const char* sent;
+  const char* received;
+  const char* locator;
+};
+
+class ClassifyTableTest : public ClassifyTest, public ::testing::WithParamInterface<ItemCase> {};
+
+TEST_P(ClassifyTableTest, StoresTheItemInItsField) {
+  const ItemCase& c = GetParam();
+  classify(c.item);
+  EXPECT_EQ(st.currentQso.call, c.call);
+  EXPECT_EQ(st.currentQso.sent, c.sent);
+  EXPECT_EQ(st.currentQso.received, c.received);
+  EXPECT_EQ(st.currentQso.locator, c.locator);
+  // Whatever it was, the input field is blank again and the cursor at its start.
+  EXPECT_EQ(con.rowText(21).substr(17, 22), std::string(22, ' '));
+  EXPECT_EQ(con.cursorColumn(), 17);
+  EXPECT_EQ(con.cursorRow(), 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClassifyTableTest,
+    ::testing::Values(
+        ItemCase{"59", "", "59007   ", "", ""}, ItemCase{"599", "", "599007  ", "", ""},
+        ItemCase{"59012", "", "", "59012   ", ""}, ItemCase{"599012", "", "", "599012  ", ""},
+        ItemCase{"JO62QM", "", "", "", "JO62QM   "}, ItemCase{"IN80AB", "", "", "", "IN80AB   "},
+        ItemCase{"L:FN20XR", "", "", "", "FN20XR   "}, ItemCase{"l:FN20XR", "", "", "", "FN20XR   "},
+        ItemCase{"DL1ABC", "DL1ABC           ", "", "", ""},
+        ItemCase{"DL1ABC/P", "DL1ABC/P         ", "", "", ""},
+        ItemCase{"JO1ABC", "", "", "", "JO1ABC   "},                      // six characters from JO: a locator
+        ItemCase{"C:JO1ABC", "JO1ABC           ", "", "", ""},            // unless marked as a call
+        ItemCase{"c:JO1ABC", "JO1ABC           ", "", "", ""},
+        ItemCase{"JO62Q", "JO62Q            ", "", "", ""},              // not six: a call
+        ItemCase{"L:JO62Q", "JO62Q            ", "", "", ""},            // prefix gone, rest a call
+        ItemCase{"C:AB", "AB               ", "", "", ""},
+        ItemCase{"OK1ABCDEFGHIJKLMNOPQ", "OK1ABCDEFGHIJKLMN", "", "", ""},  // cut to 17
+        ItemCase{"F/DL1ABC", "F/DL1ABC         ", "", "", ""},
+        ItemCase{"59A1", "59A1             ", "", "", ""},                // letters make it a call
+        ItemCase{"\x84\x94\x81Z", "\x84\x94\x81Z             ", "", "", ""},  // umlauts count as letters
+        // Dropped: nothing changes.
+        ItemCase{"", "", "", "", ""}, ItemCase{"1", "", "", "", ""}, ItemCase{"5901", "", "", "", ""},
+        ItemCase{"1234567", "", "", "", ""}, ItemCase{"ABC", "", "", "", ""}, ItemCase{"C:A", "", "", "", ""},
+        ItemCase{"L:59", "", "", "", ""}, ItemCase{"L:", "", "", "", ""}, ItemCase{"5+9", "", "5+9007  ", "", ""}));  // punctuation is no letter
+
+TEST_F(ClassifyTest, ShowsEachFieldAtItsPlace) {
+  classify("DL1ABC");
+  classify("59");
+  classify("599012");
+  classify("JN58TD");
+  EXPECT_EQ(shown(7, 17), "DL1ABC           ");
+  EXPECT_EQ(shown(12, 7), "59007  ");
+  EXPECT_EQ(shown(13, 8), "599012  ");
+  EXPECT_EQ(shown(15, 9), "JN58TD   ");
+  EXPECT_EQ(shown(16, 4), "502 ");
+  EXPECT_EQ(st.currentQso.points, 502);
+  EXPECT_EQ(st.currentQso.pointsText, "  502");
+  // The sent report stands out in high intensity, the received one not.
+  EXPECT_EQ(con.screen().at(27, 13).attr & 0x08, 0x08);
+  EXPECT_EQ(con.screen().at(27, 14).attr & 0x08, 0);
+}
+
+TEST_F(ClassifyTest, ALaterItemReplacesTheFieldAndItsDisplay) {
+  classify("JN58TD");
+  classify("JO62QN");
+  EXPECT_EQ(st.currentQso.locator, "JO62QN   ");
+  EXPECT_EQ(shown(16, 18), "5" + std::string(17, ' '));
+  classify("599");
+  st.serialText = "008";
+  classify("57");
+  EXPECT_EQ(st.currentQso.sent, "57008   ");
+  EXPECT_EQ(shown(12, 7), "57008  ");
+}
+
+TEST_F(ClassifyTest, DroppedItemsKeepEveryField) {
+  classify("DL1ABC");
+  classify("59");
+  CurrentQso before = st.currentQso;
+  for (const char* item : {"", "1", "ABC", "5901", "1234567"}) classify(item);
+  EXPECT_EQ(st.currentQso.call, before.call);
+  EXPECT_EQ(st.currentQso.sent, before.sent);
+}
+
+}  // namespace
+}  // namespace logger

@@ -1,0 +1,164 @@
+// The commit of a contact on the headless console: the record and the station
+// file byte for byte, score and serial number, the redrawn form, duplicates,
+// repeated commits, the printer echo and a full table.
+#include "logger/commit.h"
+
+#include "../golden.h"
+#include "logger/classify.h"
+#include "logger/clock.h"
+#include "logger/contest_files.h"
+#include "logger/entry_form.h"
+#include "logger/locator.h"
+#include "logger_fixture.h"
+#include "units/printer.h"
+
+namespace logger {
+namespace {
+
+using testing::readFile;
+
+class CommitTest : public testing::LoggerFixture {
+ protected:
+  void SetUp() override {
+    LoggerFixture::SetUp();
+    st.stationFileName = path("juni.dat");
+    st.logFileName = path("juni.log");
+    st.stationData.ownLocator = "JO62QM";
+    st.stationData.ownCall = "DL1XYZ";
+    st.stationData.group = "A";
+    createContestFiles(st.stationFileName, st.logFileName, st.stationData);
+    allocateLogTable(st.logTable, 1'000'000);
+    Position own = locatorToPosition("JO62QM");
+    st.stationData.ownLongitude = own.longitude;
+    st.stationData.ownLatitude = own.latitude;
+    buildSerialText(st);
+    backend.setTime({2026, 6, 6, 14, 30, 0});
+    drawEntryForm(con, st);
+  }
+
+  void type(std::initializer_list<const char*> items) {
+    for (const char* item : items) {
+      st.inputLine = item;
+      classifyItem(con, st);
+    }
+  }
+
+  void commit() {
+    st.commitRequested = true;
+    commitQso(con, st);
+  }
+
+  std::string logRecords() const {
+    std::string log = readFile(st.logFileName);
+    return log.substr(log.find("\r\n") + 2);
+  }
+};
+
+TEST_F(CommitTest, RecordAndStationFileByteForByte) {
+  type({"DL1ABC", "59", "59012", "JN58TD"});
+  commit();
+  const std::string record = "06.06.2026  14:30   DL1ABC           59001   59012   JN58TD     502";
+  EXPECT_EQ(record.size(), 67u);
+  EXPECT_EQ(logRecords(), record + "\r\n");
+  EXPECT_EQ(readFile(st.stationFileName), "JO62QM\r\n1\r\n502\r\n \r\n \r\nDL1XYZ\r\nA\r\n");
+  EXPECT_EQ(st.logTable.entries[0], record);
+  EXPECT_EQ(st.stationData.entryCounter, 2);
+  EXPECT_EQ(st.serialText, "002");
+  EXPECT_FALSE(st.commitRequested);
+  EXPECT_FALSE(st.classifyPending);
+  // The triple beep: 100 + 50 + 300 + 50 + 100 ms.
+  EXPECT_EQ(backend.pausedMs(), 600);
+  expectScreen(con, "form_after_commit.screen");
+}
+
+TEST_F(CommitTest, BeforeAnyFieldOnlyDateAndTime) {
+  commit();
+  EXPECT_EQ(logRecords(), "06.06.2026  14:30   \r\n");
+  EXPECT_EQ(st.stationData.score, 0);
+}
+
+TEST_F(CommitTest, FieldsStayForTheNextContact) {
+  type({"DL1ABC", "59", "59012", "JO62QN"});
+  commit();
+  backend.setTime({2026, 6, 6, 14, 31, 0});
+  commit();  // nothing entered in between
+  EXPECT_EQ(logRecords(),
+            "06.06.2026  14:30   DL1ABC           59001   59012   JO62QN       5\r\n"
+            "06.06.2026  14:31   DL1ABC           59001   59012   JO62QN       5\r\n");
+  EXPECT_EQ(st.stationData.score, 10);
+  EXPECT_EQ(st.stationData.entryCounter, 3);
+}
+
+TEST_F(CommitTest, ADuplicateIsMarkedAndScoresNothing) {
+  type({"DL1ABC", "59", "59012", "JN58TD"});
+  commit();
+  type({"DL1ABC/P", "57", "57003"});
+  EXPECT_TRUE(st.currentQso.duplicate);
+  commit();
+  const std::string second = "06.06.2026  14:30   DL1ABC/P         57002   57003   JN58TD     502   *";
+  EXPECT_EQ(second.size(), 71u);
+  EXPECT_EQ(st.logTable.entries[1], second);
+  EXPECT_EQ(st.stationData.score, 502);
+  EXPECT_EQ(readFile(st.stationFileName), "JO62QM\r\n2\r\n502\r\n \r\n \r\nDL1XYZ\r\nA\r\n");
+  // The form shows the stored entry with its mark.
+  EXPECT_EQ(con.rowText(3).substr(6, 71), second);
+  // Committed again unchanged: still a duplicate.
+  commit();
+  EXPECT_EQ(st.logTable.entries[2].substr(67), "   *");
+  EXPECT_EQ(st.stationData.score, 502);
+}
+
+TEST_F(CommitTest, ResumedLogGivesTheNextSerialNumber) {
+  type({"DL1ABC", "59", "59012", "JN58TD"});
+  commit();
+  type({"OK1XYZ", "59", "59013", "JO62QN"});
+  commit();
+  LoggerState resumed;
+  allocateLogTable(resumed.logTable, 1'000'000);
+  resumeContestFiles(st.stationFileName, st.logFileName, resumed.stationData, resumed.logTable);
+  EXPECT_EQ(resumed.stationData.entryCounter, 3);
+  EXPECT_EQ(resumed.stationData.score, 507);
+  EXPECT_EQ(resumed.logTable.entries[1], st.logTable.entries[1]);
+}
+
+TEST_F(CommitTest, EchoedOnThePrinterWhileItIsOnLine) {
+  st.printerOn = true;
+  units::openPrinter();
+  type({"DL1ABC", "59", "59012", "JN58TD"});
+  commit();
+  units::closePrinter();
+  EXPECT_EQ(readFile(printerPath), "06.06.2026  14:30   DL1ABC           59001   59012   JN58TD     502\r\n");
+  EXPECT_TRUE(st.printerOn);
+}
+
+TEST_F(CommitTest, APrinterOffLineSwitchesTheEchoOff) {
+  usePrinterStatus("0x10");  // off line
+  st.printerOn = true;
+  drawEntryForm(con, st);
+  type({"DL1ABC", "59", "59012", "JN58TD"});
+  commit();
+  EXPECT_FALSE(st.printerOn);
+  EXPECT_EQ(readFile(printerPath), "");
+  EXPECT_EQ(con.rowText(23).substr(7, 26), std::string(26, ' '));  // the notice is gone
+  EXPECT_EQ(logRecords().size(), 69u);                                // the contact is logged all the same
+}
+
+TEST_F(CommitTest, AFullTableRefusesTheCommit) {
+  allocateLogTable(st.logTable, 200);  // two entries
+  type({"DL1ABC", "59", "59012", "JN58TD"});
+  commit();
+  commit();
+  const std::string before = readFile(st.logFileName);
+  const std::string station = readFile(st.stationFileName);
+  long paused = backend.pausedMs();
+  commit();
+  EXPECT_EQ(readFile(st.logFileName), before);
+  EXPECT_EQ(readFile(st.stationFileName), station);
+  EXPECT_EQ(st.stationData.entryCounter, 3);
+  EXPECT_EQ(st.currentQso.call, "DL1ABC           ");
+  EXPECT_EQ(backend.pausedMs() - paused, 200);  // the sweep, not the beep
+  EXPECT_NE(con.rowText(23).find("Log ist voll"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace logger

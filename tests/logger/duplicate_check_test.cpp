@@ -1,0 +1,77 @@
+// The duplicate check over a small log: suffixes, blanks, several matches.
+#include "logger/duplicate_check.h"
+
+#include <gtest/gtest.h>
+
+#include "units/headless_backend.h"
+
+namespace logger {
+namespace {
+
+// A record with the callsign in columns 21-37.
+std::string record(const std::string& call, const char* tail = "59001   59001   JO62QN       5") {
+  std::string callColumn = call;
+  callColumn.resize(17, ' ');
+  return "06.06.2026  14:30   " + callColumn + tail;
+}
+
+TEST(SuffixTest, RemovesSlashAndOneOrTwoCharacters) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"DL1ABC/P", "DL1ABC"}, {"DL1ABC/MM", "DL1ABC"}, {"DL1ABC/QRP", "DL1ABC/QRP"}, {"F/DL1ABC", "F/DL1ABC"},
+      {"DL1ABC", "DL1ABC"},   {"/P", ""},              {"/", ""},                    {"A/", "A/"},
+      {"", ""},               {"AB/", "AB/"},            {"//", ""}};
+  for (const auto& [call, key] : cases) EXPECT_EQ(removeCallSuffix(call), key) << call;
+}
+
+class DuplicateTest : public ::testing::Test {
+ protected:
+  units::HeadlessBackend backend;
+  units::Console con{backend};
+  LoggerState st;
+
+  void SetUp() override {
+    con.setWindow(2, 2, 79, 23);
+    st.logTable.capacity = 10;
+    st.logTable.entries = {record("DL1ABC"), record("OK1XYZ/P"), record("DL 2AB"), record("G4ABC/QRP"),
+                           record("ON4ABCDEFGHIJKLMN"), record("DL1ABC", "57002   59003   JO50AA     321"),
+                           "", "", "", ""};
+    st.stationData.entryCounter = 7;  // six contacts logged
+  }
+
+  bool check(const std::string& call) {
+    st.currentQso.call = call;
+    checkDuplicate(con, st);
+    return st.currentQso.duplicate;
+  }
+};
+
+TEST_F(DuplicateTest, MatchesByTheRulesOfTheCallColumn) {
+  const std::pair<const char*, bool> cases[] = {
+      {"OK1XYZ", true},      {"OK1XYZ/MM", true},   {"DL1ABC/P", true},  {"DL2AB", true},
+      {"DL 2AB", false},     {"G4ABC/QRP", true},  {"G4ABC", false},     {"F/DL1ABC", false},
+      {"ON4ABCDEFGHIJKLMN", true},                   {"DL1AB", false},    {"", false}};
+  for (const auto& [call, duplicate] : cases) EXPECT_EQ(check(call), duplicate) << call;
+}
+
+TEST_F(DuplicateTest, EveryMatchSweepsAndTheLastOneIsShown) {
+  EXPECT_TRUE(check("DL1ABC"));
+  // Two records match: two sweeps of 50 steps of 4 ms.
+  EXPECT_EQ(backend.pausedMs(), 2 * 200);
+  EXPECT_EQ(con.rowText(3).substr(6, 73), record("DL1ABC", "57002   59003   JO50AA     321") + "      ");
+  EXPECT_EQ(con.screen().at(7, 3).attr & 0x0F, 12);  // light red
+  EXPECT_EQ(con.attribute(), 0x8C);                  // the call follows blinking light red
+}
+
+TEST_F(DuplicateTest, NothingLoggedNothingCompared) {
+  st.stationData.entryCounter = 1;
+  EXPECT_FALSE(check("DL1ABC"));
+  EXPECT_EQ(backend.pausedMs(), 0);
+}
+
+TEST_F(DuplicateTest, ANewCheckReplacesTheResult) {
+  EXPECT_TRUE(check("DL1ABC"));
+  EXPECT_FALSE(check("DL9ZZZ"));
+}
+
+}  // namespace
+}  // namespace logger

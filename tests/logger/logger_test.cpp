@@ -1,0 +1,136 @@
+// The logger from the title screen to the closing effect on the headless
+// console: the title screen, the form as it first appears, and the main loop's
+// handling of F1, F5 and Alt+F10 after typed text.
+#include "logger/logger.h"
+
+#include "../golden.h"
+#include "logger/entry_form.h"
+#include "logger_fixture.h"
+#include "units/fatal_error.h"
+#include "units/headless_backend.h"
+#include "units/screen_unit.h"
+
+namespace logger {
+namespace {
+
+using testing::readFile;
+using units::Key;
+
+// Records the screen at every present, to look at what the operator saw.
+class RecordingBackend : public units::HeadlessBackend {
+ public:
+  std::vector<units::Screen> screens;
+  void present(const units::Screen& screen) override {
+    HeadlessBackend::present(screen);
+    screens.push_back(screen);
+  }
+};
+
+class LoggerTest : public testing::LoggerFixture {
+ protected:
+  RecordingBackend rec;
+  units::Console rcon{rec};
+
+  // The title key, a new contest's answers, no printer, no UT.
+  void startNewContest() {
+    st.commandLineName = path("juni");
+    rec.pushText(" jo62qm\rdl1abc\ra\rnn");
+  }
+
+  static std::string rowOf(const units::Screen& s, int row) {
+    std::string text;
+    for (int x = 1; x <= units::kColumns; ++x) text += static_cast<char>(s.at(x, row).ch);
+    return text;
+  }
+
+  // The first recorded screen that shows `text` in `row`, or null.
+  const units::Screen* firstShowing(int row, const std::string& text) const {
+    for (const units::Screen& s : rec.screens) {
+      if (rowOf(s, row).find(text) != std::string::npos) return &s;
+    }
+    return nullptr;
+  }
+
+  std::string logRecords() const {
+    std::string log = readFile(path("juni.log"));
+    return log.substr(log.find("\r\n") + 2);
+  }
+};
+
+TEST_F(LoggerTest, TitleScreenWaitsForAKey) {
+  startNewContest();
+  rec.pushExtended(units::scan::kAltF10);
+  runLogger(rcon, st);
+  const units::Screen* title = firstShowing(23, "Bitte irgendeine Taste");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(rowOf(*title, 23).substr(21, 35), units::utf8ToCp437(" Bitte irgendeine Taste drücken... "));
+  EXPECT_EQ(title->at(22, 23).attr, 0xF0);  // blinking black on light grey
+  EXPECT_EQ(title->at(1, 4).attr, 0x1E);    // yellow on blue
+  EXPECT_EQ(rowOf(*title, 21).substr(15, 29), "Version 3.3 - ZELV VHF/UHF - ");
+  EXPECT_EQ(title->cursorShape, units::kCursorHidden);
+}
+
+TEST_F(LoggerTest, EntryFormAsItFirstAppears) {
+  startNewContest();
+  rec.setTime({2026, 6, 6, 9, 5, 0});
+  rec.setIdlePolls(3);
+  EXPECT_THROW(runLogger(rcon, st), units::ScriptExhausted);
+  expectScreen(rcon, "entry_form.screen");
+}
+
+TEST_F(LoggerTest, F1DiscardsTheTypedTextAndCommits) {
+  startNewContest();
+  rec.pushText("DL1ABC\r59\r59012\rJO62QN\rOK1");
+  rec.pushExtended(units::scan::kF1);
+  rec.pushExtended(units::scan::kAltF10);
+  runLogger(rcon, st);
+  EXPECT_EQ(logRecords(), "06.06.2026  14:30   DL1ABC           59001   59012   JO62QN       5\r\n");
+  EXPECT_EQ(st.currentQso.call, "DL1ABC           ");  // "OK1" was not classified
+}
+
+TEST_F(LoggerTest, F5ClassifiesTheTypedText) {
+  startNewContest();
+  rec.pushText("DL1ABC");
+  rec.pushExtended(units::scan::kF5);
+  rec.pushExtended(units::scan::kAltF10);
+  runLogger(rcon, st);
+  EXPECT_EQ(st.currentQso.call, "DL1ABC           ");
+}
+
+TEST_F(LoggerTest, AltF10DiscardsTheTextAndEndsWithTheClosingEffect) {
+  startNewContest();
+  rec.pushText("DL1ABC");
+  rec.pushExtended(units::scan::kAltF10);
+  runLogger(rcon, st);
+  EXPECT_EQ(st.currentQso.call, "");
+  EXPECT_EQ(logRecords(), "");
+  // The last frame of the closing effect is the small one in the middle.
+  EXPECT_EQ(rcon.screen().at(40, 11).ch, ' ');
+  EXPECT_EQ(rcon.rowText(25), std::string(80, ' '));
+}
+
+TEST_F(LoggerTest, CtrlBreakEndsWithoutTheClosingEffect) {
+  startNewContest();
+  rec.pushText("DL");
+  rec.pushKey(Key::ctrlBreak());
+  try {
+    runLogger(rcon, st);
+    FAIL() << "no ProgramExit";
+  } catch (const units::ProgramExit& e) {
+    EXPECT_EQ(e.status, 0);
+  }
+  EXPECT_NE(rcon.rowText(21).find("DL^C"), std::string::npos);
+}
+
+TEST_F(LoggerTest, DateAndTimeReturnAfterACommitWithinTheMinute) {
+  startNewContest();
+  rec.setTime({2026, 6, 6, 14, 30, 0});
+  rec.pushExtended(units::scan::kF1);
+  rec.setIdlePolls(3);
+  EXPECT_THROW(runLogger(rcon, st), units::ScriptExhausted);
+  EXPECT_EQ(rcon.rowText(10).substr(26, 10), "06.06.2026");
+  EXPECT_EQ(rcon.rowText(11).substr(26, 5), "14:30");
+}
+
+}  // namespace
+}  // namespace logger

@@ -1,0 +1,166 @@
+// The start-up dialog on the headless console: a new contest, a resume, the
+// answers' folding and the questions for printer and universal time.
+#include "logger/startup_dialog.h"
+
+#include "../golden.h"
+#include "logger/clock.h"
+#include "logger/contest_files.h"
+#include "logger_fixture.h"
+#include "units/screen_unit.h"
+
+namespace logger {
+namespace {
+
+using testing::readFile;
+using testing::writeFile;
+
+class StartupDialogTest : public testing::LoggerFixture {
+ protected:
+  void SetUp() override {
+    LoggerFixture::SetUp();
+    con.setTextColour(6);
+    units::explodeScreen(con, "1");
+  }
+
+  void answerNewContest(const char* locator, const char* call, const char* group) {
+    backend.pushText(std::string(locator) + "\r" + call + "\r" + group + "\r");
+  }
+};
+
+TEST_F(StartupDialogTest, NewContestFromTheOperatorsAnswers) {
+  st.commandLineName = path("juni");
+  answerNewContest("jo62qm", "dl1abc/p", "a1b");
+  backend.pushText("nn");
+  runStartupDialog(con, st);
+  // Locator and callsign in capitals, the group as typed.
+  EXPECT_EQ(st.stationData.ownLocator, "JO62QM");
+  EXPECT_EQ(st.stationData.ownCall, "DL1ABC/P");
+  EXPECT_EQ(st.stationData.group, "a1b");
+  EXPECT_EQ(st.stationData.entryCounter, 1);
+  EXPECT_FALSE(st.printerOn);
+  EXPECT_FALSE(st.convertToUtc);
+  EXPECT_EQ(readFile(path("juni.dat")), "JO62QM\r\n0\r\n0\r\n \r\n \r\nDL1ABC/P\r\na1b\r\n");
+  EXPECT_EQ(readFile(path("juni.log")), kTitleLine + "\r\n");
+  EXPECT_EQ(con.cursorShape(), units::kCursorHidden);
+  expectScreen(con, "dialog_new_contest.screen");
+}
+
+TEST_F(StartupDialogTest, AnswersAreCutToTheirLengths) {
+  st.commandLineName = path("cut");
+  answerNewContest("jo62qmxx", "dl1abcdefgh", "gruppe123");
+  backend.pushText("nn");
+  runStartupDialog(con, st);
+  EXPECT_EQ(st.stationData.ownLocator, "JO62QM");
+  EXPECT_EQ(st.stationData.ownCall, "DL1ABCDE");
+  EXPECT_EQ(st.stationData.group, "gruppe12");
+}
+
+TEST_F(StartupDialogTest, AnIllFormedLocatorIsWarnedAbout) {
+  st.commandLineName = path("warn");
+  answerNewContest("jo62", "dl1abc", "a");
+  backend.pushText("nn");
+  runStartupDialog(con, st);
+  bool warned = false;
+  for (int row = 1; row <= 25; ++row) warned = warned || con.rowText(row).find("Achtung") != std::string::npos;
+  EXPECT_TRUE(warned);
+  EXPECT_EQ(st.stationData.ownLocator, "JO62");
+}
+
+TEST_F(StartupDialogTest, TheNameIsAskedWhenNoneWasGiven) {
+  std::filesystem::current_path(dir);
+  backend.pushText("Juni\r");
+  answerNewContest("jo62qm", "dl1abc", "a");
+  backend.pushText("nn");
+  runStartupDialog(con, st);
+  // Used as typed: not folded to capitals.
+  EXPECT_EQ(st.contestName, "Juni");
+  EXPECT_TRUE(std::filesystem::exists(dir / "Juni.dat"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "Juni.log"));
+  EXPECT_NE(con.rowText(3).find("   Name der Logdatei ---> Juni"), std::string::npos);
+}
+
+TEST_F(StartupDialogTest, ResumeShowsTheSummaryAndLoadsTheRecords) {
+  std::string records;
+  for (int i = 1; i <= 12; ++i) {
+    records += "06.06.2026  14:3" + std::to_string(i % 10) + "   DL" + std::to_string(i) +
+               "ABC             59" + serialTextFor(i) + "   59001   JO62QN       5\r\n";
+  }
+  writeFile(path("mai.dat"), "JO62QM\r\n12\r\n60\r\n \r\n \r\nDL1XYZ\r\nA\r\n");
+  writeFile(path("mai.log"), kTitleLine + "\r\n" + records);
+  st.commandLineName = path("mai");
+  backend.pushText("nn");
+  runStartupDialog(con, st);
+  EXPECT_EQ(st.stationData.entryCounter, 13);
+  EXPECT_EQ(st.stationData.score, 60);
+  EXPECT_EQ(st.logTable.entries[11].substr(20, 6), "DL12AB");
+  expectScreen(con, "dialog_resume.screen");
+}
+
+TEST_F(StartupDialogTest, PrinterQuestion) {
+  const struct {
+    const char* key;
+    const char* status;
+    bool on;
+  } cases[] = {{"j", nullptr, true}, {"J", nullptr, true}, {"j", "0x30", false}, {"n", nullptr, false},
+               {"\r", nullptr, false}};
+  for (const auto& c : cases) {
+    usePrinterStatus(c.status);
+    st = LoggerState{};
+    st.commandLineName = path("druck");
+    std::filesystem::remove(path("druck.dat"));
+    std::filesystem::remove(path("druck.log"));
+    answerNewContest("jo62qm", "dl1abc", "a");
+    backend.pushText(std::string(c.key) + "n");
+    runStartupDialog(con, st);
+    EXPECT_EQ(st.printerOn, c.on) << c.key << (c.status ? c.status : "");
+    if (st.printerOn) units::closePrinter();
+  }
+}
+
+TEST_F(StartupDialogTest, UniversalTimeQuestionAndDifference) {
+  const struct {
+    const char* keys;
+    bool convert;
+    int hours;
+  } cases[] = {{"j\r", true, 2},    {"J3\r", true, 3},    {"\rx\r", true, 2},  {"j3x\r", true, 0},
+               {"j  \r", true, 0},  {"j-1\r", true, -1},  {"j$A\r", true, 10}, {"n", false, 0},
+               {"x", false, 0},     {"j 5\r", true, 5}};
+  for (const auto& c : cases) {
+    st = LoggerState{};
+    st.commandLineName = path("ut");
+    std::filesystem::remove(path("ut.dat"));
+    std::filesystem::remove(path("ut.log"));
+    answerNewContest("jo62qm", "dl1abc", "a");
+    backend.pushText(std::string("n") + c.keys);
+    runStartupDialog(con, st);
+    EXPECT_EQ(st.convertToUtc, c.convert) << c.keys;
+    if (c.convert) {
+      EXPECT_EQ(st.utcOffsetHours, c.hours) << c.keys;
+    }
+    EXPECT_EQ(backend.keysLeft(), 0u) << c.keys;
+  }
+}
+
+TEST_F(StartupDialogTest, ALoneLogIsAdoptedNotOverwritten) {
+  const std::string log = kTitleLine + "\r\n" +
+                          "06.06.2026  14:30   DL1ABC           59001   59001   JO62QN       5\r\n" +
+                          "06.06.2026  14:31   OK1XYZ           59002   59002   JN58TD     502\r\n";
+  writeFile(path("los.log"), log);
+  st.commandLineName = path("los");
+  answerNewContest("jo62qm", "dl1abc", "a");
+  backend.pushText("nn");
+  runStartupDialog(con, st);
+  EXPECT_EQ(readFile(path("los.log")), log);
+  EXPECT_EQ(st.stationData.entryCounter, 3);
+  EXPECT_EQ(st.stationData.score, 507);
+  EXPECT_EQ(readFile(path("los.dat")), "JO62QM\r\n2\r\n507\r\n \r\n \r\nDL1ABC\r\na\r\n");
+}
+
+TEST(UtcOffsetTest, TypedDifferences) {
+  const std::pair<const char*, int> cases[] = {{"", 2},   {"3", 3},  {"x", 2},  {"3x", 0},
+                                               {"   ", 0}, {"-4", -4}, {"+1", 1}, {"$10", 16}};
+  for (const auto& [typed, hours] : cases) EXPECT_EQ(utcOffsetFromText(typed), hours) << typed;
+}
+
+}  // namespace
+}  // namespace logger
