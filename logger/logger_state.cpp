@@ -1,1 +1,0 @@
-#include "logger/logger_state.h"
