@@ -105,7 +105,8 @@ class VtermPty {
   int cursorColumn() const;
   int cursorRow() const;
   bool cursorVisible() const { return cursorVisible_; }
-  int cursorShape() const { return cursorShape_; }  // VTERM_PROP_CURSORSHAPE_*
+  // VTERM_PROP_CURSORSHAPE_*, or 0 while the program has set none.
+  int cursorShape() const { return cursorShape_; }
   bool altScreen() const { return altScreen_; }
 
  private:

@@ -1,0 +1,98 @@
+// The fixture of the logger's end-to-end tests: one logger on an 80x25 pty in
+// a scratch folder of its own, and the steps that take it from the title screen
+// through the start-up dialog to the entry form. Every step waits for the
+// screen to show what it answers; none sleeps. Positions are screen positions:
+// the dialog and the entry form stand in the window from (2,2), so a place
+// (c,r) of the form is (c+1,r+1) here.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/scratch_dir.h"
+#include "tests/e2e/vterm_pty.h"
+
+namespace e2e {
+
+inline constexpr std::string_view kTitlePrompt = " Bitte irgendeine Taste drücken... ";
+inline constexpr std::string_view kNamePrompt = "   Name der Logdatei ---> ";
+inline constexpr std::string_view kLocatorPrompt = "   Bitte den eigenen Locator eingeben ---> ";
+inline constexpr std::string_view kCallPrompt = "   Bitte das eigene Rufzeichen angeben --> ";
+inline constexpr std::string_view kGroupPrompt = "   Bitte die Wertungsgruppe eingeben ----> ";
+inline constexpr std::string_view kPrinterQuestion = "   Soll die Druckerausgabe aktiviert sein (j/N) ? ";
+inline constexpr std::string_view kUtQuestion = "   Soll MEZ in UT umgerechnet werden      (J/n) ? ";
+inline constexpr std::string_view kInputLabel = "Eingabe : ";
+
+// The station file of a new contest JO62QM / DL1ABC / group b.
+inline const std::string kNewStationFile = "JO62QM\r\n0\r\n0\r\n \r\n \r\nDL1ABC\r\nb\r\n";
+
+// Names the cases of a table-driven test after their `name` field.
+template <class Case>
+std::string caseName(const testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
+
+class LoggerTest : public testing::Test {
+ protected:
+  void start(std::vector<std::string> args, const Env& env = {}) {
+    pty = std::make_unique<VtermPty>(loggerOptions(dir, std::move(args), env));
+  }
+
+  void leaveTitle() {
+    ASSERT_TRUE(pty->waitForTextAt(22, 23, kTitlePrompt));
+    pty->write(" ");
+  }
+
+  // Waits for `prompt` and types `answer` and Enter.
+  void answer(std::string_view prompt, std::string_view text) {
+    ASSERT_TRUE(pty->waitForText(prompt));
+    pty->write(text);
+    pty->write(keys::kEnter);
+  }
+
+  void answerNewContest() {
+    ASSERT_NO_FATAL_FAILURE(answer(kLocatorPrompt, "jo62qm"));
+    ASSERT_NO_FATAL_FAILURE(answer(kCallPrompt, "dl1abc"));
+    ASSERT_NO_FATAL_FAILURE(answer(kGroupPrompt, "b"));
+  }
+
+  // The printer and UT questions, each answered with one key.
+  void answerSettings(std::string_view printerKey = "n", std::string_view utKey = "n") {
+    ASSERT_TRUE(pty->waitForText(kPrinterQuestion));
+    pty->write(printerKey);
+    ASSERT_TRUE(pty->waitForText(kUtQuestion));
+    pty->write(utKey);
+  }
+
+  void waitForForm() { ASSERT_TRUE(pty->waitForTextAt(8, 21, kInputLabel)); }
+
+  // A new contest "juni" named on the command line, up to the entry form.
+  void startAtForm(const Env& env = {}) {
+    start({"juni"}, env);
+    ASSERT_NO_FATAL_FAILURE(leaveTitle());
+    ASSERT_NO_FATAL_FAILURE(answerNewContest());
+    ASSERT_NO_FATAL_FAILURE(answerSettings());
+    ASSERT_NO_FATAL_FAILURE(waitForForm());
+  }
+
+  // Types one item and Enter, and waits until it shows at the form's value
+  // column in `row` (screen row).
+  void enterItem(std::string_view item, int row, std::string_view shown) {
+    pty->write(item);
+    pty->write(keys::kEnter);
+    ASSERT_TRUE(pty->waitForTextAt(27, row, shown));
+  }
+
+  void expectTerminalRestored() {
+    EXPECT_FALSE(pty->altScreen());
+    EXPECT_TRUE(pty->cursorVisible());
+  }
+
+  ScratchDir dir;
+  std::unique_ptr<VtermPty> pty;
+};
+
+}  // namespace e2e

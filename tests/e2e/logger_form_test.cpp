@@ -1,0 +1,156 @@
+// The real logger at its entry form: the layout and the clock, the echo of
+// typed keys, F5 with the printer on line and out of paper, and every way out
+// of the program with the terminal restored after it.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ctime>
+
+#include "tests/e2e/logger_fixture.h"
+
+namespace e2e {
+namespace {
+
+std::string localNow(const char* format) {
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, format, &tm);
+  return text;
+}
+
+std::string repeat(std::string_view s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST_F(LoggerTest, EntryFormShowsLabelsLegendAndClock) {
+  const std::string dateBefore = localNow("%d.%m.%Y"), timeBefore = localNow("%H:%M");
+  ASSERT_NO_FATAL_FAILURE(startAtForm());
+  ASSERT_TRUE(pty->waitFor([&] { return pty->textAt(27, 11, 5) != "     "; }, "the clock"));
+  const std::string dateAfter = localNow("%d.%m.%Y"), timeAfter = localNow("%H:%M");
+
+  struct Label {
+    int row;
+    const char* text;
+  };
+  const Label labels[] = {
+      {8, "    Call ...........:"},  {10, "    Datum ..........:"}, {11, "    Uhrzeit ........:"},
+      {13, "    Rapp. gegeben ..:"}, {14, "    Rapp. erhalten .:"}, {16, "    Locator ........:"},
+      {17, "    Entfernung (km) :"},
+  };
+  for (const Label& l : labels) EXPECT_EQ(pty->textAt(4, l.row, 21), l.text) << pty->dump();
+  EXPECT_EQ(pty->textAt(2, 6, 78), repeat("═", 78));
+  EXPECT_EQ(pty->textAt(2, 19, 78), repeat("═", 78));
+  EXPECT_EQ(pty->textAt(1, 1, 1), "╔");
+  EXPECT_EQ(pty->textAt(80, 24, 1), "╝");
+  EXPECT_EQ(pty->textAt(8, 21, 10), "Eingabe : ");
+  EXPECT_EQ(pty->textAt(8, 22, 21), "Laufende Nummer : 001");
+  EXPECT_EQ(pty->textAt(41, 22, 17), "Punkte bisher : 0");
+  EXPECT_EQ(pty->textAt(8, 23, 26), std::string(26, ' '));  // printing is off
+
+  const std::string legend = " F1 = Loggen   F5 = Drucker ein/aus   ALT+F10 = Programmende";
+  EXPECT_EQ(pty->textAt(2, 25, static_cast<int>(legend.size())), legend);
+  EXPECT_EQ(pty->textAt(79, 25, 2), "  ");  // the last cell would scroll the screen
+  EXPECT_EQ(pty->cell(3, 25).foreground.index, 15);  // keys white, words light grey
+  EXPECT_EQ(pty->cell(7, 25).foreground.index, 7);
+
+  const std::string date = pty->textAt(27, 10, 10), time = pty->textAt(27, 11, 5);
+  EXPECT_TRUE(date == dateBefore || date == dateAfter) << date;
+  EXPECT_TRUE(time == timeBefore || time == timeAfter) << time;
+  EXPECT_FALSE(pty->cursorVisible());  // shown only while an item is typed
+}
+
+TEST_F(LoggerTest, TypedKeysEchoAndBackspaceErases) {
+  ASSERT_NO_FATAL_FAILURE(startAtForm());
+  pty->write("dk0abä");
+  ASSERT_TRUE(pty->waitForTextAt(18, 21, "DK0ABä"));  // letters upper case, umlauts as typed
+  EXPECT_TRUE(pty->cursorVisible());
+  EXPECT_EQ(pty->cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_EQ(pty->cursorColumn(), 24);
+  EXPECT_EQ(pty->cursorRow(), 21);
+
+  pty->write(keys::kBackspace);
+  ASSERT_TRUE(pty->waitForTextAt(18, 21, "DK0AB "));
+  EXPECT_EQ(pty->cursorColumn(), 23);
+  pty->write(keys::kEnter);
+  ASSERT_TRUE(pty->waitForTextAt(27, 8, "DK0AB"));
+  EXPECT_EQ(pty->textAt(18, 21, 20), std::string(20, ' '));  // the input field is blanked
+}
+
+struct PrinterCase {
+  const char* name;
+  Env env;
+  bool switchesOn;
+};
+
+const PrinterCase kPrinterCases[] = {
+    {"OnLine", {}, true},
+    {"PaperOut", {{"TARVIK_PRINTER_STATUS", "0x30"}}, false},
+};
+
+void PrintTo(const PrinterCase& c, std::ostream* os) { *os << c.name; }
+
+class PrinterToggleTest : public LoggerTest, public testing::WithParamInterface<PrinterCase> {};
+
+// F5, then a contact committed with F1: only a printer on line takes the echo.
+TEST_P(PrinterToggleTest, F5SwitchesPrintingOnOnlyWhenOnLine) {
+  const PrinterCase& pc = GetParam();
+  ASSERT_NO_FATAL_FAILURE(startAtForm(pc.env));
+  pty->write(keys::kF5);
+  // Items after F5 are read only once F5 was handled: their echo orders the check.
+  ASSERT_NO_FATAL_FAILURE(enterItem("dk0ab", 8, "DK0AB"));
+  const std::string notice = "Druckerausgabe ist aktiviert.";
+  EXPECT_EQ(pty->textAt(8, 23, 29) == notice, pc.switchesOn) << pty->dump();
+  if (!pc.switchesOn) {
+    EXPECT_FALSE(pty->screenContains("Drucker ist"));
+  }
+
+  ASSERT_NO_FATAL_FAILURE(enterItem("59", 13, "59001"));
+  ASSERT_NO_FATAL_FAILURE(enterItem("59003", 14, "59003"));
+  ASSERT_NO_FATAL_FAILURE(enterItem("jn58td", 16, "JN58TD"));
+  ASSERT_TRUE(pty->waitForTextAt(27, 17, "502"));
+  pty->write(keys::kF1);
+  ASSERT_TRUE(pty->waitForTextAt(8, 22, "Laufende Nummer : 002"));
+
+  const std::string log = readFile(dir / "juni.log");
+  const std::string lastLine = log.substr(log.find("\r\n") + 2);
+  ASSERT_EQ(lastLine.size(), 67u + 2u) << log;
+  EXPECT_EQ(readFile(dir / "printer.out"), pc.switchesOn ? lastLine : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(PrinterStates, PrinterToggleTest, testing::ValuesIn(kPrinterCases), caseName<PrinterCase>);
+
+struct EndingCase {
+  const char* name;
+  std::string_view keys;  // empty: SIGTERM
+  int status;
+};
+
+const EndingCase kEndingCases[] = {
+    {"AltF10", keys::kAltF10, 0},
+    {"EscF10", keys::kEscF10, 0},
+    {"CtrlC", keys::kCtrlC, 0},
+    {"SigTerm", "", 128 + SIGTERM},
+};
+
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.name; }
+
+class EndingTest : public LoggerTest, public testing::WithParamInterface<EndingCase> {};
+
+TEST_P(EndingTest, EndsWithItsStatusAndRestoresTheTerminal) {
+  const EndingCase& ec = GetParam();
+  ASSERT_NO_FATAL_FAILURE(startAtForm());
+  if (ec.keys.empty()) pty->signal(SIGTERM);
+  else pty->write(ec.keys);
+  EXPECT_EQ(pty->waitExit(), ec.status);
+  expectTerminalRestored();
+  EXPECT_EQ(readFile(dir / "juni.dat"), kNewStationFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, EndingTest, testing::ValuesIn(kEndingCases), caseName<EndingCase>);
+
+}  // namespace
+}  // namespace e2e

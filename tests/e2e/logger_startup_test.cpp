@@ -1,0 +1,180 @@
+// The real logger from its start to the entry form: the title screen in each
+// colour mode, the start-up dialog of a new and of a resumed contest and the
+// files it creates, and the ways start-up fails.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "tests/e2e/logger_fixture.h"
+
+namespace e2e {
+namespace {
+
+// An expected colour: a palette index, or RGB when index is -1.
+struct Want {
+  int index, red, green, blue;
+};
+
+testing::AssertionResult colourIs(const Colour& c, Want w) {
+  bool ok = w.index >= 0 ? c.index == w.index : c.rgbIs(w.red, w.green, w.blue);
+  if (ok) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "colour index " << c.index << " rgb " << int(c.red) << ","
+                                     << int(c.green) << "," << int(c.blue);
+}
+
+struct TitleCase {
+  const char* name;
+  Env env;
+  Want promptFg, promptBg, bannerFg, bannerBg;
+  bool bannerBold;
+};
+
+// DOS colours: the prompt is black on light grey (attribute F0h), the banner
+// yellow (14) on blue (1), as VGA shows them.
+const TitleCase kTitleCases[] = {
+    {"TrueColour", {{"COLORTERM", "truecolor"}},
+     {-1, 0, 0, 0}, {-1, 170, 170, 170}, {-1, 255, 255, 85}, {-1, 0, 0, 170}, false},
+    {"Xterm", {}, {0, 0, 0, 0}, {7, 0, 0, 0}, {11, 0, 0, 0}, {4, 0, 0, 0}, false},
+    {"LinuxConsole", {{"TERM", "linux"}}, {0, 0, 0, 0}, {7, 0, 0, 0}, {3, 0, 0, 0}, {4, 0, 0, 0}, true},
+};
+
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.name; }
+
+class TitleScreenTest : public LoggerTest, public testing::WithParamInterface<TitleCase> {};
+
+TEST_P(TitleScreenTest, ShowsBannerVersionAndBlinkingPrompt) {
+  const TitleCase& tc = GetParam();
+  start({"juni"}, tc.env);
+  ASSERT_TRUE(pty->waitForTextAt(22, 23, kTitlePrompt));
+  EXPECT_TRUE(pty->altScreen());
+  EXPECT_FALSE(pty->cursorVisible());
+
+  const std::string blank(80, ' ');
+  for (int row : {1, 2, 3, 10, 11, 20, 22, 24, 25}) EXPECT_EQ(pty->rowText(row), blank) << "row " << row;
+  for (int row = 4; row <= 19; ++row) {
+    if (row == 10 || row == 11) continue;
+    const std::string text = pty->rowCp437(row);  // block letters of full and lower half blocks
+    EXPECT_NE(text.find_first_of("\xDB\xDC"), std::string::npos) << "banner row " << row << "\n" << pty->dump();
+  }
+  EXPECT_EQ(pty->textAt(1, 21, 44), std::string(15, ' ') + "Version 3.3 - ZELV VHF/UHF - ");
+
+  for (int column = 22; column < 22 + 35; ++column) {
+    CellInfo c = pty->cell(column, 23);
+    EXPECT_TRUE(c.blink) << "column " << column;
+    EXPECT_TRUE(colourIs(c.foreground, tc.promptFg)) << "column " << column;
+    EXPECT_TRUE(colourIs(c.background, tc.promptBg)) << "column " << column;
+  }
+  for (int column : {21, 57}) {
+    EXPECT_FALSE(pty->cell(column, 23).blink);
+    EXPECT_TRUE(colourIs(pty->cell(column, 23).background, tc.bannerBg));
+  }
+  const int block = static_cast<int>(pty->rowCp437(5).find('\xDB')) + 1;
+  CellInfo letter = pty->cell(block, 5);
+  EXPECT_EQ(letter.text, "█");
+  EXPECT_TRUE(colourIs(letter.foreground, tc.bannerFg));
+  EXPECT_TRUE(colourIs(letter.background, tc.bannerBg));
+  EXPECT_EQ(letter.bold, tc.bannerBold);
+}
+
+INSTANTIATE_TEST_SUITE_P(ColourModes, TitleScreenTest, testing::ValuesIn(kTitleCases), caseName<TitleCase>);
+
+TEST_F(LoggerTest, NewContestAsksTheNameAndCreatesBothFiles) {
+  start({});
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  ASSERT_TRUE(pty->waitForTextAt(2, 3, kNamePrompt));
+  EXPECT_TRUE(pty->cursorVisible());
+  pty->write("juni");
+  pty->write(keys::kEnter);
+  ASSERT_NO_FATAL_FAILURE(answerNewContest());
+  ASSERT_TRUE(pty->waitForText(kPrinterQuestion));
+
+  EXPECT_EQ(readFile(dir / "juni.dat"), kNewStationFile);
+  const std::string log = readFile(dir / "juni.log");
+  EXPECT_TRUE(log.starts_with("Tarvik V3.2")) << log;
+  EXPECT_TRUE(log.ends_with("\r\n")) << log;
+  EXPECT_EQ(log.find("\r\n"), log.size() - 2) << "one line only: " << log;
+
+  // The capacity line stands between the answers and the printer question.
+  const std::regex capacity("   Es sind ([0-9]+) Logeinträge möglich\\.\\.\\.");
+  std::smatch m;
+  std::string screen = pty->dump();
+  ASSERT_TRUE(std::regex_search(screen, m, capacity)) << screen;
+  const int n = std::stoi(m[1]);
+  EXPECT_GE(n, 1);
+  EXPECT_LE(n, 5000);
+
+  pty->write("n");
+  ASSERT_TRUE(pty->waitForText(kUtQuestion));
+  pty->write("n");
+  ASSERT_NO_FATAL_FAILURE(waitForForm());
+  EXPECT_EQ(pty->textAt(8, 22, 21), "Laufende Nummer : 001");
+}
+
+TEST_F(LoggerTest, ContestNameOnTheCommandLineSkipsTheNamePrompt) {
+  start({"juni"});
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  ASSERT_TRUE(pty->waitForTextAt(2, 3, kLocatorPrompt));
+  EXPECT_FALSE(pty->screenContains("Name der Logdatei"));
+}
+
+// A record of the log with every field filled, 67 characters.
+std::string record(std::string_view call, std::string_view sent, std::string_view received,
+                   std::string_view locator, std::string_view points) {
+  auto pad = [](std::string_view s, std::size_t width) { return std::string(s) + std::string(width - s.size(), ' '); };
+  return "21.12.2026  18:05   " + pad(call, 17) + pad(sent, 8) + pad(received, 8) + pad(locator, 9) +
+         std::string(5 - points.size(), ' ') + std::string(points);
+}
+
+TEST_F(LoggerTest, ResumeShowsTheSummaryAndGoesOnWithTheNextSerial) {
+  const std::string station = "JO62QM\r\n2\r\n1431\r\n \r\n \r\nDL1ABC\r\nB\r\n";
+  const std::string log = "Tarvik V3.2 - Contest-Logger\r\n" +
+                          record("DK0AB", "59001", "59003", "JN58TD", "502") + "\r\n" +
+                          record("G4XYZ", "59002", "57011", "IO91WM", "929") + "\r\n";
+  ASSERT_EQ(record("DK0AB", "59001", "59003", "JN58TD", "502").size(), 67u);
+  writeFile(dir / "juni.dat", station);
+  writeFile(dir / "juni.log", log);
+
+  start({"juni"});
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  ASSERT_TRUE(pty->waitForText("   Bisherige Punktzahl: 1431"));
+  EXPECT_TRUE(pty->screenContains("    Tarvik V3.2 - Contest-Logger"));
+  EXPECT_TRUE(pty->screenContains("   Eigenes Rufzeichen : DL1ABC"));
+  EXPECT_TRUE(pty->screenContains("   Eigener Locator    : JO62QM     Wertungsgruppe     : B"));
+  EXPECT_FALSE(pty->screenContains("Locator eingeben"));
+
+  ASSERT_NO_FATAL_FAILURE(answerSettings());
+  ASSERT_NO_FATAL_FAILURE(waitForForm());
+  EXPECT_EQ(pty->textAt(8, 22, 21), "Laufende Nummer : 003");
+  EXPECT_EQ(pty->textAt(41, 22, 20), "Punkte bisher : 1431");
+
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(), 0);
+  EXPECT_EQ(readFile(dir / "juni.dat"), station);  // a resume alone changes nothing
+  EXPECT_EQ(readFile(dir / "juni.log"), log);
+}
+
+TEST(LoggerWithoutTerminal, SaysSoOnOneLineAndEndsWithStatusOne) {
+  ScratchDir dir;
+  PipedResult r = runPiped(loggerOptions(dir, {"juni"}));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");  // no escape sequence ever reaches a pipe
+  EXPECT_TRUE(r.err.ends_with("\n")) << r.err;
+  EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  EXPECT_NE(r.err.find("Terminal"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "juni.dat"));
+}
+
+TEST_F(LoggerTest, ContestInAMissingFolderEndsWithStatusOneNamingTheFile) {
+  start({"fehlt/juni"});
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  ASSERT_NO_FATAL_FAILURE(answerNewContest());
+  EXPECT_EQ(pty->waitExit(), 1);
+  expectTerminalRestored();
+  // Written on standard error, which is the terminal, after it was restored.
+  // The log or the station file, whichever the logger creates first.
+  EXPECT_TRUE(pty->screenContains("Datei »fehlt/juni.")) << pty->dump();
+  EXPECT_FALSE(std::filesystem::exists(dir / "fehlt"));
+}
+
+}  // namespace
+}  // namespace e2e
