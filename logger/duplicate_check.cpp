@@ -48,6 +48,9 @@ void checkDuplicate(units::Console& con, LoggerState& st) {
     con.highIntensity();
     con.moveCursor(kRecordColumn, kRecordRow);
     con.write(record + std::string(6, ' '));
+    // A shorter earlier record must not leave the tail of the longer one
+    // before it standing, where it would read as this contact's points.
+    con.clearToLineEnd();
     units::risingSweep(con);
     con.normalAttribute();
     con.setTextColour(140);

@@ -1,0 +1,108 @@
+// A whole contest typed into the real logger: ten contacts with a commit
+// before any locator, a duplicate with /P, locators with "L:" and a callsign
+// forced with "C:". The files are compared byte for byte, the date and time
+// columns aside.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "tests/e2e/logger_fixture.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kCallRow = 8, kSentRow = 13, kReceivedRow = 14, kLocatorRow = 16;
+
+struct Contact {
+  const char* call;      // as typed
+  const char* callShown;
+  const char* report;    // sent report, typed
+  const char* received;
+  const char* locator;   // as typed, may be empty: the fields stay from before
+  const char* locatorShown;
+};
+
+class ContestTest : public LoggerTest {
+ protected:
+  void type(const Contact& c, int serial) {
+    char serialText[8];
+    std::snprintf(serialText, sizeof serialText, "%03d", serial);
+    ASSERT_NO_FATAL_FAILURE(enterItem(c.call, kCallRow, c.callShown));
+    ASSERT_NO_FATAL_FAILURE(enterItem(c.report, kSentRow, std::string(c.report) + serialText));
+    ASSERT_NO_FATAL_FAILURE(enterItem(c.received, kReceivedRow, c.received));
+    if (*c.locator != '\0') {
+      ASSERT_NO_FATAL_FAILURE(enterItem(c.locator, kLocatorRow, c.locatorShown));
+    }
+  }
+
+  void commit(int nextSerial) {
+    pty->write(keys::kF1);
+    char serialText[8];
+    std::snprintf(serialText, sizeof serialText, "%03d", nextSerial);
+    ASSERT_TRUE(pty->waitForTextAt(8, 22, std::string("Laufende Nummer : ") + serialText));
+  }
+};
+
+TEST_F(ContestTest, TenContactsReachTheFilesExactly) {
+  ASSERT_NO_FATAL_FAILURE(startAtForm());
+  const Contact contacts[] = {
+      {"dl1aaa", "DL1AAA", "59", "59001", "", ""},  // committed before any locator
+      {"ok1bbb", "OK1BBB", "599", "599002", "jo62qn", "JO62QN"},
+      {"sp1ccc", "SP1CCC", "59", "59003", "l:jo62rm", "JO62RM"},
+      {"dl1aaa/p", "DL1AAA/P", "59", "59004", "jn58td", "JN58TD"},  // a duplicate of the first
+      {"g4ddd", "G4DDD", "59", "59005", "io91wm", "IO91WM"},
+      {"oe1eee", "OE1EEE", "59", "59006", "jo62qm", "JO62QM"},
+      {"pa1fff", "PA1FFF", "57", "57007", "", ""},  // the locator stays from before
+      {"c:jo1ggg", "JO1GGG", "59", "59008", "l:jn58td", "JN58TD"},
+      {"dk2hhh", "DK2HHH", "59", "59009", "jo62qn", "JO62QN"},
+      {"on4iii", "ON4III", "59", "59010", "io91wm", "IO91WM"},
+  };
+  for (int i = 0; i < 10; ++i) {
+    ASSERT_NO_FATAL_FAILURE(type(contacts[i], i + 1));
+    if (i == 3) {
+      // The earlier record in light red where the last one stands, the call
+      // blinking in light red.
+      ASSERT_TRUE(pty->waitForTextAt(27, 3, "DL1AAA           59001   59001      "));
+      EXPECT_EQ(pty->textAt(60, 3, 20), std::string(20, ' ')) << pty->dump();  // nothing left of the last record
+      EXPECT_EQ(pty->cell(7, 3).foreground.index, 9) << pty->dump();
+      EXPECT_TRUE(pty->cell(27, kCallRow).blink);
+      EXPECT_EQ(pty->cell(27, kCallRow).foreground.index, 9);
+      EXPECT_FALSE(pty->cell(27, kSentRow).blink);
+    }
+    ASSERT_NO_FATAL_FAILURE(commit(i + 2));
+  }
+  ASSERT_TRUE(pty->waitForTextAt(41, 22, "Punkte bisher : 2378"));
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(), 0);
+
+  const char* tails[] = {
+      "DL1AAA           59001   59001   ",
+      "OK1BBB           599002  599002  JO62QN       5",
+      "SP1CCC           59003   59003   JO62RM       6",
+      "DL1AAA/P         59004   59004   JN58TD     502   *",
+      "G4DDD            59005   59005   IO91WM     929",
+      "OE1EEE           59006   59006   JO62QM       1",
+      "PA1FFF           57007   57007   JO62QM       1",
+      "JO1GGG           59008   59008   JN58TD     502",
+      "DK2HHH           59009   59009   JO62QN       5",
+      "ON4III           59010   59010   IO91WM     929",
+  };
+  std::istringstream log(readFile(dir / "juni.log"));
+  std::string line;
+  std::getline(log, line);
+  EXPECT_EQ(line.rfind("Tarvik V3.2", 0), 0u);
+  const std::regex stamp(R"(\d\d\.\d\d\.\d{4}  \d\d:\d\d   )");
+  for (const char* tail : tails) {
+    ASSERT_TRUE(std::getline(log, line));
+    ASSERT_EQ(line.back(), '\r');
+    line.pop_back();
+    EXPECT_TRUE(std::regex_match(line.substr(0, 20), stamp)) << line;
+    EXPECT_EQ(line.substr(20), tail);
+  }
+  EXPECT_FALSE(std::getline(log, line));
+  EXPECT_EQ(readFile(dir / "juni.dat"), "JO62QM\r\n10\r\n2378\r\n \r\n \r\nDL1ABC\r\nb\r\n");
+}
+
+}  // namespace
+}  // namespace e2e
