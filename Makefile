@@ -1,10 +1,12 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD      := build
 BUILD_ASAN := build-asan
+BUILD_FUZZ := build-fuzz
+FUZZ_SECONDS ?= 300
 JOBS       ?= $(shell nproc)
 ARGS       ?=
 
-.PHONY: all deps build build-asan run test unit e2e bench clean
+.PHONY: all deps build build-asan build-fuzz run test unit e2e fuzz bench clean
 
 all: build
 
@@ -19,6 +21,11 @@ build-asan: deps
 	@cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DTARVIK_SANITIZE=ON -DTARVIK_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD_ASAN) -j $(JOBS)
 
+# libFuzzer targets (fuzz/) under ASan and UBSan; clang only.
+build-fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=Debug -DTARVIK_FUZZ=ON >/dev/null
+	@cmake --build $(BUILD_FUZZ) -j $(JOBS)
+
 # The logger runs in a scratch folder, never in the source tree.
 run: build
 	@mkdir -p run
@@ -30,13 +37,17 @@ unit: build
 e2e: build
 	@ctest --test-dir $(BUILD) -L e2e --output-on-failure -j $(JOBS)
 
-test: build build-asan
+test: build build-asan build-fuzz
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(BUILD_ASAN) -L unit --output-on-failure -j $(JOBS)
+	@scripts/run-fuzzers 20
+
+fuzz: build-fuzz
+	@scripts/run-fuzzers $(FUZZ_SECONDS)
 
 bench: build
 	@bench/run
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)

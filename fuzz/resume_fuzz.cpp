@@ -1,0 +1,74 @@
+// The resume of a contest on any station file and log. Input: the station
+// file up to the first form feed, the log after it (no form feed: no station
+// file lines, the whole input is the log). The table holds 50 entries, so a
+// log longer than it is reachable. Properties: the resume succeeds or throws
+// FatalError; after success the table holds every record cut to 80, the next
+// serial number follows the longer of count and log, and the station file on
+// disk says what the loaded data says.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/fuzz_support.h"
+#include "logger/contest_files.h"
+#include "units/fatal_error.h"
+#include "units/file_io.h"
+
+namespace fuzz {
+namespace {
+
+constexpr int kCapacity = 50;
+
+void checkTable(const logger::LogTable& table, const std::vector<std::string>& logLines,
+                const logger::LogLoad& load, const logger::StationData& sd) {
+  FUZZ_CHECK(static_cast<int>(table.entries.size()) == kCapacity);
+  std::size_t records = logLines.empty() ? 0 : logLines.size() - 1;
+  std::size_t stored = static_cast<std::size_t>(load.storedCount);
+  std::size_t entries = std::max(records, stored);
+  FUZZ_CHECK(static_cast<std::size_t>(load.adopted) == entries - stored);
+  FUZZ_CHECK(sd.entryCounter == static_cast<int>(entries) + 1);
+  for (std::size_t k = 1; k <= entries; ++k) {
+    std::string expected = k < logLines.size() ? logLines[k].substr(0, logger::kMaxRecordLength) : "";
+    FUZZ_CHECK(table.entries[k - 1] == expected);
+  }
+  for (std::size_t k = entries; k < table.entries.size(); ++k) FUZZ_CHECK(table.entries[k].empty());
+}
+
+}  // namespace
+}  // namespace fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace fuzz;
+  static const std::string stationPath = scratchPath("contest.dat");
+  static const std::string logPath = scratchPath("contest.log");
+  std::string_view input = asText(data, size);
+  std::size_t split = input.find('\f');
+  std::string_view station = split == std::string_view::npos ? std::string_view() : input.substr(0, split);
+  std::string_view log = split == std::string_view::npos ? input : input.substr(split + 1);
+  writeFile(stationPath, station);
+  writeFile(logPath, log);
+
+  logger::LogTable table;
+  logger::allocateLogTable(table, kCapacity * 100);
+  logger::StationData sd;
+  logger::LogLoad load;
+  try {
+    load = logger::resumeContestFiles(stationPath, logPath, sd, table);
+  } catch (const units::FatalError&) {
+    return 0;  // an impossible count or a log longer than the table
+  }
+  std::vector<std::string> logLines = units::readLines(logPath);
+  FUZZ_CHECK(load.storedCount >= 0);
+  checkTable(table, logLines, load, sd);
+
+  // The station file on disk counts every entry and holds the score.
+  logger::StationData stored = logger::loadStationFile(stationPath);
+  if (load.adopted > 0) {
+    FUZZ_CHECK(stored.entryCounter == sd.entryCounter - 1);
+    FUZZ_CHECK(stored.score == sd.score);
+  }
+  FUZZ_CHECK(stored.ownLocator == sd.ownLocator);
+  FUZZ_CHECK(stored.ownCall == sd.ownCall);
+  FUZZ_CHECK(stored.group == sd.group);
+  return 0;
+}
