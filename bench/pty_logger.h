@@ -43,13 +43,18 @@ class PtyLogger {
 
   ~PtyLogger() {
     ::kill(pid_, SIGTERM);
+    bool ended = false;
     // Keep reading so a logger blocked on a full terminal can see the signal.
     try {
-      for (int i = 0; i < 200 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i) readFor(10);
+      for (int i = 0; i < 200 && !ended; ++i) {
+        ended = ::waitpid(pid_, nullptr, WNOHANG) == pid_;
+        if (!ended) readFor(10);
+      }
     } catch (const std::runtime_error&) {
       // it has closed the terminal: it is gone or going
     }
-    ::waitpid(pid_, nullptr, 0);
+    if (!ended && ::waitpid(pid_, nullptr, WNOHANG) == 0) ::kill(pid_, SIGKILL);
+    if (!ended) ::waitpid(pid_, nullptr, 0);
     ::close(master_);
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
