@@ -1,6 +1,7 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD      := build
 BUILD_ASAN := build-asan
+BUILD_RELEASE := build-release
 JOBS       ?= $(shell nproc)
 ARGS       ?=
 
@@ -35,8 +36,11 @@ test: build build-asan
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(BUILD_ASAN) -L unit --output-on-failure -j $(JOBS)
 
-bench: build
-	@bench/run
+# Figures are measured on an optimised build.
+bench: deps
+	@cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON >/dev/null
+	@cmake --build $(BUILD_RELEASE) -j $(JOBS)
+	@TARVIK_BUILD=$(CURDIR)/$(BUILD_RELEASE) bench/run
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_RELEASE)
