@@ -3,6 +3,8 @@
 #include "evaluator/big_squares.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace evaluator {
 namespace {
@@ -12,6 +14,11 @@ constexpr std::size_t kKeyLength = 4;
 // The key's bytes in the low 32 bits and its length above them.
 std::uint64_t packKey(std::string_view key) {
   std::uint64_t packed = static_cast<std::uint64_t>(key.size()) << 32;
+  if (key.size() == kKeyLength) {  // the usual case, in one load
+    std::uint32_t bytes;
+    std::memcpy(&bytes, key.data(), kKeyLength);
+    if constexpr (std::endian::native == std::endian::little) return packed | bytes;
+  }
   for (std::size_t i = 0; i < key.size(); ++i) {
     packed |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[i])) << (8 * i);
   }
@@ -31,15 +38,15 @@ void tallyBigSquare(BigSquareTable& table, std::string_view locator) {
   std::string_view key = locator.substr(0, kKeyLength);
   if (key == "****") return;
   std::uint64_t packed = packKey(key);
-  if (auto hit = table.slotOfKey.find(packed); hit != table.slotOfKey.end()) {
-    ++table.slots[static_cast<std::size_t>(hit->second - 1)].count;
+  if (std::uint32_t slot = table.slotOfKey.find(packed); slot != FlatIndex::kNone) {
+    ++table.slots[slot - 1].count;
     return;
   }
   if (table.used == kBigSquareSlots) return;
   BigSquareSlot& slot = table.slots[static_cast<std::size_t>(table.used)];
   slot.key.assign(key);
   slot.count = 1;
-  table.slotOfKey.emplace(packed, ++table.used);
+  table.slotOfKey.insert(packed) = static_cast<std::uint32_t>(++table.used);
 }
 
 void sortBigSquares(BigSquareTable& table) {
@@ -49,7 +56,7 @@ void sortBigSquares(BigSquareTable& table) {
             [](const BigSquareSlot& a, const BigSquareSlot& b) { return a.key < b.key; });
   table.slotOfKey.clear();
   for (int i = 0; i < table.used; ++i) {
-    table.slotOfKey.emplace(packKey(table.slots[static_cast<std::size_t>(i)].key), i + 1);
+    table.slotOfKey.insert(packKey(table.slots[static_cast<std::size_t>(i)].key)) = static_cast<std::uint32_t>(i + 1);
   }
 }
 

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+
+#include "evaluator/flat_index.h"
 
 namespace evaluator {
 
@@ -22,7 +23,7 @@ struct BigSquareSlot {
 struct BigSquareTable {
   std::array<BigSquareSlot, kBigSquareSlots> slots;  // slot i is slots[i - 1]
   int used = 0;                                      // slots 1..used hold a big square
-  std::unordered_map<std::uint64_t, int> slotOfKey;  // packed key -> slot number
+  FlatIndex slotOfKey;                               // packed key -> slot number
 };
 
 // Makes every slot free.

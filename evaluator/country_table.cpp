@@ -43,11 +43,34 @@ void indexEntry(CountryTable& table, std::uint32_t entryNumber) {
   for (std::size_t m = 2; m <= static_cast<std::size_t>(entry.prefixLength) + 1; ++m) {
     for (std::size_t end = m; end <= list.size(); ++end) {
       if (list[end - 1] != ' ') continue;
-      std::vector<std::uint32_t>& hits = table.index[indexKey(entry.prefixLength, list.substr(end - m, m))];
+      std::uint32_t& place = table.index.insert(indexKey(entry.prefixLength, list.substr(end - m, m)));
+      if (place == FlatIndex::kNone) {
+        place = static_cast<std::uint32_t>(table.matches.size());
+        table.matches.emplace_back();
+      }
+      std::vector<std::uint32_t>& hits = table.matches[place];
       // Entries are indexed in order, so a repeat of this entry is the last one.
       if (hits.empty() || hits.back() != entryNumber) hits.push_back(entryNumber);
     }
   }
+}
+
+// The entries a call beginning matches, found through the index, as a new
+// place in `matches`.
+std::uint32_t matchBeginning(CountryTable& table, std::string_view beginning) {
+  std::vector<std::uint32_t> found;
+  char candidate[kMaxPrefixLength + 1];
+  for (int k = 1; k <= kMaxPrefixLength; ++k) {
+    std::size_t taken = std::min(static_cast<std::size_t>(k), beginning.size());
+    std::copy_n(beginning.begin(), taken, candidate);
+    candidate[taken] = ' ';
+    std::uint32_t place = table.index.find(indexKey(k, std::string_view(candidate, taken + 1)));
+    if (place == FlatIndex::kNone) continue;
+    // Each entry has one prefix length, so no entry is found for two k.
+    found.insert(found.end(), table.matches[place].begin(), table.matches[place].end());
+  }
+  table.matches.push_back(std::move(found));
+  return static_cast<std::uint32_t>(table.matches.size() - 1);
 }
 
 }  // namespace
@@ -55,6 +78,8 @@ void indexEntry(CountryTable& table, std::uint32_t entryNumber) {
 void fillCountryTable(CountryTable& table, const std::vector<std::string>& lines) {
   table.entries.clear();
   table.index.clear();
+  table.matches.clear();
+  table.byBeginning.clear();
   for (std::size_t first = 0; first < lines.size(); first += 3) {
     CountryEntry entry;
     entry.name = lineOr(lines, first).substr(0, kMaxNameLength);
@@ -71,15 +96,11 @@ void loadCountryTable(CountryTable& table, const std::string& path) {
 
 void tallyCountries(CountryTable& table, std::string_view call) {
   if (call.find_first_not_of(' ') == std::string_view::npos) return;
-  char candidate[kMaxPrefixLength + 1];
-  for (int k = 1; k <= kMaxPrefixLength; ++k) {
-    std::size_t taken = std::min(static_cast<std::size_t>(k), call.size());
-    std::copy_n(call.begin(), taken, candidate);
-    candidate[taken] = ' ';
-    auto hit = table.index.find(indexKey(k, std::string_view(candidate, taken + 1)));
-    if (hit == table.index.end()) continue;
-    for (std::uint32_t entryNumber : hit->second) ++table.entries[entryNumber - 1].tally;
-  }
+  std::string_view beginning = call.substr(0, kMaxPrefixLength);
+  std::uint64_t key = indexKey(0, beginning);
+  std::uint32_t place = table.byBeginning.find(key);
+  if (place == FlatIndex::kNone) place = table.byBeginning.insert(key) = matchBeginning(table, beginning);
+  for (std::uint32_t entryNumber : table.matches[place]) ++table.entries[entryNumber - 1].tally;
 }
 
 }  // namespace evaluator

@@ -3,14 +3,16 @@
 // for every entry whose prefix list holds the line's candidate of that entry's
 // prefix length (the first 1, 2 or 3 characters of the call field and a
 // blank) anywhere, as a plain substring; the index answers exactly that with
-// a few hash look-ups per line instead of a search through every list.
+// hash look-ups instead of a search through every list, and remembers the
+// answer for each beginning of a call, so a line usually costs one look-up.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "evaluator/flat_index.h"
 
 namespace evaluator {
 
@@ -24,8 +26,14 @@ struct CountryEntry {
 struct CountryTable {
   std::vector<CountryEntry> entries;  // entry i is entries[i - 1]; countryCount is its size
   // Key: prefix length, candidate length and candidate bytes packed together
-  // (see country_table.cpp); value: the entries whose list holds the candidate.
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> index;
+  // (see country_table.cpp); value: the place in `matches` of the entry
+  // numbers whose list holds the candidate.
+  FlatIndex index;
+  std::vector<std::vector<std::uint32_t>> matches;
+  // Which entries a call matches depends only on its first three characters
+  // (fewer in a shorter field): the answer for each beginning seen so far,
+  // as a place in `matches`.
+  FlatIndex byBeginning;
 };
 
 inline constexpr const char* kCountryFileName = "laender.dat";

@@ -84,7 +84,7 @@ void evaluateLog(EvaluatorState& st, LineConsole& con, LogReader& log, ReportCha
   st.totals = EvaluationTotals{};
   st.nextPageBreak = kLinesPerPage;
   if (st.toPrinter) startListing(st);
-  std::string line;
+  std::string_view line;
   LogLineFields fields;
   while (log.nextLine(line, kMaxLogLineLength)) {
     ++st.totals.lineCount;
@@ -115,7 +115,7 @@ void runEvaluator(LineConsole& con, EvaluatorState& st) {
   ConsoleChannel console(con);
   if (st.toPrinter) units::openPrinter();
   LogReader log(units::findPathIgnoringCase(st.logFileName));
-  std::string title;
+  std::string_view title;
   log.nextLine(title, kMaxLogLineLength);
   evaluateLog(st, con, log, st.toPrinter ? static_cast<ReportChannel&>(printer) : console);
   if (st.toPrinter) units::closePrinter();

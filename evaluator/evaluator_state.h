@@ -5,17 +5,19 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "evaluator/big_squares.h"
 #include "evaluator/country_table.h"
 
 namespace evaluator {
 
-// The three pieces of a log line that the evaluation reads.
+// The three pieces of a log line that the evaluation reads. call and locator
+// are pieces of the line itself and valid as long as the line is.
 struct LogLineFields {
-  std::string call;        // columns 21-37, blanks kept
-  std::string locator;     // columns 54-59
-  std::string pointsText;  // columns 61-68 with every blank removed
+  std::string_view call;     // columns 21-37, blanks kept
+  std::string_view locator;  // columns 54-59
+  std::string pointsText;    // columns 61-68 with every blank removed
 };
 
 struct EvaluationTotals {

@@ -15,7 +15,7 @@
 namespace evaluator {
 namespace {
 
-constexpr std::size_t kBlockSize = 1 << 18;
+constexpr std::size_t kBlockSize = 1 << 16;
 
 }  // namespace
 
@@ -53,15 +53,24 @@ bool LogReader::fill() {
   }
 }
 
-bool LogReader::nextLine(std::string& line, std::size_t maxLength) {
-  line.clear();
-  bool any = false;
+// A line that lies whole in the buffer is handed out where it stands; one that
+// crosses the buffer's end is pieced together, up to one character beyond the
+// cut so that a CR right at the cut is still taken as part of the line end.
+bool LogReader::nextLine(std::string_view& line, std::size_t maxLength) {
+  bool pieced = false, any = false;
+  pieced_.clear();
   for (;;) {
     const char* start = buffer_.data() + begin_;
     const char* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
     std::size_t length = newline != nullptr ? static_cast<std::size_t>(newline - start) : end_ - begin_;
-    if (line.size() < maxLength + 1) line.append(start, std::min(length, maxLength + 1 - line.size()));
     any = any || length > 0 || newline != nullptr;
+    if (newline != nullptr && !pieced) {
+      line = std::string_view(start, length);
+      begin_ += length + 1;
+      break;
+    }
+    if (pieced_.size() < maxLength + 1) pieced_.append(start, std::min(length, maxLength + 1 - pieced_.size()));
+    pieced = true;
     begin_ += length;
     if (newline != nullptr) {
       ++begin_;
@@ -70,10 +79,9 @@ bool LogReader::nextLine(std::string& line, std::size_t maxLength) {
     if (!fill()) break;
   }
   if (!any) return false;
-  // One character beyond the cut is kept until here, so that a CR right at the
-  // cut is still recognised as part of the line end.
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.size() > maxLength) line.resize(maxLength);
+  if (pieced) line = pieced_;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.size() > maxLength) line = line.substr(0, maxLength);
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace evaluator {
@@ -18,8 +19,9 @@ class LogReader {
   LogReader& operator=(const LogReader&) = delete;
 
   // The next line without its line end, cut to maxLength characters; false at
-  // the end of the file. A read error throws FatalError.
-  bool nextLine(std::string& line, std::size_t maxLength);
+  // the end of the file. The text stays valid until the next call. A read
+  // error throws FatalError.
+  bool nextLine(std::string_view& line, std::size_t maxLength);
 
  private:
   bool fill();
@@ -29,6 +31,7 @@ class LogReader {
   std::vector<char> buffer_;
   std::size_t begin_ = 0, end_ = 0;
   bool atEnd_ = false;
+  std::string pieced_;  // a line that crossed the end of the buffer
 };
 
 }  // namespace evaluator

@@ -71,8 +71,8 @@ TEST_F(LogReaderTest, ReadsEitherLineEndAndCutsLongLines) {
                                          "\r\n" + std::string(81, 'y') + "\nlast");
   LogReader reader((dir / "a.log").string());
   std::vector<std::string> lines;
-  std::string line;
-  while (reader.nextLine(line, 80)) lines.push_back(line);
+  std::string_view line;
+  while (reader.nextLine(line, 80)) lines.emplace_back(line);
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", std::string(79, 'x') + "\r",
                                              std::string(80, 'q'), std::string(80, 'y'), "last"}));
 }
@@ -80,7 +80,7 @@ TEST_F(LogReaderTest, ReadsEitherLineEndAndCutsLongLines) {
 TEST_F(LogReaderTest, EmptyFileHasNoLines) {
   testing::writeBytes(dir / "empty.log", "");
   LogReader reader((dir / "empty.log").string());
-  std::string line;
+  std::string_view line;
   EXPECT_FALSE(reader.nextLine(line, 80));
 }
 
