@@ -119,7 +119,8 @@ bool hasShape(std::string_view text, std::string_view pattern) {
 }
 
 // Why record k is not the complete record of contact k, or "" when it is.
-std::string recordFault(const std::string& record, int k, bool duplicate, std::map<std::string, int>& pointsOf) {
+std::string recordFault(const std::string& record, int k, bool duplicate,
+                        std::map<std::string, int>& pointsOf) {
   if (record.size() != (duplicate ? 71u : 67u)) return "wrong length";
   if (!hasShape(record.substr(0, 20), "99.99.9999  99:99   ")) return "bad date or time";
   const std::string fields =
@@ -181,7 +182,8 @@ class LoggerOnPty {
         env.emplace_back(entry);
       }
     }
-    env.insert(env.end(), {"TERM=xterm", "TARVIK_SOUND=off", "TARVIK_PRINTER=file:" + (folder / "printer").string()});
+    env.insert(env.end(),
+               {"TERM=xterm", "TARVIK_SOUND=off", "TARVIK_PRINTER=file:" + (folder / "printer").string()});
     std::vector<char*> envp;
     for (std::string& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);
@@ -193,7 +195,8 @@ class LoggerOnPty {
     size.ws_row = 25;
 
     std::lock_guard<std::mutex> lock(spawnLock);
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) < 0) throw std::runtime_error(std::strerror(errno));
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) < 0)
+      throw std::runtime_error(std::strerror(errno));
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
     ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
     ::fcntl(master_, F_SETFL, O_NONBLOCK);
@@ -364,7 +367,8 @@ class KilledContest {
         std::this_thread::sleep_for(plan.delay);
         break;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(plan.deadline - Clock::now()).count();
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(plan.deadline - Clock::now()).count();
       if (!logger.run(static_cast<int>(std::clamp<long long>(left, 0, 5)), watch)) {
         return fail(round, "the logger ended before the kill: " + logger.tail());
       }
@@ -422,7 +426,8 @@ class KilledContest {
       if (!fault.empty()) return fail(round, "record " + std::to_string(k) + ": " + fault + ": " + record);
       if (!duplicate) sum += std::stoi(record.substr(62, 5));
     }
-    if (sum != score) fail(round, "score " + std::to_string(score) + ", the records give " + std::to_string(sum));
+    if (sum != score)
+      fail(round, "score " + std::to_string(score) + ", the records give " + std::to_string(sum));
   }
 
   fs::path folder_;
@@ -461,8 +466,8 @@ TEST(KillTest, EveryKillLeavesFilesThatResumeWithEveryLoggedContact) {
     logged += contest->records();
     cutShort += contest->cutShort();
   }
-  std::printf("%d kills, %d contacts logged, %d commits cut short and taken in, TARVIK_KILL_SEED=%u\n", rounds, logged,
-              cutShort, seed);
+  std::printf("%d kills, %d contacts logged, %d commits cut short and taken in, TARVIK_KILL_SEED=%u\n",
+              rounds, logged, cutShort, seed);
   // Over this many kills some contacts get logged unless the keys never reach
   // the logger.
   if (rounds >= 2 * kContests) {

@@ -325,7 +325,8 @@ TEST_F(ContestFilesTest, AResumeCompletesALastLineCutOff) {
     int entries;            // records after the resume
   };
   const Case cases[] = {
-      {"inside a record", "1", logText({first}) + second.substr(0, 40), logText({first, second.substr(0, 40)}), 2},
+      {"inside a record", "1", logText({first}) + second.substr(0, 40),
+       logText({first, second.substr(0, 40)}), 2},
       {"between CR and LF", "1", logText({first}) + second + "\r", logText({first, second}), 2},
       {"in the title line", "0", "Tarvik V3", "Tarvik V3\r\n", 0},
       {"before the title line", "0", "", logText({}), 0},
