@@ -1,6 +1,7 @@
 # The two commands of the README: `make run` and `make test`.
 BUILD      := build
 BUILD_ASAN := build-asan
+BUILD_RELEASE := build-release
 BUILD_FUZZ := build-fuzz
 FUZZ_SECONDS ?= 300
 JOBS       ?= $(shell nproc)
@@ -46,8 +47,11 @@ test: build build-asan build-fuzz
 fuzz: build-fuzz
 	@scripts/run-fuzzers $(FUZZ_SECONDS)
 
-bench: build
-	@bench/run
+# Figures are measured on an optimised build.
+bench: deps
+	@cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON >/dev/null
+	@cmake --build $(BUILD_RELEASE) -j $(JOBS)
+	@TARVIK_BUILD=$(CURDIR)/$(BUILD_RELEASE) bench/run
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_RELEASE) $(BUILD_FUZZ)

@@ -16,6 +16,9 @@ units::LocalTime shiftedByHours(const units::LocalTime& t, int offsetHours);
 void updateClock(units::Console& con, LoggerState& st);
 void showClock(units::Console& con, LoggerState& st);
 
+// Makes the next clock pass draw date and time even within the same minute.
+inline void forceClockRedraw(LoggerState& st) { st.lastShownTime.assign(1, ' '); }
+
 // serialText from stationData.entryCounter: three digits with leading zeros,
 // all digits from 1000 on.
 void buildSerialText(LoggerState& st);

@@ -75,6 +75,21 @@ std::string loadedStationFileLines(const StationData& sd) {
   return stationFileLines(std::to_string(sd.entryCounter - 1), std::to_string(sd.score), sd);
 }
 
+// A log cut off inside a line (a write lost with the power, or a file saved by
+// an editor without a last line end) gets its line end: the next record would
+// otherwise be glued onto that line and its contact lost from the count. An
+// empty log gets its title line back, so records keep their line numbers. The
+// bytes already there stay as they are.
+void completeLastLine(const std::string& logFile) {
+  const std::string last = units::readTail(logFile, 1);
+  if (last == "\n") return;
+  if (last.empty()) {
+    units::appendDurably(logFile, kTitleLine + std::string(kLineEnd));
+  } else {
+    units::appendDurably(logFile, last == "\r" ? std::string_view("\n") : kLineEnd);
+  }
+}
+
 }  // namespace
 
 void allocateLogTable(LogTable& table) { allocateLogTable(table, units::freeMemoryBytes()); }
@@ -179,6 +194,7 @@ LogLoad resumeContestFiles(const std::string& stationFile, const std::string& lo
     throw countError(stationFileSubject(stationFile), loaded.entryCounter, table.capacity);
   }
   LogLoad load = loadLogTable(logFile, loaded, table);
+  completeLastLine(logFile);
   if (load.adopted > 0) units::replaceFileAtomically(stationFile, loadedStationFileLines(loaded));
   stationData = loaded;
   return load;
@@ -189,6 +205,7 @@ LogLoad adoptLogFile(const std::string& stationFile, const std::string& logFile,
   stationData.entryCounter = 0;
   stationData.score = 0;
   LogLoad load = loadLogTable(logFile, stationData, table);
+  completeLastLine(logFile);
   // Created, not replaced: a station file that exists but could not be read is
   // left alone and the start fails.
   units::createFileDurably(stationFile, loadedStationFileLines(stationData));

@@ -86,13 +86,16 @@ struct LogLoad {
 // before anything changes. Writes nothing: see resumeContestFiles.
 LogLoad loadLogTable(const std::string& logFile, StationData& stationData, LogTable& table);
 
-// The resume of an existing contest: loadStationFile, loadLogTable, and when
-// records were taken in, the station file rewritten to count them.
+// The resume of an existing contest: loadStationFile, loadLogTable, a log cut
+// off inside its last line completed by a line end (an empty one by the title
+// line), and when records were taken in, the station file rewritten to count
+// them.
 LogLoad resumeContestFiles(const std::string& stationFile, const std::string& logFile,
                            StationData& stationData, LogTable& table);
 
 // A new contest whose log already exists without its station file: the log is
-// kept as it stands, all its records are taken in (score from their points,
+// kept as it stands (a last line without its line end gets one, as at a
+// resume), all its records are taken in (score from their points,
 // duplicates left out) and the station file is created to match; one that
 // exists already is never replaced. stationData brings the operator's locator,
 // call and group.

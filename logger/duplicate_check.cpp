@@ -1,6 +1,7 @@
 #include "logger/duplicate_check.h"
 
 #include <algorithm>
+#include <array>
 
 #include "logger/entry_form.h"
 #include "units/tones.h"
@@ -17,33 +18,44 @@ bool slashAt(std::string_view text, long pos) {
   return static_cast<std::size_t>(pos) <= text.size() && text[static_cast<std::size_t>(pos - 1)] == '/';
 }
 
-}  // namespace
-
-std::string removeCallSuffix(std::string_view call) {
+// The length of `call` once a suffix is removed.
+std::size_t keyLength(std::string_view call) {
   auto n = static_cast<long>(call.size());
   for (long back : {1L, 2L}) {
-    if (slashAt(call, n - back)) {
-      long keep = std::max(n - back, 1L) - 1;
-      return std::string(call.substr(0, static_cast<std::size_t>(keep)));
-    }
+    if (slashAt(call, n - back)) return static_cast<std::size_t>(std::max(n - back, 1L) - 1);
   }
-  return std::string(call);
+  return call.size();
 }
 
-std::string recordCallKey(std::string_view record) {
-  std::string column;
-  if (record.size() > kCallColumn) column = std::string(record.substr(kCallColumn, kCallWidth));
-  std::erase(column, ' ');
-  return removeCallSuffix(column);
+// The call column of a record without blanks, in a buffer of the column's
+// width: the comparison runs once per logged contact and must not allocate.
+std::string_view packCallColumn(std::string_view record, std::array<char, kCallWidth>& buffer) {
+  std::size_t n = 0;
+  if (record.size() > kCallColumn) {
+    for (char c : record.substr(kCallColumn, kCallWidth)) {
+      if (c != ' ') buffer[n++] = c;
+    }
+  }
+  return {buffer.data(), n};
 }
+
+}  // namespace
+
+std::string removeCallSuffix(std::string_view call) { return std::string(call.substr(0, keyLength(call))); }
 
 void checkDuplicate(units::Console& con, LoggerState& st) {
   st.currentQso.duplicate = false;
   const std::string key = removeCallSuffix(st.currentQso.call);
+  std::array<char, kCallWidth> buffer{};
   const long logged = std::min<long>(st.stationData.entryCounter - 1, static_cast<long>(st.logTable.entries.size()));
   for (long i = 0; i < logged; ++i) {
     const std::string& record = st.logTable.entries[static_cast<std::size_t>(i)];
-    if (recordCallKey(record) != key) continue;
+    // Most calls differ at their first character: no need to pack those.
+    if (!key.empty() && record.size() > kCallColumn && record[kCallColumn] != ' ' && record[kCallColumn] != key[0]) {
+      continue;
+    }
+    std::string_view column = packCallColumn(record, buffer);
+    if (column.substr(0, keyLength(column)) != key) continue;
     con.setTextColour(4);
     con.highIntensity();
     con.moveCursor(kRecordColumn, kRecordRow);

@@ -13,10 +13,6 @@ namespace logger {
 // Drops a portable suffix of a slash and one or two characters ("/P", "/MM").
 std::string removeCallSuffix(std::string_view call);
 
-// The comparable callsign of a log record: its call column without any blank
-// and without a suffix.
-std::string recordCallKey(std::string_view record);
-
 // Compares currentQso.call (unpadded) with every logged contact; on each match
 // shows the record in light red and sounds the sweep. Leaves light red blinking
 // selected after a match.

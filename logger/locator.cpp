@@ -45,7 +45,8 @@ double distanceKm(const Position& own, const Position& partner) {
 
 int pointsBetween(const Position& own, const Position& partner) {
   if (own.longitude == partner.longitude && own.latitude == partner.latitude) return 1;
-  return static_cast<int>(distanceKm(own, partner) + 0.5);
+  // Halves up by truncation, as the points of every earlier contest were made.
+  return static_cast<int>(distanceKm(own, partner) + 0.5);  // NOLINT(bugprone-incorrect-roundings)
 }
 
 std::string pointsTextFor(int points) {

@@ -18,7 +18,7 @@ void runMainLoopPass(units::Console& con, LoggerState& st) {
   con.writeLine();
   if (st.commitRequested) {
     commitQso(con, st);
-    st.lastShownTime = " ";
+    forceClockRedraw(st);
   }
   if (st.quitRequested) st.classifyPending = false;
   if (st.classifyPending) classifyItem(con, st);
@@ -47,7 +47,7 @@ void runLogger(units::Console& con, LoggerState& st) {
   drawKeyLegend(con);
   con.setWindow(kFormLeft, kFormTop, kFormRight, kFormBottom);
   drawEntryForm(con, st);
-  st.lastShownTime = " ";
+  forceClockRedraw(st);
   while (!st.quitRequested) runMainLoopPass(con, st);
   con.setWindow(1, 1, 80, 25);
   units::implodeScreen(con, "1");

@@ -1,6 +1,6 @@
 #include "units/console.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "units/fatal_error.h"
 
@@ -128,6 +128,13 @@ void Console::syncCursor() {
 
 void Console::present() {
   syncCursor();
+  if (presentedOnce_ && screen_.cursorColumn == presented_.cursorColumn &&
+      screen_.cursorRow == presented_.cursorRow && screen_.cursorShape == presented_.cursorShape &&
+      std::memcmp(screen_.cells.data(), presented_.cells.data(), sizeof screen_.cells) == 0) {
+    return;
+  }
+  presented_ = screen_;
+  presentedOnce_ = true;
   backend_.present(screen_);
 }
 

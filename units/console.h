@@ -27,6 +27,7 @@ struct Cell {
   std::uint8_t attr = 0x07;
   friend constexpr bool operator==(const Cell&, const Cell&) = default;
 };
+static_assert(sizeof(Cell) == 2, "cells are compared as bytes");
 
 // What a backend shows: the cells, the cursor (absolute, from 1) and its shape.
 struct Screen {
@@ -123,7 +124,8 @@ class Console {
   void pause(int ms);
   LocalTime now() { return backend_.now(); }
 
-  // Shows the buffer now (the waits do it themselves).
+  // Shows the buffer now (the waits do it themselves). An unchanged screen is
+  // not handed to the backend again, so an idle loop costs next to nothing.
   void present();
   const Screen& screen() const { return screen_; }
   // The text of one screen row (absolute, from 1), CP437.
@@ -146,6 +148,8 @@ class Console {
   std::uint8_t normalAttr_ = 0x07;
   int mode_ = 3;
   ToneOutput* tones_ = nullptr;
+  Screen presented_;  // what the backend was last given
+  bool presentedOnce_ = false;
 };
 
 }  // namespace units

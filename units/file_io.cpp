@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -141,6 +142,26 @@ std::vector<std::string> readLines(const std::string& path) {
     start = end + 1;
   }
   return lines;
+}
+
+std::string readTail(const std::string& path, std::size_t count) {
+  int fd = -1;
+  if (int err = openFile(path, O_RDONLY, fd)) fail(path, "geöffnet", err);
+  struct stat info {};
+  int err = ::fstat(fd, &info) < 0 ? errno : 0;
+  std::string tail;
+  if (err == 0) {
+    const auto size = static_cast<std::size_t>(info.st_size);
+    tail.resize(std::min(count, size));
+    ssize_t got = 0;
+    err = attempt(FileOp::Read, path, [&] {
+      return got = ::pread(fd, tail.data(), tail.size(), static_cast<off_t>(size - tail.size()));
+    });
+    if (err == 0) tail.resize(static_cast<std::size_t>(got));
+  }
+  int closeErr = closeFile(path, fd);
+  if (err != 0 || closeErr != 0) fail(path, "gelesen", err != 0 ? err : closeErr);
+  return tail;
 }
 
 bool canOpenForReading(const std::string& path) {

@@ -28,6 +28,9 @@ void setFileFaultInjector(FileFaultInjector injector);
 // alone; a last line without a line end counts, an empty file has no lines.
 std::vector<std::string> readLines(const std::string& path);
 
+// The last `count` bytes of a file, all of it when it is shorter.
+std::string readTail(const std::string& path, std::size_t count);
+
 // Whether the file can be opened for reading right now.
 bool canOpenForReading(const std::string& path);
 

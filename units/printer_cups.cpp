@@ -5,6 +5,7 @@
 // text becomes the job's page-left instead of going into it.
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -153,6 +154,7 @@ std::optional<std::uint8_t> CupsPrinter::statusByte() {
   ipp_attribute_t* reasons =
       ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD);
   std::vector<std::string> reasonList;
+  reasonList.reserve(static_cast<std::size_t>(std::max(ippGetCount(reasons), 0)));
   for (int i = 0; i < ippGetCount(reasons); ++i)
     reasonList.emplace_back(ippGetString(reasons, i, nullptr));
   return statusFromState(state ? ippGetInteger(state, 0) : IPP_PSTATE_STOPPED, reasonList);

@@ -119,9 +119,7 @@ void TerminalBackend::enter() {
 // (there is nobody left to tell).
 void TerminalBackend::restore() noexcept {
   if (saved_->rawMode) {
-    std::string bytes = bellPending_ ? "\a" : "";
-    bytes += kLeave;
-    std::string_view rest = bytes;
+    std::string_view rest = kLeave;
     while (!rest.empty()) {
       ssize_t n = ::write(kOut, rest.data(), rest.size());
       if (n < 0 && errno == EINTR) continue;
@@ -168,8 +166,6 @@ void TerminalBackend::present(const Screen& screen) {
   if (&screen != &last_) last_ = screen;
   haveScreen_ = true;
   std::string out = renderer_.render(screen);
-  if (bellPending_) out += '\a';
-  bellPending_ = false;
   if (!out.empty()) writeAll(out);
 }
 

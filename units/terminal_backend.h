@@ -33,7 +33,7 @@ class TerminalBackend : public ConsoleBackend {
   LocalTime now() override;
   void sleepMs(int ms) override;
   // The bell goes out with the next present.
-  void bell() override { bellPending_ = true; }
+  void bell() override { writeAll("\a"); }
 
   // Bytes straight to the terminal, such as the Linux console's bell-tone sequences.
   void emitRaw(std::string_view bytes);
@@ -60,7 +60,6 @@ class TerminalBackend : public ConsoleBackend {
   Clock::time_point decoderCall_ = Clock::now();
   Screen last_;
   bool haveScreen_ = false;
-  bool bellPending_ = false;
 };
 
 }  // namespace units

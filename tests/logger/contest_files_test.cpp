@@ -308,7 +308,46 @@ TEST_F(ContestFilesTest, ALoneLogIsAdoptedAndKept) {
   EXPECT_EQ(sd.score, 140);
   EXPECT_EQ(table.entries[2], record("DL2B", "40"));
   EXPECT_EQ(contents(station), "JO62QM\r\n3\r\n140\r\n \r\n \r\nDL0XYZ\r\nb\r\n");
-  EXPECT_EQ(contents(log), logBytes);
+  EXPECT_EQ(contents(log), logBytes + "\r\n");  // the last line gets its line end
+}
+
+// A log cut off inside its last line, as a write lost with the power leaves
+// it: the resume completes the line, so the next record gets a line of its own
+// and keeps its serial number.
+TEST_F(ContestFilesTest, AResumeCompletesALastLineCutOff) {
+  const std::string first = record("DL1A", "100");
+  const std::string second = record("DL2B", "250");
+  struct Case {
+    const char* name;
+    std::string stationCount;
+    std::string logBytes;
+    std::string completed;  // the log after the resume
+    int entries;            // records after the resume
+  };
+  const Case cases[] = {
+      {"inside a record", "1", logText({first}) + second.substr(0, 40),
+       logText({first, second.substr(0, 40)}), 2},
+      {"between CR and LF", "1", logText({first}) + second + "\r", logText({first, second}), 2},
+      {"in the title line", "0", "Tarvik V3", "Tarvik V3\r\n", 0},
+      {"before the title line", "0", "", logText({}), 0},
+      {"nowhere, LF alone", "1", kTitleLine + "\n" + first + "\n", kTitleLine + "\n" + first + "\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(station, "JO62QM\r\n" + c.stationCount + "\r\n100\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
+    put(log, c.logBytes);
+    StationData sd;
+    resumeContestFiles(station, log, sd, table);
+    EXPECT_EQ(contents(log), c.completed);
+    EXPECT_EQ(sd.entryCounter, c.entries + 1);
+
+    const std::string next = record("OK1XYZ", "5");
+    appendLogRecord(log, next);
+    StationData again;
+    resumeContestFiles(station, log, again, table);
+    EXPECT_EQ(again.entryCounter, c.entries + 2);
+    EXPECT_EQ(table.entries[static_cast<std::size_t>(c.entries)], next);
+  }
 }
 
 TEST_F(ContestFilesTest, CreatingFailsWithoutLeavingHalfAPair) {

@@ -170,14 +170,29 @@ TEST_F(ConsoleTest, ExtendedKeyGivesZeroThenItsScanCode) {
   EXPECT_THROW(con.readKey(), ScriptExhausted);
 }
 
-TEST_F(ConsoleTest, KeyWaitingConsumesNothingAndPresents) {
+TEST_F(ConsoleTest, KeyWaitingConsumesNothing) {
   EXPECT_FALSE(con.keyWaiting());
   backend.pushText("x");
-  int before = backend.presents();
   EXPECT_TRUE(con.keyWaiting());
   EXPECT_TRUE(con.keyWaiting());
-  EXPECT_GT(backend.presents(), before);
   EXPECT_EQ(con.readKey(), 'x');
+}
+
+TEST_F(ConsoleTest, OnlyAChangedScreenIsPresentedAgain) {
+  EXPECT_FALSE(con.keyWaiting());
+  const int first = backend.presents();
+  EXPECT_EQ(first, 1);
+  EXPECT_FALSE(con.keyWaiting());
+  EXPECT_EQ(backend.presents(), first);  // idle: nothing handed on
+  con.write("a");
+  EXPECT_FALSE(con.keyWaiting());
+  EXPECT_EQ(backend.presents(), first + 1);
+  con.setCursorShape(kCursorHidden);  // the cursor counts too
+  con.pause(1);
+  EXPECT_EQ(backend.presents(), first + 2);
+  con.moveCursor(5, 5);
+  con.pause(1);
+  EXPECT_EQ(backend.presents(), first + 3);
 }
 
 TEST_F(ConsoleTest, CtrlBreakEchoesAndEndsWithStatusZero) {

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Speed of the evaluator, as ratios to programs that do less or the same:
+#   5,000 records:    whole run / a process that only reads the log (aim < 2)
+#   1,000,000 lines:  whole run / wc -l on the log               (aim < 4)
+#                     one-pass gawk script with the same totals / whole run (aim >= 10)
+# Usage: bench/evaluator_bench.sh [path/to/evaluator]   (a Release build is best)
+# The inputs are generated in a temporary folder; nothing is timed in the tests.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+evaluator=$(realpath "${1:-$here/build/evaluator}")
+command -v gawk >/dev/null || { echo "gawk fehlt (apt-get install gawk)" >&2; exit 1; }
+work=$(mktemp -d /tmp/tarvik-evaluator-bench-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cp "$here/data/laender.dat" "$work/laender.dat"
+
+# A log of $2 records in the logger's layout, calls and locators from a few
+# countries and squares, a duplicate now and then, every 97th without points.
+make_contest() {
+  local name=$1 count=$2
+  printf 'JO62QM\r\n%s\r\n0\r\n \r\n \r\nDK0TV\r\nB\r\n' "$count" > "$work/$name.dat"
+  gawk -v n="$count" 'BEGIN {
+    split("DL1ABC DK2XY OK1KPA SP3XYZ OE3XMA HB9XC OZ1FDH I4XCC HA5KDQ G4ASR PA3CEG ON4ZZ LY2WN SM7GVF", calls, " ")
+    split("JO62RN JO70FD JO82KJ JN88EF JN47PG JO55US JN54PD JN97LN JO01EX JO22MT JO20AA KO24PR JO65MJ JO50WS", locs, " ")
+    printf "Tarvik V3.2 - Contest-Logger\r\n"
+    for (i = 1; i <= n; i++) {
+      c = calls[i % 14 + 1]; l = locs[(i * 3) % 14 + 1]
+      pts = (i % 97 == 0) ? "     " : sprintf("%5d", (i * 37) % 900 + 1)
+      dup = (i % 50 == 0) ? "   *" : ""
+      printf "15.06.2024  14:05   %-17s%-8s%-8s%s   %s%s\r\n", c, sprintf("59%03d", i % 1000), "59011", l, pts, dup
+    }
+  }' > "$work/$name.log"
+}
+
+# Best of $1 runs of the rest of the line, in seconds.
+best_time() {
+  local runs=$1 best="" t0 t1 t
+  shift
+  for ((r = 0; r < runs; r++)); do
+    t0=$(date +%s%N)
+    "$@" > /dev/null
+    t1=$(date +%s%N)
+    t=$((t1 - t0))
+    if [[ -z $best || $t -lt $best ]]; then best=$t; fi
+  done
+  awk -v ns="$best" 'BEGIN { printf "%.4f", ns / 1e9 }'
+}
+
+run_evaluator() { (cd "$work" && printf '%s\nn' "$1" | TARVIK_PRINTER=file:/dev/null "$evaluator"); }
+# The same folder change and input pipe as run_evaluator, so the two differ
+# only in the program at the end of the pipe.
+read_only() { (cd "$work" && printf '%s\nn' "$1" | cat "$1.log"); }
+count_lines() { wc -l "$work/$1.log"; }
+
+# The same totals and tallies in one gawk pass: points sum, scored, unassigned,
+# longest, big squares and countries by prefix.
+gawk_evaluate() {
+  (cd "$work" && LC_ALL=C gawk '
+    FNR == NR {
+      gsub(/\r$/, "")
+      if (FNR % 3 == 1) { name = $0; n++ }
+      else if (FNR % 3 == 2) len[n] = $0 + 0
+      else { m = split($0, p, " "); for (j = 1; j <= m; j++) owner[len[n] SUBSEP p[j]] = owner[len[n] SUBSEP p[j]] " " n }
+      next
+    }
+    FNR == 1 { next }
+    {
+      sub(/\r$/, ""); line = substr($0, 1, 80); lines++
+      pt = substr(line, 61, 8); gsub(/ /, "", pt)
+      if (pt ~ /^[+-]?[0-9]+$/) { total += pt; if (pt + 0 > max) max = pt + 0 } else unassigned++
+      loc = substr(line, 54, 6)
+      if (loc !~ /^ *$/) { key = substr(loc, 1, 4); if (key != "****") sq[key]++ }
+      call = substr(line, 21, 17)
+      if (call !~ /^ *$/) for (k = 1; k <= 3; k++) if ((k SUBSEP substr(call, 1, k)) in owner) {
+        m = split(owner[k SUBSEP substr(call, 1, k)], hit, " "); for (j = 1; j <= m; j++) tally[hit[j]]++
+      }
+    }
+    END {
+      printf "%d %d %d %d %d\n", total, lines - unassigned, unassigned, max, length(sq)
+      for (i in tally) c++
+      print c
+    }' laender.dat "$1.log")
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+make_contest small 5000
+make_contest large 1000000
+
+echo "Evaluator: $evaluator"
+t_eval=$(best_time 20 run_evaluator small)
+t_read=$(best_time 20 read_only small)
+echo "5,000 records:   evaluator ${t_eval}s, cat ${t_read}s -> ratio $(ratio "$t_eval" "$t_read") (aim < 2)"
+
+t_eval=$(best_time 5 run_evaluator large)
+t_wc=$(best_time 5 count_lines large)
+t_awk=$(best_time 2 gawk_evaluate large)
+echo "1,000,000 lines: evaluator ${t_eval}s, wc -l ${t_wc}s -> ratio $(ratio "$t_eval" "$t_wc") (aim < 4)"
+echo "                 gawk ${t_awk}s -> evaluator is $(ratio "$t_awk" "$t_eval")x faster (aim >= 10)"

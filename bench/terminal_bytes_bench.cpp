@@ -1,0 +1,51 @@
+// Bytes the real logger writes to its terminal, counted at the pty of the
+// built program in colour mode truecolor: nothing changed (2 s idle at the
+// form), the whole screen of the entry form painted from nothing (the repaint
+// that SIGWINCH asks for), and one character typed into the input line. All
+// three are taken within one minute, so the clock stays as it is.
+#include <signal.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "pty_logger.h"
+
+namespace {
+
+constexpr int kIdleMs = 2000;
+constexpr std::size_t kAimIdle = 0, kAimForm = 3000, kAimCharacter = 16;
+
+void printFigure(const char* what, std::size_t bytes, std::size_t aim) {
+  std::printf("%s: %zu bytes  [aim <= %zu: %s]\n", what, bytes, aim, bytes <= aim ? "met" : "MISSED");
+}
+
+}  // namespace
+
+int main() {
+  try {
+    bench::PtyLogger logger("bytes");
+    const std::string firstPaint = bench::answerStartupDialog(logger);
+    logger.readUntilQuiet();
+    bench::keepWithinMinute(logger, 8);
+
+    const std::string idle = logger.readFor(kIdleMs);
+    ::kill(logger.pid(), SIGWINCH);
+    const std::string repaint = logger.readPaintWith("Eingabe");
+    logger.send("D");  // the first key of a line also switches the cursor on
+    const std::string firstKey = logger.readUntilQuiet();
+    logger.send("L");
+    const std::string secondKey = logger.readUntilQuiet();
+
+    printFigure("nothing changed: written during 2 s idle at the form", idle.size(), kAimIdle);
+    printFigure("full entry form: whole screen repainted from nothing", repaint.size(), kAimForm);
+    printFigure("one typed character (the second of the line)", secondKey.size(), kAimCharacter);
+    std::printf("  for comparison: first paint of the form after the dialog's last answer %zu bytes,\n"
+                "  first character of a line (cursor switched on with it) %zu bytes\n",
+                firstPaint.size(), firstKey.size());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "terminal_bytes_bench: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

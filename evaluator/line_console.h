@@ -1,0 +1,56 @@
+// The evaluator's console: a line program on standard input and output. Texts
+// go out as UTF-8 (from CP437) and come in as CP437; colours and clearing are
+// sent only to a terminal, so a report piped into a file is plain text. Every
+// write reaches the output before the call returns. While a LineConsole
+// lives, SIGINT, SIGTERM and SIGHUP end the program through ProgramExit (at a
+// read, a write or interruptionPoint) instead of killing it, so the
+// terminal's settings and colours are always put back.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <signal.h>
+
+namespace evaluator {
+
+class LineConsole {
+ public:
+  LineConsole(int inputFd = 0, int outputFd = 1);
+  ~LineConsole();
+  LineConsole(const LineConsole&) = delete;
+  LineConsole& operator=(const LineConsole&) = delete;
+
+  bool outputIsTerminal() const { return outputIsTerminal_; }
+  bool inputIsTerminal() const { return inputIsTerminal_; }
+
+  // On a terminal: clears it, cursor to the top left; elsewhere nothing.
+  void clearScreen();
+  // On a terminal: the text colour 0-15 of the DOS palette; elsewhere nothing.
+  void setTextColour(int colour);
+
+  void write(std::string_view cp437);
+  void writeLine(std::string_view cp437);
+
+  // One line from the input without its line end, at most maxLength
+  // characters kept. Reads byte by byte so that nothing after the line end is
+  // taken from a pipe. On a terminal the line is echoed by the terminal.
+  std::string readLine(std::size_t maxLength);
+
+  // One byte, not echoed: on a terminal the next key without waiting for
+  // Enter (the terminal's settings restored at once), otherwise the next byte
+  // of the input. Nothing at the end of the input.
+  std::optional<char> readKey();
+
+  // Ends the program through ProgramExit when a signal came in.
+  static void interruptionPoint();
+
+ private:
+  int inputFd_, outputFd_;
+  bool inputIsTerminal_, outputIsTerminal_;
+  bool coloured_ = false;
+  struct sigaction previous_[3];
+};
+
+}  // namespace evaluator

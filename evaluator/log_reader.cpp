@@ -1,0 +1,88 @@
+// The buffer holds the unread bytes in [begin_, end_); a line that does not
+// fit in it is kept up to its cut and the rest skipped as it streams past.
+#include "evaluator/log_reader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cstring>
+
+#include "units/cp437.h"
+#include "units/fatal_error.h"
+
+namespace evaluator {
+namespace {
+
+constexpr std::size_t kBlockSize = 1 << 16;
+
+}  // namespace
+
+LogReader::LogReader(const std::string& path) : path_(path), buffer_(kBlockSize) {
+  do {
+    fd_ = ::open(units::cp437ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) throw units::fileError(path, units::utf8ToCp437("geöffnet"), errno);
+}
+
+LogReader::~LogReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+// Moves the unread bytes to the front and reads more behind them; false when
+// nothing more came.
+bool LogReader::fill() {
+  if (atEnd_) return false;
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    if (n > 0) {
+      end_ += static_cast<std::size_t>(n);
+      return true;
+    }
+    if (n == 0) {
+      atEnd_ = true;
+      return false;
+    }
+    if (errno != EINTR) throw units::fileError(path_, "gelesen", errno);
+  }
+}
+
+// A line that lies whole in the buffer is handed out where it stands; one that
+// crosses the buffer's end is pieced together, up to one character beyond the
+// cut so that a CR right at the cut is still taken as part of the line end.
+bool LogReader::nextLine(std::string_view& line, std::size_t maxLength) {
+  bool pieced = false, any = false;
+  pieced_.clear();
+  for (;;) {
+    const char* start = buffer_.data() + begin_;
+    const char* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+    std::size_t length = newline != nullptr ? static_cast<std::size_t>(newline - start) : end_ - begin_;
+    any = any || length > 0 || newline != nullptr;
+    if (newline != nullptr && !pieced) {
+      line = std::string_view(start, length);
+      begin_ += length + 1;
+      break;
+    }
+    if (pieced_.size() < maxLength + 1) pieced_.append(start, std::min(length, maxLength + 1 - pieced_.size()));
+    pieced = true;
+    begin_ += length;
+    if (newline != nullptr) {
+      ++begin_;
+      break;
+    }
+    if (!fill()) break;
+  }
+  if (!any) return false;
+  if (pieced) line = pieced_;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (line.size() > maxLength) line = line.substr(0, maxLength);
+  return true;
+}
+
+}  // namespace evaluator

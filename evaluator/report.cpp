@@ -1,0 +1,109 @@
+// The labels of the value rows are 26 characters long, so every value begins
+// in column 27. Big squares stand seven and countries four to a line.
+#include "evaluator/report.h"
+
+#include <cmath>
+#include <string>
+
+#include "units/cp437.h"
+#include "units/printer.h"
+
+namespace evaluator {
+namespace {
+
+constexpr int kSquaresPerLine = 7;
+constexpr int kCountriesPerLine = 4;
+
+std::string str(std::int64_t n) { return std::to_string(n); }
+
+void writeValueRows(const EvaluatorState& st, ReportChannel& out) {
+  const EvaluationTotals& t = st.totals;
+  out.writeLine("   Rufzeichen           : " + st.stationData.ownCall);
+  out.writeLine("   Locator              : " + st.stationData.ownLocator);
+  out.writeLine("   Wertungsgruppe       : " + st.stationData.group);
+  out.writeLine("");
+  out.writeLine("   Gesamtpunkte         : " + str(t.totalPoints) + " in " +
+                str(t.lineCount - t.unassignedCount) + " gewerteten QSOs");
+  out.writeLine(std::string(26, ' ') + "(" + str(t.unassignedCount) +
+                " laufende Nummer(n) nicht vergeben)");
+  out.writeLine("   weitestes QSO        : " + str(t.maxPoints) + " km");
+  out.writeLine("   Punkte / QSO         : " + str(pointsPerQso(t)) + "  (gerundet)");
+}
+
+// Walks the used slots, counting them; lists them only when printing.
+void writeBigSquares(EvaluatorState& st, ReportChannel& out) {
+  std::string line;
+  int onLine = 0;
+  st.bigSquareCount = 0;
+  for (int i = 1; i <= st.bigSquareTable.used; ++i) {
+    const BigSquareSlot& slot = st.bigSquareTable.slots[static_cast<std::size_t>(i - 1)];
+    st.bigSquareCount = i;
+    if (!st.toPrinter) continue;
+    line += onLine == 0 ? "     " : ", ";
+    line += slot.key + " " + str(slot.count) + "x";
+    if (++onLine == kSquaresPerLine) {
+      out.writeLine(line + " ");
+      line.clear();
+      onLine = 0;
+    }
+  }
+  if (onLine > 0) out.writeLine(line);
+}
+
+void writeCountries(EvaluatorState& st, ReportChannel& out) {
+  std::string line;
+  int onLine = 0;
+  for (const CountryEntry& entry : st.countryTable.entries) {
+    if (entry.tally == 0) continue;
+    line += onLine == 0 ? "    " : ", ";
+    ++st.countriesWorked;
+    line += entry.name;
+    if (++onLine == kCountriesPerLine) {
+      out.writeLine(line + " ");
+      line.clear();
+      onLine = 0;
+    }
+  }
+  if (onLine > 0) out.writeLine(line + " ");
+}
+
+}  // namespace
+
+const std::string_view kReportTitle = "   MERIVO V1.1 - Auswertung des Kontest-Logs";
+
+void PrinterChannel::writeLine(std::string_view cp437) { units::printerWriteLine(cp437); }
+
+std::int64_t pointsPerQso(const EvaluationTotals& totals) {
+  std::int64_t scored = totals.lineCount - totals.unassignedCount;
+  if (scored == 0) return 0;
+  // nearbyint rounds in the current mode, which is to nearest with ties to even.
+  return static_cast<std::int64_t>(
+      std::nearbyint(static_cast<double>(totals.totalPoints) / static_cast<double>(scored)));
+}
+
+void printSummary(EvaluatorState& st, ReportChannel& out) {
+  out.writeLine("");
+  out.writeLine("");
+  out.writeLine(kReportTitle);
+  out.writeLine("");
+  out.writeLine("   ZELV VHF-UHF-Kontest, Datei: " + st.fileName);
+  out.writeLine("");
+  writeValueRows(st, out);
+  sortBigSquares(st.bigSquareTable);
+  if (st.toPrinter) {
+    out.writeLine("");
+    out.writeLine("");
+    out.writeLine(units::utf8ToCp437("Erreichte Großfelder: "));
+  }
+  writeBigSquares(st, out);
+  out.writeLine("");
+  out.writeLine(units::utf8ToCp437("   Anzahl der Großfelder: ") + str(st.bigSquareCount));
+  out.writeLine(" ");
+  out.writeLine(units::utf8ToCp437("  Erreichte Länder: "));
+  writeCountries(st, out);
+  out.writeLine(units::utf8ToCp437("   Anzahl der Länder: ") + str(st.countriesWorked));
+  out.writeLine("");
+  if (st.toPrinter) units::printerWrite("\x0c");
+}
+
+}  // namespace evaluator

@@ -1,0 +1,189 @@
+// The built evaluator run through pipes, as a script runs it: the report on
+// standard output and on a file printer compared byte for byte with golden
+// files (UPDATE_GOLDEN=1 rewrites them), and the failures with their status
+// and German message.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "evaluator_fixture.h"
+#include "units/cp437.h"
+
+namespace evaluator {
+namespace {
+
+using testing::crlfLines;
+using testing::readBytes;
+using testing::record;
+using testing::writeBytes;
+
+const std::vector<std::string> kCountries = {
+    "Deutschland", "2", "DA DB DC DD DE DF DG DH DI DJ DK DL DM DN DO DP DQ DR ",
+    "Österreich",  "2", "OE ",
+    "Schweiz",     "3", "HB1 HB2 HB3 HB4 HB5 HB6 HB7 HB8 HB9 ",
+    "Tschechien",  "2", "OK OL ",
+    "Polen",       "2", "SN SO SP SQ SR ",
+    "Dänemark",    "2", "OU OV OZ ",
+    "Italien",     "1", "I ",
+    "Ungarn",      "2", "HA HG ",
+};
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+class EvaluatorRunTest : public testing::TempFolder {
+ protected:
+  void SetUp() override {
+    TempFolder::SetUp();
+    std::vector<std::string> cp437;
+    for (const std::string& line : kCountries) cp437.push_back(units::utf8ToCp437(line));
+    writeBytes(dir / "laender.dat", crlfLines(cp437));
+  }
+
+  // The contest as the logger leaves it: lower-case names, CR LF.
+  void writeContest(const std::vector<std::string>& records, const std::string& group = "B") {
+    writeBytes(dir / "juni.dat", crlfLines({"JO62QM", std::to_string(records.size()), "0", " ", " ", "DK0TV", group}));
+    std::vector<std::string> log = {"Tarvik V3.2 - Contest-Logger"};
+    log.insert(log.end(), records.begin(), records.end());
+    writeBytes(dir / "juni.log", crlfLines(log));
+  }
+
+  // Runs the evaluator in the folder with `input` piped in and the printer a file.
+  Outcome run(const std::string& input, const std::string& settings = "") {
+    writeBytes(dir / "input", input);
+    std::string command = "cd '" + dir.string() + "' && cat input | TARVIK_PRINTER=file:out.prn " + settings +
+                          " '" TARVIK_EVALUATOR "' > stdout 2> stderr";
+    int status = std::system(command.c_str());
+    Outcome r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = readBytes(dir / "stdout");
+    r.err = readBytes(dir / "stderr");
+    return r;
+  }
+
+  std::string printed() const { return readBytes(dir / "out.prn"); }
+
+  static void expectGolden(const std::string& name, const std::string& bytes) {
+    testing::fs::path file = testing::fs::path(TARVIK_GOLDEN_DIR) / name;
+    if (std::getenv("UPDATE_GOLDEN") != nullptr) {
+      writeBytes(file, bytes);
+      return;
+    }
+    std::string expected = readBytes(file);
+    if (expected == bytes) return;
+    std::size_t at = 0;
+    while (at < expected.size() && at < bytes.size() && expected[at] == bytes[at]) ++at;
+    ADD_FAILURE() << name << " differs at byte " << at << ":\nexpected: "
+                  << expected.substr(at > 40 ? at - 40 : 0, 80) << "\nactual:   "
+                  << bytes.substr(at > 40 ? at - 40 : 0, 80);
+  }
+};
+
+const std::string kPrompts = "\n\nName der Datei (ohne .EXT) : \nAusgabe auf Drucker? (j/N) \n";
+
+// A small contest: a record before any locator, a duplicate, a line whose
+// points are no number, eight big squares and six countries.
+std::vector<std::string> smallContest() {
+  return {
+      record("DL1ABC", "", 0).substr(0, 53),
+      record("DK2XY", "JO62RN", 7, false, 2),
+      record("OK1KPA", "JO70FD", 274, false, 3),
+      record("SP3XYZ", "JO82KJ", 237, false, 4),
+      record("DK2XY", "JO62RN", 7, true, 5),
+      record("OE3XMA", "JN88EF", 522, false, 6),
+      record("HB9XC", "JN47PG", 652, false, 7),
+      record("OZ1FDH", "JO55US", 377, false, 8),
+      record("I4XCC", "JN54PD", 943, false, 9).substr(0, 62) + "  9x3",
+      record("HA5KDQ", "JN97LN", 705, false, 10),
+      record("OK2KKW", "JN99AJ", 477, false, 11),
+      record("DL7ACG", "JO62PL", 8, false, 12),
+  };
+}
+
+TEST_F(EvaluatorRunTest, ReportOnTheConsole) {
+  writeContest(smallContest());
+  Outcome r = run("juni\nn");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  expectGolden("console_report.txt", r.out);
+  EXPECT_EQ(printed(), "");
+}
+
+TEST_F(EvaluatorRunTest, PrinterNotOnLineGivesTheConsole) {
+  writeContest(smallContest());
+  Outcome r = run("juni\nj", "TARVIK_PRINTER_STATUS=0x10");
+  EXPECT_EQ(r.status, 0) << r.err;
+  expectGolden("console_report.txt", r.out);
+  EXPECT_EQ(printed(), "");
+}
+
+TEST_F(EvaluatorRunTest, ListingAndReportOnThePrinter) {
+  writeContest(smallContest(), "GRUPPE-A");
+  Outcome r = run("Juni\r\nJ");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kPrompts);
+  expectGolden("printer_contest.prn", printed());
+}
+
+TEST_F(EvaluatorRunTest, EmptyLog) {
+  writeContest({});
+  EXPECT_EQ(run("juni\nj").status, 0);
+  expectGolden("printer_empty.prn", printed());
+}
+
+TEST_F(EvaluatorRunTest, FiftyLinesFillOnePageAndTotalOneHundredThousand) {
+  writeContest(std::vector<std::string>(50, record("DL1ABC", "JO62QM", 2000)));
+  EXPECT_EQ(run("juni\nj").status, 0);
+  expectGolden("printer_50_lines.prn", printed());
+}
+
+TEST_F(EvaluatorRunTest, FiftyOneLinesCarryNineThousandNineHundredNinetyNine) {
+  std::vector<std::string> records(49, record("OK1KPA", "JO70FD", 200));
+  records.push_back(record("OK1KPA", "JO70FD", 199));  // 9999 after line 50
+  records.push_back(record("SP3XYZ", "JO82KJ", 1));
+  writeContest(records);
+  EXPECT_EQ(run("juni\nj").status, 0);
+  expectGolden("printer_51_lines.prn", printed());
+}
+
+TEST_F(EvaluatorRunTest, NameInAFolderOfOtherCase) {
+  testing::fs::create_directory(dir / "Kontest");
+  writeContest(smallContest());
+  testing::fs::rename(dir / "juni.dat", dir / "Kontest" / "juni.dat");
+  testing::fs::rename(dir / "juni.log", dir / "Kontest" / "Juni.Log");
+  Outcome r = run("kontest/juni\nn");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Datei: KONTEST/JUNI\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Gesamtpunkte         : 3266 in 10 gewerteten QSOs"), std::string::npos) << r.out;
+}
+
+TEST_F(EvaluatorRunTest, MissingFilesEndWithStatusOneAndAGermanMessage) {
+  struct Case {
+    const char* missing;
+    const char* output;  // what was written before the failure
+    const char* message;
+  };
+  const Case cases[] = {
+      {"laender.dat", "\n\nName der Datei (ohne .EXT) : \n",
+       "evaluator: Die Datei »laender.dat« konnte nicht geöffnet werden: Datei oder Verzeichnis nicht gefunden\n"},
+      {"juni.dat", "\n\nName der Datei (ohne .EXT) : \n",
+       "evaluator: Die Datei »JUNI.DAT« konnte nicht geöffnet werden: Datei oder Verzeichnis nicht gefunden\n"},
+      {"juni.log", "\n\nName der Datei (ohne .EXT) : \nAusgabe auf Drucker? (j/N) ",
+       "evaluator: Die Datei »JUNI.LOG« konnte nicht geöffnet werden: Datei oder Verzeichnis nicht gefunden\n"},
+  };
+  for (const Case& c : cases) {
+    writeContest(smallContest());
+    testing::fs::rename(dir / c.missing, dir / "away");
+    Outcome r = run("juni\nn");
+    EXPECT_EQ(r.status, 1) << c.missing;
+    EXPECT_EQ(r.out, c.output) << c.missing;
+    EXPECT_EQ(r.err, c.message) << c.missing;
+    testing::fs::rename(dir / "away", dir / c.missing);
+  }
+}
+
+}  // namespace
+}  // namespace evaluator
