@@ -47,7 +47,8 @@ void checkScreen(const units::Console& con, const units::Screen& before) {
   }
   const int screenRow = logger::kFormTop + logger::kInputRow - 1;
   const std::size_t from = logger::kFormLeft + logger::kInputColumn - 2;
-  FUZZ_CHECK(con.rowText(screenRow).substr(from, logger::kInputLineMax) == std::string(logger::kInputLineMax, ' '));
+  FUZZ_CHECK(con.rowText(screenRow).substr(from, logger::kInputLineMax) ==
+             std::string(logger::kInputLineMax, ' '));
   FUZZ_CHECK(con.cursorColumn() == logger::kInputColumn && con.cursorRow() == logger::kInputRow);
   FUZZ_CHECK(con.windowLeft() == logger::kFormLeft && con.windowTop() == logger::kFormTop);
   FUZZ_CHECK(con.windowRight() == logger::kFormRight && con.windowBottom() == logger::kFormBottom);

@@ -14,8 +14,11 @@ namespace {
 bool isValidUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     auto lead = static_cast<std::uint8_t>(text[i]);
-    int more = lead < 0x80 ? 0 : lead >= 0xc2 && lead <= 0xdf ? 1 : lead >= 0xe0 && lead <= 0xef ? 2
-             : lead >= 0xf0 && lead <= 0xf4 ? 3 : -1;
+    int more = lead < 0x80                    ? 0
+               : lead >= 0xc2 && lead <= 0xdf ? 1
+               : lead >= 0xe0 && lead <= 0xef ? 2
+               : lead >= 0xf0 && lead <= 0xf4 ? 3
+                                              : -1;
     if (more < 0 || text.size() - i <= static_cast<std::size_t>(more)) return false;
     char32_t ch = more == 0 ? lead : lead & (0x3f >> more);
     for (int k = 1; k <= more; ++k) {

@@ -16,12 +16,12 @@
 namespace fuzz {
 
 // A property every input must keep; a broken one aborts with its text.
-#define FUZZ_CHECK(condition)                                                   \
-  do {                                                                          \
-    if (!(condition)) {                                                         \
+#define FUZZ_CHECK(condition)                                                            \
+  do {                                                                                   \
+    if (!(condition)) {                                                                  \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                             \
-    }                                                                           \
+      std::abort();                                                                      \
+    }                                                                                    \
   } while (false)
 
 // The folder for the target's files, made once, in /dev/shm where there is
@@ -30,8 +30,8 @@ namespace fuzz {
 class ScratchDir {
  public:
   ScratchDir() {
-    std::string pattern = std::filesystem::exists("/dev/shm") ? "/dev/shm/tarvik-fuzz-XXXXXX"
-                                                              : "/tmp/tarvik-fuzz-XXXXXX";
+    std::string pattern =
+        std::filesystem::exists("/dev/shm") ? "/dev/shm/tarvik-fuzz-XXXXXX" : "/tmp/tarvik-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     path_ = pattern;
   }

@@ -228,7 +228,9 @@ std::vector<Key> KeyDecoder::feed(std::uint8_t byte) {
 std::vector<Key> KeyDecoder::idle(int elapsedMs) {
   std::vector<Key> out;
   if (state_ == State::Ground) return out;
-  sinceLastByteMs_ += std::max(elapsedMs, 0);
+  // Below the timeout until now, so a step capped at it decides the same and
+  // cannot overflow on a very long pause.
+  sinceLastByteMs_ += std::clamp(elapsedMs, 0, kEscapeTimeoutMs);
   if (sinceLastByteMs_ >= kEscapeTimeoutMs) resolveOnTimeout(out);
   return out;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,22 @@ TEST(KeyDecoderTest, LoneEscResolvesAfterTheTimeout) {
   EXPECT_EQ(d.timeoutLeft(), 1);
   EXPECT_EQ(d.idle(1), (Keys{Key::plain(27)}));
   EXPECT_EQ(d.timeoutLeft(), -1);
+}
+
+// Pauses after a lone Esc: nothing until they add up to the timeout, then the
+// Esc, however long the last one was.
+TEST(KeyDecoderTest, PausesAddUpToTheTimeout) {
+  constexpr int kLongest = std::numeric_limits<int>::max();
+  const std::vector<std::vector<int>> cases = {
+      {49, 1}, {10, 10, 30}, {-5, 50}, {kLongest}, {1, kLongest}, {49, kLongest},
+  };
+  for (const std::vector<int>& pauses : cases) {
+    KeyDecoder d;
+    d.feed(0x1b);
+    for (std::size_t i = 0; i + 1 < pauses.size(); ++i) EXPECT_TRUE(d.idle(pauses[i]).empty()) << i;
+    EXPECT_EQ(d.idle(pauses.back()), (Keys{Key::plain(27)})) << pauses.size() << " pauses";
+    EXPECT_EQ(d.timeoutLeft(), -1);
+  }
 }
 
 TEST(KeyDecoderTest, EachByteRestartsTheTimeout) {

@@ -1,0 +1,66 @@
+// The country-file reader and the country tally, against the plain rule.
+// Input: the country file up to the first form feed, then calls, one a line,
+// each cut to the 17 columns of the call field. Properties: every record
+// keeps its limits, and each entry counts exactly the calls whose candidate
+// (the first 1-3 characters, as the entry's prefix length says, and a blank)
+// its prefix list holds; a blank call counts nowhere.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "evaluator/country_table.h"
+#include "fuzz/fuzz_support.h"
+#include "units/file_io.h"
+
+namespace fuzz {
+namespace {
+
+constexpr std::size_t kCallWidth = 17;
+
+bool plainMatch(const evaluator::CountryEntry& entry, std::string_view call) {
+  if (entry.prefixLength < 1 || entry.prefixLength > 3) return false;
+  if (call.find_first_not_of(' ') == std::string_view::npos) return false;
+  std::string candidate(call.substr(0, static_cast<std::size_t>(entry.prefixLength)));
+  candidate += ' ';
+  return entry.prefixList.find(candidate) != std::string::npos;
+}
+
+std::vector<std::string_view> callsOf(std::string_view text) {
+  std::vector<std::string_view> calls;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    calls.push_back(text.substr(0, std::min(end, kCallWidth)));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+  return calls;
+}
+
+}  // namespace
+}  // namespace fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace fuzz;
+  static const std::string path = scratchPath("laender.dat");
+  std::string_view input = asText(data, size);
+  std::size_t split = input.find('\f');
+  writeFile(path, input.substr(0, split));
+  std::vector<std::string_view> calls =
+      callsOf(split == std::string_view::npos ? std::string_view() : input.substr(split + 1));
+
+  evaluator::CountryTable table;
+  evaluator::loadCountryTable(table, path);
+  const std::size_t lines = units::readLines(path).size();
+  FUZZ_CHECK(table.entries.size() == (lines + 2) / 3);
+  for (const evaluator::CountryEntry& entry : table.entries) {
+    FUZZ_CHECK(entry.name.size() <= 80 && entry.prefixList.size() <= 120);
+    FUZZ_CHECK(entry.prefixLength >= 0 && entry.prefixLength <= 3 && entry.tally == 0);
+  }
+  for (std::string_view call : calls) evaluator::tallyCountries(table, call);
+  for (const evaluator::CountryEntry& entry : table.entries) {
+    std::int64_t expected = 0;
+    for (std::string_view call : calls) expected += plainMatch(entry, call) ? 1 : 0;
+    FUZZ_CHECK(entry.tally == expected);
+  }
+  return 0;
+}
