@@ -5,7 +5,7 @@ BUILD_RELEASE := build-release
 JOBS       ?= $(shell nproc)
 ARGS       ?=
 
-.PHONY: all deps build build-asan run test unit e2e bench clean
+.PHONY: all deps build build-asan run test unit e2e kill bench clean
 
 all: build
 
@@ -31,12 +31,16 @@ unit: build
 e2e: build
 	@ctest --test-dir $(BUILD) -L e2e --output-on-failure -j $(JOBS)
 
+# The kill test runs 200 rounds here; `make kill` runs 2000.
 test: build build-asan
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@TARVIK_KILL_ROUNDS=200 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(BUILD_ASAN) -L unit --output-on-failure -j $(JOBS)
 
 # Figures are measured on an optimised build.
+kill: build
+	@TARVIK_KILL_ROUNDS=2000 ctest --test-dir $(BUILD) -R KillTest --output-on-failure
+
 bench: deps
 	@cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON >/dev/null
 	@cmake --build $(BUILD_RELEASE) -j $(JOBS)
