@@ -35,7 +35,7 @@ e2e: build
 test: build build-asan
 	@TARVIK_KILL_ROUNDS=200 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir $(BUILD_ASAN) -L unit --output-on-failure -j $(JOBS)
+	  ctest --test-dir $(BUILD_ASAN) -L 'unit|soak' --output-on-failure -j $(JOBS)
 
 # Figures are measured on an optimised build.
 kill: build
