@@ -7,7 +7,7 @@ FUZZ_SECONDS ?= 300
 JOBS       ?= $(shell nproc)
 ARGS       ?=
 
-.PHONY: all deps build build-asan build-fuzz run test unit e2e fuzz bench clean
+.PHONY: all deps build build-asan build-fuzz run test unit e2e kill fuzz bench clean
 
 all: build
 
@@ -38,16 +38,20 @@ unit: build
 e2e: build
 	@ctest --test-dir $(BUILD) -L e2e --output-on-failure -j $(JOBS)
 
+# The kill test runs 200 rounds here; `make kill` runs 2000.
 test: build build-asan build-fuzz
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@TARVIK_KILL_ROUNDS=200 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir $(BUILD_ASAN) -L unit --output-on-failure -j $(JOBS)
+	  ctest --test-dir $(BUILD_ASAN) -L 'unit|soak' --output-on-failure -j $(JOBS)
 	@scripts/run-fuzzers 20
 
 fuzz: build-fuzz
 	@scripts/run-fuzzers $(FUZZ_SECONDS)
 
 # Figures are measured on an optimised build.
+kill: build
+	@TARVIK_KILL_ROUNDS=2000 ctest --test-dir $(BUILD) -R KillTest --output-on-failure
+
 bench: deps
 	@cmake -S . -B $(BUILD_RELEASE) -DCMAKE_BUILD_TYPE=Release -DTARVIK_WERROR=ON >/dev/null
 	@cmake --build $(BUILD_RELEASE) -j $(JOBS)

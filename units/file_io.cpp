@@ -215,14 +215,26 @@ void appendDurably(const std::string& path, std::string_view bytes) {
   }
 }
 
+// The file appears under its name only complete: it is written as a
+// temporary file and linked into place, which also refuses an existing name.
 void createFileDurably(const std::string& path, std::string_view bytes) {
+  const std::string temp = path + ".tmp";
   int fd = -1;
-  if (int err = openFile(path, O_WRONLY | O_CREAT | O_EXCL, fd)) fail(path, "angelegt", err);
-  int err = fillAndClose(path, fd, bytes);
-  if (err == 0) err = syncFolder(path);
-  if (err != 0) {
-    removeFileQuietly(path);
+  if (int err = openFile(path, temp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, fd)) {
+    fail(path, "angelegt", err);
+  }
+  if (int err = fillAndClose(path, fd, bytes)) {
+    removeFileQuietly(temp);
     fail(path, "geschrieben", err);
+  }
+  int err = attempt(FileOp::Rename, path, [&] {
+    return ::link(systemPath(temp).c_str(), systemPath(path).c_str());
+  });
+  removeFileQuietly(temp);
+  if (err != 0) fail(path, "angelegt", err);
+  if (int syncErr = syncFolder(path)) {
+    removeFileQuietly(path);
+    fail(path, "geschrieben", syncErr);
   }
 }
 

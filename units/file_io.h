@@ -46,7 +46,9 @@ void replaceFileAtomically(const std::string& path, std::string_view bytes);
 void appendDurably(const std::string& path, std::string_view bytes);
 
 // Creates a file that must not exist yet with the given content, flushed to
-// disk together with its folder entry. On any failure the new file is removed.
+// disk together with its folder entry. The name appears only with the whole
+// content behind it (a crash never leaves an empty or half file); on any
+// failure the new file is removed.
 void createFileDurably(const std::string& path, std::string_view bytes);
 
 // Removes a file this program created and its folder entry, for taking back a

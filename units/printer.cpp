@@ -1,6 +1,8 @@
 // The printer unit's state and its choice of backend. The backend is chosen
 // once by startPrinterUnit and dropped by the guard; every call in between
-// goes to it. Without a backend the port is missing ("kein Port").
+// goes to it. Without a backend the port is missing ("kein Port"). When
+// nothing is set, the choice waits for the first status query or opening, so
+// that a program that never prints never asks CUPS for a default queue.
 #include "units/printer.h"
 
 #include <sys/stat.h>
@@ -19,6 +21,7 @@ namespace units {
 namespace {
 
 std::unique_ptr<PrinterBackend> gBackend;
+bool gLookupPending = false;  // nothing set and no backend looked for yet
 
 constexpr const char* kNoPort = "kein Port";
 
@@ -63,22 +66,27 @@ std::unique_ptr<PrinterBackend> autoBackend() {
   return nullptr;
 }
 
-std::unique_ptr<PrinterBackend> chooseBackend() {
-  const char* setting = std::getenv("TARVIK_PRINTER");
-  if (setting == nullptr || *setting == '\0') return autoBackend();
-  std::string_view s(setting);
+std::unique_ptr<PrinterBackend> chooseBackend(std::string_view s) {
   if (startsWith(s, "cups:")) return makeCupsPrinter(std::string(s.substr(5)));
   if (startsWith(s, "file:")) return makeFilePrinter(std::string(s.substr(5)), statusOverride());
   return makeDevicePrinter(std::string(s));
 }
 
+// The backend, looked for now if nothing was set; none when there is no port.
+PrinterBackend* currentBackend() {
+  if (std::exchange(gLookupPending, false)) gBackend = autoBackend();
+  return gBackend.get();
+}
+
 PrinterBackend& backend() {
-  if (!gBackend) throw FatalError(utf8ToCp437("Kein Drucker vorhanden (TARVIK_PRINTER)."));
+  if (currentBackend() == nullptr)
+    throw FatalError(utf8ToCp437("Kein Drucker vorhanden (TARVIK_PRINTER)."));
   return *gBackend;
 }
 
 // The exit step's close cannot throw; its failure goes to standard error.
 void finishQuietly() noexcept {
+  gLookupPending = false;
   if (!gBackend) return;
   try {
     gBackend->close();
@@ -106,7 +114,11 @@ std::string printerFailure(const std::string& name, const std::string& action,
 
 PrinterGuard startPrinterUnit() {
   finishQuietly();
-  gBackend = chooseBackend();
+  const char* setting = std::getenv("TARVIK_PRINTER");
+  if (setting == nullptr || *setting == '\0')
+    gLookupPending = true;
+  else
+    gBackend = chooseBackend(setting);
   PrinterGuard guard;
   guard.active_ = true;
   return guard;
@@ -128,7 +140,7 @@ PrinterGuard& PrinterGuard::operator=(PrinterGuard&& other) noexcept {
 }
 
 std::string queryPrinterStatus(int port) {
-  if (port != 1 || !gBackend) return kNoPort;
+  if (port != 1 || currentBackend() == nullptr) return kNoPort;
   std::optional<std::uint8_t> status = gBackend->statusByte();
   return status ? printerStatusText(*status) : kNoPort;
 }

@@ -30,7 +30,8 @@ class PrinterGuard {
 };
 
 // The start-up step: reads TARVIK_PRINTER (a device path, "cups:QUEUE",
-// "cups:", "file:PATH" or unset) and chooses the backend once.
+// "cups:", "file:PATH" or unset) and chooses the backend once; when unset,
+// at the first status query or opening.
 [[nodiscard]] PrinterGuard startPrinterUnit();
 
 // The status text of a port; only port 1 exists, any other gives "kein Port".

@@ -30,7 +30,8 @@ std::unique_ptr<PrinterBackend> makeDevicePrinter(std::string path);
 // A file the raw stream is appended to, answering a fixed status byte.
 std::unique_ptr<PrinterBackend> makeFilePrinter(std::string path, std::uint8_t status);
 
-// A CUPS queue; an empty name is the default queue.
+// A CUPS queue; an empty name is the default queue. None when libcups
+// cannot be loaded.
 std::unique_ptr<PrinterBackend> makeCupsPrinter(std::string queue);
 
 // The name of the CUPS default queue, if a server answers quickly and has one.

@@ -2,8 +2,11 @@
 // printer-state and printer-state-reasons, turned into the bits of a parallel
 // status byte. The stream goes as one UTF-8 text job that opens at the first
 // byte and is finished by close(); an ESC 'l' n margin command ahead of the
-// text becomes the job's page-left instead of going into it.
+// text becomes the job's page-left instead of going into it. libcups is
+// loaded at the first CUPS queue, not linked: a program whose printer is a
+// device or a file never maps it and its many dependencies.
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,24 +28,95 @@ constexpr double kRequestTimeoutSeconds = 10.0;
 // One column of the margin command at 10 characters per inch, in points.
 constexpr double kPointsPerColumn = 72.0 / 10.0;
 
+// The libcups functions the backend calls, found in a loaded library. The
+// headers give their types; no symbol of the library is linked.
+class CupsLibrary {
+ public:
+  explicit CupsLibrary(void* handle) : handle_(handle) {}
+  bool complete() const { return missing_ == 0; }
+
+ private:
+  template <class Function>
+  Function* find(const char* name) {
+    void* symbol = ::dlsym(handle_, name);
+    if (symbol == nullptr) ++missing_;
+    return reinterpret_cast<Function*>(symbol);
+  }
+
+  // Ahead of the function pointers, which are found while they initialise.
+  void* handle_;
+  int missing_ = 0;
+
+ public:
+#define TARVIK_CUPS_FUNCTION(name) decltype(&::name) name = find<decltype(::name)>(#name)
+  TARVIK_CUPS_FUNCTION(cupsAddOption);
+  TARVIK_CUPS_FUNCTION(cupsCancelJob2);
+  TARVIK_CUPS_FUNCTION(cupsCreateJob);
+  TARVIK_CUPS_FUNCTION(cupsDoRequest);
+  TARVIK_CUPS_FUNCTION(cupsEncryption);
+  TARVIK_CUPS_FUNCTION(cupsFinishDocument);
+  TARVIK_CUPS_FUNCTION(cupsFreeDests);
+  TARVIK_CUPS_FUNCTION(cupsFreeOptions);
+  TARVIK_CUPS_FUNCTION(cupsGetNamedDest);
+  TARVIK_CUPS_FUNCTION(cupsLastError);
+  TARVIK_CUPS_FUNCTION(cupsLastErrorString);
+  TARVIK_CUPS_FUNCTION(cupsServer);
+  TARVIK_CUPS_FUNCTION(cupsStartDocument);
+  TARVIK_CUPS_FUNCTION(cupsWriteRequestData);
+  TARVIK_CUPS_FUNCTION(httpAssembleURIf);
+  TARVIK_CUPS_FUNCTION(httpClose);
+  TARVIK_CUPS_FUNCTION(httpConnect2);
+  TARVIK_CUPS_FUNCTION(httpSetTimeout);
+  TARVIK_CUPS_FUNCTION(ippAddString);
+  TARVIK_CUPS_FUNCTION(ippAddStrings);
+  TARVIK_CUPS_FUNCTION(ippDelete);
+  TARVIK_CUPS_FUNCTION(ippFindAttribute);
+  TARVIK_CUPS_FUNCTION(ippGetCount);
+  TARVIK_CUPS_FUNCTION(ippGetInteger);
+  TARVIK_CUPS_FUNCTION(ippGetString);
+  TARVIK_CUPS_FUNCTION(ippNewRequest);
+  TARVIK_CUPS_FUNCTION(ippPort);
+#undef TARVIK_CUPS_FUNCTION
+};
+
+const CupsLibrary* loadCups() {
+  void* handle = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) return nullptr;
+  static const CupsLibrary library(handle);
+  if (library.complete()) return &library;
+  ::dlclose(handle);
+  return nullptr;
+}
+
+// libcups, loaded at the first call; none when it is missing or lacks a
+// function, which counts as a machine without CUPS.
+const CupsLibrary* cupsLibrary() {
+  static const CupsLibrary* const library = loadCups();
+  return library;
+}
+
+// The library, for code that runs only once it was loaded.
+const CupsLibrary& cups() { return *cupsLibrary(); }
+
 struct HttpCloser {
-  void operator()(http_t* http) const { httpClose(http); }
+  void operator()(http_t* http) const { cups().httpClose(http); }
 };
 using Http = std::unique_ptr<http_t, HttpCloser>;
 
 struct IppDeleter {
-  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+  void operator()(ipp_t* ipp) const { cups().ippDelete(ipp); }
 };
 using Ipp = std::unique_ptr<ipp_t, IppDeleter>;
 
 Http connectServer() {
-  Http http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                         kConnectTimeoutMs, nullptr));
-  if (http) httpSetTimeout(http.get(), kRequestTimeoutSeconds, nullptr, nullptr);
+  const CupsLibrary& c = cups();
+  Http http(c.httpConnect2(c.cupsServer(), c.ippPort(), nullptr, AF_UNSPEC, c.cupsEncryption(), 1,
+                           kConnectTimeoutMs, nullptr));
+  if (http) c.httpSetTimeout(http.get(), kRequestTimeoutSeconds, nullptr, nullptr);
   return http;
 }
 
-std::string lastCupsError() { return utf8ToCp437(cupsLastErrorString()); }
+std::string lastCupsError() { return utf8ToCp437(cups().cupsLastErrorString()); }
 
 bool endsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -139,25 +213,26 @@ std::optional<std::uint8_t> CupsPrinter::statusByte() {
   if (queue_.empty()) return std::nullopt;
   Http http = connectServer();
   if (!http) return 0;
+  const CupsLibrary& c = cups();
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
-                   "/printers/%s", queue_.c_str());
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  c.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", c.ippPort(),
+                     "/printers/%s", queue_.c_str());
+  ipp_t* request = c.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
   static const char* const kWanted[] = {"printer-state", "printer-state-reasons"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
-                kWanted);
-  Ipp response(cupsDoRequest(http.get(), request, "/"));
-  if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return std::nullopt;
-  if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) return 0;
-  ipp_attribute_t* state = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
+  c.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
+                  kWanted);
+  Ipp response(c.cupsDoRequest(http.get(), request, "/"));
+  if (c.cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return std::nullopt;
+  if (!response || c.cupsLastError() > IPP_STATUS_OK_CONFLICTING) return 0;
+  ipp_attribute_t* state = c.ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
   ipp_attribute_t* reasons =
-      ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD);
+      c.ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD);
   std::vector<std::string> reasonList;
-  reasonList.reserve(static_cast<std::size_t>(std::max(ippGetCount(reasons), 0)));
-  for (int i = 0; i < ippGetCount(reasons); ++i)
-    reasonList.emplace_back(ippGetString(reasons, i, nullptr));
-  return statusFromState(state ? ippGetInteger(state, 0) : IPP_PSTATE_STOPPED, reasonList);
+  reasonList.reserve(static_cast<std::size_t>(std::max(c.ippGetCount(reasons), 0)));
+  for (int i = 0; i < c.ippGetCount(reasons); ++i)
+    reasonList.emplace_back(c.ippGetString(reasons, i, nullptr));
+  return statusFromState(state ? c.ippGetInteger(state, 0) : IPP_PSTATE_STOPPED, reasonList);
 }
 
 void CupsPrinter::write(std::string_view cp437) {
@@ -178,7 +253,7 @@ void CupsPrinter::send(std::string_view cp437) {
 }
 
 bool CupsPrinter::streamed(std::string_view utf8) {
-  return cupsWriteRequestData(job_.get(), utf8.data(), utf8.size()) == HTTP_STATUS_CONTINUE;
+  return cups().cupsWriteRequestData(job_.get(), utf8.data(), utf8.size()) == HTTP_STATUS_CONTINUE;
 }
 
 // Starts a job carrying all text so far, in place of a dropped one.
@@ -189,7 +264,7 @@ void CupsPrinter::restartJob() {
   if (!http) throw failure("geöffnet", lastCupsError());
   // The dropped job holds no document; cancelling it only tidies the queue,
   // which the server also does after its MultipleOperationTimeout.
-  if (jobId_ != 0) cupsCancelJob2(http.get(), queue_.c_str(), jobId_, 0);
+  if (jobId_ != 0) cups().cupsCancelJob2(http.get(), queue_.c_str(), jobId_, 0);
   jobId_ = createJob(http.get());
   job_ = std::move(http);
   if (!streamed(jobText_)) {
@@ -200,19 +275,20 @@ void CupsPrinter::restartJob() {
 }
 
 int CupsPrinter::createJob(http_t* http) {
+  const CupsLibrary& c = cups();
   cups_option_t* options = nullptr;
   int count = 0;
   if (margin_) {
     long points = std::lround(*margin_ * kPointsPerColumn);
-    count = cupsAddOption("page-left", std::to_string(points).c_str(), count, &options);
+    count = c.cupsAddOption("page-left", std::to_string(points).c_str(), count, &options);
   }
-  int job = cupsCreateJob(http, queue_.c_str(), "Tarvik", count, options);
-  cupsFreeOptions(count, options);
+  int job = c.cupsCreateJob(http, queue_.c_str(), "Tarvik", count, options);
+  c.cupsFreeOptions(count, options);
   if (job == 0) throw failure("geöffnet", lastCupsError());
-  if (cupsStartDocument(http, queue_.c_str(), job, "Tarvik", CUPS_FORMAT_TEXT, 1) !=
+  if (c.cupsStartDocument(http, queue_.c_str(), job, "Tarvik", CUPS_FORMAT_TEXT, 1) !=
       HTTP_STATUS_CONTINUE) {
     std::string reason = lastCupsError();
-    cupsCancelJob2(http, queue_.c_str(), job, 0);
+    c.cupsCancelJob2(http, queue_.c_str(), job, 0);
     throw failure("geöffnet", reason);
   }
   return job;
@@ -222,9 +298,9 @@ void CupsPrinter::close() {
   std::string rest = filter_.flush();
   if (open_ && !rest.empty()) send(rest);
   open_ = false;
-  if (job_ && cupsFinishDocument(job_.get(), queue_.c_str()) > IPP_STATUS_OK_CONFLICTING) {
+  if (job_ && cups().cupsFinishDocument(job_.get(), queue_.c_str()) > IPP_STATUS_OK_CONFLICTING) {
     restartJob();
-    if (cupsFinishDocument(job_.get(), queue_.c_str()) > IPP_STATUS_OK_CONFLICTING) {
+    if (cups().cupsFinishDocument(job_.get(), queue_.c_str()) > IPP_STATUS_OK_CONFLICTING) {
       std::string reason = lastCupsError();
       endJob();
       throw failure("abgeschlossen", reason);
@@ -243,17 +319,19 @@ void CupsPrinter::endJob() {
 }  // namespace
 
 std::unique_ptr<PrinterBackend> makeCupsPrinter(std::string queue) {
+  if (cupsLibrary() == nullptr) return nullptr;
   if (queue.empty()) queue = cupsDefaultQueue().value_or("");
   return std::make_unique<CupsPrinter>(std::move(queue));
 }
 
 std::optional<std::string> cupsDefaultQueue() {
+  if (cupsLibrary() == nullptr) return std::nullopt;
   Http http = connectServer();
   if (!http) return std::nullopt;
-  cups_dest_t* dest = cupsGetNamedDest(http.get(), nullptr, nullptr);
+  cups_dest_t* dest = cups().cupsGetNamedDest(http.get(), nullptr, nullptr);
   if (dest == nullptr) return std::nullopt;
   std::string name = dest->name;
-  cupsFreeDests(1, dest);
+  cups().cupsFreeDests(1, dest);
   return name;
 }
 

@@ -249,6 +249,8 @@ void TerminalBackend::writeAll(std::string_view bytes) {
       ::poll(&out, 1, 100);
       continue;
     }
+    // The terminal has gone (its SIGHUP may be on the way): a hang-up, not a fault.
+    if (n < 0 && errno == EIO) throw ProgramExit{128 + SIGHUP};
     if (n < 0) throw terminalError("Ausgabe auf das Terminal fehlgeschlagen: ", errno);
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }

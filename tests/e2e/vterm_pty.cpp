@@ -126,7 +126,7 @@ VtermPty::~VtermPty() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
-  close(master_);
+  if (master_ >= 0) close(master_);
   vterm_free(vt_);
 }
 
@@ -148,6 +148,23 @@ void VtermPty::write(std::string_view bytes) {
     if (n <= 0) throw std::runtime_error(std::string("write to pty: ") + std::strerror(errno));
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+std::size_t VtermPty::writeSome(std::string_view bytes) {
+  const int flags = fcntl(master_, F_GETFL);
+  fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+  ssize_t n = ::write(master_, bytes.data(), bytes.size());
+  const int err = errno;
+  fcntl(master_, F_SETFL, flags);
+  if (n < 0 && (err == EAGAIN || err == EINTR)) return 0;
+  if (n < 0) throw std::runtime_error(std::string("write to pty: ") + std::strerror(err));
+  return static_cast<std::size_t>(n);
+}
+
+void VtermPty::hangUp() {
+  close(master_);
+  master_ = -1;
+  outputEnded_ = true;
 }
 
 void VtermPty::signal(int sig) { kill(pid_, sig); }

@@ -73,6 +73,11 @@ class VtermPty {
 
   pid_t pid() const { return pid_; }
   void write(std::string_view bytes);
+  // Writes what the pty takes now without waiting; returns how many bytes.
+  std::size_t writeSome(std::string_view bytes);
+  // Closes the pty's master side: the terminal goes away (the program gets
+  // SIGHUP). Output ends there; waitExit still reaps the program.
+  void hangUp();
   void signal(int sig);
   // Sets the pty's window size (the program gets SIGWINCH) and the screen's.
   void resize(int columns, int rows);

@@ -175,8 +175,21 @@ TEST_F(FileIoTest, CreatesOnlyANewFile) {
   EXPECT_EQ(contents(path("n.log")), "Titel\r\n");
 }
 
+TEST_F(FileIoTest, ACreatedFileIsNeverSeenIncomplete) {
+  const std::string file = path("neu.dat");
+  bool seenWhileWriting = true;
+  setFileFaultInjector([&](FileOp op, const std::string&) {
+    if (op == FileOp::Write || op == FileOp::Fsync) seenWhileWriting = seenWhileWriting && !fs::exists(file);
+    return 0;
+  });
+  createFileDurably(file, "JO62QM\r\n");
+  EXPECT_TRUE(seenWhileWriting) << "the name stood before its content was on disk";
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_FALSE(fs::exists(file + ".tmp"));
+}
+
 TEST_F(FileIoTest, AFailedCreateLeavesNoFile) {
-  for (FileOp op : {FileOp::Open, FileOp::Write, FileOp::Fsync, FileOp::Close, FileOp::FsyncDir}) {
+  for (FileOp op : {FileOp::Open, FileOp::Write, FileOp::Fsync, FileOp::Close, FileOp::Rename, FileOp::FsyncDir}) {
     failAt(op);
     EXPECT_THROW(createFileDurably(path("n.log"), "Titel\r\n"), FatalError) << static_cast<int>(op);
     setFileFaultInjector(nullptr);

@@ -3,6 +3,7 @@
 // test listens on. Every wait has a deadline; cupsd dies with the test.
 #include <arpa/inet.h>
 #include <cups/cups.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -33,6 +35,43 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kDeadline = std::chrono::seconds(10);
 constexpr const char* kQueue = "tarviktest";
+
+// libcups for the test's own requests. The binary does not link it, as the
+// programs do not; the library the unit loads is this same one.
+void* cupsHandle() {
+  static void* const handle = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+  return handle;
+}
+
+template <class Function>
+Function* cupsFunction(const char* name) {
+  void* symbol = cupsHandle() != nullptr ? dlsym(cupsHandle(), name) : nullptr;
+  if (symbol == nullptr) throw std::runtime_error(std::string("libcups lacks ") + name);
+  return reinterpret_cast<Function*>(symbol);
+}
+
+struct CupsCalls {
+#define TARVIK_CUPS_FUNCTION(name) decltype(&::name) name = cupsFunction<decltype(::name)>(#name)
+  TARVIK_CUPS_FUNCTION(cupsDoRequest);
+  TARVIK_CUPS_FUNCTION(cupsLastError);
+  TARVIK_CUPS_FUNCTION(cupsLastErrorString);
+  TARVIK_CUPS_FUNCTION(cupsSetServer);
+  TARVIK_CUPS_FUNCTION(httpAssembleURIf);
+  TARVIK_CUPS_FUNCTION(httpClose);
+  TARVIK_CUPS_FUNCTION(httpConnect2);
+  TARVIK_CUPS_FUNCTION(ippAddString);
+  TARVIK_CUPS_FUNCTION(ippAddStrings);
+  TARVIK_CUPS_FUNCTION(ippAttributeString);
+  TARVIK_CUPS_FUNCTION(ippDelete);
+  TARVIK_CUPS_FUNCTION(ippFindAttribute);
+  TARVIK_CUPS_FUNCTION(ippNewRequest);
+#undef TARVIK_CUPS_FUNCTION
+};
+
+const CupsCalls& cups() {
+  static const CupsCalls calls;
+  return calls;
+}
 
 // Starts argv as a child that dies with the test; its output goes to `log`.
 pid_t spawn(const std::vector<std::string>& argv, const fs::path& log) {
@@ -76,6 +115,7 @@ class CupsPrinterTest : public ::testing::Test {
       if (access(tool, X_OK) != 0)
         GTEST_SKIP() << tool << " missing (Debian packages cups, cups-client)";
     }
+    if (cupsHandle() == nullptr) GTEST_SKIP() << "libcups.so.2 missing (Debian package libcups2)";
     char tmpl[] = "/tmp/tarvik-cups-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
@@ -99,7 +139,7 @@ class CupsPrinterTest : public ::testing::Test {
     setenv("HOME", dir_.c_str(), 1);
     setenv("CUPS_SERVERROOT", (dir_ / "client").c_str(), 1);
     setenv("CUPS_SERVER", socket_.c_str(), 1);
-    cupsSetServer(socket_.c_str());
+    cups().cupsSetServer(socket_.c_str());
     ASSERT_EQ(
         tool("lpadmin", {"-p", kQueue, "-E", "-v", "socket://127.0.0.1:" + std::to_string(port_)}),
         0)
@@ -119,7 +159,7 @@ class CupsPrinterTest : public ::testing::Test {
       else
         unsetenv(name);
     }
-    cupsSetServer(nullptr);
+    if (cupsHandle() != nullptr) cups().cupsSetServer(nullptr);
     if (!dir_.empty()) fs::remove_all(dir_);
   }
 
@@ -159,9 +199,9 @@ class CupsPrinterTest : public ::testing::Test {
   bool serverAnswers() {
     const auto deadline = Clock::now() + kDeadline;
     while (Clock::now() < deadline) {
-      if (http_t* http = httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER,
-                                      1, 200, nullptr)) {
-        httpClose(http);
+      if (http_t* http = cups().httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC,
+                                             HTTP_ENCRYPTION_NEVER, 1, 200, nullptr)) {
+        cups().httpClose(http);
         return true;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -177,19 +217,19 @@ class CupsPrinterTest : public ::testing::Test {
 
   // Sets the queue's printer-state-reasons as a printer's backend would.
   void setReasons(const std::vector<const char*>& reasons) {
-    http_t* http = httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
-                                1000, nullptr);
+    http_t* http = cups().httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC,
+                                       HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr);
     ASSERT_NE(http, nullptr);
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-                     "/printers/%s", kQueue);
-    ipp_t* request = ippNewRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddStrings(request, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "printer-state-reasons",
-                  static_cast<int>(reasons.size()), nullptr, reasons.data());
-    ippDelete(cupsDoRequest(http, request, "/admin/"));
-    httpClose(http);
-    ASSERT_LE(cupsLastError(), IPP_STATUS_OK_CONFLICTING) << cupsLastErrorString();
+    cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                            "/printers/%s", kQueue);
+    ipp_t* request = cups().ippNewRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER);
+    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    cups().ippAddStrings(request, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "printer-state-reasons",
+                         static_cast<int>(reasons.size()), nullptr, reasons.data());
+    cups().ippDelete(cups().cupsDoRequest(http, request, "/admin/"));
+    cups().httpClose(http);
+    ASSERT_LE(cups().cupsLastError(), IPP_STATUS_OK_CONFLICTING) << cups().cupsLastErrorString();
   }
 
   // The bytes of the next job the queue sends to its device.
@@ -230,20 +270,20 @@ class CupsPrinterTest : public ::testing::Test {
 
   // The job's attribute `name` as text, from the server's job history.
   std::string jobAttribute(int job, const char* name) {
-    http_t* http = httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
-                                1000, nullptr);
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    http_t* http = cups().httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC,
+                                       HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr);
+    ipp_t* request = cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-                     "/jobs/%d", job);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
-    ipp_t* response = cupsDoRequest(http, request, "/");
+    cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
+                            "/jobs/%d", job);
+    cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+    ipp_t* response = cups().cupsDoRequest(http, request, "/");
     char value[256] = "<none>";
-    if (ipp_attribute_t* attr = ippFindAttribute(response, name, IPP_TAG_ZERO)) {
-      ippAttributeString(attr, value, sizeof value);
+    if (ipp_attribute_t* attr = cups().ippFindAttribute(response, name, IPP_TAG_ZERO)) {
+      cups().ippAttributeString(attr, value, sizeof value);
     }
-    ippDelete(response);
-    httpClose(http);
+    cups().ippDelete(response);
+    cups().httpClose(http);
     return value;
   }
 

@@ -1,13 +1,15 @@
 // The printer unit without a print server: the status table, the file
 // backend (status setting, bytes appended exactly, open/close cycles), a
-// missing device and the missing port.
+// missing device, the missing port, and libcups loaded only for a CUPS queue.
 #include "units/printer.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +21,25 @@ namespace units {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Makes a loaded libcups read CUPS_SERVER again; one not loaded yet reads it
+// when it loads, and is left unloaded.
+void forgetCupsServer() {
+  void* lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD);
+  if (lib == nullptr) return;
+  if (void* set = dlsym(lib, "cupsSetServer"))
+    reinterpret_cast<decltype(&cupsSetServer)>(set)(nullptr);
+  dlclose(lib);
+}
+
+// Whether libcups is mapped into this process.
+bool cupsMapped() {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find("/libcups.so") != std::string::npos) return true;
+  }
+  return false;
+}
 
 TEST(PrinterStatusText, FollowsTheStatusTable) {
   struct Case {
@@ -59,7 +80,7 @@ class PrinterTest : public ::testing::Test {
     }
     // No print server is reachable: the unset case must not find one.
     setenv("CUPS_SERVER", (dir_ / "no-server.sock").c_str(), 1);
-    cupsSetServer(nullptr);
+    forgetCupsServer();
     unsetenv("TARVIK_PRINTER");
     unsetenv("TARVIK_PRINTER_STATUS");
   }
@@ -71,7 +92,7 @@ class PrinterTest : public ::testing::Test {
       else
         unsetenv(name);
     }
-    cupsSetServer(nullptr);
+    forgetCupsServer();
     fs::remove_all(dir_);
   }
 
@@ -182,6 +203,38 @@ TEST_F(PrinterTest, UnsetWithoutServerOrDeviceIsNoPort) {
   PrinterGuard guard = startPrinterUnit();
   EXPECT_EQ(queryPrinterStatus(1), "kein Port");
   EXPECT_THROW(openPrinter(), FatalError);
+}
+
+// Ends the process of a death test with `code` and the reason on standard error.
+[[noreturn]] void endChild(int code, const char* reason) {
+  std::fputs(reason, stderr);
+  _exit(code);
+}
+
+// Runs in a process of its own, so that no earlier test has loaded libcups:
+// a file printer in use and an unset setting leave it out, a queue brings it.
+TEST_F(PrinterTest, OnlyACupsQueueLoadsLibcups) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto child = [this] {
+    if (cupsMapped()) endChild(2, "libcups is linked into the test");
+    setenv("TARVIK_PRINTER", ("file:" + (dir_ / "out.prn").string()).c_str(), 1);
+    {
+      PrinterGuard guard = startPrinterUnit();
+      if (queryPrinterStatus(1) != "on line") endChild(3, "file printer not on line");
+      openPrinter();
+      printerWriteLine("DL1ABC");
+      closePrinter();
+    }
+    if (cupsMapped()) endChild(4, "a file printer loaded libcups");
+    unsetenv("TARVIK_PRINTER");
+    { PrinterGuard guard = startPrinterUnit(); }
+    if (cupsMapped()) endChild(5, "an unset setting loaded libcups before any status query");
+    setenv("TARVIK_PRINTER", "cups:tarviktest", 1);
+    { PrinterGuard guard = startPrinterUnit(); }
+    if (!cupsMapped()) endChild(6, "a CUPS queue did not load libcups");
+    endChild(0, "");
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PrinterTest, TheLastGuardEndsTheUnit) {

@@ -1,0 +1,154 @@
+// The key kinds and their weights, and the check of every key drawn.
+#include "tests/soak/random_keys.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <vector>
+
+namespace soak {
+namespace {
+
+constexpr std::string_view kF1 = "\x1bOP";
+
+// xterm's named keys: F1-F4 and the cursor keys by a final letter (SS3 or
+// CSI alone, "ESC [1;m X" modified), the rest by number ("ESC [n;m ~").
+struct NamedKey {
+  char final;  // 0: a numbered key
+  int number;
+  bool ss3;  // unmodified form is ESC O X
+};
+constexpr NamedKey kNamedKeys[] = {
+    {'P', 0, true},  {'Q', 0, true},  {'R', 0, true},  {'S', 0, true},  {0, 15, false},  {0, 17, false},
+    {0, 18, false},  {0, 19, false},  {0, 20, false},  {0, 21, false},  {0, 23, false},  {0, 24, false},
+    {'A', 0, false}, {'B', 0, false}, {'C', 0, false}, {'D', 0, false}, {'H', 0, false}, {'F', 0, false},
+    {0, 2, false},   {0, 3, false},   {0, 5, false},   {0, 6, false},
+};
+
+// 1 + Shift 1 / Alt 2 / Ctrl 4; 0 for none.
+constexpr int kModifiers[] = {0, 0, 0, 2, 3, 4, 5, 6, 7, 8};
+
+constexpr std::string_view kUmlauts[] = {"ä", "ö", "ü", "Ä", "Ö", "Ü", "ß", "é", "½", "€"};
+constexpr std::string_view kGarbageBytes = "[O;0123456789~ABCDEPQRSHFZ$^@?\x1b";
+constexpr std::string_view kPrefixes[] = {"dl", "DK", "ok", "SP", "oe", "PA", "g", "ON", "hb9", "F", "YU", "lz"};
+
+bool endsProgram(const units::Key& k) {
+  return k.kind == units::Key::Kind::Break || (k.kind == units::Key::Kind::Extended && k.value == units::scan::kAltF10);
+}
+
+int f1Count(const std::vector<units::Key>& keys) {
+  return static_cast<int>(std::count(keys.begin(), keys.end(), units::Key::extended(units::scan::kF1)));
+}
+
+void feedAll(units::KeyDecoder& decoder, const std::string& bytes, std::vector<units::Key>& keys) {
+  for (char c : bytes) {
+    for (const units::Key& k : decoder.feed(static_cast<std::uint8_t>(c))) keys.push_back(k);
+  }
+}
+
+}  // namespace
+
+RandomKeys::RandomKeys(std::uint32_t seed, int maxCommits) : rng_(seed), maxCommits_(maxCommits) {}
+
+int RandomKeys::pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+
+void RandomKeys::append(int count, std::string& out) {
+  int appended = 0;
+  while (appended < count) {
+    std::string bytes = draw();
+    if (!accept(bytes)) continue;
+    out += bytes;
+    appended += bytes.size() > 1 && bytes.back() == '\r' ? static_cast<int>(bytes.size()) : 1;
+  }
+}
+
+// One key of a kind chosen by weight; F1 about once in 1,000 keys.
+std::string RandomKeys::draw() {
+  static constexpr std::array<double, 10> kWeights = {450, 40, 40, 100, 60, 15, 200, 20, 20, 1.0};
+  std::discrete_distribution<int> kind(kWeights.begin(), kWeights.end());
+  switch (kind(rng_)) {
+    case 0: return std::string(1, static_cast<char>(pick(0x20, 0x7e)));
+    case 1: return typedItem();
+    case 2: return std::string(kUmlauts[static_cast<std::size_t>(pick(0, std::size(kUmlauts) - 1))]);
+    case 3: {
+      // A control byte; DEL stands in for 0x20 and for Ctrl+C and Esc, which have keys of their own.
+      int c = pick(0, 0x20);
+      return std::string(1, static_cast<char>(c == 0x03 || c == 0x1b || c == 0x20 ? 0x7f : c));
+    }
+    case 4: return "\r";
+    case 5: return "\x1b";
+    case 6: return extendedKey();
+    case 7: return escapeGarbage();
+    case 8: return brokenUtf8();
+    default: return std::string(kF1);
+  }
+}
+
+std::string RandomKeys::extendedKey() {
+  const NamedKey& k = kNamedKeys[static_cast<std::size_t>(pick(0, std::size(kNamedKeys) - 1))];
+  const int m = kModifiers[static_cast<std::size_t>(pick(0, std::size(kModifiers) - 1))];
+  if (k.final != 0 && m == 0 && k.final == 'P') return extendedKey();  // F1 has a weight of its own
+  if (k.final != 0 && m == 0) return std::string(k.ss3 ? "\x1bO" : "\x1b[") + k.final;
+  if (k.final != 0) return "\x1b[1;" + std::to_string(m) + k.final;
+  return "\x1b[" + std::to_string(k.number) + (m == 0 ? "" : ";" + std::to_string(m)) + "~";
+}
+
+// A callsign, report or locator as an operator types it, with its Enter.
+// The callsigns come from a small set, so some contacts are duplicates.
+std::string RandomKeys::typedItem() {
+  std::string item;
+  switch (pick(0, 3)) {
+    case 0:
+      item = std::string(kPrefixes[static_cast<std::size_t>(pick(0, std::size(kPrefixes) - 1))]) +
+             std::to_string(pick(0, 9)) + static_cast<char>('a' + pick(0, 3)) + static_cast<char>('a' + pick(0, 4));
+      if (pick(0, 9) == 0) item += "/p";
+      break;
+    case 1: item = "5" + std::to_string(pick(1, 9)) + (pick(0, 1) ? "9" : ""); break;
+    case 2: item = "5" + std::to_string(pick(1, 9)) + "9" + std::to_string(pick(100, 999)); break;
+    default: {
+      item = {static_cast<char>('A' + pick(0, 17)), static_cast<char>('A' + pick(0, 17)),
+              static_cast<char>('0' + pick(0, 9)),  static_cast<char>('0' + pick(0, 9)),
+              static_cast<char>('a' + pick(0, 23)), static_cast<char>('a' + pick(0, 23))};
+      const std::string field = item.substr(0, 2);
+      if (field != "IN" && field != "IO" && field != "JN" && field != "JO") item = "l:" + item;
+    }
+  }
+  return item + "\r";
+}
+
+// An escape sequence no key stands for, cut short or run on.
+std::string RandomKeys::escapeGarbage() {
+  std::string bytes = "\x1b";
+  for (int n = pick(1, 6); n > 0; --n)
+    bytes += kGarbageBytes[static_cast<std::size_t>(pick(0, kGarbageBytes.size() - 1))];
+  return bytes;
+}
+
+// A UTF-8 lead byte without all its continuation bytes, a stray continuation
+// byte, or a byte UTF-8 never uses.
+std::string RandomKeys::brokenUtf8() {
+  switch (pick(0, 3)) {
+    case 0: return std::string(1, static_cast<char>(pick(0xc2, 0xdf)));
+    case 1: return {static_cast<char>(pick(0xe0, 0xf4)), static_cast<char>(pick(0x80, 0xbf))};
+    case 2: return std::string(1, static_cast<char>(pick(0x80, 0xbf)));
+    default: return std::string(1, static_cast<char>(pick(0xf5, 0xff)));
+  }
+}
+
+bool RandomKeys::accept(const std::string& bytes) {
+  units::KeyDecoder streamed = decoder_;
+  units::KeyDecoder paused = decoder_;
+  std::vector<units::Key> a;
+  std::vector<units::Key> b = paused.idle(10 * units::KeyDecoder::kEscapeTimeoutMs);
+  feedAll(streamed, bytes, a);
+  feedAll(paused, bytes, b);
+  const int f1s = f1Count(a);
+  if (std::any_of(a.begin(), a.end(), endsProgram) || std::any_of(b.begin(), b.end(), endsProgram) ||
+      f1s != f1Count(b) || commits_ + f1s > maxCommits_)
+    return false;
+  decoder_ = streamed;
+  commits_ += f1s;
+  return true;
+}
+
+}  // namespace soak
