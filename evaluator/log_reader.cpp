@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "units/cp437.h"
 #include "units/fatal_error.h"
@@ -30,6 +31,13 @@ LogReader::~LogReader() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+// Closed as soon as the end is read, so that a failing close is reported like
+// a failing read rather than lost in the destructor.
+void LogReader::closeAtEnd() {
+  int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0 && errno != EINTR) throw units::fileError(path_, "gelesen", errno);
+}
+
 // Moves the unread bytes to the front and reads more behind them; false when
 // nothing more came.
 bool LogReader::fill() {
@@ -47,6 +55,7 @@ bool LogReader::fill() {
     }
     if (n == 0) {
       atEnd_ = true;
+      closeAtEnd();
       return false;
     }
     if (errno != EINTR) throw units::fileError(path_, "gelesen", errno);

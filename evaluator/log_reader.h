@@ -20,11 +20,12 @@ class LogReader {
 
   // The next line without its line end, cut to maxLength characters; false at
   // the end of the file. The text stays valid until the next call. A read
-  // error throws FatalError.
+  // error, or a failure to close the file at its end, throws FatalError.
   bool nextLine(std::string_view& line, std::size_t maxLength);
 
  private:
   bool fill();
+  void closeAtEnd();
 
   std::string path_;
   int fd_ = -1;

@@ -7,6 +7,7 @@
 #include "logger/input_line.h"
 #include "logger/locator.h"
 #include "logger/startup_dialog.h"
+#include "units/printer.h"
 #include "units/screen_unit.h"
 
 namespace logger {
@@ -52,6 +53,10 @@ void runLogger(units::Console& con, LoggerState& st) {
   con.setWindow(1, 1, 80, 25);
   units::implodeScreen(con, "1");
   units::restoreCursorShape(con);
+  // Closed here and not only by the printer unit's exit step, which cannot
+  // fail the program: a printer that does not take the last bytes ends it
+  // with its message and status 1.
+  units::closePrinter();
 }
 
 }  // namespace logger

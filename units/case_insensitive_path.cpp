@@ -29,10 +29,16 @@ std::string join(const std::string& folder, const std::string& name) {
 }
 
 // The CP437 names of the folder's entries whose upper-cased name is `folded`.
-std::vector<std::string> entriesMatching(const std::string& folder, const std::string& folded) {
+std::vector<std::string> entriesMatching(const std::string& folder, const std::string& folded,
+                                         const std::string& wholePath) {
   std::vector<std::string> found;
   DIR* dir = ::opendir(cp437ToUtf8(folder.empty() ? "." : folder).c_str());
-  if (dir == nullptr) return found;
+  if (dir == nullptr) {
+    // A missing folder holds no such file, which the caller's open reports;
+    // any other failure would hide its reason behind "not found".
+    if (errno == ENOENT || errno == ENOTDIR) return found;
+    throw fileError(wholePath, utf8ToCp437("gefunden"), errno);
+  }
   while (const dirent* entry = ::readdir(dir)) {
     std::string utf8 = entry->d_name;
     std::string name = utf8ToCp437(utf8);
@@ -59,7 +65,7 @@ std::vector<std::string> components(const std::string& path) {
 std::optional<std::string> resolveComponent(const std::string& folder, const std::string& name,
                                             const std::string& wholePath) {
   if (name.empty() || name == "." || name == ".." || exists(join(folder, name))) return name;
-  std::vector<std::string> found = entriesMatching(folder, upperCaseText(name));
+  std::vector<std::string> found = entriesMatching(folder, upperCaseText(name), wholePath);
   if (found.empty()) return std::nullopt;
   if (found.size() > 1) {
     throw FatalError(utf8ToCp437("Die Datei »") + wholePath +

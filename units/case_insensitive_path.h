@@ -13,7 +13,8 @@ namespace units {
 // umlauts). From the first component that matches nothing the rest of `path`
 // is kept as it stands, so opening the result fails with the usual reason.
 // Two entries that match only without regard to case throw FatalError, since
-// either could be the wrong contest.
+// either could be the wrong contest; so does a folder that exists but cannot
+// be read.
 std::string findPathIgnoringCase(const std::string& path);
 
 }  // namespace units

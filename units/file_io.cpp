@@ -91,8 +91,22 @@ int syncFolder(const std::string& path) {
   int fd = ::open(systemPath(folderOf(path)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   int err = attempt(FileOp::FsyncDir, path, [&] { return ::fsync(fd); });
-  ::close(fd);
+  if (::close(fd) < 0 && errno != EINTR && err == 0) err = errno;
   return err;
+}
+
+// Removes a temporary file a crash may have left behind. It may be a second
+// name of the file itself (linked into place by createFileDurably, not yet
+// removed), so it is never opened and truncated; errno, else 0.
+int removeStaleTemp(const std::string& temp) {
+  if (::unlink(systemPath(temp).c_str()) == 0 || errno == ENOENT) return 0;
+  return errno;
+}
+
+// Opens a fresh temporary file beside `path` for writing.
+int openTemp(const std::string& path, const std::string& temp, int& fd) {
+  if (int err = removeStaleTemp(temp)) return err;
+  return openFile(path, temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, fd);
 }
 
 // Writes, flushes and closes a freshly opened file; the first errno, else 0.
@@ -166,18 +180,20 @@ std::string readTail(const std::string& path, std::size_t count) {
 
 bool canOpenForReading(const std::string& path) {
   int fd = -1;
-  if (openFile(path, O_RDONLY, fd) != 0) return false;
-  ::close(fd);
+  if (int err = openFile(path, O_RDONLY, fd)) {
+    // Only a missing file is an answer; any other failure (a file that exists
+    // but cannot be read) must not pass for a contest that is not there yet.
+    if (err == ENOENT || err == ENOTDIR) return false;
+    fail(path, "geöffnet", err);
+  }
+  if (int err = closeFile(path, fd)) fail(path, "geschlossen", err);
   return true;
 }
 
 void replaceFileAtomically(const std::string& path, std::string_view bytes) {
   const std::string temp = path + ".tmp";
   int fd = -1;
-  // A temporary file left by a crash is simply overwritten.
-  if (int err = openFile(path, temp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, fd)) {
-    fail(path, "geschrieben", err);
-  }
+  if (int err = openTemp(path, temp, fd)) fail(path, "geschrieben", err);
   if (int err = fillAndClose(path, fd, bytes)) {
     removeFileQuietly(temp);
     fail(path, "geschrieben", err);
@@ -220,18 +236,23 @@ void appendDurably(const std::string& path, std::string_view bytes) {
 void createFileDurably(const std::string& path, std::string_view bytes) {
   const std::string temp = path + ".tmp";
   int fd = -1;
-  if (int err = openFile(path, temp, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, fd)) {
-    fail(path, "angelegt", err);
-  }
+  if (int err = openTemp(path, temp, fd)) fail(path, "angelegt", err);
   if (int err = fillAndClose(path, fd, bytes)) {
     removeFileQuietly(temp);
     fail(path, "geschrieben", err);
   }
-  int err = attempt(FileOp::Rename, path, [&] {
-    return ::link(systemPath(temp).c_str(), systemPath(path).c_str());
-  });
-  removeFileQuietly(temp);
-  if (err != 0) fail(path, "angelegt", err);
+  if (int err = attempt(FileOp::Rename, path,
+                        [&] { return ::link(systemPath(temp).c_str(), systemPath(path).c_str()); })) {
+    removeFileQuietly(temp);
+    fail(path, "angelegt", err);
+  }
+  // The temporary name goes before the folder is flushed, which makes both
+  // changes durable at once.
+  if (::unlink(systemPath(temp).c_str()) != 0) {
+    int err = errno;
+    removeFileQuietly(path);
+    fail(path, "angelegt", err);
+  }
   if (int syncErr = syncFolder(path)) {
     removeFileQuietly(path);
     fail(path, "geschrieben", syncErr);

@@ -31,7 +31,8 @@ std::vector<std::string> readLines(const std::string& path);
 // The last `count` bytes of a file, all of it when it is shorter.
 std::string readTail(const std::string& path, std::size_t count);
 
-// Whether the file can be opened for reading right now.
+// Whether the file can be opened for reading right now: false when it does
+// not exist; any other failure to open or close it throws FatalError.
 bool canOpenForReading(const std::string& path);
 
 // Replaces the file's whole content: a temporary file in the same folder is

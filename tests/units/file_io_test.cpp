@@ -86,12 +86,17 @@ TEST_F(FileIoTest, ReadFailuresThrowWithTheFileName) {
   EXPECT_THROW(readLines(path("f")), FatalError);
 }
 
+// Only a missing file is "no": a file that is there but cannot be opened or
+// closed must not pass for a contest that does not exist yet.
 TEST_F(FileIoTest, TellsWhetherAFileCanBeOpened) {
   put(path("da"), "x");
   EXPECT_TRUE(canOpenForReading(path("da")));
   EXPECT_FALSE(canOpenForReading(path("fehlt")));
+  EXPECT_FALSE(canOpenForReading(path("fehlt/da")));
   failAt(FileOp::Open);
-  EXPECT_FALSE(canOpenForReading(path("da")));
+  EXPECT_THROW(canOpenForReading(path("da")), FatalError);
+  failAt(FileOp::Close);
+  EXPECT_THROW(canOpenForReading(path("da")), FatalError);
 }
 
 TEST_F(FileIoTest, Cp437PathsReachTheFileSystemAsUtf8AndMessagesKeepThem) {

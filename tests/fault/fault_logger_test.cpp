@@ -1,0 +1,215 @@
+// The real logger on an 80x25 pty while each file and printer operation fails
+// in turn: the dialog of a new contest, the dialog of a resume that takes in a
+// record a commit left behind and completes its cut-off line, and one commit
+// of a contact (printer echo on; its printer is a file in the contest's
+// folder). Each step of a run waits for the screen to show what it answers;
+// a run that ends early simply stops answering.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/logger_fixture.h"
+#include "tests/e2e/scratch_dir.h"
+#include "tests/e2e/vterm_pty.h"
+#include "tests/fault/fault_run.h"
+
+namespace fault {
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::VtermPty;
+namespace keys = e2e::keys;
+
+constexpr auto kStepTimeout = 10s;
+constexpr int kCallRow = 8, kSentRow = 13, kReceivedRow = 14, kLocatorRow = 16;
+
+const std::string kTitle = "Tarvik V3.2 - Contest-Logger\r\n";
+const std::string kRecord1 = "15.06.2024  14:01   DL1ABC           59001   59003   \r\n";
+const std::string kRecord2 = "15.06.2024  14:05   DK2XY            59002   59011   JO62RN       7";
+
+std::string stationFile(int count, int score) {
+  return "JO62QM\r\n" + std::to_string(count) + "\r\n" + std::to_string(score) +
+         "\r\n \r\n \r\nDL1ABC\r\nb\r\n";
+}
+
+// One answer: the keys go out once the screen shows what `ready` waits for.
+struct Step {
+  std::string what;
+  std::function<bool(const VtermPty&)> ready;
+  std::string keys;
+  bool marks = false;  // the part under test begins with these keys
+};
+
+Step onText(std::string_view text, std::string keys) {
+  std::string wanted(text);
+  return {wanted, [wanted](const VtermPty& p) { return p.screenContains(wanted); }, std::move(keys)};
+}
+
+Step onTextAt(int column, int row, std::string_view text, std::string keys) {
+  std::string wanted(text);
+  // Cells, not bytes: every character but a UTF-8 continuation byte.
+  const int length = static_cast<int>(
+      std::count_if(wanted.begin(), wanted.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  return {wanted, [=](const VtermPty& p) { return p.textAt(column, row, length) == wanted; },
+          std::move(keys)};
+}
+
+std::vector<Step> dialogSteps(bool newContest) {
+  std::vector<Step> steps = {onTextAt(22, 23, e2e::kTitlePrompt, " ")};
+  if (newContest) {
+    steps.push_back(onText(e2e::kLocatorPrompt, "jo62qm\r"));
+    steps.push_back(onText(e2e::kCallPrompt, "dl1abc\r"));
+    steps.push_back(onText(e2e::kGroupPrompt, "b\r"));
+  }
+  steps.push_back(onText(e2e::kPrinterQuestion, "j"));
+  steps.push_back(onText(e2e::kUtQuestion, "n"));
+  return steps;
+}
+
+Step quitAtForm() { return onTextAt(8, 21, e2e::kInputLabel, std::string(keys::kAltF10)); }
+
+// Resumed at serial 3: one contact typed item by item and committed.
+std::vector<Step> commitSteps() {
+  std::vector<Step> steps = dialogSteps(false);
+  steps.push_back(onTextAt(8, 21, e2e::kInputLabel, "dl1xyz\r"));
+  steps.push_back(onTextAt(27, kCallRow, "DL1XYZ", "59\r"));
+  steps.push_back(onTextAt(27, kSentRow, "59003", "59011\r"));
+  steps.push_back(onTextAt(27, kReceivedRow, "59011", "jo62rm\r"));
+  steps.push_back(onTextAt(27, kLocatorRow, "JO62RM", std::string(keys::kF1)));
+  steps.back().marks = true;
+  steps.push_back(onTextAt(8, 22, "Laufende Nummer : 004", std::string(keys::kAltF10)));
+  return steps;
+}
+
+// The whole screen as one text: a message wrapped at the edge reads on.
+std::string screenText(const VtermPty& pty) {
+  std::string text;
+  for (int row = 1; row <= pty.rows(); ++row) text += pty.rowText(row);
+  return text;
+}
+
+struct Scene {
+  const char* name;
+  std::function<void(const e2e::ScratchDir&)> prepare;
+  std::function<std::vector<Step>()> steps;
+};
+
+// Answers the steps in order until the logger ends; a step whose screen does
+// not come while the logger runs on is a hang or a screen nobody expected.
+void drive(VtermPty& pty, const std::vector<Step>& steps, const fs::path& trace, Outcome& outcome) {
+  for (const Step& step : steps) {
+    testing::AssertionResult shown = pty.waitFor([&] { return step.ready(pty); }, step.what, kStepTimeout);
+    if (!shown) {
+      outcome.status = pty.waitExit(2s);
+      if (outcome.status == -1) outcome.driverError = shown.message();
+      return;
+    }
+    if (step.marks) outcome.marked = static_cast<long>(readTrace(trace, outcome.folder).size());
+    pty.write(step.keys);
+  }
+  outcome.status = pty.waitExit(kStepTimeout);
+  if (outcome.status == -1) outcome.driverError = "the logger did not end:\n" + pty.dump();
+}
+
+Outcome runLogger(const Scene& scene, const Injection& injection) {
+  e2e::ScratchDir dir, traceDir;
+  scene.prepare(dir);
+  Outcome outcome;
+  outcome.folder = fs::canonical(dir.path());
+  outcome.before = snapshot(dir.path());
+  const fs::path trace = traceDir / "trace";
+  {
+    VtermPty pty(e2e::loggerOptions(dir, {"juni"}, faultEnv(dir, trace, injection)));
+    drive(pty, scene.steps(), trace, outcome);
+    outcome.terminalRestored = !pty.altScreen() && pty.cursorVisible();
+    outcome.message = screenText(pty);
+    if (outcome.status == 0) outcome.message.clear();
+  }
+  outcome.after = snapshot(dir.path());
+  outcome.trace = readTrace(trace, outcome.folder);
+  return outcome;
+}
+
+const Scene kScenes[] = {
+    {"NewContest", [](const e2e::ScratchDir&) {},
+     [] {
+       std::vector<Step> steps = dialogSteps(true);
+       steps.push_back(quitAtForm());
+       return steps;
+     }},
+    // A commit cut short: the log holds a record the station file does not
+    // count, its line without the line end.
+    {"Resume",
+     [](const e2e::ScratchDir& dir) {
+       e2e::writeFile(dir / "juni.log", kTitle + kRecord1 + kRecord2);
+       e2e::writeFile(dir / "juni.dat", stationFile(1, 0));
+     },
+     [] {
+       std::vector<Step> steps = dialogSteps(false);
+       steps.push_back(quitAtForm());
+       return steps;
+     }},
+    {"Commit",
+     [](const e2e::ScratchDir& dir) {
+       e2e::writeFile(dir / "juni.log", kTitle + kRecord1 + kRecord2 + "\r\n");
+       e2e::writeFile(dir / "juni.dat", stationFile(2, 7));
+     },
+     commitSteps},
+};
+
+// A crash between linking a new station file into place and removing its
+// temporary name leaves that name as a second name of the station file. The
+// next commit's replace must not write through it: a failed write would
+// otherwise leave the station file cut to nothing.
+TEST(LoggerFaultAfterCrash, ACommitNeverWritesThroughALeftOverSecondName) {
+  const Scene& commit = kScenes[2];
+  const Scene afterCrash{"AfterCrash",
+                         [&commit](const e2e::ScratchDir& dir) {
+                           commit.prepare(dir);
+                           fs::create_hard_link(dir / "juni.dat", dir / "juni.dat.tmp");
+                         },
+                         commit.steps};
+  const Outcome clean = runLogger(afterCrash, Injection{});
+  ASSERT_EQ(clean.status, 0) << clean.driverError << clean.message;
+  auto write = std::find_if(clean.trace.begin() + clean.marked, clean.trace.end(),
+                            [](const TraceEntry& e) { return e.op == "write" && e.path == "juni.dat.tmp"; });
+  ASSERT_NE(write, clean.trace.end());
+  const Outcome run = runLogger(afterCrash, Injection{write->number, EIO});
+  EXPECT_EQ(run.status, 1) << run.driverError << run.message;
+  EXPECT_EQ(run.after.at("juni.dat"), run.before.at("juni.dat"));
+}
+
+struct Case {
+  const Scene* scene;
+  int err;
+};
+
+class LoggerFaultTest : public testing::TestWithParam<Case> {};
+
+TEST_P(LoggerFaultTest, EveryFailedOperationEndsWithItsMessageStatusOneAndTheTerminalBack) {
+  const Case c = GetParam();
+  failEachOperation([&c](const Injection& injection) { return runLogger(*c.scene, injection); }, c.err);
+}
+
+std::vector<Case> allCases() {
+  std::vector<Case> cases;
+  for (const Scene& scene : kScenes) {
+    for (int err : {ENOSPC, EIO, EACCES}) cases.push_back({&scene, err});
+  }
+  return cases;
+}
+
+std::string caseName(const testing::TestParamInfo<Case>& param) {
+  return std::string(param.param.scene->name) + errnoName(param.param.err);
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.scene->name << " " << errnoName(c.err); }
+
+INSTANTIATE_TEST_SUITE_P(Scenes, LoggerFaultTest, testing::ValuesIn(allCases()), caseName);
+
+}  // namespace
+}  // namespace fault

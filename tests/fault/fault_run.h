@@ -1,0 +1,71 @@
+// What the fault tests share: the real programs run with the preloaded fault
+// injector (tests/fault/fault_preload.c) in a scratch folder of their own, its
+// trace of the counted operations, the folder's files before and after a run,
+// and the checks every failed operation must pass: status 1, a German message
+// naming the file, nothing lost from any file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/e2e/scratch_dir.h"
+
+namespace fault {
+
+namespace fs = std::filesystem;
+
+// Which counted operation fails and how; at 0 nothing fails.
+struct Injection {
+  long at = 0;
+  int err = 0;
+};
+
+// One counted operation as the injector traced it; the path is relative to
+// the run's folder ("." for the folder itself).
+struct TraceEntry {
+  long number = 0;
+  std::string op, path;
+  bool failed = false;
+};
+
+// The injector's settings for a program run in `dir`, tracing into `trace`.
+e2e::Env faultEnv(const e2e::ScratchDir& dir, const fs::path& trace, const Injection& injection);
+
+std::vector<TraceEntry> readTrace(const fs::path& trace, const fs::path& folder);
+
+// The regular files of a folder by name, with their whole content.
+using Snapshot = std::map<std::string, std::string>;
+Snapshot snapshot(const fs::path& dir);
+
+// One run with or without an injected failure.
+struct Outcome {
+  fs::path folder;          // the run's folder, as the injector names it
+  int status = -1;          // -1: it hung and was killed
+  std::string message;      // what it wrote on standard error (UTF-8)
+  std::string driverError;  // a screen the test did not expect, with the screen
+  bool terminalRestored = true;
+  Snapshot before, after;
+  std::vector<TraceEntry> trace;
+  long marked = 0;  // operations counted before the part under test began
+};
+
+using Scenario = std::function<Outcome(const Injection&)>;
+
+// Fails, in turn, every operation the clean run counts after its `marked` ones
+// with `err`, and checks each run. The clean run must succeed and count at
+// least one such operation.
+void failEachOperation(const Scenario& scenario, int err);
+
+// The German reason the programs give for the errno values the tests use.
+std::string germanReason(int err);
+
+// Spells an errno value for test names.
+std::string errnoName(int err);
+
+}  // namespace fault
