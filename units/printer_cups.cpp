@@ -48,6 +48,7 @@ class CupsLibrary {
   int missing_ = 0;
 
  public:
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument is a name, not an expression
 #define TARVIK_CUPS_FUNCTION(name) decltype(&::name) name = find<decltype(::name)>(#name)
   TARVIK_CUPS_FUNCTION(cupsAddOption);
   TARVIK_CUPS_FUNCTION(cupsCancelJob2);
