@@ -38,8 +38,10 @@ unit: build
 e2e: build
 	@ctest --test-dir $(BUILD) -L e2e --output-on-failure -j $(JOBS)
 
-# The kill test runs 200 rounds here; `make kill` runs 2000.
+# The kill test runs 200 rounds here; `make kill` runs 2000. clang-tidy takes
+# fuzz/ from the fuzz build, the one that compiles it.
 test: build build-asan build-fuzz
+	@scripts/static-checks $(BUILD) $(BUILD_FUZZ)
 	@TARVIK_KILL_ROUNDS=200 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(BUILD_ASAN) -L 'unit|soak' --output-on-failure -j $(JOBS)

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -71,6 +72,18 @@ inline const char* buildNote() {
 
 inline void printFigure(const char* what, double value, const char* unit, const char* aim, bool met) {
   std::printf("%s: %.3f %s  [aim %s: %s]  (%s)\n", what, value, unit, aim, met ? "met" : "MISSED", buildNote());
+}
+
+// A benchmark's main: an error it throws ends it with the message on stderr
+// and status 1.
+template <class Body>
+int reportingErrors(Body body) {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
 }
 
 }  // namespace bench

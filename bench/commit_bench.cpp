@@ -53,7 +53,7 @@ void BM_CommitQso(benchmark::State& state) {
   units::Console con(backend);
   auto st = std::make_unique<logger::LoggerState>();
   startContest(con, *st, folder);
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     if (st->stationData.entryCounter >= st->logTable.capacity) {
       state.PauseTiming();
       startContest(con, *st, folder);
@@ -82,7 +82,7 @@ void BM_FloorAppendAndReplace(benchmark::State& state) {
   const std::string record = bench::generatedRecord(1) + "\r\n";
   const std::string stationBytes = "JO62QM\r\n1\r\n502\r\n \r\n \r\nDL1XYZ\r\nA\r\n";
   writeSynced(::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), "Tarvik\r\n");
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     writeSynced(::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC), record);
     writeSynced(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), stationBytes);
     check(::rename(temp.c_str(), station.c_str()) == 0, "rename");
@@ -97,16 +97,18 @@ BENCHMARK(BM_FloorAppendAndReplace)->Unit(benchmark::kMillisecond)->UseRealTime(
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::KeepingReporter reporter;
-  // Repetitions of the two in random turns, so that a slow spell of the disk
-  // falls on both alike.
-  if (!bench::runBenchmarks(argc, argv, reporter, {"--benchmark_enable_random_interleaving=true"})) return 1;
-  const double commit = reporter.seconds("BM_CommitQso/repeats:5/real_time");
-  const double floor = reporter.seconds("BM_FloorAppendAndReplace/repeats:5/real_time");
-  const double ratio = commit / floor;
-  std::printf("commit %.3f ms, floor %.3f ms on the same disk (medians of %d runs)\n", commit * 1e3, floor * 1e3,
-              kRepetitions);
-  bench::printFigure("commit time without the 600 ms signal, ratio to the floor", ratio, "x", "<= 1.3x",
-                     ratio <= kAimRatio);
-  return 0;
+  return bench::reportingErrors([&] {
+    bench::KeepingReporter reporter;
+    // Repetitions of the two in random turns, so that a slow spell of the disk
+    // falls on both alike.
+    if (!bench::runBenchmarks(argc, argv, reporter, {"--benchmark_enable_random_interleaving=true"})) return 1;
+    const double commit = reporter.seconds("BM_CommitQso/repeats:5/real_time");
+    const double floor = reporter.seconds("BM_FloorAppendAndReplace/repeats:5/real_time");
+    const double ratio = commit / floor;
+    std::printf("commit %.3f ms, floor %.3f ms on the same disk (medians of %d runs)\n", commit * 1e3, floor * 1e3,
+                kRepetitions);
+    bench::printFigure("commit time without the 600 ms signal, ratio to the floor", ratio, "x", "<= 1.3x",
+                       ratio <= kAimRatio);
+    return 0;
+  });
 }

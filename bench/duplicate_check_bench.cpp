@@ -17,7 +17,7 @@ void checkCall(benchmark::State& state, const std::string& call) {
   logger::LoggerState st;
   bench::fillGeneratedState(st, bench::kFullLog);
   st.currentQso.call = call;
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     logger::checkDuplicate(con, st);
     benchmark::DoNotOptimize(st.currentQso.duplicate);
   }
@@ -36,9 +36,11 @@ BENCHMARK(BM_DuplicateCheckHitLast)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::KeepingReporter reporter;
-  if (!bench::runBenchmarks(argc, argv, reporter)) return 1;
-  const double us = reporter.seconds("BM_DuplicateCheckMiss") * 1e6;
-  bench::printFigure("checkDuplicate over a full 5,000-record log (no match)", us, "us", "< 100 us", us < 100.0);
-  return 0;
+  return bench::reportingErrors([&] {
+    bench::KeepingReporter reporter;
+    if (!bench::runBenchmarks(argc, argv, reporter)) return 1;
+    const double us = reporter.seconds("BM_DuplicateCheckMiss") * 1e6;
+    bench::printFigure("checkDuplicate over a full 5,000-record log (no match)", us, "us", "< 100 us", us < 100.0);
+    return 0;
+  });
 }

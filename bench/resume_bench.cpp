@@ -30,7 +30,7 @@ void BM_ResumeToForm(benchmark::State& state) {
   bench::ScratchFolder folder;
   const std::string contest = folder.file("juni");
   bench::writeGeneratedContest(contest, bench::kFullLog);
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     auto backend = std::make_unique<units::HeadlessBackend>();
     auto con = std::make_unique<units::Console>(*backend);
     auto st = std::make_unique<logger::LoggerState>();
@@ -58,11 +58,13 @@ BENCHMARK(BM_ResumeToForm)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::KeepingReporter reporter;
-  if (!bench::runBenchmarks(argc, argv, reporter)) return 1;
-  const double ms = reporter.seconds("BM_ResumeToForm") * 1e3;
-  bench::printFigure("resume of a 5,000-record log, start to form beyond the fixed pauses", ms, "ms", "< 20 ms",
-                     ms < 20.0);
-  std::printf("  fixed pauses of the effects on that way (HeadlessBackend::pausedMs, not slept): %ld ms\n", gPausedMs);
-  return 0;
+  return bench::reportingErrors([&] {
+    bench::KeepingReporter reporter;
+    if (!bench::runBenchmarks(argc, argv, reporter)) return 1;
+    const double ms = reporter.seconds("BM_ResumeToForm") * 1e3;
+    bench::printFigure("resume of a 5,000-record log, start to form beyond the fixed pauses", ms, "ms", "< 20 ms",
+                       ms < 20.0);
+    std::printf("  fixed pauses of the effects on that way (HeadlessBackend::pausedMs, not slept): %ld ms\n", gPausedMs);
+    return 0;
+  });
 }

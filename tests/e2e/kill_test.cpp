@@ -185,6 +185,7 @@ class LoggerOnPty {
     env.insert(env.end(),
                {"TERM=xterm", "TARVIK_SOUND=off", "TARVIK_PRINTER=file:" + (folder / "printer").string()});
     std::vector<char*> envp;
+    envp.reserve(env.size() + 1);
     for (std::string& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);
     std::string program = TARVIK_LOGGER, name = contest;
@@ -423,7 +424,11 @@ class KilledContest {
       const std::string& record = records[static_cast<std::size_t>(k - 1)];
       const bool duplicate = !calls.insert(callKey(callFor(k))).second;
       const std::string fault = recordFault(record, k, duplicate, pointsOf);
-      if (!fault.empty()) return fail(round, "record " + std::to_string(k) + ": " + fault + ": " + record);
+      if (!fault.empty()) {
+        std::string why = "record " + std::to_string(k);
+        why.append(": ").append(fault).append(": ").append(record);
+        return fail(round, why);
+      }
       if (!duplicate) sum += std::stoi(record.substr(62, 5));
     }
     if (sum != score)

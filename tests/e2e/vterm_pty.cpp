@@ -37,14 +37,17 @@ std::vector<std::string> childEnvironment(const SpawnOptions& options) {
   }
   if (!options.term.empty()) env.push_back("TERM=" + options.term);
   for (const auto& [name, value] : options.env) {
-    std::erase_if(env, [&name](const std::string& s) { return s.starts_with(name + "="); });
-    env.push_back(name + "=" + value);
+    // A named copy, since clang 14 cannot capture a structured binding.
+    const std::string prefix = name + "=";
+    std::erase_if(env, [&prefix](const std::string& s) { return s.starts_with(prefix); });
+    env.push_back(prefix + value);
   }
   return env;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& strings) {
   std::vector<char*> out;
+  out.reserve(strings.size() + 1);
   for (auto& s : strings) out.push_back(s.data());
   out.push_back(nullptr);
   return out;

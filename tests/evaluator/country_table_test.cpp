@@ -120,6 +120,7 @@ TEST(TallyCountries, AgreesWithAPlainSearchOfEveryList) {
     for (int i = 0; i < 30; ++i) lines.insert(lines.end(), {"L", std::to_string(random() % 5), text(16)});
     CountryTable t = tableOf(lines);
     std::vector<std::string> calls;
+    calls.reserve(200);
     for (int i = 0; i < 200; ++i) calls.push_back(text(5));
     for (const std::string& call : calls) tallyCountries(t, call);
     ASSERT_EQ(tallies(t), plainTally(t, calls)) << "round " << round;

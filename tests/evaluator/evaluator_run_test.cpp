@@ -39,6 +39,7 @@ class EvaluatorRunTest : public testing::TempFolder {
   void SetUp() override {
     TempFolder::SetUp();
     std::vector<std::string> cp437;
+    cp437.reserve(kCountries.size());
     for (const std::string& line : kCountries) cp437.push_back(units::utf8ToCp437(line));
     writeBytes(dir / "laender.dat", crlfLines(cp437));
   }

@@ -8,7 +8,7 @@
 // Descriptors 0-2 and anything outside the folder (the terminal, the trace)
 // are never counted. The glibc entry points the programs really call are
 // covered, with their 64-bit and fortified forms.
-#define _GNU_SOURCE
+#define _GNU_SOURCE  // NOLINT(bugprone-reserved-identifier): glibc's switch for RTLD_NEXT and O_TMPFILE
 #include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
@@ -154,8 +154,9 @@ static void forget(int fd) {
   gFdPath[fd] = NULL;
 }
 
-static mode_t modeArgument(int flags, va_list args) {
-  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(args, int) : 0;
+// Taken by address so that the caller's list is the one read, as C allows.
+static mode_t modeArgument(int flags, va_list* args) {
+  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(*args, int) : 0;
 }
 
 // One opening call: counted and maybe failed; a descriptor it gives in the
@@ -173,7 +174,7 @@ static mode_t modeArgument(int flags, va_list args) {
 int open(const char* path, int flags, ...) {
   va_list args;
   va_start(args, flags);
-  mode_t mode = modeArgument(flags, args);
+  mode_t mode = modeArgument(flags, &args);
   va_end(args);
   REAL("open", int (*)(const char*, int, ...));
   OPEN_AT("open", AT_FDCWD, path, real(path, flags, mode));
@@ -182,17 +183,19 @@ int open(const char* path, int flags, ...) {
 int open64(const char* path, int flags, ...) {
   va_list args;
   va_start(args, flags);
-  mode_t mode = modeArgument(flags, args);
+  mode_t mode = modeArgument(flags, &args);
   va_end(args);
   REAL("open64", int (*)(const char*, int, ...));
   OPEN_AT("open64", AT_FDCWD, path, real(path, flags, mode));
 }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): glibc's fortified entry point
 int __open_2(const char* path, int flags) {
   REAL("__open_2", int (*)(const char*, int));
   OPEN_AT("__open_2", AT_FDCWD, path, real(path, flags));
 }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): glibc's fortified entry point
 int __open64_2(const char* path, int flags) {
   REAL("__open64_2", int (*)(const char*, int));
   OPEN_AT("__open64_2", AT_FDCWD, path, real(path, flags));
@@ -201,7 +204,7 @@ int __open64_2(const char* path, int flags) {
 int openat(int dirFd, const char* path, int flags, ...) {
   va_list args;
   va_start(args, flags);
-  mode_t mode = modeArgument(flags, args);
+  mode_t mode = modeArgument(flags, &args);
   va_end(args);
   REAL("openat", int (*)(int, const char*, int, ...));
   OPEN_AT("openat", dirFd, path, real(dirFd, path, flags, mode));
@@ -210,17 +213,19 @@ int openat(int dirFd, const char* path, int flags, ...) {
 int openat64(int dirFd, const char* path, int flags, ...) {
   va_list args;
   va_start(args, flags);
-  mode_t mode = modeArgument(flags, args);
+  mode_t mode = modeArgument(flags, &args);
   va_end(args);
   REAL("openat64", int (*)(int, const char*, int, ...));
   OPEN_AT("openat64", dirFd, path, real(dirFd, path, flags, mode));
 }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): glibc's fortified entry point
 int __openat_2(int dirFd, const char* path, int flags) {
   REAL("__openat_2", int (*)(int, const char*, int));
   OPEN_AT("__openat_2", dirFd, path, real(dirFd, path, flags));
 }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): glibc's fortified entry point
 int __openat64_2(int dirFd, const char* path, int flags) {
   REAL("__openat64_2", int (*)(int, const char*, int));
   OPEN_AT("__openat64_2", dirFd, path, real(dirFd, path, flags));
@@ -258,6 +263,7 @@ ssize_t read(int fd, void* bytes, size_t n) {
   ON_FD("read", fd, -1, real(fd, bytes, n));
 }
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): glibc's fortified entry point
 ssize_t __read_chk(int fd, void* bytes, size_t n, size_t size) {
   REAL("__read_chk", ssize_t(*)(int, void*, size_t, size_t));
   ON_FD("__read_chk", fd, -1, real(fd, bytes, n, size));

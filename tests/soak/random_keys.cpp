@@ -15,14 +15,14 @@ constexpr std::string_view kF1 = "\x1bOP";
 // CSI alone, "ESC [1;m X" modified), the rest by number ("ESC [n;m ~").
 struct NamedKey {
   char final;  // 0: a numbered key
+  bool ss3;    // unmodified form is ESC O X
   int number;
-  bool ss3;  // unmodified form is ESC O X
 };
 constexpr NamedKey kNamedKeys[] = {
-    {'P', 0, true},  {'Q', 0, true},  {'R', 0, true},  {'S', 0, true},  {0, 15, false},  {0, 17, false},
-    {0, 18, false},  {0, 19, false},  {0, 20, false},  {0, 21, false},  {0, 23, false},  {0, 24, false},
-    {'A', 0, false}, {'B', 0, false}, {'C', 0, false}, {'D', 0, false}, {'H', 0, false}, {'F', 0, false},
-    {0, 2, false},   {0, 3, false},   {0, 5, false},   {0, 6, false},
+    {'P', true, 0},  {'Q', true, 0},  {'R', true, 0},  {'S', true, 0},  {0, false, 15},  {0, false, 17},
+    {0, false, 18},  {0, false, 19},  {0, false, 20},  {0, false, 21},  {0, false, 23},  {0, false, 24},
+    {'A', false, 0}, {'B', false, 0}, {'C', false, 0}, {'D', false, 0}, {'H', false, 0}, {'F', false, 0},
+    {0, false, 2},   {0, false, 3},   {0, false, 5},   {0, false, 6},
 };
 
 // 1 + Shift 1 / Alt 2 / Ctrl 4; 0 for none.

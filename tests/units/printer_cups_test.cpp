@@ -51,6 +51,9 @@ Function* cupsFunction(const char* name) {
 }
 
 struct CupsCalls {
+// The argument is a function name, pasted as a declarator and an operand of
+  // decltype; parentheses around it would not compile.
+  // NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define TARVIK_CUPS_FUNCTION(name) decltype(&::name) name = cupsFunction<decltype(::name)>(#name)
   TARVIK_CUPS_FUNCTION(cupsDoRequest);
   TARVIK_CUPS_FUNCTION(cupsLastError);
@@ -82,6 +85,7 @@ pid_t spawn(const std::vector<std::string>& argv, const fs::path& log) {
   dup2(fd, 1);
   dup2(fd, 2);
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
   execv(args[0], args.data());
