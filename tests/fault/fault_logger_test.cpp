@@ -168,8 +168,8 @@ const Scene kScenes[] = {
 TEST(LoggerFaultAfterCrash, ACommitNeverWritesThroughALeftOverSecondName) {
   const Scene& commit = kScenes[2];
   const Scene afterCrash{"AfterCrash",
-                         [&commit](const e2e::ScratchDir& dir) {
-                           commit.prepare(dir);
+                         [](const e2e::ScratchDir& dir) {
+                           kScenes[2].prepare(dir);
                            fs::create_hard_link(dir / "juni.dat", dir / "juni.dat.tmp");
                          },
                          commit.steps};
