@@ -154,7 +154,8 @@ static void forget(int fd) {
   gFdPath[fd] = NULL;
 }
 
-// Taken by address so that the caller's list is the one read, as C allows.
+// By address, so the caller's own list is read (a list passed by value is
+// indeterminate in the caller afterwards, which the analyzer cannot follow).
 static mode_t modeArgument(int flags, va_list* args) {
   return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE ? (mode_t)va_arg(*args, int) : 0;
 }
