@@ -24,7 +24,8 @@ class KeepingReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred || run.iterations == 0) continue;
-      seconds_[run.benchmark_name()].push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
+      seconds_[run.benchmark_name()].push_back(run.real_accumulated_time /
+                                               static_cast<double>(run.iterations));
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -71,7 +72,8 @@ inline const char* buildNote() {
 }
 
 inline void printFigure(const char* what, double value, const char* unit, const char* aim, bool met) {
-  std::printf("%s: %.3f %s  [aim %s: %s]  (%s)\n", what, value, unit, aim, met ? "met" : "MISSED", buildNote());
+  std::printf("%s: %.3f %s  [aim %s: %s]  (%s)\n", what, value, unit, aim, met ? "met" : "MISSED",
+              buildNote());
 }
 
 // A benchmark's main: an error it throws ends it with the message on stderr

@@ -62,7 +62,8 @@ void BM_CommitQso(benchmark::State& state) {
     st->commitRequested = true;
     logger::commitQso(con, *st);
   }
-  state.counters["signal_ms"] = static_cast<double>(backend.pausedMs()) / static_cast<double>(state.iterations());
+  state.counters["signal_ms"] =
+      static_cast<double>(backend.pausedMs()) / static_cast<double>(state.iterations());
 }
 
 void check(bool ok, const char* what) {
@@ -101,12 +102,13 @@ int main(int argc, char** argv) {
     bench::KeepingReporter reporter;
     // Repetitions of the two in random turns, so that a slow spell of the disk
     // falls on both alike.
-    if (!bench::runBenchmarks(argc, argv, reporter, {"--benchmark_enable_random_interleaving=true"})) return 1;
+    if (!bench::runBenchmarks(argc, argv, reporter, {"--benchmark_enable_random_interleaving=true"}))
+      return 1;
     const double commit = reporter.seconds("BM_CommitQso/repeats:5/real_time");
     const double floor = reporter.seconds("BM_FloorAppendAndReplace/repeats:5/real_time");
     const double ratio = commit / floor;
-    std::printf("commit %.3f ms, floor %.3f ms on the same disk (medians of %d runs)\n", commit * 1e3, floor * 1e3,
-                kRepetitions);
+    std::printf("commit %.3f ms, floor %.3f ms on the same disk (medians of %d runs)\n", commit * 1e3,
+                floor * 1e3, kRepetitions);
     bench::printFigure("commit time without the 600 ms signal, ratio to the floor", ratio, "x", "<= 1.3x",
                        ratio <= kAimRatio);
     return 0;

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     bench::KeepingReporter reporter;
     if (!bench::runBenchmarks(argc, argv, reporter)) return 1;
     const double us = reporter.seconds("BM_DuplicateCheckMiss") * 1e6;
-    bench::printFigure("checkDuplicate over a full 5,000-record log (no match)", us, "us", "< 100 us", us < 100.0);
+    bench::printFigure("checkDuplicate over a full 5,000-record log (no match)", us, "us", "< 100 us",
+                       us < 100.0);
     return 0;
   });
 }

@@ -61,11 +61,13 @@ int main() {
     const long long ticks = cpuTicks(logger.pid()) - ticksBefore;
     const long long ns = cpuNanoseconds(logger.pid()) - nsBefore;
 
-    const double statPercent = percentOf(static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK)), wall);
+    const double statPercent =
+        percentOf(static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK)), wall);
     const double schedPercent = percentOf(static_cast<double>(ns) / 1e9, wall);
-    std::printf("idle CPU at the entry form over %.1f s (utime+stime, /proc/PID/stat): %.3f %% of one core"
-                "  [aim < %.1f %%: %s]  (%s)\n",
-                wall, statPercent, kAimPercent, statPercent < kAimPercent ? "met" : "MISSED", bench::buildNote());
+    std::printf(
+        "idle CPU at the entry form over %.1f s (utime+stime, /proc/PID/stat): %.3f %% of one core"
+        "  [aim < %.1f %%: %s]  (%s)\n",
+        wall, statPercent, kAimPercent, statPercent < kAimPercent ? "met" : "MISSED", bench::buildNote());
     std::printf("  same interval, on-CPU time of all threads (schedstat): %.3f %% of one core (%.2f ms)\n",
                 schedPercent, static_cast<double>(ns) / 1e6);
   } catch (const std::exception& e) {

@@ -13,9 +13,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -87,7 +87,8 @@ class PtyLogger {
     const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (got.find(text) == std::string::npos) {
       if (Clock::now() >= until) {
-        throw std::runtime_error("the logger never showed \"" + std::string(text) + "\"; its last output: " + tail(got));
+        throw std::runtime_error("the logger never showed \"" + std::string(text) +
+                                 "\"; its last output: " + tail(got));
       }
       readSome(got, msUntil(until));
     }
@@ -123,7 +124,9 @@ class PtyLogger {
     ::_exit(127);
   }
 
-  static std::string tail(const std::string& text) { return text.substr(text.size() > 300 ? text.size() - 300 : 0); }
+  static std::string tail(const std::string& text) {
+    return text.substr(text.size() > 300 ? text.size() - 300 : 0);
+  }
 
   static int msUntil(Clock::time_point until) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();

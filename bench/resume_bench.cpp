@@ -62,9 +62,10 @@ int main(int argc, char** argv) {
     bench::KeepingReporter reporter;
     if (!bench::runBenchmarks(argc, argv, reporter)) return 1;
     const double ms = reporter.seconds("BM_ResumeToForm") * 1e3;
-    bench::printFigure("resume of a 5,000-record log, start to form beyond the fixed pauses", ms, "ms", "< 20 ms",
-                       ms < 20.0);
-    std::printf("  fixed pauses of the effects on that way (HeadlessBackend::pausedMs, not slept): %ld ms\n", gPausedMs);
+    bench::printFigure("resume of a 5,000-record log, start to form beyond the fixed pauses", ms, "ms",
+                       "< 20 ms", ms < 20.0);
+    std::printf("  fixed pauses of the effects on that way (HeadlessBackend::pausedMs, not slept): %ld ms\n",
+                gPausedMs);
     return 0;
   });
 }

@@ -40,9 +40,10 @@ int main() {
     printFigure("nothing changed: written during 2 s idle at the form", idle.size(), kAimIdle);
     printFigure("full entry form: whole screen repainted from nothing", repaint.size(), kAimForm);
     printFigure("one typed character (the second of the line)", secondKey.size(), kAimCharacter);
-    std::printf("  for comparison: first paint of the form after the dialog's last answer %zu bytes,\n"
-                "  first character of a line (cursor switched on with it) %zu bytes\n",
-                firstPaint.size(), firstKey.size());
+    std::printf(
+        "  for comparison: first paint of the form after the dialog's last answer %zu bytes,\n"
+        "  first character of a line (cursor switched on with it) %zu bytes\n",
+        firstPaint.size(), firstKey.size());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "terminal_bytes_bench: %s\n", e.what());
     return 1;

@@ -56,7 +56,8 @@ void sortBigSquares(BigSquareTable& table) {
             [](const BigSquareSlot& a, const BigSquareSlot& b) { return a.key < b.key; });
   table.slotOfKey.clear();
   for (int i = 0; i < table.used; ++i) {
-    table.slotOfKey.insert(packKey(table.slots[static_cast<std::size_t>(i)].key)) = static_cast<std::uint32_t>(i + 1);
+    table.slotOfKey.insert(packKey(table.slots[static_cast<std::size_t>(i)].key)) =
+        static_cast<std::uint32_t>(i + 1);
   }
 }
 

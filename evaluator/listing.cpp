@@ -11,7 +11,10 @@ namespace {
 
 const std::string kRuleLine = "   " + std::string(68, '-');
 
-constexpr std::string_view kMarginCommand = "\x1b" "l" "\x0c";
+constexpr std::string_view kMarginCommand =
+    "\x1b"
+    "l"
+    "\x0c";
 constexpr std::string_view kFormFeed = "\x0c";
 
 }  // namespace
@@ -45,8 +48,8 @@ void printPageHeader(const EvaluatorState& st) {
   units::printerWriteLine(" ");
   units::printerWriteLine(" ");
   units::printerWriteLine("   Call: " + sd.ownCall + "      Loc.: " + sd.ownLocator +
-                          "         Wertungsgruppe: " + sd.group + "         Seite: " +
-                          std::to_string(st.pageNumber));
+                          "         Wertungsgruppe: " + sd.group +
+                          "         Seite: " + std::to_string(st.pageNumber));
   units::printerWriteLine(" ");
   units::printerWriteLine(" ");
   units::printerWriteLine(std::string(43, ' ') + "Rapport");

@@ -32,7 +32,7 @@ void removeBlanks(std::string_view piece, std::string& out) {
     std::memcpy(&high, piece.data() + n - 4, 4);
     std::uint64_t word = low | static_cast<std::uint64_t>(high) << (8 * (n - 4));
     if (n < 8) word |= 0x2020202020202020ull << (8 * n);  // a short piece filled up with blanks
-    std::uint64_t x = word ^ 0x2020202020202020ull;  // blanks become zero bytes
+    std::uint64_t x = word ^ 0x2020202020202020ull;       // blanks become zero bytes
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
     // High bit of each byte set exactly where x has a non-zero byte.
     std::uint64_t nonBlank = (((x & kLow7) + kLow7) | x) & ~kLow7;

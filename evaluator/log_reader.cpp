@@ -5,8 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -78,7 +78,8 @@ bool LogReader::nextLine(std::string_view& line, std::size_t maxLength) {
       begin_ += length + 1;
       break;
     }
-    if (pieced_.size() < maxLength + 1) pieced_.append(start, std::min(length, maxLength + 1 - pieced_.size()));
+    if (pieced_.size() < maxLength + 1)
+      pieced_.append(start, std::min(length, maxLength + 1 - pieced_.size()));
     pieced = true;
     begin_ += length;
     if (newline != nullptr) {

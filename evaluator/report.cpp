@@ -24,8 +24,7 @@ void writeValueRows(const EvaluatorState& st, ReportChannel& out) {
   out.writeLine("");
   out.writeLine("   Gesamtpunkte         : " + str(t.totalPoints) + " in " +
                 str(t.lineCount - t.unassignedCount) + " gewerteten QSOs");
-  out.writeLine(std::string(26, ' ') + "(" + str(t.unassignedCount) +
-                " laufende Nummer(n) nicht vergeben)");
+  out.writeLine(std::string(26, ' ') + "(" + str(t.unassignedCount) + " laufende Nummer(n) nicht vergeben)");
   out.writeLine("   weitestes QSO        : " + str(t.maxPoints) + " km");
   out.writeLine("   Punkte / QSO         : " + str(pointsPerQso(t)) + "  (gerundet)");
 }

@@ -41,7 +41,8 @@ void echoOnPrinter(LoggerState& st, const std::string& record) {
 }  // namespace
 
 std::string buildLogRecord(const CurrentQso& qso) {
-  std::string record = qso.date + qso.time + qso.call + qso.sent + qso.received + qso.locator + qso.pointsText;
+  std::string record =
+      qso.date + qso.time + qso.call + qso.sent + qso.received + qso.locator + qso.pointsText;
   if (record.size() > kRecordMax) record.resize(kRecordMax);
   if (qso.duplicate) {
     record += "   *";

@@ -35,8 +35,9 @@ int digitValue(char c, int base) {
 
 std::string stationFileLines(std::string_view counter, std::string_view score, const StationData& sd) {
   std::string text;
-  for (std::string_view line : {std::string_view(sd.ownLocator), counter, score, std::string_view(" "),
-                                std::string_view(" "), std::string_view(sd.ownCall), std::string_view(sd.group)}) {
+  for (std::string_view line :
+       {std::string_view(sd.ownLocator), counter, score, std::string_view(" "), std::string_view(" "),
+        std::string_view(sd.ownCall), std::string_view(sd.group)}) {
     text.append(line).append(kLineEnd);
   }
   return text;
@@ -56,7 +57,8 @@ std::string stationFileSubject(const std::string& stationFile) {
 
 units::FatalError tooManyRecords(const std::string& logFile, std::size_t records, int capacity) {
   return units::FatalError(units::utf8ToCp437("Die Logdatei »") + logFile + units::utf8ToCp437("« enthält ") +
-                           std::to_string(records) + units::utf8ToCp437(" Kontakte, möglich sind höchstens ") +
+                           std::to_string(records) +
+                           units::utf8ToCp437(" Kontakte, möglich sind höchstens ") +
                            std::to_string(capacity) + ".");
 }
 
@@ -169,10 +171,12 @@ LogLoad loadLogTable(const std::string& logFile, StationData& stationData, LogTa
   load.storedCount = stationData.entryCounter;
   std::size_t records = lines.empty() ? 0 : lines.size() - 1;
   if (load.storedCount < 0 || load.storedCount > table.capacity) {
-    throw countError(units::utf8ToCp437("Die Stationsdatei zur Logdatei »") + logFile + units::utf8ToCp437("«"),
-                     load.storedCount, table.capacity);
+    throw countError(
+        units::utf8ToCp437("Die Stationsdatei zur Logdatei »") + logFile + units::utf8ToCp437("«"),
+        load.storedCount, table.capacity);
   }
-  if (records > static_cast<std::size_t>(table.capacity)) throw tooManyRecords(logFile, records, table.capacity);
+  if (records > static_cast<std::size_t>(table.capacity))
+    throw tooManyRecords(logFile, records, table.capacity);
 
   std::size_t entries = std::max(records, static_cast<std::size_t>(load.storedCount));
   table.entries.assign(static_cast<std::size_t>(table.capacity), std::string());

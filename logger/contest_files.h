@@ -99,8 +99,8 @@ LogLoad resumeContestFiles(const std::string& stationFile, const std::string& lo
 // duplicates left out) and the station file is created to match; one that
 // exists already is never replaced. stationData brings the operator's locator,
 // call and group.
-LogLoad adoptLogFile(const std::string& stationFile, const std::string& logFile,
-                     StationData& stationData, LogTable& table);
+LogLoad adoptLogFile(const std::string& stationFile, const std::string& logFile, StationData& stationData,
+                     LogTable& table);
 
 // Replaces the station file by the seven lines of `stationData`, with
 // entryCounter written as it stands (at a commit: the count of contacts).

@@ -47,11 +47,13 @@ void checkDuplicate(units::Console& con, LoggerState& st) {
   st.currentQso.duplicate = false;
   const std::string key = removeCallSuffix(st.currentQso.call);
   std::array<char, kCallWidth> buffer{};
-  const long logged = std::min<long>(st.stationData.entryCounter - 1, static_cast<long>(st.logTable.entries.size()));
+  const long logged =
+      std::min<long>(st.stationData.entryCounter - 1, static_cast<long>(st.logTable.entries.size()));
   for (long i = 0; i < logged; ++i) {
     const std::string& record = st.logTable.entries[static_cast<std::size_t>(i)];
     // Most calls differ at their first character: no need to pack those.
-    if (!key.empty() && record.size() > kCallColumn && record[kCallColumn] != ' ' && record[kCallColumn] != key[0]) {
+    if (!key.empty() && record.size() > kCallColumn && record[kCallColumn] != ' ' &&
+        record[kCallColumn] != key[0]) {
       continue;
     }
     std::string_view column = packCallColumn(record, buffer);

@@ -33,7 +33,8 @@ const char* const kLabels[] = {
     "    Call ...........:", "    Datum ..........:", "    Uhrzeit ........:", "    Rapp. gegeben ..:",
     "    Rapp. erhalten .:", "    Locator ........:", "    Entfernung (km) :",
 };
-constexpr int kLabelRows[] = {kCallRow, kDateRow, kTimeRow, kSentRow, kReceivedRow, kLocatorRow, kDistanceRow};
+constexpr int kLabelRows[] = {kCallRow,     kDateRow,    kTimeRow,    kSentRow,
+                              kReceivedRow, kLocatorRow, kDistanceRow};
 constexpr int kLabelColumn = 3;
 constexpr int kSeparatorRows[] = {5, 18};
 
@@ -71,8 +72,13 @@ void drawKeyLegend(units::Console& con) {
     bool high;
   };
   static constexpr Piece kLegend[] = {
-      {" F1", true},         {" = Loggen", false},        {"   F5", true}, {" = Drucker ein/aus", false},
-      {"   ALT+F10", true},  {" = Programmende", false},  {"   Tarvik V3.3", false},
+      {" F1", true},
+      {" = Loggen", false},
+      {"   F5", true},
+      {" = Drucker ein/aus", false},
+      {"   ALT+F10", true},
+      {" = Programmende", false},
+      {"   Tarvik V3.3", false},
   };
   con.setTextColour(15);
   con.moveCursor(2, 25);

@@ -105,11 +105,13 @@ void runStartupDialog(units::Console& con, LoggerState& st) {
 void setUpNewContest(units::Console& con, LoggerState& st) {
   st.stationData.entryCounter = 1;
   units::setCursorShape(con, units::kCursorBlock);
-  st.stationData.ownLocator = units::upperCaseText(askValue(con, "   Bitte den eigenen Locator eingeben ---> ", 6));
+  st.stationData.ownLocator =
+      units::upperCaseText(askValue(con, "   Bitte den eigenen Locator eingeben ---> ", 6));
   if (!isWellFormedLocator(st.stationData.ownLocator)) {
     con.writeLine(units::utf8ToCp437("   Achtung: kein gültiger Locator, die Entfernungen stimmen nicht!"));
   }
-  st.stationData.ownCall = units::upperCaseText(askValue(con, "   Bitte das eigene Rufzeichen angeben --> ", 8));
+  st.stationData.ownCall =
+      units::upperCaseText(askValue(con, "   Bitte das eigene Rufzeichen angeben --> ", 8));
   st.stationData.group = askValue(con, "   Bitte die Wertungsgruppe eingeben ----> ", 8);
   units::setCursorShape(con, units::kCursorHidden);
   if (units::canOpenForReading(st.logFileName)) {
@@ -130,8 +132,8 @@ void resumeContest(units::Console& con, LoggerState& st) {
   con.writeLine();
   con.highIntensity();
   con.writeLine("   Eigenes Rufzeichen : " + st.stationData.ownCall);
-  con.writeLine("   Eigener Locator    : " + st.stationData.ownLocator + "     Wertungsgruppe     : " +
-                st.stationData.group);
+  con.writeLine("   Eigener Locator    : " + st.stationData.ownLocator +
+                "     Wertungsgruppe     : " + st.stationData.group);
   con.writeLine("   Bisherige Punktzahl: " + std::to_string(st.stationData.score));
   reportAdopted(con, load.adopted);
   con.writeLine();

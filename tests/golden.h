@@ -36,7 +36,8 @@ inline std::filesystem::path root() {
 #endif
 }
 
-inline constexpr std::string_view kAttrLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+inline constexpr std::string_view kAttrLetters =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 inline std::string rowLabel(int row) {
   char label[4];
@@ -135,5 +136,6 @@ inline void expectScreen(const units::Console& con, const std::string& goldenPat
     return;
   }
   const std::vector<std::string> expected = golden::readLines(path);
-  if (expected != actual) ADD_FAILURE() << "screen differs from " << path << ":\n" << golden::diff(expected, actual);
+  if (expected != actual)
+    ADD_FAILURE() << "screen differs from " << path << ":\n" << golden::diff(expected, actual);
 }

@@ -43,8 +43,8 @@ std::string systemReason(int err) {
 }
 
 FatalError fileError(const std::string& path, const std::string& action, int err) {
-  return FatalError(utf8ToCp437("Die Datei »") + path + utf8ToCp437("« konnte nicht ") +
-                    action + utf8ToCp437(" werden: ") + systemReason(err));
+  return FatalError(utf8ToCp437("Die Datei »") + path + utf8ToCp437("« konnte nicht ") + action +
+                    utf8ToCp437(" werden: ") + systemReason(err));
 }
 
 }  // namespace units

@@ -49,7 +49,8 @@ int attempt(FileOp op, const std::string& path, Call call) {
 
 // Opens `file`; the injector sees `path`, the name the caller gave.
 int openFile(const std::string& path, const std::string& file, int flags, int& fd) {
-  return attempt(FileOp::Open, path, [&] { return fd = ::open(systemPath(file).c_str(), flags | O_CLOEXEC, 0666); });
+  return attempt(FileOp::Open, path,
+                 [&] { return fd = ::open(systemPath(file).c_str(), flags | O_CLOEXEC, 0666); });
 }
 
 int openFile(const std::string& path, int flags, int& fd) { return openFile(path, path, flags, fd); }
@@ -121,7 +122,8 @@ int readAll(const std::string& path, int fd, std::string& content) {
   char buffer[65536];
   while (true) {
     ssize_t got = 0;
-    if (int err = attempt(FileOp::Read, path, [&] { return got = ::read(fd, buffer, sizeof buffer); })) return err;
+    if (int err = attempt(FileOp::Read, path, [&] { return got = ::read(fd, buffer, sizeof buffer); }))
+      return err;
     if (got == 0) return 0;
     content.append(buffer, static_cast<std::size_t>(got));
   }
@@ -198,9 +200,8 @@ void replaceFileAtomically(const std::string& path, std::string_view bytes) {
     removeFileQuietly(temp);
     fail(path, "geschrieben", err);
   }
-  if (int err = attempt(FileOp::Rename, path, [&] {
-        return ::rename(systemPath(temp).c_str(), systemPath(path).c_str());
-      })) {
+  if (int err = attempt(FileOp::Rename, path,
+                        [&] { return ::rename(systemPath(temp).c_str(), systemPath(path).c_str()); })) {
     removeFileQuietly(temp);
     fail(path, "ersetzt", err);
   }

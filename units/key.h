@@ -29,9 +29,12 @@ constexpr std::uint8_t kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
 
 inline std::ostream& operator<<(std::ostream& os, const Key& k) {
   switch (k.kind) {
-    case Key::Kind::Char: return os << "Key::plain(" << int(k.value) << ")";
-    case Key::Kind::Extended: return os << "Key::extended(" << int(k.value) << ")";
-    case Key::Kind::Break: return os << "Key::ctrlBreak()";
+    case Key::Kind::Char:
+      return os << "Key::plain(" << int(k.value) << ")";
+    case Key::Kind::Extended:
+      return os << "Key::extended(" << int(k.value) << ")";
+    case Key::Kind::Break:
+      return os << "Key::ctrlBreak()";
   }
   return os;
 }

@@ -17,8 +17,30 @@ constexpr std::size_t kMaxSequence = 24;
 constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
 
 enum class Named : std::uint8_t {
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  Up, Down, Right, Left, Home, End, PgUp, PgDn, Ins, Del, BackTab, KeypadEnter,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  Up,
+  Down,
+  Right,
+  Left,
+  Home,
+  End,
+  PgUp,
+  PgDn,
+  Ins,
+  Del,
+  BackTab,
+  KeypadEnter,
 };
 
 // The DOS scan codes of a key alone and with Shift, Ctrl or Alt; index: Named.
@@ -26,12 +48,11 @@ struct ScanSet {
   std::uint8_t plain, shift, ctrl, alt;
 };
 constexpr ScanSet kScans[] = {
-    {59, 84, 94, 104},   {60, 85, 95, 105},   {61, 86, 96, 106},  {62, 87, 97, 107},
-    {63, 88, 98, 108},   {64, 89, 99, 109},   {65, 90, 100, 110}, {66, 91, 101, 111},
-    {67, 92, 102, 112},  {68, 93, 103, 113},  {133, 135, 137, 139}, {134, 136, 138, 140},
-    {72, 72, 141, 152},  {80, 80, 145, 160},  {77, 77, 116, 157}, {75, 75, 115, 155},
-    {71, 71, 119, 151},  {79, 79, 117, 159},  {73, 73, 132, 153}, {81, 81, 118, 161},
-    {82, 82, 146, 162},  {83, 83, 147, 163},  {15, 15, 148, 165}, {0, 0, 0, 0},
+    {59, 84, 94, 104},    {60, 85, 95, 105},    {61, 86, 96, 106},  {62, 87, 97, 107},  {63, 88, 98, 108},
+    {64, 89, 99, 109},    {65, 90, 100, 110},   {66, 91, 101, 111}, {67, 92, 102, 112}, {68, 93, 103, 113},
+    {133, 135, 137, 139}, {134, 136, 138, 140}, {72, 72, 141, 152}, {80, 80, 145, 160}, {77, 77, 116, 157},
+    {75, 75, 115, 155},   {71, 71, 119, 151},   {79, 79, 117, 159}, {73, 73, 132, 153}, {81, 81, 118, 161},
+    {82, 82, 146, 162},   {83, 83, 147, 163},   {15, 15, 148, 165}, {0, 0, 0, 0},
 };
 static_assert(std::size(kScans) == static_cast<std::size_t>(Named::KeypadEnter) + 1);
 
@@ -43,11 +64,11 @@ struct NumberKey {
   int mods;
 };
 constexpr NumberKey kNumberKeys[] = {
-    {1, Named::Home, 0},   {2, Named::Ins, 0},    {3, Named::Del, 0},    {4, Named::End, 0},
-    {5, Named::PgUp, 0},   {6, Named::PgDn, 0},   {7, Named::Home, 0},   {8, Named::End, 0},
-    {11, Named::F1, 0},    {12, Named::F2, 0},    {13, Named::F3, 0},    {14, Named::F4, 0},
-    {15, Named::F5, 0},    {17, Named::F6, 0},    {18, Named::F7, 0},    {19, Named::F8, 0},
-    {20, Named::F9, 0},    {21, Named::F10, 0},   {23, Named::F11, 0},   {24, Named::F12, 0},
+    {1, Named::Home, 0},     {2, Named::Ins, 0},      {3, Named::Del, 0},      {4, Named::End, 0},
+    {5, Named::PgUp, 0},     {6, Named::PgDn, 0},     {7, Named::Home, 0},     {8, Named::End, 0},
+    {11, Named::F1, 0},      {12, Named::F2, 0},      {13, Named::F3, 0},      {14, Named::F4, 0},
+    {15, Named::F5, 0},      {17, Named::F6, 0},      {18, Named::F7, 0},      {19, Named::F8, 0},
+    {20, Named::F9, 0},      {21, Named::F10, 0},     {23, Named::F11, 0},     {24, Named::F12, 0},
     {25, Named::F3, kShift}, {26, Named::F4, kShift}, {28, Named::F5, kShift}, {29, Named::F6, kShift},
     {31, Named::F7, kShift}, {32, Named::F8, kShift}, {33, Named::F9, kShift}, {34, Named::F10, kShift},
 };
@@ -62,16 +83,18 @@ struct FinalKey {
   int mods;
 };
 constexpr FinalKey kCsiFinals[] = {
-    {'A', Named::Up, 0},    {'B', Named::Down, 0},   {'C', Named::Right, 0},  {'D', Named::Left, 0},
-    {'H', Named::Home, 0},  {'F', Named::End, 0},    {'P', Named::F1, 0},     {'Q', Named::F2, 0},
-    {'R', Named::F3, 0},    {'S', Named::F4, 0},     {'Z', Named::BackTab, 0}, {'a', Named::Up, kShift},
+    {'A', Named::Up, 0},        {'B', Named::Down, 0},       {'C', Named::Right, 0},
+    {'D', Named::Left, 0},      {'H', Named::Home, 0},       {'F', Named::End, 0},
+    {'P', Named::F1, 0},        {'Q', Named::F2, 0},         {'R', Named::F3, 0},
+    {'S', Named::F4, 0},        {'Z', Named::BackTab, 0},    {'a', Named::Up, kShift},
     {'b', Named::Down, kShift}, {'c', Named::Right, kShift}, {'d', Named::Left, kShift},
 };
 constexpr FinalKey kSs3Finals[] = {
-    {'A', Named::Up, 0},   {'B', Named::Down, 0},  {'C', Named::Right, 0}, {'D', Named::Left, 0},
-    {'H', Named::Home, 0}, {'F', Named::End, 0},   {'P', Named::F1, 0},    {'Q', Named::F2, 0},
-    {'R', Named::F3, 0},   {'S', Named::F4, 0},    {'M', Named::KeypadEnter, 0},
-    {'a', Named::Up, kCtrl}, {'b', Named::Down, kCtrl}, {'c', Named::Right, kCtrl}, {'d', Named::Left, kCtrl},
+    {'A', Named::Up, 0},       {'B', Named::Down, 0},        {'C', Named::Right, 0},
+    {'D', Named::Left, 0},     {'H', Named::Home, 0},        {'F', Named::End, 0},
+    {'P', Named::F1, 0},       {'Q', Named::F2, 0},          {'R', Named::F3, 0},
+    {'S', Named::F4, 0},       {'M', Named::KeypadEnter, 0}, {'a', Named::Up, kCtrl},
+    {'b', Named::Down, kCtrl}, {'c', Named::Right, kCtrl},   {'d', Named::Left, kCtrl},
 };
 constexpr FinalKey kLinuxFinals[] = {
     {'A', Named::F1, 0}, {'B', Named::F2, 0}, {'C', Named::F3, 0}, {'D', Named::F4, 0}, {'E', Named::F5, 0},
@@ -201,13 +224,18 @@ bool isIntroducer(std::uint8_t b) { return b == '[' || b == 'O'; }
 // A byte below 0x80 outside a sequence.
 std::optional<Key> asciiKey(std::uint8_t b) {
   switch (b) {
-    case 0x00: return Key::extended(3);  // Ctrl+@, as the BIOS reports it
-    case 0x03: return Key::ctrlBreak();
+    case 0x00:
+      return Key::extended(3);  // Ctrl+@, as the BIOS reports it
+    case 0x03:
+      return Key::ctrlBreak();
     case 0x0a:
-    case 0x0d: return Key::plain(13);
+    case 0x0d:
+      return Key::plain(13);
     case 0x08:
-    case 0x7f: return Key::plain(8);
-    default: return Key::plain(b);
+    case 0x7f:
+      return Key::plain(8);
+    default:
+      return Key::plain(b);
   }
 }
 
@@ -217,10 +245,18 @@ std::vector<Key> KeyDecoder::feed(std::uint8_t byte) {
   std::vector<Key> out;
   sinceLastByteMs_ = 0;
   switch (state_) {
-    case State::Ground: groundByte(byte, out); break;
-    case State::Escape: escapeByte(byte, out); break;
-    case State::Discard: discardByte(byte, out); break;
-    case State::Utf8: utf8Byte(byte, out); break;
+    case State::Ground:
+      groundByte(byte, out);
+      break;
+    case State::Escape:
+      escapeByte(byte, out);
+      break;
+    case State::Discard:
+      discardByte(byte, out);
+      break;
+    case State::Utf8:
+      utf8Byte(byte, out);
+      break;
   }
   return out;
 }
@@ -254,8 +290,10 @@ void KeyDecoder::groundByte(std::uint8_t byte, std::vector<Key>& out) {
     out.push_back(*asciiKey(byte));
   } else {
     // A UTF-8 lead byte: C2-DF one more, E0-EF two, F0-F4 three; others are invalid.
-    int missing = byte >= 0xc2 && byte <= 0xdf ? 1 : byte >= 0xe0 && byte <= 0xef ? 2
-                : byte >= 0xf0 && byte <= 0xf4 ? 3 : 0;
+    int missing = byte >= 0xc2 && byte <= 0xdf   ? 1
+                  : byte >= 0xe0 && byte <= 0xef ? 2
+                  : byte >= 0xf0 && byte <= 0xf4 ? 3
+                                                 : 0;
     if (missing == 0) return;
     state_ = State::Utf8;
     utf8Length_ = missing + 1;
@@ -319,7 +357,8 @@ void KeyDecoder::utf8Byte(std::uint8_t byte, std::vector<Key>& out) {
   reset();
   // Overlong forms and surrogates are no characters.
   constexpr char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (utf8Char_ < kMinimum[utf8Length_] || (utf8Char_ >= 0xd800 && utf8Char_ <= 0xdfff) || utf8Char_ > 0x10ffff)
+  if (utf8Char_ < kMinimum[utf8Length_] || (utf8Char_ >= 0xd800 && utf8Char_ <= 0xdfff) ||
+      utf8Char_ > 0x10ffff)
     return;
   // Glyphs that share a code with a control (the note is 13) would act as one.
   auto code = unicodeToCp437(utf8Char_);

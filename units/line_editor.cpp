@@ -35,12 +35,17 @@ void redraw(Console& con, int column, int row, const Field& field) {
 
 void applyExtended(Field& field, int scanCode) {
   switch (scanCode) {
-    case scan::kLeft: --field.position; break;
-    case scan::kRight: ++field.position; break;
+    case scan::kLeft:
+      --field.position;
+      break;
+    case scan::kRight:
+      ++field.position;
+      break;
     case scan::kDel:
       if (field.position <= field.length()) field.text.erase(field.index(), 1);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -27,8 +27,7 @@ constexpr const char* kNoPort = "kein Port";
 
 // Line printer devices in the order they are tried when nothing is set.
 constexpr const char* kDeviceCandidates[] = {
-    "/dev/usb/lp0", "/dev/usb/lp1", "/dev/usb/lp2", "/dev/usb/lp3",
-    "/dev/lp0",     "/dev/lp1",     "/dev/lp2",
+    "/dev/usb/lp0", "/dev/usb/lp1", "/dev/usb/lp2", "/dev/usb/lp3", "/dev/lp0", "/dev/lp1", "/dev/lp2",
 };
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -79,8 +78,7 @@ PrinterBackend* currentBackend() {
 }
 
 PrinterBackend& backend() {
-  if (currentBackend() == nullptr)
-    throw FatalError(utf8ToCp437("Kein Drucker vorhanden (TARVIK_PRINTER)."));
+  if (currentBackend() == nullptr) throw FatalError(utf8ToCp437("Kein Drucker vorhanden (TARVIK_PRINTER)."));
   return *gBackend;
 }
 
@@ -106,8 +104,7 @@ std::string printerStatusText(std::uint8_t statusByte) {
   return text;
 }
 
-std::string printerFailure(const std::string& name, const std::string& action,
-                           const std::string& reason) {
+std::string printerFailure(const std::string& name, const std::string& action, const std::string& reason) {
   return utf8ToCp437("Der Drucker »") + name + utf8ToCp437("« konnte nicht ") + action +
          utf8ToCp437(" werden: ") + reason;
 }
@@ -128,8 +125,7 @@ PrinterGuard::~PrinterGuard() {
   if (active_) finishQuietly();
 }
 
-PrinterGuard::PrinterGuard(PrinterGuard&& other) noexcept
-    : active_(std::exchange(other.active_, false)) {}
+PrinterGuard::PrinterGuard(PrinterGuard&& other) noexcept : active_(std::exchange(other.active_, false)) {}
 
 PrinterGuard& PrinterGuard::operator=(PrinterGuard&& other) noexcept {
   if (this != &other) {

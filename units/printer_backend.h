@@ -38,7 +38,6 @@ std::unique_ptr<PrinterBackend> makeCupsPrinter(std::string queue);
 std::optional<std::string> cupsDefaultQueue();
 
 // "Der Drucker »NAME« konnte nicht ACTION werden: REASON" (CP437).
-std::string printerFailure(const std::string& name, const std::string& action,
-                           const std::string& reason);
+std::string printerFailure(const std::string& name, const std::string& action, const std::string& reason);
 
 }  // namespace units

@@ -221,14 +221,12 @@ std::optional<std::uint8_t> CupsPrinter::statusByte() {
   ipp_t* request = c.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
   static const char* const kWanted[] = {"printer-state", "printer-state-reasons"};
-  c.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr,
-                  kWanted);
+  c.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, kWanted);
   Ipp response(c.cupsDoRequest(http.get(), request, "/"));
   if (c.cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return std::nullopt;
   if (!response || c.cupsLastError() > IPP_STATUS_OK_CONFLICTING) return 0;
   ipp_attribute_t* state = c.ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
-  ipp_attribute_t* reasons =
-      c.ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD);
+  ipp_attribute_t* reasons = c.ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD);
   std::vector<std::string> reasonList;
   reasonList.reserve(static_cast<std::size_t>(std::max(c.ippGetCount(reasons), 0)));
   for (int i = 0; i < c.ippGetCount(reasons); ++i)
@@ -286,8 +284,7 @@ int CupsPrinter::createJob(http_t* http) {
   int job = c.cupsCreateJob(http, queue_.c_str(), "Tarvik", count, options);
   c.cupsFreeOptions(count, options);
   if (job == 0) throw failure("geöffnet", lastCupsError());
-  if (c.cupsStartDocument(http, queue_.c_str(), job, "Tarvik", CUPS_FORMAT_TEXT, 1) !=
-      HTTP_STATUS_CONTINUE) {
+  if (c.cupsStartDocument(http, queue_.c_str(), job, "Tarvik", CUPS_FORMAT_TEXT, 1) != HTTP_STATUS_CONTINUE) {
     std::string reason = lastCupsError();
     c.cupsCancelJob2(http, queue_.c_str(), job, 0);
     throw failure("geöffnet", reason);

@@ -99,7 +99,8 @@ void TerminalBackend::enter() {
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a wait must wake up and look at the flags
-  for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &action, &saved_->actions[i]);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i)
+    ::sigaction(kSignals[i], &action, &saved_->actions[i]);
   saved_->actionsInstalled = true;
 
   termios raw = saved_->settings;
@@ -130,7 +131,8 @@ void TerminalBackend::restore() noexcept {
     saved_->rawMode = false;
   }
   if (saved_->actionsInstalled) {
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &saved_->actions[i], nullptr);
+    for (std::size_t i = 0; i < std::size(kSignals); ++i)
+      ::sigaction(kSignals[i], &saved_->actions[i], nullptr);
     saved_->actionsInstalled = false;
   }
   gWakeWrite = -1;
@@ -170,7 +172,8 @@ void TerminalBackend::present(const Screen& screen) {
 }
 
 int TerminalBackend::msSinceDecoderCall() const {
-  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - decoderCall_).count());
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - decoderCall_).count());
 }
 
 // Tells the decoder the whole milliseconds that passed without input.

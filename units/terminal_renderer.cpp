@@ -14,9 +14,9 @@ struct Rgb {
   int r, g, b;
 };
 constexpr Rgb kVga[16] = {
-    {0, 0, 0},      {0, 0, 170},    {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
-    {170, 85, 0},   {170, 170, 170}, {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-    {255, 85, 85},  {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
 };
 
 // DOS colours count blue, green, red from bit 0; ANSI counts red, green, blue.
@@ -50,8 +50,8 @@ void appendGlyph(std::string& out, std::uint8_t ch) {
 
 // Characters, not bytes, of UTF-8 text.
 std::size_t utf8Length(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
 }
 
 void appendRgb(std::string& out, const char* prefix, const Rgb& c) {
@@ -67,7 +67,8 @@ void appendRgb(std::string& out, const char* prefix, const Rgb& c) {
 
 ColourMode colourModeFor(const char* colorTerm, const char* term, const char* noColor) {
   if (noColor != nullptr && *noColor != '\0') return ColourMode::None;
-  if (colorTerm != nullptr && (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0))
+  if (colorTerm != nullptr &&
+      (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0))
     return ColourMode::TrueColour;
   if (term != nullptr && std::strncmp(term, "linux", 5) == 0) return ColourMode::LinuxBold;
   return ColourMode::Ansi16;
@@ -105,7 +106,8 @@ std::string sgrFor(std::uint8_t attr, ColourMode mode) {
 }
 
 TerminalRenderer::TerminalRenderer(ColourMode mode) : mode_(mode) {
-  for (int a = 0; a < 256; ++a) sgr_[static_cast<std::size_t>(a)] = sgrFor(static_cast<std::uint8_t>(a), mode);
+  for (int a = 0; a < 256; ++a)
+    sgr_[static_cast<std::size_t>(a)] = sgrFor(static_cast<std::uint8_t>(a), mode);
 }
 
 void TerminalRenderer::resize(int columns, int rows) {
@@ -272,7 +274,9 @@ void TerminalRenderer::paintRun(const Screen& screen, const Run& run, std::strin
     while (x + blanks <= run.last && isBlank(screen.at(x + blanks, run.row))) ++blanks;
     if (blanks >= kMinErase && canErase(run.attr)) {
       out += "\x1b[" + std::to_string(blanks) + "X";  // erases without moving the cursor
-      for (int i = 0; i < blanks; ++i) shown_[static_cast<std::size_t>((run.row - 1) * kColumns + x + i - 1)] = {screen.at(x + i, run.row), true};
+      for (int i = 0; i < blanks; ++i)
+        shown_[static_cast<std::size_t>((run.row - 1) * kColumns + x + i - 1)] = {screen.at(x + i, run.row),
+                                                                                  true};
       x += blanks;
       if (x <= run.last) moveTo(x, run.row, out);
       continue;

@@ -69,8 +69,8 @@ class TerminalRenderer {
   int columns_ = kColumns, rows_ = kRows;
   bool fullRepaint_ = true;
   bool noticeShown_ = false;
-  std::string currentSgr_;          // empty: unknown
-  int cursorX_ = 0, cursorY_ = 0;   // 0: unknown
+  std::string currentSgr_;         // empty: unknown
+  int cursorX_ = 0, cursorY_ = 0;  // 0: unknown
   CursorState cursorState_ = CursorState::Unknown;
 };
 

@@ -152,7 +152,8 @@ std::unique_ptr<ToneOutput> openAlsaTones(const std::string& device) {
   // Non-blocking open: a device held by another program must not hang us.
   if (snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return nullptr;
   if (snd_pcm_nonblock(pcm, 0) < 0 ||
-      snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate, 1, kBufferUs) < 0) {
+      snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate, 1,
+                         kBufferUs) < 0) {
     snd_pcm_close(pcm);
     return nullptr;
   }

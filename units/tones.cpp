@@ -143,9 +143,11 @@ ToneGuard startTones(Console& con, ToneSettings settings) {
     auto wav = std::make_unique<WavToneOutput>(std::string(sound.substr(4)), std::move(settings.clock));
     return ToneGuard(con, std::move(wav), ToneBackend::wav);
   }
-  if (auto alsa = openAlsaTones(settings.alsaDevice)) return ToneGuard(con, std::move(alsa), ToneBackend::alsa);
+  if (auto alsa = openAlsaTones(settings.alsaDevice))
+    return ToneGuard(con, std::move(alsa), ToneBackend::alsa);
   if (settings.linuxConsole && settings.emitRaw) {
-    return ToneGuard(con, std::make_unique<ConsoleBellTones>(std::move(settings.emitRaw)), ToneBackend::consoleBell);
+    return ToneGuard(con, std::make_unique<ConsoleBellTones>(std::move(settings.emitRaw)),
+                     ToneBackend::consoleBell);
   }
   return ToneGuard(con, nullptr, ToneBackend::none);
 }

@@ -11,10 +11,14 @@ char upperCaseChar(char ch) {
   auto code = static_cast<unsigned char>(ch);
   if (code >= 'a' && code <= 'z') return static_cast<char>(code - 32);
   switch (code) {
-    case 0x84: return '\x8E';  // ä -> Ä
-    case 0x94: return '\x99';  // ö -> Ö
-    case 0x81: return '\x9A';  // ü -> Ü
-    default: return ch;
+    case 0x84:
+      return '\x8E';  // ä -> Ä
+    case 0x94:
+      return '\x99';  // ö -> Ö
+    case 0x81:
+      return '\x9A';  // ü -> Ü
+    default:
+      return ch;
   }
 }
 

@@ -15,11 +15,11 @@ namespace {
 constexpr int kCallRow = 8, kSentRow = 13, kReceivedRow = 14, kLocatorRow = 16;
 
 struct Contact {
-  const char* call;      // as typed
+  const char* call;  // as typed
   const char* callShown;
-  const char* report;    // sent report, typed
+  const char* report;  // sent report, typed
   const char* received;
-  const char* locator;   // as typed, may be empty: the fields stay from before
+  const char* locator;  // as typed, may be empty: the fields stay from before
   const char* locatorShown;
 };
 
@@ -64,7 +64,8 @@ TEST_F(ContestTest, TenContactsReachTheFilesExactly) {
       // The earlier record in light red where the last one stands, the call
       // blinking in light red.
       ASSERT_TRUE(pty->waitForTextAt(27, 3, "DL1AAA           59001   59001      "));
-      EXPECT_EQ(pty->textAt(60, 3, 20), std::string(20, ' ')) << pty->dump();  // nothing left of the last record
+      EXPECT_EQ(pty->textAt(60, 3, 20), std::string(20, ' '))
+          << pty->dump();  // nothing left of the last record
       EXPECT_EQ(pty->cell(7, 3).foreground.index, 9) << pty->dump();
       EXPECT_TRUE(pty->cell(27, kCallRow).blink);
       EXPECT_EQ(pty->cell(27, kCallRow).foreground.index, 9);

@@ -53,7 +53,7 @@ TEST_F(LoggerTest, EntryFormShowsLabelsLegendAndClock) {
 
   const std::string legend = " F1 = Loggen   F5 = Drucker ein/aus   ALT+F10 = Programmende";
   EXPECT_EQ(pty->textAt(2, 25, static_cast<int>(legend.size())), legend);
-  EXPECT_EQ(pty->textAt(79, 25, 2), "  ");  // the last cell would scroll the screen
+  EXPECT_EQ(pty->textAt(79, 25, 2), "  ");           // the last cell would scroll the screen
   EXPECT_EQ(pty->cell(3, 25).foreground.index, 15);  // keys white, words light grey
   EXPECT_EQ(pty->cell(7, 25).foreground.index, 7);
 
@@ -121,7 +121,8 @@ TEST_P(PrinterToggleTest, F5SwitchesPrintingOnOnlyWhenOnLine) {
   EXPECT_EQ(readFile(dir / "printer.out"), pc.switchesOn ? lastLine : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(PrinterStates, PrinterToggleTest, testing::ValuesIn(kPrinterCases), caseName<PrinterCase>);
+INSTANTIATE_TEST_SUITE_P(PrinterStates, PrinterToggleTest, testing::ValuesIn(kPrinterCases),
+                         caseName<PrinterCase>);
 
 struct EndingCase {
   const char* name;
@@ -143,8 +144,10 @@ class EndingTest : public LoggerTest, public testing::WithParamInterface<EndingC
 TEST_P(EndingTest, EndsWithItsStatusAndRestoresTheTerminal) {
   const EndingCase& ec = GetParam();
   ASSERT_NO_FATAL_FAILURE(startAtForm());
-  if (ec.keys.empty()) pty->signal(SIGTERM);
-  else pty->write(ec.keys);
+  if (ec.keys.empty())
+    pty->signal(SIGTERM);
+  else
+    pty->write(ec.keys);
   EXPECT_EQ(pty->waitExit(), ec.status);
   expectTerminalRestored();
   EXPECT_EQ(readFile(dir / "juni.dat"), kNewStationFile);

@@ -32,8 +32,13 @@ struct TitleCase {
 // DOS colours: the prompt is black on light grey (attribute F0h), the banner
 // yellow (14) on blue (1), as VGA shows them.
 const TitleCase kTitleCases[] = {
-    {"TrueColour", {{"COLORTERM", "truecolor"}},
-     {-1, 0, 0, 0}, {-1, 170, 170, 170}, {-1, 255, 255, 85}, {-1, 0, 0, 170}, false},
+    {"TrueColour",
+     {{"COLORTERM", "truecolor"}},
+     {-1, 0, 0, 0},
+     {-1, 170, 170, 170},
+     {-1, 255, 255, 85},
+     {-1, 0, 0, 170},
+     false},
     {"Xterm", {}, {0, 0, 0, 0}, {7, 0, 0, 0}, {11, 0, 0, 0}, {4, 0, 0, 0}, false},
     {"LinuxConsole", {{"TERM", "linux"}}, {0, 0, 0, 0}, {7, 0, 0, 0}, {3, 0, 0, 0}, {4, 0, 0, 0}, true},
 };
@@ -54,7 +59,8 @@ TEST_P(TitleScreenTest, ShowsBannerVersionAndBlinkingPrompt) {
   for (int row = 4; row <= 19; ++row) {
     if (row == 10 || row == 11) continue;
     const std::string text = pty->rowCp437(row);  // block letters of full and lower half blocks
-    EXPECT_NE(text.find_first_of("\xDB\xDC"), std::string::npos) << "banner row " << row << "\n" << pty->dump();
+    EXPECT_NE(text.find_first_of("\xDB\xDC"), std::string::npos) << "banner row " << row << "\n"
+                                                                 << pty->dump();
   }
   EXPECT_EQ(pty->textAt(1, 21, 44), std::string(15, ' ') + "Version 3.3 - ZELV VHF/UHF - ");
 
@@ -120,7 +126,9 @@ TEST_F(LoggerTest, ContestNameOnTheCommandLineSkipsTheNamePrompt) {
 // A record of the log with every field filled, 67 characters.
 std::string record(std::string_view call, std::string_view sent, std::string_view received,
                    std::string_view locator, std::string_view points) {
-  auto pad = [](std::string_view s, std::size_t width) { return std::string(s) + std::string(width - s.size(), ' '); };
+  auto pad = [](std::string_view s, std::size_t width) {
+    return std::string(s) + std::string(width - s.size(), ' ');
+  };
   return "21.12.2026  18:05   " + pad(call, 17) + pad(sent, 8) + pad(received, 8) + pad(locator, 9) +
          std::string(5 - points.size(), ' ') + std::string(points);
 }

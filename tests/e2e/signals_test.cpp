@@ -72,8 +72,8 @@ class SignalTest : public LoggerTest, public testing::WithParamInterface<SignalC
     ASSERT_NO_FATAL_FAILURE(enterItem("jn58td", 16, "JN58TD"));
     pty->write(keys::kF1);
     const int next = serial + 1;
-    ASSERT_TRUE(
-        pty->waitForTextAt(8, 22, "Laufende Nummer : " + std::string(next < 10 ? "00" : "0") + std::to_string(next)));
+    ASSERT_TRUE(pty->waitForTextAt(
+        8, 22, "Laufende Nummer : " + std::string(next < 10 ? "00" : "0") + std::to_string(next)));
   }
 
   // At the form with 0 or 1 contacts committed; returns how many.
@@ -89,12 +89,18 @@ class SignalTest : public LoggerTest, public testing::WithParamInterface<SignalC
   // by then, or kNoFiles when it has made none yet.
   int reach(Moment moment) {
     switch (moment) {
-      case Moment::TitleScreen: return reachTitleScreen();
-      case Moment::OpeningEffect: return reachOpeningEffect();
-      case Moment::Dialog: return reachDialog();
-      case Moment::Typing: return reachTyping();
-      case Moment::CommitBeep: return reachCommitBeep();
-      case Moment::ClosingEffect: return reachClosingEffect();
+      case Moment::TitleScreen:
+        return reachTitleScreen();
+      case Moment::OpeningEffect:
+        return reachOpeningEffect();
+      case Moment::Dialog:
+        return reachDialog();
+      case Moment::Typing:
+        return reachTyping();
+      case Moment::CommitBeep:
+        return reachCommitBeep();
+      case Moment::ClosingEffect:
+        return reachClosingEffect();
     }
     return kNoFiles;
   }
@@ -144,7 +150,8 @@ class SignalTest : public LoggerTest, public testing::WithParamInterface<SignalC
   int reachDialog() {
     start({"juni"});
     leaveTitle();
-    const std::string_view prompts[] = {kLocatorPrompt, kCallPrompt, kGroupPrompt, kPrinterQuestion, kUtQuestion};
+    const std::string_view prompts[] = {kLocatorPrompt, kCallPrompt, kGroupPrompt, kPrinterQuestion,
+                                        kUtQuestion};
     const std::string_view answers[] = {"jo62qm", "dl1abc", "b", "n"};
     const int stop = pick(0, 4);
     for (int i = 0; i < stop; ++i) {
@@ -162,10 +169,18 @@ class SignalTest : public LoggerTest, public testing::WithParamInterface<SignalC
 
   void end(Way way) {
     switch (way) {
-      case Way::SigTerm: pty->signal(SIGTERM); break;
-      case Way::SigHup: pty->signal(SIGHUP); break;
-      case Way::HangUp: pty->hangUp(); break;
-      case Way::CtrlC: pty->write(keys::kCtrlC); break;
+      case Way::SigTerm:
+        pty->signal(SIGTERM);
+        break;
+      case Way::SigHup:
+        pty->signal(SIGHUP);
+        break;
+      case Way::HangUp:
+        pty->hangUp();
+        break;
+      case Way::CtrlC:
+        pty->write(keys::kCtrlC);
+        break;
     }
   }
 
@@ -220,7 +235,8 @@ TEST_F(LoggerTest, TerminalGoneDuringAWriteIsAHangUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysAndMoments, SignalTest,
-                         testing::Combine(testing::ValuesIn(kEndings), testing::ValuesIn(kStages)), signalCaseName);
+                         testing::Combine(testing::ValuesIn(kEndings), testing::ValuesIn(kStages)),
+                         signalCaseName);
 
 }  // namespace
 }  // namespace e2e

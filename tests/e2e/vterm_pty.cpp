@@ -136,10 +136,17 @@ VtermPty::~VtermPty() {
 int VtermPty::onTermProp(VTermProp prop, VTermValue* value, void* self) {
   auto* pty = static_cast<VtermPty*>(self);
   switch (prop) {
-    case VTERM_PROP_CURSORVISIBLE: pty->cursorVisible_ = value->boolean != 0; break;
-    case VTERM_PROP_ALTSCREEN: pty->altScreen_ = value->boolean != 0; break;
-    case VTERM_PROP_CURSORSHAPE: pty->cursorShape_ = value->number; break;
-    default: break;
+    case VTERM_PROP_CURSORVISIBLE:
+      pty->cursorVisible_ = value->boolean != 0;
+      break;
+    case VTERM_PROP_ALTSCREEN:
+      pty->altScreen_ = value->boolean != 0;
+      break;
+    case VTERM_PROP_CURSORSHAPE:
+      pty->cursorShape_ = value->number;
+      break;
+    default:
+      break;
   }
   return 1;
 }
@@ -211,10 +218,10 @@ testing::AssertionResult VtermPty::waitFor(const std::function<bool()>& pred, st
   while (!pred()) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (outputEnded_ || left <= 0ms) {
-      return testing::AssertionFailure() << "waiting for " << what
-                                         << (outputEnded_ ? ": the program closed the terminal"
-                                                          : ": timed out")
-                                         << "\n" << dump();
+      return testing::AssertionFailure()
+             << "waiting for " << what << (outputEnded_ ? ": the program closed the terminal" : ": timed out")
+             << "\n"
+             << dump();
     }
     pump(std::min(left, 50ms));
   }
@@ -251,8 +258,10 @@ int VtermPty::waitExit(std::chrono::milliseconds timeout) {
       reaped_ = true;
       return status_ = -1;
     }
-    if (outputEnded_) std::this_thread::sleep_for(5ms);
-    else pump(20ms);
+    if (outputEnded_)
+      std::this_thread::sleep_for(5ms);
+    else
+      pump(20ms);
   }
   reaped_ = true;
   drainAfterExit();
@@ -264,7 +273,8 @@ CellInfo VtermPty::cell(int column, int row) const {
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
   CellInfo out;
   if (c.chars[0] == 0) out.text = " ";
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) units::appendUtf8(out.text, c.chars[i]);
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i)
+    units::appendUtf8(out.text, c.chars[i]);
   out.foreground = toColour(screen_, c.fg, VTERM_COLOR_IS_DEFAULT_FG(&c.fg));
   out.background = toColour(screen_, c.bg, VTERM_COLOR_IS_DEFAULT_BG(&c.bg));
   out.bold = c.attrs.bold;

@@ -17,8 +17,9 @@ SpawnOptions shell(std::string script) {
 }
 
 TEST(VtermPty, ReadsColoursAttributesAndCp437) {
-  VtermPty pty(shell(
-      "printf '\\033[0;38;2;0;0;0;48;2;170;170;170;5mAB\\033[0;91;44;1mC\\033[0;7mD\\033[0m \\303\\244\\342\\226\\210.'"));
+  VtermPty pty(
+      shell("printf '\\033[0;38;2;0;0;0;48;2;170;170;170;5mAB\\033[0;91;44;1mC\\033[0;7mD\\033[0m "
+            "\\303\\244\\342\\226\\210.'"));
   ASSERT_TRUE(pty.waitForText("ABCD ä█."));
   EXPECT_EQ(pty.waitExit(), 0);
 
@@ -41,9 +42,9 @@ TEST(VtermPty, ReadsColoursAttributesAndCp437) {
 }
 
 TEST(VtermPty, FollowsCursorAndAlternateScreen) {
-  VtermPty pty(shell(
-      "printf 'main'; printf '\\033[?1049h\\033[?25l\\033[2 q\\033[5;10HX'; read x;"
-      "printf '\\033[?25h\\033[?1049l'; exit 3"));
+  VtermPty pty(
+      shell("printf 'main'; printf '\\033[?1049h\\033[?25l\\033[2 q\\033[5;10HX'; read x;"
+            "printf '\\033[?25h\\033[?1049l'; exit 3"));
   ASSERT_TRUE(pty.waitForTextAt(10, 5, "X"));
   EXPECT_TRUE(pty.altScreen());
   EXPECT_FALSE(pty.cursorVisible());

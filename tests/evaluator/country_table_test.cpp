@@ -78,9 +78,9 @@ TEST(TallyCountries, FollowsThePrefixRule) {
       {"dl1abc           ", {0, 0, 0, 0, 0, 0, 0, 0}},  // case counts
       {"DLX              ", {1, 0, 0, 0, 0, 0, 1, 0}},
       {"G                ", {0, 0, 0, 0, 0, 0, 0, 1}},  // candidate "G   "
-      {"D",                 {0, 0, 0, 0, 0, 0, 0, 0}},  // a short field: candidate "D "
-      {"I",                 {0, 0, 1, 0, 0, 0, 0, 0}},
-      {"",                  {0, 0, 0, 0, 0, 0, 0, 0}},  // an empty call field names no country
+      {"D", {0, 0, 0, 0, 0, 0, 0, 0}},                  // a short field: candidate "D "
+      {"I", {0, 0, 1, 0, 0, 0, 0, 0}},
+      {"", {0, 0, 0, 0, 0, 0, 0, 0}},                   // an empty call field names no country
       {"                 ", {0, 0, 0, 0, 0, 0, 0, 0}},  // nor does one of blanks
       {"  X              ", {0, 0, 0, 0, 0, 1, 0, 0}},  // "  " in the list of blanks
   };

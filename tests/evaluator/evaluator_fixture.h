@@ -45,9 +45,8 @@ inline std::string record(const std::string& call, const std::string& locator, i
                           bool duplicate = false, int serial = 1) {
   std::string serialText = std::to_string(1000 + serial).substr(1);
   std::string pointsText = std::to_string(points);
-  return "15.06.2024  14:05   " + padRight(call, 17) + padRight("59" + serialText, 8) +
-         padRight("59011", 8) + locator + "   " + padRight("", 5 - pointsText.size()) + pointsText +
-         (duplicate ? "   *" : "");
+  return "15.06.2024  14:05   " + padRight(call, 17) + padRight("59" + serialText, 8) + padRight("59011", 8) +
+         locator + "   " + padRight("", 5 - pointsText.size()) + pointsText + (duplicate ? "   *" : "");
 }
 
 class TempFolder : public ::testing::Test {

@@ -46,7 +46,8 @@ class EvaluatorRunTest : public testing::TempFolder {
 
   // The contest as the logger leaves it: lower-case names, CR LF.
   void writeContest(const std::vector<std::string>& records, const std::string& group = "B") {
-    writeBytes(dir / "juni.dat", crlfLines({"JO62QM", std::to_string(records.size()), "0", " ", " ", "DK0TV", group}));
+    writeBytes(dir / "juni.dat",
+               crlfLines({"JO62QM", std::to_string(records.size()), "0", " ", " ", "DK0TV", group}));
     std::vector<std::string> log = {"Tarvik V3.2 - Contest-Logger"};
     log.insert(log.end(), records.begin(), records.end());
     writeBytes(dir / "juni.log", crlfLines(log));
@@ -77,9 +78,9 @@ class EvaluatorRunTest : public testing::TempFolder {
     if (expected == bytes) return;
     std::size_t at = 0;
     while (at < expected.size() && at < bytes.size() && expected[at] == bytes[at]) ++at;
-    ADD_FAILURE() << name << " differs at byte " << at << ":\nexpected: "
-                  << expected.substr(at > 40 ? at - 40 : 0, 80) << "\nactual:   "
-                  << bytes.substr(at > 40 ? at - 40 : 0, 80);
+    ADD_FAILURE() << name << " differs at byte " << at
+                  << ":\nexpected: " << expected.substr(at > 40 ? at - 40 : 0, 80)
+                  << "\nactual:   " << bytes.substr(at > 40 ? at - 40 : 0, 80);
   }
 };
 
@@ -169,11 +170,14 @@ TEST_F(EvaluatorRunTest, MissingFilesEndWithStatusOneAndAGermanMessage) {
   };
   const Case cases[] = {
       {"laender.dat", "\n\nName der Datei (ohne .EXT) : \n",
-       "evaluator: Die Datei »laender.dat« konnte nicht geöffnet werden: Datei oder Verzeichnis nicht gefunden\n"},
+       "evaluator: Die Datei »laender.dat« konnte nicht geöffnet werden: Datei oder Verzeichnis nicht "
+       "gefunden\n"},
       {"juni.dat", "\n\nName der Datei (ohne .EXT) : \n",
-       "evaluator: Die Datei »JUNI.DAT« konnte nicht geöffnet werden: Datei oder Verzeichnis nicht gefunden\n"},
+       "evaluator: Die Datei »JUNI.DAT« konnte nicht geöffnet werden: Datei oder Verzeichnis nicht "
+       "gefunden\n"},
       {"juni.log", "\n\nName der Datei (ohne .EXT) : \nAusgabe auf Drucker? (j/N) ",
-       "evaluator: Die Datei »JUNI.LOG« konnte nicht geöffnet werden: Datei oder Verzeichnis nicht gefunden\n"},
+       "evaluator: Die Datei »JUNI.LOG« konnte nicht geöffnet werden: Datei oder Verzeichnis nicht "
+       "gefunden\n"},
   };
   for (const Case& c : cases) {
     writeContest(smallContest());

@@ -26,8 +26,8 @@ TEST(SplitLogLine, CutsTheColumnsOfARecord) {
       {"ends inside the call", normal.substr(0, 25), "DL1AB", "", ""},
       {"record without locator or points", normal.substr(0, 53), "DL1ABC           ", "", ""},
       {"ends inside the locator", normal.substr(0, 56), "DL1ABC           ", "JO6", ""},
-      {"points cut at column 68", std::string(60, 'x') + " 1 2 3 45678", std::string(17, 'x'),
-       "xxxxxx", "1234"},
+      {"points cut at column 68", std::string(60, 'x') + " 1 2 3 45678", std::string(17, 'x'), "xxxxxx",
+       "1234"},
       {"beyond 80 characters nothing is read", std::string(80, ' ') + "JO62QM 999", std::string(17, ' '),
        "      ", ""},
   };
@@ -54,10 +54,22 @@ TEST(PointsValue, ConvertsSignedDecimalAndHexadecimal) {
     std::optional<long> value;
   };
   const Case cases[] = {
-      {"274", 274},       {"+12", 12},     {"-5", -5},          {"0", 0},
-      {"$1F", 31},        {"-$10", -16},   {"40000", 40000},    {"2147483647", 2147483647L},
-      {"", std::nullopt}, {"12a", std::nullopt}, {"$", std::nullopt}, {"-", std::nullopt},
-      {"*", std::nullopt}, {"7*", std::nullopt}, {"2147483648", std::nullopt}, {"$G", std::nullopt},
+      {"274", 274},
+      {"+12", 12},
+      {"-5", -5},
+      {"0", 0},
+      {"$1F", 31},
+      {"-$10", -16},
+      {"40000", 40000},
+      {"2147483647", 2147483647L},
+      {"", std::nullopt},
+      {"12a", std::nullopt},
+      {"$", std::nullopt},
+      {"-", std::nullopt},
+      {"*", std::nullopt},
+      {"7*", std::nullopt},
+      {"2147483648", std::nullopt},
+      {"$G", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(pointsValue(c.text), c.value) << c.text;
 }
@@ -67,8 +79,8 @@ class LogReaderTest : public testing::TempFolder {};
 TEST_F(LogReaderTest, ReadsEitherLineEndAndCutsLongLines) {
   // A line longer than the reader's block crosses several reads.
   const std::string huge(300000, 'q');
-  testing::writeBytes(dir / "a.log", "one\r\ntwo\n\r\n" + std::string(79, 'x') + "\r\r\n" + huge +
-                                         "\r\n" + std::string(81, 'y') + "\nlast");
+  testing::writeBytes(dir / "a.log", "one\r\ntwo\n\r\n" + std::string(79, 'x') + "\r\r\n" + huge + "\r\n" +
+                                         std::string(81, 'y') + "\nlast");
   LogReader reader((dir / "a.log").string());
   std::vector<std::string> lines;
   std::string_view line;

@@ -69,20 +69,21 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"L:FN20XR", "", "", "", "FN20XR   "}, ItemCase{"l:FN20XR", "", "", "", "FN20XR   "},
         ItemCase{"DL1ABC", "DL1ABC           ", "", "", ""},
         ItemCase{"DL1ABC/P", "DL1ABC/P         ", "", "", ""},
-        ItemCase{"JO1ABC", "", "", "", "JO1ABC   "},                      // six characters from JO: a locator
-        ItemCase{"C:JO1ABC", "JO1ABC           ", "", "", ""},            // unless marked as a call
+        ItemCase{"JO1ABC", "", "", "", "JO1ABC   "},            // six characters from JO: a locator
+        ItemCase{"C:JO1ABC", "JO1ABC           ", "", "", ""},  // unless marked as a call
         ItemCase{"c:JO1ABC", "JO1ABC           ", "", "", ""},
-        ItemCase{"JO62Q", "JO62Q            ", "", "", ""},              // not six: a call
-        ItemCase{"L:JO62Q", "JO62Q            ", "", "", ""},            // prefix gone, rest a call
+        ItemCase{"JO62Q", "JO62Q            ", "", "", ""},    // not six: a call
+        ItemCase{"L:JO62Q", "JO62Q            ", "", "", ""},  // prefix gone, rest a call
         ItemCase{"C:AB", "AB               ", "", "", ""},
         ItemCase{"OK1ABCDEFGHIJKLMNOPQ", "OK1ABCDEFGHIJKLMN", "", "", ""},  // cut to 17
         ItemCase{"F/DL1ABC", "F/DL1ABC         ", "", "", ""},
-        ItemCase{"59A1", "59A1             ", "", "", ""},                // letters make it a call
+        ItemCase{"59A1", "59A1             ", "", "", ""},                    // letters make it a call
         ItemCase{"\x84\x94\x81Z", "\x84\x94\x81Z             ", "", "", ""},  // umlauts count as letters
         // Dropped: nothing changes.
         ItemCase{"", "", "", "", ""}, ItemCase{"1", "", "", "", ""}, ItemCase{"5901", "", "", "", ""},
         ItemCase{"1234567", "", "", "", ""}, ItemCase{"ABC", "", "", "", ""}, ItemCase{"C:A", "", "", "", ""},
-        ItemCase{"L:59", "", "", "", ""}, ItemCase{"L:", "", "", "", ""}, ItemCase{"5+9", "", "5+9007  ", "", ""}));  // punctuation is no letter
+        ItemCase{"L:59", "", "", "", ""}, ItemCase{"L:", "", "", "", ""},
+        ItemCase{"5+9", "", "5+9007  ", "", ""}));  // punctuation is no letter
 
 TEST_F(ClassifyTest, ShowsEachFieldAtItsPlace) {
   classify("DL1ABC");

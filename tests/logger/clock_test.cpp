@@ -34,9 +34,9 @@ TEST_P(UtcTest, ShowsUniversalTimeOnTheRealCalendar) {
 INSTANTIATE_TEST_SUITE_P(
     Table, UtcTest,
     ::testing::Values(UtcCase{{2026, 6, 6, 14, 30, 0}, 2, "06.06.2026", "12:30"},
-                      UtcCase{{2026, 5, 1, 1, 30, 0}, 2, "30.04.2026", "23:30"},   // April has 30 days
-                      UtcCase{{2027, 1, 1, 0, 30, 0}, 1, "31.12.2026", "23:30"},   // year change
-                      UtcCase{{2028, 3, 1, 0, 5, 0}, 1, "29.02.2028", "23:05"},    // leap year
+                      UtcCase{{2026, 5, 1, 1, 30, 0}, 2, "30.04.2026", "23:30"},  // April has 30 days
+                      UtcCase{{2027, 1, 1, 0, 30, 0}, 1, "31.12.2026", "23:30"},  // year change
+                      UtcCase{{2028, 3, 1, 0, 5, 0}, 1, "29.02.2028", "23:05"},   // leap year
                       UtcCase{{2026, 3, 1, 0, 5, 0}, 1, "28.02.2026", "23:05"},
                       UtcCase{{2026, 6, 6, 2, 0, 0}, 2, "06.06.2026", "00:00"},
                       UtcCase{{2026, 12, 31, 23, 10, 0}, -2, "01.01.2027", "01:10"},  // behind UT
@@ -71,8 +71,8 @@ TEST(ClockTest, LocalTimeShownUnchangedAndOnlyWhenTheMinuteChanges) {
 }
 
 TEST(SerialTextTest, ThreeDigitsBelowOneThousandAllDigitsFromThere) {
-  const std::pair<long, const char*> cases[] = {{1, "001"},    {7, "007"},     {10, "010"},   {42, "042"},
-                                                {100, "100"},  {512, "512"},   {999, "999"},  {1000, "1000"},
+  const std::pair<long, const char*> cases[] = {{1, "001"},     {7, "007"},    {10, "010"},  {42, "042"},
+                                                {100, "100"},   {512, "512"},  {999, "999"}, {1000, "1000"},
                                                 {1234, "1234"}, {5000, "5000"}};
   for (const auto& [counter, text] : cases) EXPECT_EQ(serialTextFor(counter), text) << counter;
 }

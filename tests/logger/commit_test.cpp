@@ -140,7 +140,7 @@ TEST_F(CommitTest, APrinterOffLineSwitchesTheEchoOff) {
   EXPECT_FALSE(st.printerOn);
   EXPECT_EQ(readFile(printerPath), "");
   EXPECT_EQ(con.rowText(23).substr(7, 26), std::string(26, ' '));  // the notice is gone
-  EXPECT_EQ(logRecords().size(), 69u);                                // the contact is logged all the same
+  EXPECT_EQ(logRecords().size(), 69u);                             // the contact is logged all the same
 }
 
 TEST_F(CommitTest, AFullTableRefusesTheCommit) {

@@ -59,14 +59,28 @@ TEST(ContestNumberTest, ConvertsByTheOneRuleOfBothPrograms) {
     int errorPosition;
   };
   const Case cases[] = {
-      {"", 0, 1},           {"   ", 0, 4},        {"5", 5, 0},
-      {"  17", 17, 0},      {"5x", 0, 2},         {"x", 0, 1},
-      {"-3", -3, 0},        {"+4", 4, 0},         {"$1F", 31, 0},
-      {"$1f", 31, 0},       {"-$10", -16, 0},     {"$", 0, 2},
-      {"+", 0, 2},          {"- 3", 0, 2},        {" 12 ", 0, 4},
-      {"$1G", 0, 3},        {"007", 7, 0},        {"2147483647", 2147483647, 0},
-      {"-2147483648", -2147483648L, 0},           {"2147483648", 0, 10},
-      {"99999999999", 0, 10},                     {"$80000000", 0, 9},
+      {"", 0, 1},
+      {"   ", 0, 4},
+      {"5", 5, 0},
+      {"  17", 17, 0},
+      {"5x", 0, 2},
+      {"x", 0, 1},
+      {"-3", -3, 0},
+      {"+4", 4, 0},
+      {"$1F", 31, 0},
+      {"$1f", 31, 0},
+      {"-$10", -16, 0},
+      {"$", 0, 2},
+      {"+", 0, 2},
+      {"- 3", 0, 2},
+      {" 12 ", 0, 4},
+      {"$1G", 0, 3},
+      {"007", 7, 0},
+      {"2147483647", 2147483647, 0},
+      {"-2147483648", -2147483648L, 0},
+      {"2147483648", 0, 10},
+      {"99999999999", 0, 10},
+      {"$80000000", 0, 9},
   };
   for (const Case& c : cases) {
     NumberConversion n = convertNumber(c.text);
@@ -86,8 +100,8 @@ TEST(ContestNamesTest, AppendsTheExtensionAndCutsTo40) {
 }
 
 TEST(LogTableTest, CapacityIsFreeMemoryOver100AtMost5000) {
-  const std::pair<std::uint64_t, int> cases[] = {
-      {0, 0}, {99, 0}, {12345, 123}, {499999, 4999}, {500000, 5000}, {1ull << 40, 5000}};
+  const std::pair<std::uint64_t, int> cases[] = {{0, 0},         {99, 0},        {12345, 123},
+                                                 {499999, 4999}, {500000, 5000}, {1ull << 40, 5000}};
   for (auto [freeBytes, capacity] : cases) {
     LogTable table;
     allocateLogTable(table, freeBytes);
@@ -171,7 +185,8 @@ TEST_F(ContestFilesTest, ACommitThenAResumeGivesTheNextSerialNumber) {
 
 TEST_F(ContestFilesTest, AResumeLoadsTheStoredRecordsAndChangesNoFile) {
   const std::string stationBytes = "JO62QM\r\n3\r\n700\r\n \r\n \r\nDL0XYZ\r\nB\r\n";
-  const std::string logBytes = logText({record("DL1A", "100"), record("DL2B", "300", true), record("DL3C", "600")});
+  const std::string logBytes =
+      logText({record("DL1A", "100"), record("DL2B", "300", true), record("DL3C", "600")});
   put(station, stationBytes);
   put(log, logBytes);
   StationData sd;
@@ -273,8 +288,9 @@ TEST_F(ContestFilesTest, ImpossibleCountsAreRefusedWithBothFilesUntouched) {
     resumeContestFiles(station, log, sd, table);
     FAIL() << "no error";
   } catch (const units::FatalError& e) {
-    EXPECT_EQ(std::string(e.what()), units::utf8ToCp437("Die Stationsdatei »") + station +
-                                         units::utf8ToCp437("« nennt 5001 Kontakte, möglich sind höchstens 5000."));
+    EXPECT_EQ(std::string(e.what()),
+              units::utf8ToCp437("Die Stationsdatei »") + station +
+                  units::utf8ToCp437("« nennt 5001 Kontakte, möglich sind höchstens 5000."));
   }
 }
 
@@ -297,8 +313,8 @@ TEST_F(ContestFilesTest, AStationFileWithoutItsLogEndsTheResume) {
 }
 
 TEST_F(ContestFilesTest, ALoneLogIsAdoptedAndKept) {
-  const std::string logBytes =
-      "Alter Titel\r\n" + record("DL1A", "100") + "\r\n" + record("DL1A", "100", true) + "\r\n" + record("DL2B", "40");
+  const std::string logBytes = "Alter Titel\r\n" + record("DL1A", "100") + "\r\n" +
+                               record("DL1A", "100", true) + "\r\n" + record("DL2B", "40");
   put(log, logBytes);
   StationData sd = operatorAnswers();
   LogLoad load = adoptLogFile(station, log, sd, table);

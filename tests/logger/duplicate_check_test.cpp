@@ -16,10 +16,17 @@ std::string record(const std::string& call, const char* tail = "59001   59001   
 }
 
 TEST(SuffixTest, RemovesSlashAndOneOrTwoCharacters) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"DL1ABC/P", "DL1ABC"}, {"DL1ABC/MM", "DL1ABC"}, {"DL1ABC/QRP", "DL1ABC/QRP"}, {"F/DL1ABC", "F/DL1ABC"},
-      {"DL1ABC", "DL1ABC"},   {"/P", ""},              {"/", ""},                    {"A/", "A/"},
-      {"", ""},               {"AB/", "AB/"},            {"//", ""}};
+  const std::pair<const char*, const char*> cases[] = {{"DL1ABC/P", "DL1ABC"},
+                                                       {"DL1ABC/MM", "DL1ABC"},
+                                                       {"DL1ABC/QRP", "DL1ABC/QRP"},
+                                                       {"F/DL1ABC", "F/DL1ABC"},
+                                                       {"DL1ABC", "DL1ABC"},
+                                                       {"/P", ""},
+                                                       {"/", ""},
+                                                       {"A/", "A/"},
+                                                       {"", ""},
+                                                       {"AB/", "AB/"},
+                                                       {"//", ""}};
   for (const auto& [call, key] : cases) EXPECT_EQ(removeCallSuffix(call), key) << call;
 }
 
@@ -32,9 +39,16 @@ class DuplicateTest : public ::testing::Test {
   void SetUp() override {
     con.setWindow(2, 2, 79, 23);
     st.logTable.capacity = 10;
-    st.logTable.entries = {record("DL1ABC"), record("OK1XYZ/P"), record("DL 2AB"), record("G4ABC/QRP"),
-                           record("ON4ABCDEFGHIJKLMN"), record("DL1ABC", "57002   59003   JO50AA     321"),
-                           "", "", "", ""};
+    st.logTable.entries = {record("DL1ABC"),
+                           record("OK1XYZ/P"),
+                           record("DL 2AB"),
+                           record("G4ABC/QRP"),
+                           record("ON4ABCDEFGHIJKLMN"),
+                           record("DL1ABC", "57002   59003   JO50AA     321"),
+                           "",
+                           "",
+                           "",
+                           ""};
     st.stationData.entryCounter = 7;  // six contacts logged
   }
 
@@ -47,9 +61,10 @@ class DuplicateTest : public ::testing::Test {
 
 TEST_F(DuplicateTest, MatchesByTheRulesOfTheCallColumn) {
   const std::pair<const char*, bool> cases[] = {
-      {"OK1XYZ", true},      {"OK1XYZ/MM", true},   {"DL1ABC/P", true},  {"DL2AB", true},
-      {"DL 2AB", false},     {"G4ABC/QRP", true},  {"G4ABC", false},     {"F/DL1ABC", false},
-      {"ON4ABCDEFGHIJKLMN", true},                   {"DL1AB", false},    {"", false}};
+      {"OK1XYZ", true}, {"OK1XYZ/MM", true}, {"DL1ABC/P", true},
+      {"DL2AB", true},  {"DL 2AB", false},   {"G4ABC/QRP", true},
+      {"G4ABC", false}, {"F/DL1ABC", false}, {"ON4ABCDEFGHIJKLMN", true},
+      {"DL1AB", false}, {"", false}};
   for (const auto& [call, duplicate] : cases) EXPECT_EQ(check(call), duplicate) << call;
 }
 

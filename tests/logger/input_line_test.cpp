@@ -57,20 +57,28 @@ INSTANTIATE_TEST_SUITE_P(
     Table, InputLineTableTest,
     ::testing::Values(
         LineCase{{P('d'), P('l'), P('1'), kEnter}, "DL1", "DL1                     ", false, false},
-        LineCase{{P('5'), P('9'), kEsc}, "59", "59                      ", false, false},  // Esc keeps the text
+        LineCase{
+            {P('5'), P('9'), kEsc}, "59", "59                      ", false, false},  // Esc keeps the text
         LineCase{{P('5'), P('9'), P('x'), kBs, kEnter}, "59", "59                      ", false, false},
         LineCase{{kBs, kBs, P('a'), kEnter}, "A", "A                       ", false, false},
-        LineCase{{P('\x84'), P('\x94'), P('\x81'), kEnter}, "\x84\x94\x81", "\x84\x94\x81                     ",
-                 false, false},  // umlauts stay small
-        LineCase{{P('j'), P('o'), Key::extended(units::scan::kF1)}, "JO", "JO                      ", true, false},
+        LineCase{{P('\x84'), P('\x94'), P('\x81'), kEnter},
+                 "\x84\x94\x81",
+                 "\x84\x94\x81                     ",
+                 false,
+                 false},  // umlauts stay small
+        LineCase{
+            {P('j'), P('o'), Key::extended(units::scan::kF1)}, "JO", "JO                      ", true, false},
         LineCase{{P('x'), Key::extended(units::scan::kAltF10)}, "X", "X                       ", false, true},
         LineCase{{P('x'), Key::extended(units::scan::kLeft)}, "X", "X                       ", false, false},
         LineCase{{kEnter}, "", "                        ", false, false},
         // Beyond 22 characters keys are ignored and not echoed.
-        LineCase{{P('1'), P('2'), P('3'), P('4'), P('5'), P('6'), P('7'), P('8'), P('9'), P('0'), P('1'), P('2'),
-                  P('3'), P('4'), P('5'), P('6'), P('7'), P('8'), P('9'), P('0'), P('A'), P('B'), P('C'), P('D'),
-                  kBs, P('Z'), kEnter},
-                 "12345678901234567890AZ", "12345678901234567890AZ  ", false, false}));
+        LineCase{{P('1'), P('2'), P('3'), P('4'), P('5'), P('6'), P('7'), P('8'), P('9'),
+                  P('0'), P('1'), P('2'), P('3'), P('4'), P('5'), P('6'), P('7'), P('8'),
+                  P('9'), P('0'), P('A'), P('B'), P('C'), P('D'), kBs,    P('Z'), kEnter},
+                 "12345678901234567890AZ",
+                 "12345678901234567890AZ  ",
+                 false,
+                 false}));
 
 TEST_F(InputLineTest, BackspaceToEmptyPutsTheCursorAtTheFieldStart) {
   backend.pushText("ab\b\b");

@@ -61,7 +61,8 @@ TEST_F(StartupDialogTest, AnIllFormedLocatorIsWarnedAbout) {
   backend.pushText("nn");
   runStartupDialog(con, st);
   bool warned = false;
-  for (int row = 1; row <= 25; ++row) warned = warned || con.rowText(row).find("Achtung") != std::string::npos;
+  for (int row = 1; row <= 25; ++row)
+    warned = warned || con.rowText(row).find("Achtung") != std::string::npos;
   EXPECT_TRUE(warned);
   EXPECT_EQ(st.stationData.ownLocator, "JO62");
 }
@@ -101,7 +102,10 @@ TEST_F(StartupDialogTest, PrinterQuestion) {
     const char* key;
     const char* status;
     bool on;
-  } cases[] = {{"j", nullptr, true}, {"J", nullptr, true}, {"j", "0x30", false}, {"n", nullptr, false},
+  } cases[] = {{"j", nullptr, true},
+               {"J", nullptr, true},
+               {"j", "0x30", false},
+               {"n", nullptr, false},
                {"\r", nullptr, false}};
   for (const auto& c : cases) {
     usePrinterStatus(c.status);
@@ -122,9 +126,9 @@ TEST_F(StartupDialogTest, UniversalTimeQuestionAndDifference) {
     const char* keys;
     bool convert;
     int hours;
-  } cases[] = {{"j\r", true, 2},    {"J3\r", true, 3},    {"\rx\r", true, 2},  {"j3x\r", true, 0},
-               {"j  \r", true, 0},  {"j-1\r", true, -1},  {"j$A\r", true, 10}, {"n", false, 0},
-               {"x", false, 0},     {"j 5\r", true, 5}};
+  } cases[] = {{"j\r", true, 2},   {"J3\r", true, 3},   {"\rx\r", true, 2},  {"j3x\r", true, 0},
+               {"j  \r", true, 0}, {"j-1\r", true, -1}, {"j$A\r", true, 10}, {"n", false, 0},
+               {"x", false, 0},    {"j 5\r", true, 5}};
   for (const auto& c : cases) {
     st = LoggerState{};
     st.commandLineName = path("ut");
@@ -157,7 +161,7 @@ TEST_F(StartupDialogTest, ALoneLogIsAdoptedNotOverwritten) {
 }
 
 TEST(UtcOffsetTest, TypedDifferences) {
-  const std::pair<const char*, int> cases[] = {{"", 2},   {"3", 3},  {"x", 2},  {"3x", 0},
+  const std::pair<const char*, int> cases[] = {{"", 2},    {"3", 3},   {"x", 2},  {"3x", 0},
                                                {"   ", 0}, {"-4", -4}, {"+1", 1}, {"$10", 16}};
   for (const auto& [typed, hours] : cases) EXPECT_EQ(utcOffsetFromText(typed), hours) << typed;
 }

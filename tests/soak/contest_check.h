@@ -31,9 +31,10 @@ inline std::vector<std::string> logRecords(const std::string& log) {
 }
 
 // `records` receives the number of records on success.
-inline testing::AssertionResult contestFilesConsistent(const std::filesystem::path& dir, const std::string& name,
-                                                       int* records = nullptr) {
-  const std::string stationFile = (dir / (name + ".dat")).string(), logFile = (dir / (name + ".log")).string();
+inline testing::AssertionResult contestFilesConsistent(const std::filesystem::path& dir,
+                                                       const std::string& name, int* records = nullptr) {
+  const std::string stationFile = (dir / (name + ".dat")).string(),
+                    logFile = (dir / (name + ".log")).string();
   const std::string log = e2e::readFile(logFile);
   if (!log.ends_with("\r\n")) return testing::AssertionFailure() << "the log does not end in CR LF:\n" << log;
   const std::vector<std::string> lines = logRecords(log);
@@ -53,15 +54,16 @@ inline testing::AssertionResult contestFilesConsistent(const std::filesystem::pa
   const int count = static_cast<int>(lines.size());
   if (load.adopted != 0 || load.storedCount != count || stationData.entryCounter != count + 1 ||
       stationData.score != sum) {
-    return testing::AssertionFailure() << "station file counts " << load.storedCount << " contacts and "
-                                       << stationData.score << " points, the log holds " << count << " records worth "
-                                       << sum << " points (" << load.adopted << " taken in)\n"
-                                       << e2e::readFile(stationFile) << log;
+    return testing::AssertionFailure()
+           << "station file counts " << load.storedCount << " contacts and " << stationData.score
+           << " points, the log holds " << count << " records worth " << sum << " points (" << load.adopted
+           << " taken in)\n"
+           << e2e::readFile(stationFile) << log;
   }
   for (int k = 0; k < count; ++k) {
     if (table.entries[static_cast<std::size_t>(k)] != lines[static_cast<std::size_t>(k)])
-      return testing::AssertionFailure() << "record " << k + 1 << " loads as \""
-                                         << table.entries[static_cast<std::size_t>(k)] << "\"";
+      return testing::AssertionFailure()
+             << "record " << k + 1 << " loads as \"" << table.entries[static_cast<std::size_t>(k)] << "\"";
   }
   if (records != nullptr) *records = count;
   return testing::AssertionSuccess();

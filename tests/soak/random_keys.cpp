@@ -30,10 +30,12 @@ constexpr int kModifiers[] = {0, 0, 0, 2, 3, 4, 5, 6, 7, 8};
 
 constexpr std::string_view kUmlauts[] = {"ä", "ö", "ü", "Ä", "Ö", "Ü", "ß", "é", "½", "€"};
 constexpr std::string_view kGarbageBytes = "[O;0123456789~ABCDEPQRSHFZ$^@?\x1b";
-constexpr std::string_view kPrefixes[] = {"dl", "DK", "ok", "SP", "oe", "PA", "g", "ON", "hb9", "F", "YU", "lz"};
+constexpr std::string_view kPrefixes[] = {"dl", "DK", "ok",  "SP", "oe", "PA",
+                                          "g",  "ON", "hb9", "F",  "YU", "lz"};
 
 bool endsProgram(const units::Key& k) {
-  return k.kind == units::Key::Kind::Break || (k.kind == units::Key::Kind::Extended && k.value == units::scan::kAltF10);
+  return k.kind == units::Key::Kind::Break ||
+         (k.kind == units::Key::Kind::Extended && k.value == units::scan::kAltF10);
 }
 
 int f1Count(const std::vector<units::Key>& keys) {
@@ -67,20 +69,29 @@ std::string RandomKeys::draw() {
   static constexpr std::array<double, 10> kWeights = {450, 40, 40, 100, 60, 15, 200, 20, 20, 1.0};
   std::discrete_distribution<int> kind(kWeights.begin(), kWeights.end());
   switch (kind(rng_)) {
-    case 0: return std::string(1, static_cast<char>(pick(0x20, 0x7e)));
-    case 1: return typedItem();
-    case 2: return std::string(kUmlauts[static_cast<std::size_t>(pick(0, std::size(kUmlauts) - 1))]);
+    case 0:
+      return std::string(1, static_cast<char>(pick(0x20, 0x7e)));
+    case 1:
+      return typedItem();
+    case 2:
+      return std::string(kUmlauts[static_cast<std::size_t>(pick(0, std::size(kUmlauts) - 1))]);
     case 3: {
       // A control byte; DEL stands in for 0x20 and for Ctrl+C and Esc, which have keys of their own.
       int c = pick(0, 0x20);
       return std::string(1, static_cast<char>(c == 0x03 || c == 0x1b || c == 0x20 ? 0x7f : c));
     }
-    case 4: return "\r";
-    case 5: return "\x1b";
-    case 6: return extendedKey();
-    case 7: return escapeGarbage();
-    case 8: return brokenUtf8();
-    default: return std::string(kF1);
+    case 4:
+      return "\r";
+    case 5:
+      return "\x1b";
+    case 6:
+      return extendedKey();
+    case 7:
+      return escapeGarbage();
+    case 8:
+      return brokenUtf8();
+    default:
+      return std::string(kF1);
   }
 }
 
@@ -100,11 +111,16 @@ std::string RandomKeys::typedItem() {
   switch (pick(0, 3)) {
     case 0:
       item = std::string(kPrefixes[static_cast<std::size_t>(pick(0, std::size(kPrefixes) - 1))]) +
-             std::to_string(pick(0, 9)) + static_cast<char>('a' + pick(0, 3)) + static_cast<char>('a' + pick(0, 4));
+             std::to_string(pick(0, 9)) + static_cast<char>('a' + pick(0, 3)) +
+             static_cast<char>('a' + pick(0, 4));
       if (pick(0, 9) == 0) item += "/p";
       break;
-    case 1: item = "5" + std::to_string(pick(1, 9)) + (pick(0, 1) ? "9" : ""); break;
-    case 2: item = "5" + std::to_string(pick(1, 9)) + "9" + std::to_string(pick(100, 999)); break;
+    case 1:
+      item = "5" + std::to_string(pick(1, 9)) + (pick(0, 1) ? "9" : "");
+      break;
+    case 2:
+      item = "5" + std::to_string(pick(1, 9)) + "9" + std::to_string(pick(100, 999));
+      break;
     default: {
       item = {static_cast<char>('A' + pick(0, 17)), static_cast<char>('A' + pick(0, 17)),
               static_cast<char>('0' + pick(0, 9)),  static_cast<char>('0' + pick(0, 9)),
@@ -128,10 +144,14 @@ std::string RandomKeys::escapeGarbage() {
 // byte, or a byte UTF-8 never uses.
 std::string RandomKeys::brokenUtf8() {
   switch (pick(0, 3)) {
-    case 0: return std::string(1, static_cast<char>(pick(0xc2, 0xdf)));
-    case 1: return {static_cast<char>(pick(0xe0, 0xf4)), static_cast<char>(pick(0x80, 0xbf))};
-    case 2: return std::string(1, static_cast<char>(pick(0x80, 0xbf)));
-    default: return std::string(1, static_cast<char>(pick(0xf5, 0xff)));
+    case 0:
+      return std::string(1, static_cast<char>(pick(0xc2, 0xdf)));
+    case 1:
+      return {static_cast<char>(pick(0xe0, 0xf4)), static_cast<char>(pick(0x80, 0xbf))};
+    case 2:
+      return std::string(1, static_cast<char>(pick(0x80, 0xbf)));
+    default:
+      return std::string(1, static_cast<char>(pick(0xf5, 0xff)));
   }
 }
 

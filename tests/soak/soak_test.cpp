@@ -33,7 +33,8 @@ constexpr Size kSmallSizes[] = {{40, 10}, {60, 20}, {79, 25}, {80, 24}};
 constexpr Size kLargeSizes[] = {{80, 25}, {100, 30}, {132, 43}};
 
 std::uint32_t soakSeed() {
-  if (const char* s = std::getenv("TARVIK_SOAK_SEED")) return static_cast<std::uint32_t>(std::strtoul(s, nullptr, 10));
+  if (const char* s = std::getenv("TARVIK_SOAK_SEED"))
+    return static_cast<std::uint32_t>(std::strtoul(s, nullptr, 10));
   return std::random_device{}();
 }
 
@@ -57,7 +58,8 @@ class SoakTest : public e2e::LoggerTest {
   // Whether the logger has ended, without reaping it.
   bool loggerEnded() const {
     siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(pty->pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+    return waitid(P_PID, static_cast<id_t>(pty->pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid != 0;
   }
 
   // Writes `bytes` as fast as the logger takes them, reading its output all
@@ -74,7 +76,8 @@ class SoakTest : public e2e::LoggerTest {
       bytes.remove_prefix(n);
       pty->pump(n == 0 ? 20ms : 0ms);
       if (n > 0) lastTaken = std::chrono::steady_clock::now();
-      ASSERT_LT(std::chrono::steady_clock::now() - lastTaken, kStall) << "the logger takes no keys\n" << pty->dump();
+      ASSERT_LT(std::chrono::steady_clock::now() - lastTaken, kStall) << "the logger takes no keys\n"
+                                                                      << pty->dump();
     }
   }
 
@@ -90,7 +93,9 @@ class SoakTest : public e2e::LoggerTest {
     const std::string stated = std::to_string(size.columns) + "×" + std::to_string(size.rows) + ".";
     if (size.tooSmall()) {
       ASSERT_TRUE(pty->waitFor(
-          [&] { return pty->screenContains("Bitte das Terminal auf mindestens") && pty->screenContains(stated); },
+          [&] {
+            return pty->screenContains("Bitte das Terminal auf mindestens") && pty->screenContains(stated);
+          },
           "the notice for " + stated, 20s));
     } else {
       ASSERT_TRUE(pty->waitFor([&] { return bool(showsForm()); }, "the form at " + stated, 20s));

@@ -37,13 +37,13 @@ TEST_F(CaseInsensitivePathTest, ResolvesEachComponent) {
     std::string asked, found;
   };
   const Case cases[] = {
-      {"/Kontest/Juni/juni.dat", "/Kontest/Juni/juni.dat"},    // exact
-      {"/KONTEST/JUNI/JUNI.DAT", "/Kontest/Juni/juni.dat"},    // every component folded
+      {"/Kontest/Juni/juni.dat", "/Kontest/Juni/juni.dat"},  // exact
+      {"/KONTEST/JUNI/JUNI.DAT", "/Kontest/Juni/juni.dat"},  // every component folded
       {"/kontest/juni/juni.log", "/Kontest/Juni/JUNI.LOG"},
-      {"/KONTEST/PRÜFUNG.DAT", "/Kontest/prüfung.dat"},        // umlauts fold too
-      {"/BOTH.DAT", "/BOTH.DAT"},                             // the exact one wins
+      {"/KONTEST/PRÜFUNG.DAT", "/Kontest/prüfung.dat"},  // umlauts fold too
+      {"/BOTH.DAT", "/BOTH.DAT"},                        // the exact one wins
       {"/both.dat", "/both.dat"},
-      {"/KONTEST/MAI/MAI.DAT", "/Kontest/MAI/MAI.DAT"},        // the rest kept from the first miss
+      {"/KONTEST/MAI/MAI.DAT", "/Kontest/MAI/MAI.DAT"},  // the rest kept from the first miss
       {"/nix.dat", "/nix.dat"},
   };
   for (const Case& c : cases) {

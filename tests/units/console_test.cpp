@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ControlCase{"abc", 4, 1, "abc       ", "          "},
                       ControlCase{"abc\b", 3, 1, "abc       ", "          "},
                       ControlCase{"abc\bX", 4, 1, "abX       ", "          "},
-                      ControlCase{"\b\bX", 2, 1, "X         ", "          "},   // no step left of the edge
+                      ControlCase{"\b\bX", 2, 1, "X         ", "          "},  // no step left of the edge
                       ControlCase{"abc\rX", 2, 1, "Xbc       ", "          "},
                       ControlCase{"abc\nX", 5, 2, "abc       ", "   X      "},  // LF keeps the column
                       ControlCase{"ab\r\ncd", 3, 2, "ab        ", "cd        "},
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AttrCase{0x96, [](Console& c) { c.setTextColour(6); }, 0x16},   // blink cleared
                       AttrCase{0x70, [](Console& c) { c.setTextColour(16); }, 0xF0},  // title prompt
                       AttrCase{0x00, [](Console& c) { c.setTextColour(140); }, 0x8C},
-                      AttrCase{0x8C, [](Console& c) { c.setBackground(9); }, 0x9C},   // mod 8
+                      AttrCase{0x8C, [](Console& c) { c.setBackground(9); }, 0x9C},  // mod 8
                       AttrCase{0x06, [](Console& c) { c.highIntensity(); }, 0x0E},
                       AttrCase{0x8E, [](Console& c) { c.lowIntensity(); }, 0x86},
                       AttrCase{0x4E, [](Console& c) { c.normalAttribute(); }, 0x07}));

@@ -28,25 +28,29 @@ TEST(Cp437Test, KnownCodes) {
     char32_t glyph;
   };
   const Case cases[] = {
-      {0x01, U'☺'}, {0x0D, U'♪'}, {0x14, U'¶'}, {0x15, U'§'}, {0x1B, U'←'}, {0x20, U' '},
-      {0x41, U'A'}, {0x7E, U'~'}, {0x7F, U'⌂'}, {0x80, U'Ç'}, {0x81, U'ü'}, {0x84, U'ä'},
-      {0x8E, U'Ä'}, {0x94, U'ö'}, {0x99, U'Ö'}, {0x9A, U'Ü'}, {0x9E, U'₧'}, {0xA8, U'¿'},
-      {0xB0, U'░'}, {0xB3, U'│'}, {0xBA, U'║'}, {0xC4, U'─'}, {0xC9, U'╔'}, {0xCD, U'═'},
-      {0xDB, U'█'}, {0xE1, U'ß'}, {0xE6, U'µ'}, {0xEA, U'Ω'}, {0xF8, U'°'}, {0xFA, U'·'},
-      {0xFD, U'²'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
+      {0x01, U'☺'}, {0x0D, U'♪'}, {0x14, U'¶'}, {0x15, U'§'}, {0x1B, U'←'},      {0x20, U' '}, {0x41, U'A'},
+      {0x7E, U'~'}, {0x7F, U'⌂'}, {0x80, U'Ç'}, {0x81, U'ü'}, {0x84, U'ä'},      {0x8E, U'Ä'}, {0x94, U'ö'},
+      {0x99, U'Ö'}, {0x9A, U'Ü'}, {0x9E, U'₧'}, {0xA8, U'¿'}, {0xB0, U'░'},      {0xB3, U'│'}, {0xBA, U'║'},
+      {0xC4, U'─'}, {0xC9, U'╔'}, {0xCD, U'═'}, {0xDB, U'█'}, {0xE1, U'ß'},      {0xE6, U'µ'}, {0xEA, U'Ω'},
+      {0xF8, U'°'}, {0xFA, U'·'}, {0xFD, U'²'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
   };
   for (const Case& c : cases) EXPECT_EQ(cp437ToUnicode(c.code), c.glyph) << int(c.code);
 }
 
 TEST(Cp437Test, CharactersTheCodePageLacks) {
-  for (char32_t ch : {U'€', U'×', U'ø', U'😀', char32_t{0x110000}}) EXPECT_FALSE(unicodeToCp437(ch)) << int(ch);
+  for (char32_t ch : {U'€', U'×', U'ø', U'😀', char32_t{0x110000}})
+    EXPECT_FALSE(unicodeToCp437(ch)) << int(ch);
   EXPECT_EQ(unicodeToCp437(U'\n'), 10);  // controls stand for themselves
-  EXPECT_EQ(unicodeToCp437(U'ẞ'), 225);   // capital sharp s as the small one
+  EXPECT_EQ(unicodeToCp437(U'ẞ'), 225);  // capital sharp s as the small one
 }
 
 TEST(Cp437Test, TextBothWays) {
-  EXPECT_EQ(cp437ToUtf8("Gr\x81\xE1" "e \xC4\r\n"), "Grüße ─\r\n");
-  EXPECT_EQ(utf8ToCp437("Grüße ─\r\n"), "Gr\x81\xE1" "e \xC4\r\n");
+  EXPECT_EQ(cp437ToUtf8("Gr\x81\xE1"
+                        "e \xC4\r\n"),
+            "Grüße ─\r\n");
+  EXPECT_EQ(utf8ToCp437("Grüße ─\r\n"),
+            "Gr\x81\xE1"
+            "e \xC4\r\n");
   EXPECT_EQ(utf8ToCp437("5 € × 2"), "5   2");
 }
 
@@ -56,13 +60,13 @@ TEST(Cp437Test, BrokenUtf8IsLeftOut) {
     const char* cp437;
   };
   const Case cases[] = {
-      {"a\xC3", "a"},             // cut at the end
-      {"a\xC3z", "az"},           // cut in the middle
-      {"\xA4z", "z"},             // a stray continuation byte
-      {"\xC0\xAFz", "z"},         // overlong '/'
-      {"\xE0\x80\x8Az", "z"},     // overlong line feed
-      {"\xED\xA0\x80z", "z"},     // a surrogate
-      {"\xF4\x90\x80\x80z", "z"}, // beyond U+10FFFF
+      {"a\xC3", "a"},              // cut at the end
+      {"a\xC3z", "az"},            // cut in the middle
+      {"\xA4z", "z"},              // a stray continuation byte
+      {"\xC0\xAFz", "z"},          // overlong '/'
+      {"\xE0\x80\x8Az", "z"},      // overlong line feed
+      {"\xED\xA0\x80z", "z"},      // a surrogate
+      {"\xF4\x90\x80\x80z", "z"},  // beyond U+10FFFF
       {"\xFFz", "z"},
   };
   for (const Case& c : cases) EXPECT_EQ(utf8ToCp437(c.utf8), c.cp437) << c.utf8;

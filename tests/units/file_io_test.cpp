@@ -129,8 +129,8 @@ TEST_F(FileIoTest, ReplaceFlushesBeforeAndAfterTheRename) {
     return 0;
   });
   replaceFileAtomically(path("s.dat"), "neu");
-  const std::vector<FileOp> expected = {FileOp::Open,   FileOp::Write,   FileOp::Fsync,
-                                        FileOp::Close,  FileOp::Rename,  FileOp::FsyncDir};
+  const std::vector<FileOp> expected = {FileOp::Open,  FileOp::Write,  FileOp::Fsync,
+                                        FileOp::Close, FileOp::Rename, FileOp::FsyncDir};
   EXPECT_EQ(steps, expected);
 }
 
@@ -138,7 +138,8 @@ TEST_F(FileIoTest, AFailedReplaceBeforeTheRenameKeepsTheOldFile) {
   for (FileOp op : {FileOp::Open, FileOp::Write, FileOp::Fsync, FileOp::Close, FileOp::Rename}) {
     put(path("s.dat"), "alt\r\n");
     failAt(op);
-    EXPECT_THROW(replaceFileAtomically(path("s.dat"), "neuer Inhalt\r\n"), FatalError) << static_cast<int>(op);
+    EXPECT_THROW(replaceFileAtomically(path("s.dat"), "neuer Inhalt\r\n"), FatalError)
+        << static_cast<int>(op);
     setFileFaultInjector(nullptr);
     EXPECT_EQ(contents(path("s.dat")), "alt\r\n") << static_cast<int>(op);
     EXPECT_EQ(entries(), std::vector<std::string>{"s.dat"}) << static_cast<int>(op);
@@ -194,7 +195,8 @@ TEST_F(FileIoTest, ACreatedFileIsNeverSeenIncomplete) {
 }
 
 TEST_F(FileIoTest, AFailedCreateLeavesNoFile) {
-  for (FileOp op : {FileOp::Open, FileOp::Write, FileOp::Fsync, FileOp::Close, FileOp::Rename, FileOp::FsyncDir}) {
+  for (FileOp op :
+       {FileOp::Open, FileOp::Write, FileOp::Fsync, FileOp::Close, FileOp::Rename, FileOp::FsyncDir}) {
     failAt(op);
     EXPECT_THROW(createFileDurably(path("n.log"), "Titel\r\n"), FatalError) << static_cast<int>(op);
     setFileFaultInjector(nullptr);
@@ -209,9 +211,10 @@ TEST_F(FileIoTest, MessagesAreGermanWithTheSystemReason) {
     appendDurably(path("l.log"), "x\r\n");
     FAIL() << "no error";
   } catch (const FatalError& e) {
-    EXPECT_EQ(std::string(e.what()), utf8ToCp437("Die Datei »") + path("l.log") +
-                                         utf8ToCp437("« konnte nicht geschrieben werden: Kein Platz mehr auf dem "
-                                                     "Datenträger"));
+    EXPECT_EQ(std::string(e.what()),
+              utf8ToCp437("Die Datei »") + path("l.log") +
+                  utf8ToCp437("« konnte nicht geschrieben werden: Kein Platz mehr auf dem "
+                              "Datenträger"));
   }
 }
 

@@ -137,14 +137,18 @@ TEST(KeyDecoderTest, AfterTheTimeoutTheBytesAreKeysOfTheirOwn) {
 struct EscCase {
   const char* name;
   std::string bytes;
-  Keys atOnce;      // keys as the bytes arrive
-  Keys onTimeout;   // keys once the timeout passed
+  Keys atOnce;     // keys as the bytes arrive
+  Keys onTimeout;  // keys once the timeout passed
 };
 
 // Esc followed by what is no sequence: the Esc stays an Esc, nothing is lost.
 TEST(KeyDecoderTest, EscBeforeOtherKeys) {
   const EscCase cases[] = {
-      {"Esc then a letter", "\x1b" "a", {Key::plain(27), Key::plain('a')}, {}},
+      {"Esc then a letter",
+       "\x1b"
+       "a",
+       {Key::plain(27), Key::plain('a')},
+       {}},
       {"Esc then Enter", "\x1b\r", {Key::plain(27), Key::plain(13)}, {}},
       {"two Esc", "\x1b\x1b", {}, {Key::plain(27), Key::plain(27)}},
       {"three Esc", "\x1b\x1b\x1b", {Key::plain(27)}, {Key::plain(27), Key::plain(27)}},
@@ -203,7 +207,10 @@ TEST(KeyDecoderTest, ABrokenSequenceKeepsTheKeyThatBrokeIt) {
   KeyDecoder d;
   EXPECT_EQ(feedAll(d, "\x1b[1\r"), (Keys{Key::plain(13)}));
   EXPECT_EQ(feedAll(d, "\x1b[1\x1b[A"), (Keys{ext(72)}));
-  EXPECT_EQ(feedAll(d, "\xc3" "a"), (Keys{Key::plain('a')}));
+  EXPECT_EQ(feedAll(d,
+                    "\xc3"
+                    "a"),
+            (Keys{Key::plain('a')}));
 }
 
 TEST(KeyDecoderTest, Utf8BecomesCp437) {
@@ -224,8 +231,8 @@ TEST(KeyDecoderTest, ControlBytes) {
     Key key;
   };
   const Case cases[] = {
-      {0x03, Key::ctrlBreak()},    {0x0d, Key::plain(13)}, {0x0a, Key::plain(13)}, {0x7f, Key::plain(8)},
-      {0x08, Key::plain(8)},       {0x19, Key::plain(25)}, {0x09, Key::plain(9)},  {0x01, Key::plain(1)},
+      {0x03, Key::ctrlBreak()}, {0x0d, Key::plain(13)}, {0x0a, Key::plain(13)}, {0x7f, Key::plain(8)},
+      {0x08, Key::plain(8)},    {0x19, Key::plain(25)}, {0x09, Key::plain(9)},  {0x01, Key::plain(1)},
       {0x00, Key::extended(3)},  // Ctrl+@: a plain 0 would read as the start of an extended key
   };
   for (const Case& c : cases) {

@@ -78,25 +78,25 @@ TEST_P(LineEditorKeysTest, KeysGiveTheResultAndTheFieldShowsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LineEditorKeysTest,
-    ::testing::Values(
-        EditCase{"EmptyEnter", "", {}, ""},
-        EditCase{"DefaultKept", "JO62", {}, "JO62"},
-        EditCase{"LeftLeftDelInsert", "JO62", {kLeft, kLeft, kDel, Key::plain('7')}, "JO72"},
-        EditCase{"BackspaceAtFirstPosition", "AB", {kLeft, kLeft, kBackspace}, "AB"},
-        EditCase{"DelBehindLast", "AB", {kDel}, "AB"},
-        EditCase{"BackspaceAtEnd", "ABC", {kBackspace}, "AB"},
-        EditCase{"BackspaceInside", "ABC", {kLeft, kBackspace}, "AC"},
-        EditCase{"DelInside", "ABC", {kLeft, kLeft, kLeft, kDel}, "BC"},
-        EditCase{"CtrlYEmpties", "DL1ABC", {kCtrlY}, ""},
-        EditCase{"CtrlYThenType", "DL1ABC", {kCtrlY, Key::plain('X')}, "X"},
-        EditCase{"RightStopsBehindLast", "AB", {kRight, kRight, Key::plain('C')}, "ABC"},
-        EditCase{"LeftStopsAtFirst", "AB", {kLeft, kLeft, kLeft, kLeft, Key::plain('X')}, "XAB"},
-        EditCase{"EscAndControlCharactersInserted", "A", {kEsc, Key::plain(1)}, "A\x1B\x01"},
-        EditCase{"UmlautInserted", "", {Key::plain(0x84)}, "\x84"},
-        EditCase{"OtherExtendedKeysDoNothing", "AB",
-                 {Key::extended(scan::kF1), Key::extended(scan::kHome), Key::extended(scan::kAltF10),
-                  Key::extended(scan::kUp)},
-                 "AB"}),
+    ::testing::Values(EditCase{"EmptyEnter", "", {}, ""}, EditCase{"DefaultKept", "JO62", {}, "JO62"},
+                      EditCase{"LeftLeftDelInsert", "JO62", {kLeft, kLeft, kDel, Key::plain('7')}, "JO72"},
+                      EditCase{"BackspaceAtFirstPosition", "AB", {kLeft, kLeft, kBackspace}, "AB"},
+                      EditCase{"DelBehindLast", "AB", {kDel}, "AB"},
+                      EditCase{"BackspaceAtEnd", "ABC", {kBackspace}, "AB"},
+                      EditCase{"BackspaceInside", "ABC", {kLeft, kBackspace}, "AC"},
+                      EditCase{"DelInside", "ABC", {kLeft, kLeft, kLeft, kDel}, "BC"},
+                      EditCase{"CtrlYEmpties", "DL1ABC", {kCtrlY}, ""},
+                      EditCase{"CtrlYThenType", "DL1ABC", {kCtrlY, Key::plain('X')}, "X"},
+                      EditCase{"RightStopsBehindLast", "AB", {kRight, kRight, Key::plain('C')}, "ABC"},
+                      EditCase{
+                          "LeftStopsAtFirst", "AB", {kLeft, kLeft, kLeft, kLeft, Key::plain('X')}, "XAB"},
+                      EditCase{"EscAndControlCharactersInserted", "A", {kEsc, Key::plain(1)}, "A\x1B\x01"},
+                      EditCase{"UmlautInserted", "", {Key::plain(0x84)}, "\x84"},
+                      EditCase{"OtherExtendedKeysDoNothing",
+                               "AB",
+                               {Key::extended(scan::kF1), Key::extended(scan::kHome),
+                                Key::extended(scan::kAltF10), Key::extended(scan::kUp)},
+                               "AB"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(LineEditorTest, RedrawsTheFieldAfterEveryKey) {
@@ -137,7 +137,7 @@ TEST_F(LineEditorTest, ShowsTextBeyond80ButReturnsOnlyItsFirst80) {
   EXPECT_EQ(editLine(con, ""), typed.substr(0, 80));
   EXPECT_EQ(con.rowText(3), typed.substr(0, 80));
   EXPECT_EQ(con.rowText(4).substr(0, 6), typed.substr(80) + " ");  // wrapped by the console
-  EXPECT_EQ(con.cursorRow(), 5);  // the line after the wrapped one
+  EXPECT_EQ(con.cursorRow(), 5);                                   // the line after the wrapped one
   EXPECT_EQ(con.cursorColumn(), 1);
 }
 

@@ -52,8 +52,8 @@ Function* cupsFunction(const char* name) {
 
 struct CupsCalls {
 // The argument is a function name, pasted as a declarator and an operand of
-  // decltype; parentheses around it would not compile.
-  // NOLINTNEXTLINE(bugprone-macro-parentheses)
+// decltype; parentheses around it would not compile.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define TARVIK_CUPS_FUNCTION(name) decltype(&::name) name = cupsFunction<decltype(::name)>(#name)
   TARVIK_CUPS_FUNCTION(cupsDoRequest);
   TARVIK_CUPS_FUNCTION(cupsLastError);
@@ -114,10 +114,9 @@ std::string readFile(const fs::path& path) {
 class CupsPrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/sbin/cupsdisable",
-                             "/usr/lib/cups/backend/socket"}) {
-      if (access(tool, X_OK) != 0)
-        GTEST_SKIP() << tool << " missing (Debian packages cups, cups-client)";
+    for (const char* tool :
+         {"/usr/sbin/cupsd", "/usr/sbin/lpadmin", "/usr/sbin/cupsdisable", "/usr/lib/cups/backend/socket"}) {
+      if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " missing (Debian packages cups, cups-client)";
     }
     if (cupsHandle() == nullptr) GTEST_SKIP() << "libcups.so.2 missing (Debian package libcups2)";
     char tmpl[] = "/tmp/tarvik-cups-XXXXXX";
@@ -131,8 +130,7 @@ class CupsPrinterTest : public ::testing::Test {
     cupsd_ = spawn({"/usr/sbin/cupsd", "-f", "-c", (dir_ / "cupsd.conf").string(), "-s",
                     (dir_ / "cups-files.conf").string()},
                    dir_ / "cupsd.out");
-    ASSERT_TRUE(serverAnswers()) << readFile(dir_ / "log" / "error_log")
-                                 << readFile(dir_ / "cupsd.out");
+    ASSERT_TRUE(serverAnswers()) << readFile(dir_ / "log" / "error_log") << readFile(dir_ / "cupsd.out");
     for (const char* name :
          {"TARVIK_PRINTER", "CUPS_SERVER", "CUPS_SERVERROOT", "LPDEST", "PRINTER", "HOME"}) {
       const char* value = std::getenv(name);
@@ -144,17 +142,14 @@ class CupsPrinterTest : public ::testing::Test {
     setenv("CUPS_SERVERROOT", (dir_ / "client").c_str(), 1);
     setenv("CUPS_SERVER", socket_.c_str(), 1);
     cups().cupsSetServer(socket_.c_str());
-    ASSERT_EQ(
-        tool("lpadmin", {"-p", kQueue, "-E", "-v", "socket://127.0.0.1:" + std::to_string(port_)}),
-        0)
+    ASSERT_EQ(tool("lpadmin", {"-p", kQueue, "-E", "-v", "socket://127.0.0.1:" + std::to_string(port_)}), 0)
         << readFile(dir_ / "tools.out");
   }
 
   void TearDown() override {
     if (cupsd_ > 0) {
       kill(cupsd_, SIGTERM);
-      if (waitChild(cupsd_, Clock::now() + std::chrono::seconds(5)) == -1)
-        ADD_FAILURE() << "cupsd hung";
+      if (waitChild(cupsd_, Clock::now() + std::chrono::seconds(5)) == -1) ADD_FAILURE() << "cupsd hung";
     }
     if (listener_ >= 0) close(listener_);
     for (const auto& [name, value] : saved_) {
@@ -176,11 +171,10 @@ class CupsPrinterTest : public ::testing::Test {
     const std::string d = dir_.string();
     for (const char* sub : {"spool", "cache", "state", "log"}) fs::create_directory(dir_ / sub);
     std::ofstream(dir_ / "cups-files.conf")
-        << "ServerRoot " << d << "\nRequestRoot " << d << "/spool\nTempDir " << d
-        << "/spool\nCacheDir " << d << "/cache\nStateDir " << d << "/state\nErrorLog " << d
-        << "/log/error_log\nAccessLog " << d << "/log/access_log\nPageLog " << d
-        << "/log/page_log\nUser " << user << "\nGroup " << group << "\nSystemGroup "
-        << (root ? "root" : group) << "\n";
+        << "ServerRoot " << d << "\nRequestRoot " << d << "/spool\nTempDir " << d << "/spool\nCacheDir " << d
+        << "/cache\nStateDir " << d << "/state\nErrorLog " << d << "/log/error_log\nAccessLog " << d
+        << "/log/access_log\nPageLog " << d << "/log/page_log\nUser " << user << "\nGroup " << group
+        << "\nSystemGroup " << (root ? "root" : group) << "\n";
     // Only our own socket, no browsing, and no authentication for anything.
     std::ofstream(dir_ / "cupsd.conf")
         << "Listen " << socket_ << "\nLogLevel debug\nBrowsing No\nDefaultAuthType None\n"
@@ -203,8 +197,8 @@ class CupsPrinterTest : public ::testing::Test {
   bool serverAnswers() {
     const auto deadline = Clock::now() + kDeadline;
     while (Clock::now() < deadline) {
-      if (http_t* http = cups().httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC,
-                                             HTTP_ENCRYPTION_NEVER, 1, 200, nullptr)) {
+      if (http_t* http = cups().httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
+                                             200, nullptr)) {
         cups().httpClose(http);
         return true;
       }
@@ -221,8 +215,8 @@ class CupsPrinterTest : public ::testing::Test {
 
   // Sets the queue's printer-state-reasons as a printer's backend would.
   void setReasons(const std::vector<const char*>& reasons) {
-    http_t* http = cups().httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC,
-                                       HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr);
+    http_t* http =
+        cups().httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr);
     ASSERT_NE(http, nullptr);
     char uri[HTTP_MAX_URI];
     cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
@@ -274,12 +268,12 @@ class CupsPrinterTest : public ::testing::Test {
 
   // The job's attribute `name` as text, from the server's job history.
   std::string jobAttribute(int job, const char* name) {
-    http_t* http = cups().httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC,
-                                       HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr);
+    http_t* http =
+        cups().httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr);
     ipp_t* request = cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     char uri[HTTP_MAX_URI];
-    cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
-                            "/jobs/%d", job);
+    cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d",
+                            job);
     cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
     ipp_t* response = cups().cupsDoRequest(http, request, "/");
     char value[256] = "<none>";

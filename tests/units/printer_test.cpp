@@ -27,8 +27,7 @@ namespace fs = std::filesystem;
 void forgetCupsServer() {
   void* lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_NOLOAD);
   if (lib == nullptr) return;
-  if (void* set = dlsym(lib, "cupsSetServer"))
-    reinterpret_cast<decltype(&cupsSetServer)>(set)(nullptr);
+  if (void* set = dlsym(lib, "cupsSetServer")) reinterpret_cast<decltype(&cupsSetServer)>(set)(nullptr);
   dlclose(lib);
 }
 
@@ -101,8 +100,8 @@ class PrinterTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  static constexpr const char* kVariables[] = {"TARVIK_PRINTER", "TARVIK_PRINTER_STATUS",
-                                               "CUPS_SERVER", "LPDEST", "PRINTER"};
+  static constexpr const char* kVariables[] = {"TARVIK_PRINTER", "TARVIK_PRINTER_STATUS", "CUPS_SERVER",
+                                               "LPDEST", "PRINTER"};
   fs::path dir_;
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
@@ -169,8 +168,7 @@ TEST_F(PrinterTest, FailuresNameTheFileOrDevice) {
     const char* status;
   };
   const Case cases[] = {
-      {"file:" + (dir_ / "fehlt" / "out.prn").string(), (dir_ / "fehlt" / "out.prn").string(),
-       "on line"},
+      {"file:" + (dir_ / "fehlt" / "out.prn").string(), (dir_ / "fehlt" / "out.prn").string(), "on line"},
       {(dir_ / "lp9").string(), (dir_ / "lp9").string(), "kein Port"},
       // A device that is no printer answers no status byte.
       {"/dev/null", "", "off line - Error"},

@@ -45,12 +45,13 @@ class ScreenUnitTest : public ::testing::Test {
   }
   // `count` cells of an absolute row from `column`, as UTF-8.
   std::string cells(int column, int row, int count) const {
-    return cp437ToUtf8(con.rowText(row).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(count)));
+    return cp437ToUtf8(
+        con.rowText(row).substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(count)));
   }
 };
 
 struct StyleCase {
-  const char* style;  // CP437 (ASCII here)
+  const char* style;    // CP437 (ASCII here)
   const char* rows[4];  // columns 2-8 of rows 2-5, UTF-8; the frame is (3, 7, 2, 5)
 };
 
@@ -128,7 +129,8 @@ TEST_F(ScreenUnitTest, AFrameEndingInTheWindowsLastCellScrollsTheWindow) {
 // Each cell of a screen showing the frame (left, right, top, bottom) of at
 // least 3x3 cells: the border, a blank inside, and outside it the cells of
 // `before`.
-void expectFrameScreen(const Screen& s, int left, int right, int top, int bottom, const Screen& before, int step) {
+void expectFrameScreen(const Screen& s, int left, int right, int top, int bottom, const Screen& before,
+                       int step) {
   const Cell blank{' ', 0x0E};
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
@@ -142,9 +144,9 @@ void expectFrameScreen(const Screen& s, int left, int right, int top, int bottom
       if (row == bottom && column == left) expected.ch = 0xC8;
       if (row == bottom && column == right) expected.ch = 0xBC;
       if (s.at(column, row) == expected) continue;
-      ADD_FAILURE() << "step " << step << ": cell (" << column << ", " << row << ") is " << int(s.at(column, row).ch)
-                    << "/" << int(s.at(column, row).attr) << ", expected " << int(expected.ch) << "/"
-                    << int(expected.attr);
+      ADD_FAILURE() << "step " << step << ": cell (" << column << ", " << row << ") is "
+                    << int(s.at(column, row).ch) << "/" << int(s.at(column, row).attr) << ", expected "
+                    << int(expected.ch) << "/" << int(expected.attr);
       return;
     }
   }

@@ -78,9 +78,7 @@ class Terminal {
 bool isRgb(const VTermColor& c, const std::uint8_t (&rgb)[3]) {
   return VTERM_COLOR_IS_RGB(&c) && c.rgb.red == rgb[0] && c.rgb.green == rgb[1] && c.rgb.blue == rgb[2];
 }
-bool isIndex(const VTermColor& c, int index) {
-  return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == index;
-}
+bool isIndex(const VTermColor& c, int index) { return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == index; }
 
 // Every cell shows its glyph in its colours; the foreground of blanks is free.
 void expectShows(const Terminal& term, const Screen& screen, ColourMode mode) {
@@ -98,7 +96,8 @@ void expectShows(const Terminal& term, const Screen& screen, ColourMode mode) {
       } else {
         bool bold = mode == ColourMode::LinuxBold && fg >= 8;
         int fgIndex = kAnsiIndex[fg & 7] + (fg >= 8 && mode == ColourMode::Ansi16 ? 8 : 0);
-        ok = ok && isIndex(got.bg, kAnsiIndex[bg]) && (blank || (isIndex(got.fg, fgIndex) && got.attrs.bold == bold));
+        ok = ok && isIndex(got.bg, kAnsiIndex[bg]) &&
+             (blank || (isIndex(got.fg, fgIndex) && got.attrs.bold == bold));
       }
       ok = ok && (blank || got.attrs.blink == ((want.attr & 0x80) != 0));
       if (!ok) {
@@ -230,7 +229,8 @@ TEST_P(RendererModeTest, EveryCodeShowsAsItsGlyphAndNoControlByteGoesOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RendererModeTest,
-                         ::testing::Values(ColourMode::TrueColour, ColourMode::Ansi16, ColourMode::LinuxBold));
+                         ::testing::Values(ColourMode::TrueColour, ColourMode::Ansi16,
+                                           ColourMode::LinuxBold));
 
 class RendererTest : public ::testing::Test {
  protected:

@@ -51,7 +51,8 @@ std::vector<std::int16_t> readWav(const std::string& path) {
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto le = [&](std::size_t at, int n) {
     std::uint32_t v = 0;
-    for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(bytes.at(at + static_cast<std::size_t>(i)));
+    for (int i = n - 1; i >= 0; --i)
+      v = v << 8 | static_cast<std::uint8_t>(bytes.at(at + static_cast<std::size_t>(i)));
     return v;
   };
   EXPECT_EQ(bytes.substr(0, 4), "RIFF");
@@ -63,7 +64,8 @@ std::vector<std::int16_t> readWav(const std::string& path) {
   EXPECT_EQ(le(4, 4), bytes.size() - 8);
   EXPECT_EQ(le(40, 4), bytes.size() - 44);
   std::vector<std::int16_t> samples;
-  for (std::size_t at = 44; at + 1 < bytes.size(); at += 2) samples.push_back(static_cast<std::int16_t>(le(at, 2)));
+  for (std::size_t at = 44; at + 1 < bytes.size(); at += 2)
+    samples.push_back(static_cast<std::int16_t>(le(at, 2)));
   return samples;
 }
 
@@ -148,7 +150,8 @@ TEST_F(WavTones, RisingSweepStepsBy100HzEvery4Ms) {
   const std::size_t step = 4 * kSamplesPerMs;
   for (std::size_t i = 1; i <= 50; ++i) {
     // 100·i Hz for 4 ms gives 0.8·i half-periods.
-    EXPECT_NEAR(crossingsIn(samples, (i - 1) * step, i * step), 0.8 * static_cast<double>(i), 1.0) << "step " << i;
+    EXPECT_NEAR(crossingsIn(samples, (i - 1) * step, i * step), 0.8 * static_cast<double>(i), 1.0)
+        << "step " << i;
   }
 }
 
@@ -235,15 +238,16 @@ TEST_P(ToneFallback, ChoosesQuietlyWithoutAnAudioDevice) {
   EXPECT_EQ(backend.pausedMs(), 600);  // a silent signal still takes its time
 }
 
-INSTANTIATE_TEST_SUITE_P(Tones, ToneFallback,
-                         ::testing::Values(FallbackCase{"LinuxConsoleBell",
-                                                        "",
-                                                        true,
-                                                        ToneBackend::consoleBell,
-                                                        {kBell700, kBellOff, kBell700, kBellOff, kBell700, kBellOff}},
-                                           FallbackCase{"OtherTerminalSilent", "", false, ToneBackend::none, {}},
-                                           FallbackCase{"OffEvenOnTheConsole", "off", true, ToneBackend::none, {}}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Tones, ToneFallback,
+    ::testing::Values(FallbackCase{"LinuxConsoleBell",
+                                   "",
+                                   true,
+                                   ToneBackend::consoleBell,
+                                   {kBell700, kBellOff, kBell700, kBellOff, kBell700, kBellOff}},
+                      FallbackCase{"OtherTerminalSilent", "", false, ToneBackend::none, {}},
+                      FallbackCase{"OffEvenOnTheConsole", "off", true, ToneBackend::none, {}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Tones, DefaultSettingNeverFails) {
   unsetenv("TARVIK_SOUND");

@@ -20,8 +20,7 @@ TEST_P(UpperCaseTest, TurnsLettersAndUmlautsIntoCapitals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UpperCaseTest,
-                         ::testing::Values(UpperCase{"grüße an jö2/x", "GRÜßE AN JÖ2/X"},
-                                           UpperCase{"", ""},
+                         ::testing::Values(UpperCase{"grüße an jö2/x", "GRÜßE AN JÖ2/X"}, UpperCase{"", ""},
                                            UpperCase{"äöü ÄÖÜ", "ÄÖÜ ÄÖÜ"},
                                            UpperCase{"éàçâ ß", "éàçâ ß"},  // no capitals for these
                                            UpperCase{"@az[`{AZ", "@AZ[`{AZ"},
