@@ -48,34 +48,20 @@ constexpr int kScoreOfFirst[] = {0, 502, 502, 507};
 // The serial number in a record's sent field (report of two digits first).
 int sentSerial(const std::string& record) { return std::stoi(record.substr(39, 3)); }
 
-class CommitDurabilityTest : public testing::LoggerFixture {
+class CommitDurabilityTest : public testing::ContestFixture {
  protected:
   std::string beforeLog, beforeStation;  // the files before the third commit
   std::string cleanLog, cleanStation;    // the files after a clean third commit
 
   void TearDown() override {
     units::setFileFaultInjector(nullptr);
-    LoggerFixture::TearDown();
+    ContestFixture::TearDown();
   }
 
   // A contest in its own folder with two contacts (the second a duplicate) and
   // the third one entered, not yet committed.
   void prepare(const std::string& folder) {
-    fs::create_directory(dir / folder);
-    st = LoggerState{};
-    st.stationFileName = path(folder + "/juni.dat");
-    st.logFileName = path(folder + "/juni.log");
-    st.stationData.ownLocator = "JO62QM";
-    st.stationData.ownCall = "DL1XYZ";
-    st.stationData.group = "A";
-    createContestFiles(st.stationFileName, st.logFileName, st.stationData);
-    allocateLogTable(st.logTable, 1'000'000);
-    Position own = locatorToPosition("JO62QM");
-    st.stationData.ownLongitude = own.longitude;
-    st.stationData.ownLatitude = own.latitude;
-    buildSerialText(st);
-    backend.setTime({2026, 6, 6, 14, 30, 0});
-    drawEntryForm(con, st);
+    startContest(folder);
     type({"DL1ABC", "59", "59012", "JN58TD"});
     commit();
     type({"DL1ABC/P", "57"});
@@ -83,18 +69,6 @@ class CommitDurabilityTest : public testing::LoggerFixture {
     type({"OK1XYZ", "55", "JO62QN"});
     beforeLog = readFile(st.logFileName);
     beforeStation = readFile(st.stationFileName);
-  }
-
-  void type(std::initializer_list<const char*> items) {
-    for (const char* item : items) {
-      st.inputLine = item;
-      classifyItem(con, st);
-    }
-  }
-
-  void commit() {
-    st.commitRequested = true;
-    commitQso(con, st);
   }
 
   // The file steps of a clean third commit, and the files it leaves.

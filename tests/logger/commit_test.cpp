@@ -17,35 +17,11 @@ namespace {
 
 using testing::readFile;
 
-class CommitTest : public testing::LoggerFixture {
+class CommitTest : public testing::ContestFixture {
  protected:
   void SetUp() override {
-    LoggerFixture::SetUp();
-    st.stationFileName = path("juni.dat");
-    st.logFileName = path("juni.log");
-    st.stationData.ownLocator = "JO62QM";
-    st.stationData.ownCall = "DL1XYZ";
-    st.stationData.group = "A";
-    createContestFiles(st.stationFileName, st.logFileName, st.stationData);
-    allocateLogTable(st.logTable, 1'000'000);
-    Position own = locatorToPosition("JO62QM");
-    st.stationData.ownLongitude = own.longitude;
-    st.stationData.ownLatitude = own.latitude;
-    buildSerialText(st);
-    backend.setTime({2026, 6, 6, 14, 30, 0});
-    drawEntryForm(con, st);
-  }
-
-  void type(std::initializer_list<const char*> items) {
-    for (const char* item : items) {
-      st.inputLine = item;
-      classifyItem(con, st);
-    }
-  }
-
-  void commit() {
-    st.commitRequested = true;
-    commitQso(con, st);
+    ContestFixture::SetUp();
+    startContest();
   }
 
   std::string logRecords() const {

@@ -11,6 +11,12 @@
 #include <sstream>
 #include <string>
 
+#include "logger/classify.h"
+#include "logger/clock.h"
+#include "logger/commit.h"
+#include "logger/contest_files.h"
+#include "logger/entry_form.h"
+#include "logger/locator.h"
 #include "logger/logger_state.h"
 #include "units/headless_backend.h"
 #include "units/printer.h"
@@ -64,6 +70,43 @@ class LoggerFixture : public ::testing::Test {
   }
 
   std::string path(const std::string& name) const { return (dir / name).string(); }
+};
+
+// A new contest JO62QM / DL1XYZ / A at the entry form, and the operator's
+// steps: typed items and F1.
+class ContestFixture : public LoggerFixture {
+ protected:
+  // Sets the contest up in `folder` below the temp folder ("" for the folder itself).
+  void startContest(const std::string& folder = "") {
+    if (!folder.empty()) std::filesystem::create_directory(dir / folder);
+    const std::string prefix = folder.empty() ? "" : folder + "/";
+    st = LoggerState{};
+    st.stationFileName = path(prefix + "juni.dat");
+    st.logFileName = path(prefix + "juni.log");
+    st.stationData.ownLocator = "JO62QM";
+    st.stationData.ownCall = "DL1XYZ";
+    st.stationData.group = "A";
+    createContestFiles(st.stationFileName, st.logFileName, st.stationData);
+    allocateLogTable(st.logTable, 1'000'000);
+    Position own = locatorToPosition("JO62QM");
+    st.stationData.ownLongitude = own.longitude;
+    st.stationData.ownLatitude = own.latitude;
+    buildSerialText(st);
+    backend.setTime({2026, 6, 6, 14, 30, 0});
+    drawEntryForm(con, st);
+  }
+
+  void type(std::initializer_list<const char*> items) {
+    for (const char* item : items) {
+      st.inputLine = item;
+      classifyItem(con, st);
+    }
+  }
+
+  void commit() {
+    st.commitRequested = true;
+    commitQso(con, st);
+  }
 };
 
 }  // namespace logger::testing
