@@ -1,7 +1,8 @@
 // A whole contest typed into the real logger: ten contacts with a commit
 // before any locator, a duplicate with /P, locators with "L:" and a callsign
 // forced with "C:". The files are compared byte for byte, the date and time
-// columns aside.
+// columns aside, and the evaluator's totals on them are checked against the
+// score the logger showed.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -103,6 +104,19 @@ TEST_F(ContestTest, TenContactsReachTheFilesExactly) {
   }
   EXPECT_FALSE(std::getline(log, line));
   EXPECT_EQ(readFile(dir / "juni.dat"), "JO62QM\r\n10\r\n2378\r\n \r\n \r\nDL1ABC\r\nb\r\n");
+
+  // The evaluator on the same files: the logger's score plus the duplicate's
+  // 502 points, nine scored contacts and the one committed without points.
+  writeFile(dir / "laender.dat", readFile(std::filesystem::path(TARVIK_SOURCE_DIR) / "data" / "laender.dat"));
+  SpawnOptions evaluate;
+  evaluate.argv = {"/bin/sh", "-c", std::string("printf 'juni\\nn' | exec ") + TARVIK_EVALUATOR};
+  evaluate.workDir = dir.path().string();
+  PipedResult report = runPiped(evaluate);
+  ASSERT_EQ(report.status, 0) << report.err;
+  EXPECT_NE(report.out.find("   Gesamtpunkte         : 2880 in 9 gewerteten QSOs\n"), std::string::npos)
+      << report.out;
+  EXPECT_NE(report.out.find("(1 laufende Nummer(n) nicht vergeben)"), std::string::npos);
+  EXPECT_NE(report.out.find("   weitestes QSO        : 929 km\n"), std::string::npos);
 }
 
 }  // namespace
