@@ -105,9 +105,7 @@ void drawEntryForm(units::Console& con, const LoggerState& st) {
   if (st.formHighlight) units::setHighlightColours(con);
   for (int row : kSeparatorRows) {
     con.moveCursor(1, row);
-    std::string rule;
-    for (int i = 0; i < 78; ++i) rule += '\xCD';
-    con.writeLine(rule);
+    con.writeLine(std::string(78, '\xCD'));  // double horizontal line
   }
   con.setBackground(0);
   con.setTextColour(6);

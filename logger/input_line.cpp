@@ -3,6 +3,7 @@
 #include "logger/entry_form.h"
 #include "units/printer.h"
 #include "units/screen_unit.h"
+#include "units/upper_case.h"
 
 namespace logger {
 namespace {
@@ -26,8 +27,6 @@ void handleExtendedKey(units::Console& con, LoggerState& st, int scanCode) {
   }
 }
 
-int upperCaseKey(int key) { return key >= 'a' && key <= 'z' ? key - 32 : key; }
-
 }  // namespace
 
 void readInputLine(units::Console& con, LoggerState& st) {
@@ -40,7 +39,7 @@ void readInputLine(units::Console& con, LoggerState& st) {
       handleExtendedKey(con, st, con.readKey());
       key = kEnter;
     }
-    key = upperCaseKey(key);
+    key = units::upperCaseLetter(key);
     if (key == kEsc) key = kEnter;
     if (key == kBackspace) {
       if (!st.inputLine.empty()) eraseLastCharacter(con, st);

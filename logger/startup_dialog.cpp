@@ -19,8 +19,6 @@ std::string cut(std::string text, std::size_t max) {
   return text;
 }
 
-int upperCaseKey(int key) { return key >= 'a' && key <= 'z' ? key - 32 : key; }
-
 // Asks one value of the station with the line editor.
 std::string askValue(units::Console& con, const char* prompt, std::size_t max) {
   con.write(prompt);
@@ -36,7 +34,7 @@ void reportAdopted(units::Console& con, int adopted) {
 
 void askPrinter(units::Console& con, LoggerState& st) {
   con.write("   Soll die Druckerausgabe aktiviert sein (j/N) ? ");
-  int key = upperCaseKey(con.readKey());
+  int key = units::upperCaseLetter(con.readKey());
   con.normalAttribute();
   st.printerOn = false;
   if (key == 'J' && units::queryPrinterStatus(1) == "on line") {
@@ -49,7 +47,7 @@ void askUniversalTime(units::Console& con, LoggerState& st) {
   con.writeLine();
   con.write("   Soll MEZ in UT umgerechnet werden      (J/n) ? ");
   st.convertToUtc = false;
-  int key = upperCaseKey(con.readKey());
+  int key = units::upperCaseLetter(con.readKey());
   if (key == 'J' || key == 13) st.convertToUtc = true;
   if (!st.convertToUtc) return;
   con.writeLine();

@@ -9,7 +9,7 @@ constexpr std::size_t kMaxText = 255;
 
 char upperCaseChar(char ch) {
   auto code = static_cast<unsigned char>(ch);
-  if (code >= 'a' && code <= 'z') return static_cast<char>(code - 32);
+  if (upperCaseLetter(code) != code) return static_cast<char>(upperCaseLetter(code));
   switch (code) {
     case 0x84:
       return '\x8E';  // ä -> Ä

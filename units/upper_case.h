@@ -11,4 +11,8 @@ namespace units {
 // is cut off, as when it is stored.
 std::string upperCaseText(std::string_view text);
 
+// The plain fold of a key code: a-z become A-Z, every other code (umlauts
+// included) stays.
+constexpr int upperCaseLetter(int code) { return code >= 'a' && code <= 'z' ? code - 32 : code; }
+
 }  // namespace units
