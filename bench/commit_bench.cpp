@@ -16,7 +16,7 @@
 #include "logger/commit.h"
 #include "logger/entry_form.h"
 #include "logger/locator.h"
-#include "units/headless_backend.h"
+#include "units/console/headless_backend.h"
 
 namespace {
 

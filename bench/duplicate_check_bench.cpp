@@ -7,7 +7,7 @@
 #include "bench_report.h"
 #include "generated_contest.h"
 #include "logger/duplicate_check.h"
-#include "units/headless_backend.h"
+#include "units/console/headless_backend.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "bench_report.h"
 #include "generated_contest.h"
 #include "logger/logger.h"
-#include "units/headless_backend.h"
-#include "units/screen_unit.h"
+#include "units/console/headless_backend.h"
+#include "units/console/screen_unit.h"
 
 namespace {
 

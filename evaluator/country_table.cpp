@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "logger/contest_files.h"
-#include "units/case_insensitive_path.h"
-#include "units/file_io.h"
+#include "units/files/case_insensitive_path.h"
+#include "units/files/file_io.h"
 
 namespace evaluator {
 namespace {

@@ -4,11 +4,11 @@
 
 #include "evaluator/listing.h"
 #include "evaluator/log_line.h"
-#include "units/case_insensitive_path.h"
-#include "units/cp437.h"
-#include "units/file_io.h"
-#include "units/printer.h"
-#include "units/upper_case.h"
+#include "units/files/case_insensitive_path.h"
+#include "units/files/file_io.h"
+#include "units/printer/printer.h"
+#include "units/text/cp437.h"
+#include "units/text/upper_case.h"
 
 namespace evaluator {
 namespace {

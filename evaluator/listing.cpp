@@ -3,8 +3,8 @@
 // "Übertrag: ", "Zwischensumme: " and "Endsumme: " all end in column 64.
 #include "evaluator/listing.h"
 
-#include "units/cp437.h"
-#include "units/printer.h"
+#include "units/printer/printer.h"
+#include "units/text/cp437.h"
 
 namespace evaluator {
 namespace {

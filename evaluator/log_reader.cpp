@@ -10,8 +10,8 @@
 #include <cstring>
 #include <utility>
 
-#include "units/cp437.h"
-#include "units/fatal_error.h"
+#include "units/text/cp437.h"
+#include "units/text/fatal_error.h"
 
 namespace evaluator {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "evaluator/evaluator.h"
 #include "evaluator/line_console.h"
-#include "units/cp437.h"
-#include "units/fatal_error.h"
-#include "units/printer.h"
+#include "units/printer/printer.h"
+#include "units/text/cp437.h"
+#include "units/text/fatal_error.h"
 
 int main() {
   try {

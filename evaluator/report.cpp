@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "units/cp437.h"
-#include "units/printer.h"
+#include "units/printer/printer.h"
+#include "units/text/cp437.h"
 
 namespace evaluator {
 namespace {

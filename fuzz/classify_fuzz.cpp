@@ -11,7 +11,7 @@
 #include "logger/entry_form.h"
 #include "logger/input_line.h"
 #include "logger/locator.h"
-#include "units/headless_backend.h"
+#include "units/console/headless_backend.h"
 
 namespace fuzz {
 namespace {

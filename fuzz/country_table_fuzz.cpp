@@ -11,7 +11,7 @@
 
 #include "evaluator/country_table.h"
 #include "fuzz/fuzz_support.h"
-#include "units/file_io.h"
+#include "units/files/file_io.h"
 
 namespace fuzz {
 namespace {

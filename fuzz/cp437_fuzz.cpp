@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
-#include "units/cp437.h"
+#include "units/text/cp437.h"
 
 namespace fuzz {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "fuzz/fuzz_support.h"
-#include "units/key_decoder.h"
+#include "units/console/key_decoder.h"
 
 namespace fuzz {
 namespace {

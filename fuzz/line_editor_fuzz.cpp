@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "fuzz/fuzz_support.h"
-#include "units/headless_backend.h"
-#include "units/line_editor.h"
+#include "units/console/headless_backend.h"
+#include "units/console/line_editor.h"
 
 namespace fuzz {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "evaluator/log_reader.h"
 #include "fuzz/fuzz_support.h"
-#include "units/file_io.h"
+#include "units/files/file_io.h"
 
 namespace fuzz {
 namespace {

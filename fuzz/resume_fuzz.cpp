@@ -11,8 +11,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "logger/contest_files.h"
-#include "units/fatal_error.h"
-#include "units/file_io.h"
+#include "units/files/file_io.h"
+#include "units/text/fatal_error.h"
 
 namespace fuzz {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "logger/contest_files.h"
-#include "units/fatal_error.h"
+#include "units/text/fatal_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace fuzz;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "logger/logger_state.h"
-#include "units/console.h"
+#include "units/console/console.h"
 
 namespace logger {
 

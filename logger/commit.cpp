@@ -3,9 +3,9 @@
 #include "logger/classify.h"
 #include "logger/clock.h"
 #include "logger/entry_form.h"
-#include "units/cp437.h"
-#include "units/printer.h"
-#include "units/tones.h"
+#include "units/printer/printer.h"
+#include "units/sound/tones.h"
+#include "units/text/cp437.h"
 
 namespace logger {
 namespace {

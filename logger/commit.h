@@ -5,7 +5,7 @@
 #include <string>
 
 #include "logger/logger_state.h"
-#include "units/console.h"
+#include "units/console/console.h"
 
 namespace logger {
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "units/cp437.h"
-#include "units/fatal_error.h"
-#include "units/file_io.h"
-#include "units/free_memory.h"
+#include "units/files/file_io.h"
+#include "units/files/free_memory.h"
+#include "units/text/cp437.h"
+#include "units/text/fatal_error.h"
 
 namespace logger {
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "logger/entry_form.h"
-#include "units/tones.h"
+#include "units/sound/tones.h"
 
 namespace logger {
 namespace {

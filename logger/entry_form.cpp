@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "units/cp437.h"
-#include "units/screen_unit.h"
+#include "units/console/screen_unit.h"
+#include "units/text/cp437.h"
 
 namespace logger {
 namespace {

@@ -1,9 +1,9 @@
 #include "logger/input_line.h"
 
 #include "logger/entry_form.h"
-#include "units/printer.h"
-#include "units/screen_unit.h"
-#include "units/upper_case.h"
+#include "units/console/screen_unit.h"
+#include "units/printer/printer.h"
+#include "units/text/upper_case.h"
 
 namespace logger {
 namespace {

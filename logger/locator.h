@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "logger/logger_state.h"
-#include "units/console.h"
+#include "units/console/console.h"
 
 namespace logger {
 

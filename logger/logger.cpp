@@ -7,8 +7,8 @@
 #include "logger/input_line.h"
 #include "logger/locator.h"
 #include "logger/startup_dialog.h"
-#include "units/printer.h"
-#include "units/screen_unit.h"
+#include "units/console/screen_unit.h"
+#include "units/printer/printer.h"
 
 namespace logger {
 

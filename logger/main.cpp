@@ -6,12 +6,12 @@
 #include <string>
 
 #include "logger/logger.h"
-#include "units/cp437.h"
-#include "units/fatal_error.h"
-#include "units/printer.h"
-#include "units/screen_unit.h"
-#include "units/terminal_backend.h"
-#include "units/tones.h"
+#include "units/console/screen_unit.h"
+#include "units/console/terminal_backend.h"
+#include "units/printer/printer.h"
+#include "units/sound/tones.h"
+#include "units/text/cp437.h"
+#include "units/text/fatal_error.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "units/cp437.h"
-#include "units/file_io.h"
-#include "units/line_editor.h"
-#include "units/printer.h"
-#include "units/screen_unit.h"
-#include "units/upper_case.h"
+#include "units/console/line_editor.h"
+#include "units/console/screen_unit.h"
+#include "units/files/file_io.h"
+#include "units/printer/printer.h"
+#include "units/text/cp437.h"
+#include "units/text/upper_case.h"
 
 namespace logger {
 namespace {

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "units/console.h"
-#include "units/cp437.h"
+#include "units/console/console.h"
+#include "units/text/cp437.h"
 
 namespace golden {
 

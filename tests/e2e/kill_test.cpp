@@ -36,8 +36,8 @@
 #include <vector>
 
 #include "logger/contest_files.h"
-#include "units/fatal_error.h"
-#include "units/file_io.h"
+#include "units/files/file_io.h"
+#include "units/text/fatal_error.h"
 
 extern char** environ;
 

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "tests/e2e/scratch_dir.h"
-#include "units/cp437.h"
+#include "units/text/cp437.h"
 
 namespace e2e {
 namespace {

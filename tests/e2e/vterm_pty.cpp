@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "units/cp437.h"
+#include "units/text/cp437.h"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "units/cp437.h"
+#include "units/text/cp437.h"
 
 namespace e2e {
 namespace {

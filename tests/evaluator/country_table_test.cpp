@@ -8,7 +8,7 @@
 #include <random>
 
 #include "evaluator_fixture.h"
-#include "units/fatal_error.h"
+#include "units/text/fatal_error.h"
 
 namespace evaluator {
 namespace {

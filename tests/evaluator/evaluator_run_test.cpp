@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "evaluator_fixture.h"
-#include "units/cp437.h"
+#include "units/text/cp437.h"
 
 namespace evaluator {
 namespace {

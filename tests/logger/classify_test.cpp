@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "logger/locator.h"
-#include "units/headless_backend.h"
+#include "units/console/headless_backend.h"
 
 namespace logger {
 namespace {

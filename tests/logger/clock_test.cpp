@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "units/headless_backend.h"
+#include "units/console/headless_backend.h"
 
 namespace logger {
 namespace {

@@ -15,9 +15,9 @@
 #include "logger/entry_form.h"
 #include "logger/locator.h"
 #include "logger_fixture.h"
-#include "units/cp437.h"
-#include "units/fatal_error.h"
-#include "units/file_io.h"
+#include "units/files/file_io.h"
+#include "units/text/cp437.h"
+#include "units/text/fatal_error.h"
 
 namespace logger {
 namespace {

@@ -10,7 +10,7 @@
 #include "logger/entry_form.h"
 #include "logger/locator.h"
 #include "logger_fixture.h"
-#include "units/printer.h"
+#include "units/printer/printer.h"
 
 namespace logger {
 namespace {

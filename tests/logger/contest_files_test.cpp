@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "units/cp437.h"
-#include "units/fatal_error.h"
+#include "units/text/cp437.h"
+#include "units/text/fatal_error.h"
 
 namespace logger {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "units/headless_backend.h"
+#include "units/console/headless_backend.h"
 
 namespace logger {
 namespace {

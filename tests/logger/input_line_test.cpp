@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "units/headless_backend.h"
-#include "units/printer.h"
+#include "units/console/headless_backend.h"
+#include "units/printer/printer.h"
 
 namespace logger {
 namespace {

@@ -18,8 +18,8 @@
 #include "logger/entry_form.h"
 #include "logger/locator.h"
 #include "logger/logger_state.h"
-#include "units/headless_backend.h"
-#include "units/printer.h"
+#include "units/console/headless_backend.h"
+#include "units/printer/printer.h"
 
 namespace logger::testing {
 

@@ -6,9 +6,9 @@
 #include "../golden.h"
 #include "logger/entry_form.h"
 #include "logger_fixture.h"
-#include "units/fatal_error.h"
-#include "units/headless_backend.h"
-#include "units/screen_unit.h"
+#include "units/console/headless_backend.h"
+#include "units/console/screen_unit.h"
+#include "units/text/fatal_error.h"
 
 namespace logger {
 namespace {

@@ -6,7 +6,7 @@
 #include "logger/clock.h"
 #include "logger/contest_files.h"
 #include "logger_fixture.h"
-#include "units/screen_unit.h"
+#include "units/console/screen_unit.h"
 
 namespace logger {
 namespace {

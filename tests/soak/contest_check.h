@@ -13,7 +13,7 @@
 
 #include "logger/contest_files.h"
 #include "tests/e2e/scratch_dir.h"
-#include "units/fatal_error.h"
+#include "units/text/fatal_error.h"
 
 namespace soak {
 

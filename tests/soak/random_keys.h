@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "units/key_decoder.h"
+#include "units/console/key_decoder.h"
 
 namespace soak {
 

@@ -1,5 +1,5 @@
 // Finding files whatever the letter case of each path component.
-#include "units/case_insensitive_path.h"
+#include "units/files/case_insensitive_path.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "units/cp437.h"
-#include "units/fatal_error.h"
+#include "units/text/cp437.h"
+#include "units/text/fatal_error.h"
 
 namespace units {
 namespace {

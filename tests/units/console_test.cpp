@@ -1,11 +1,11 @@
 // The console's cell buffer: writing, wrapping, scrolling, control characters,
 // windows and attributes, on the headless backend.
-#include "units/console.h"
+#include "units/console/console.h"
 
 #include <gtest/gtest.h>
 
-#include "units/fatal_error.h"
-#include "units/headless_backend.h"
+#include "units/console/headless_backend.h"
+#include "units/text/fatal_error.h"
 
 namespace units {
 namespace {

@@ -1,6 +1,6 @@
 // Code page 437 both ways: the glyph table, its inverse, and the text
 // conversions at the edges.
-#include "units/cp437.h"
+#include "units/text/cp437.h"
 
 #include <gtest/gtest.h>
 

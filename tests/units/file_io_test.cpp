@@ -1,6 +1,6 @@
 // The durable file layer: lenient line reading, and that a failure at any step
 // of a write leaves the file as it was.
-#include "units/file_io.h"
+#include "units/files/file_io.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,8 +11,8 @@
 #include <iterator>
 #include <vector>
 
-#include "units/cp437.h"
-#include "units/fatal_error.h"
+#include "units/text/cp437.h"
+#include "units/text/fatal_error.h"
 
 namespace units {
 namespace {

@@ -1,6 +1,6 @@
 // The key decoder: the sequences of each terminal family, the Esc timeout,
 // Meta as Esc, UTF-8 input, control bytes and what it must drop.
-#include "units/key_decoder.h"
+#include "units/console/key_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The line editor on the headless console: keys in, the result, the field row
 // and the cursor out.
-#include "units/line_editor.h"
+#include "units/console/line_editor.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "units/cp437.h"
-#include "units/headless_backend.h"
+#include "units/console/headless_backend.h"
+#include "units/text/cp437.h"
 
 namespace units {
 namespace {

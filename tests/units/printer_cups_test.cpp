@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "units/printer.h"
+#include "units/printer/printer.h"
 
 namespace units {
 namespace {

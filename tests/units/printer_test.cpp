@@ -1,7 +1,7 @@
 // The printer unit without a print server: the status table, the file
 // backend (status setting, bytes appended exactly, open/close cycles), a
 // missing device, the missing port, and libcups loaded only for a CUPS queue.
-#include "units/printer.h"
+#include "units/printer/printer.h"
 
 #include <cups/cups.h>
 #include <dlfcn.h>
@@ -15,7 +15,7 @@
 #include <iterator>
 #include <optional>
 
-#include "units/fatal_error.h"
+#include "units/text/fatal_error.h"
 
 namespace units {
 namespace {

@@ -1,15 +1,15 @@
 // The screen unit on the headless console: frames and their write order, the
 // opening and closing effects step by step, the colour selections and the
 // start-up and exit steps.
-#include "units/screen_unit.h"
+#include "units/console/screen_unit.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "tests/golden.h"
-#include "units/cp437.h"
-#include "units/headless_backend.h"
+#include "units/console/headless_backend.h"
+#include "units/text/cp437.h"
 
 namespace units {
 namespace {

@@ -1,6 +1,6 @@
 // The terminal renderer: its bytes go into libvterm, an independent terminal
 // emulator, and what that shows is compared with the screen, cell by cell.
-#include "units/terminal_renderer.h"
+#include "units/console/terminal_renderer.h"
 
 #include <gtest/gtest.h>
 #include <vterm.h>
@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "units/cp437.h"
-#include "units/headless_backend.h"
+#include "units/console/headless_backend.h"
+#include "units/text/cp437.h"
 
 namespace units {
 namespace {

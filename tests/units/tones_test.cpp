@@ -1,7 +1,7 @@
 // The tones: the signals' frequencies and lengths as recorded in a WAV file,
 // the generator's phase across changes, and the choice of output when sound
 // is off or no audio device opens.
-#include "units/tones.h"
+#include "units/sound/tones.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <iterator>
 #include <thread>
 
-#include "units/fatal_error.h"
-#include "units/headless_backend.h"
-#include "units/square_wave.h"
+#include "units/console/headless_backend.h"
+#include "units/sound/square_wave.h"
+#include "units/text/fatal_error.h"
 
 namespace units {
 namespace {

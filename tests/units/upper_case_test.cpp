@@ -1,9 +1,9 @@
 // Upper-casing of CP437 texts: letters and umlauts, everything else kept.
-#include "units/upper_case.h"
+#include "units/text/upper_case.h"
 
 #include <gtest/gtest.h>
 
-#include "units/cp437.h"
+#include "units/text/cp437.h"
 
 namespace units {
 namespace {

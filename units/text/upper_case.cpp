@@ -1,4 +1,4 @@
-#include "units/upper_case.h"
+#include "units/text/upper_case.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "units/tones.h"
+#include "units/sound/tones.h"
 
 #include <array>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
-#include "units/fatal_error.h"
-#include "units/wav_writer.h"
+#include "units/sound/wav_writer.h"
+#include "units/text/fatal_error.h"
 
 namespace units {
 

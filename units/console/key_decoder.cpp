@@ -1,10 +1,10 @@
-#include "units/key_decoder.h"
+#include "units/console/key_decoder.h"
 
 #include <algorithm>
 #include <optional>
 #include <string_view>
 
-#include "units/cp437.h"
+#include "units/text/cp437.h"
 
 namespace units {
 namespace {

@@ -1,7 +1,7 @@
 // Each component is resolved inside the folder found for the components before
 // it. Folder entries are UTF-8 names on disk; one that has no CP437 form is
 // passed over, since no CP437 path could name it.
-#include "units/case_insensitive_path.h"
+#include "units/files/case_insensitive_path.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "units/cp437.h"
-#include "units/fatal_error.h"
-#include "units/upper_case.h"
+#include "units/text/cp437.h"
+#include "units/text/fatal_error.h"
+#include "units/text/upper_case.h"
 
 namespace units {
 namespace {

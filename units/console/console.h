@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "units/key.h"
+#include "units/console/key.h"
 
 namespace units {
 

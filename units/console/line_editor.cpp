@@ -1,8 +1,8 @@
-#include "units/line_editor.h"
+#include "units/console/line_editor.h"
 
 #include <algorithm>
 
-#include "units/key.h"
+#include "units/console/key.h"
 
 namespace units {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "units/console.h"
+#include "units/console/console.h"
 
 namespace units {
 

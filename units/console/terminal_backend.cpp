@@ -1,4 +1,4 @@
-#include "units/terminal_backend.h"
+#include "units/console/terminal_backend.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,8 +14,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "units/cp437.h"
-#include "units/fatal_error.h"
+#include "units/text/cp437.h"
+#include "units/text/fatal_error.h"
 
 namespace units {
 namespace {

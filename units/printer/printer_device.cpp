@@ -8,9 +8,9 @@
 
 #include <cerrno>
 
-#include "units/cp437.h"
-#include "units/fatal_error.h"
-#include "units/printer_backend.h"
+#include "units/printer/printer_backend.h"
+#include "units/text/cp437.h"
+#include "units/text/fatal_error.h"
 
 namespace units {
 namespace {

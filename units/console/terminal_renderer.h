@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "units/console.h"
+#include "units/console/console.h"
 
 namespace units {
 

@@ -1,4 +1,4 @@
-#include "units/cp437.h"
+#include "units/text/cp437.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 // goes to it. Without a backend the port is missing ("kein Port"). When
 // nothing is set, the choice waits for the first status query or opening, so
 // that a program that never prints never asks CUPS for a default queue.
-#include "units/printer.h"
+#include "units/printer/printer.h"
 
 #include <sys/stat.h>
 
@@ -13,9 +13,9 @@
 #include <memory>
 #include <utility>
 
-#include "units/cp437.h"
-#include "units/fatal_error.h"
-#include "units/printer_backend.h"
+#include "units/printer/printer_backend.h"
+#include "units/text/cp437.h"
+#include "units/text/fatal_error.h"
 
 namespace units {
 namespace {

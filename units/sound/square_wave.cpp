@@ -1,4 +1,4 @@
-#include "units/square_wave.h"
+#include "units/sound/square_wave.h"
 
 namespace units {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "units/key.h"
+#include "units/console/key.h"
 
 namespace units {
 

@@ -1,9 +1,9 @@
-#include "units/fatal_error.h"
+#include "units/text/fatal_error.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "units/cp437.h"
+#include "units/text/cp437.h"
 
 namespace units {
 namespace {

@@ -1,4 +1,4 @@
-#include "units/screen_unit.h"
+#include "units/console/screen_unit.h"
 
 #include <algorithm>
 #include <array>

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "units/tones.h"
+#include "units/sound/tones.h"
 
 namespace units {
 

@@ -1,12 +1,12 @@
-#include "units/wav_writer.h"
+#include "units/sound/wav_writer.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <limits>
 
-#include "units/cp437.h"
-#include "units/fatal_error.h"
-#include "units/square_wave.h"
+#include "units/sound/square_wave.h"
+#include "units/text/cp437.h"
+#include "units/text/fatal_error.h"
 
 namespace units {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "units/console.h"
+#include "units/console/console.h"
 
 namespace units {
 

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "units/console.h"
+#include "units/console/console.h"
 
 namespace units {
 

@@ -1,8 +1,8 @@
-#include "units/console.h"
+#include "units/console/console.h"
 
 #include <cstring>
 
-#include "units/fatal_error.h"
+#include "units/text/fatal_error.h"
 
 namespace units {
 namespace {

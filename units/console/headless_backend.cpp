@@ -1,4 +1,4 @@
-#include "units/headless_backend.h"
+#include "units/console/headless_backend.h"
 
 namespace units {
 

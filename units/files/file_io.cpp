@@ -2,7 +2,7 @@
 // injector first, so a test can fail each step of each operation. Errors are
 // carried as errno values inside this file and thrown only after the cleanup
 // of the operation has run.
-#include "units/file_io.h"
+#include "units/files/file_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "units/cp437.h"
-#include "units/fatal_error.h"
+#include "units/text/cp437.h"
+#include "units/text/fatal_error.h"
 
 namespace units {
 namespace {

@@ -1,10 +1,10 @@
-#include "units/terminal_renderer.h"
+#include "units/console/terminal_renderer.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
-#include "units/cp437.h"
+#include "units/text/cp437.h"
 
 namespace units {
 namespace {

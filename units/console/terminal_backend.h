@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "units/console.h"
-#include "units/key_decoder.h"
-#include "units/terminal_renderer.h"
+#include "units/console/console.h"
+#include "units/console/key_decoder.h"
+#include "units/console/terminal_renderer.h"
 
 namespace units {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "units/console.h"
-#include "units/square_wave.h"
+#include "units/console/console.h"
+#include "units/sound/square_wave.h"
 
 namespace units {
 

@@ -1,4 +1,4 @@
-#include "units/free_memory.h"
+#include "units/files/free_memory.h"
 
 #include <unistd.h>
 
