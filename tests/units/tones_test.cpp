@@ -168,9 +168,9 @@ TEST_F(WavTones, AnUncreatableFileIsAFatalError) {
   EXPECT_THROW(startTones(con, settings()), FatalError);
 }
 
-// Through the environment and the real steady clock: the file keeps the
-// lengths the pauses really took.
-TEST(WavTonesRealTime, TripleBeepFromTheEnvironment) {
+// Through the environment and the real steady clock, whose sleeps overrun:
+// the file holds exactly the samples of each tone and rest.
+TEST(WavTonesRealTime, SignalsKeepTheirLengthsExactly) {
   const std::string path = testing::TempDir() + "tones_real_time.wav";
   ASSERT_EQ(setenv("TARVIK_SOUND", ("wav:" + path).c_str(), 1), 0);
   SleepingBackend backend;
@@ -178,12 +178,22 @@ TEST(WavTonesRealTime, TripleBeepFromTheEnvironment) {
   {
     ToneGuard guard = startTones(con);
     tripleBeep(con);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the rest of a commit
+    risingSweep(con);
   }
   unsetenv("TARVIK_SOUND");
   const auto segs = segments(readWav(path));
-  ASSERT_GE(segs.size(), 5u);
-  // A sleep never ends early; the upper bound only catches gross errors.
-  expectTripleBeep(segs, segs.size() - 5, 25);
+  ASSERT_GE(segs.size(), 7u);
+  std::vector<std::size_t> lengths;
+  for (std::size_t i = segs.size() - 7; i < segs.size(); ++i) lengths.push_back(segs[i].length);
+  const std::vector<std::size_t> expected = {100 * kSamplesPerMs, 50 * kSamplesPerMs,  300 * kSamplesPerMs,
+                                             50 * kSamplesPerMs,  100 * kSamplesPerMs, 0,
+                                             200 * kSamplesPerMs};
+  for (std::size_t i : {0U, 1U, 2U, 3U, 4U, 6U}) EXPECT_EQ(lengths[i], expected[i]) << "segment " << i;
+  // The idle rest between the two signals comes from the clock.
+  EXPECT_GE(lengths[5], static_cast<std::size_t>(30 * kSamplesPerMs));
+  EXPECT_LT(lengths[5], static_cast<std::size_t>(kSampleRate));
+  expectTripleBeep(segs, segs.size() - 7, 0);
 }
 
 TEST(SquareWave, PhaseRunsOnAcrossAFrequencyChange) {

@@ -213,6 +213,7 @@ void Console::stopTone() {
 void Console::pause(int ms) {
   present();
   backend_.sleepMs(ms);
+  if (tones_ != nullptr) tones_->paused(ms);
 }
 
 std::string Console::rowText(int row) const {

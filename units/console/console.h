@@ -53,6 +53,9 @@ class ToneOutput {
   virtual ~ToneOutput() = default;
   virtual void startTone(int hz) = 0;
   virtual void stopTone() = 0;
+  // A pause of `ms` has just ended; an output that records the signal takes
+  // its length from here rather than from the clock.
+  virtual void paused(int /*ms*/) {}
 };
 
 class ConsoleBackend {

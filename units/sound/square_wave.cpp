@@ -37,10 +37,4 @@ void ToneTimeline::renderUntil(ToneTime t, std::vector<std::int16_t>& out) {
   produced_ = end;
 }
 
-void ToneTimeline::shortenSilence(ToneTime t, std::chrono::nanoseconds keep) {
-  if (frequency() != 0) return;
-  const auto excess = t - timeOf(produced_) - keep;
-  if (excess > ToneTime::duration::zero()) origin_ += excess;
-}
-
 }  // namespace units

@@ -39,9 +39,6 @@ class ToneTimeline {
   // Appends the samples from the last one produced up to `t` at the current
   // frequency; nothing when `t` is not later.
   void renderUntil(ToneTime t, std::vector<std::int16_t>& out);
-  // While silent, drops the part of the silence up to `t` that exceeds
-  // `keep`, so that a long rest between two signals yields only `keep`.
-  void shortenSilence(ToneTime t, std::chrono::nanoseconds keep);
   // The instant that sample `n` stands for.
   ToneTime timeOf(std::int64_t n) const;
   std::int64_t produced() const { return produced_; }

@@ -1,5 +1,6 @@
 #include "units/sound/tones.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <utility>
@@ -35,7 +36,7 @@ constexpr int kBellMaxMs = 1999;
 class WavToneOutput final : public ToneOutput {
  public:
   WavToneOutput(const std::string& path, std::function<ToneTime()> clock)
-      : writer_(path), clock_(std::move(clock)), timeline_(clock_()) {}
+      : writer_(path), clock_(std::move(clock)), lastChange_(clock_()) {}
   ~WavToneOutput() override {
     try {
       stopTone();
@@ -45,25 +46,54 @@ class WavToneOutput final : public ToneOutput {
     }
   }
 
-  void startTone(int hz) override { change(hz); }
-  void stopTone() override { change(0); }
+  void startTone(int hz) override {
+    if (wave_.frequency() == 0) writeSilence();
+    wave_.setFrequency(hz);
+  }
+
+  void stopTone() override {
+    if (wave_.frequency() == 0) return;
+    wave_.setFrequency(0);
+    lastChange_ = clock_();
+    pausedSinceStop_ = false;
+  }
+
+  // A tone or a rest inside a signal lasts exactly as its pause says,
+  // however long the pause took on the clock.
+  void paused(int ms) override {
+    const std::int64_t count = std::int64_t{ms} * kSampleRate / 1000;
+    if (wave_.frequency() == 0) {
+      silence_ += count;
+      pausedSinceStop_ = true;
+      return;
+    }
+    samples_.clear();
+    wave_.render(count, samples_);
+    writer_.write(samples_);
+  }
 
  private:
-  // Writes the samples for the time since the last change, then changes.
-  // Silence goes out only when a tone follows it, so a file never ends in it.
-  void change(int hz) {
-    if (hz == 0 && timeline_.frequency() == 0) return;
-    const ToneTime now = clock_();
-    timeline_.shortenSilence(now, kWavMaxSilence);
-    timeline_.renderUntil(now, samples_);
+  // The rest before a tone: the pauses since the last tone, or, between two
+  // signals, the time on the clock, kept to kWavMaxSilence. Silence goes out
+  // only when a tone follows it, so a file never ends in it.
+  void writeSilence() {
+    if (!pausedSinceStop_) {
+      const auto idle = std::chrono::duration_cast<std::chrono::nanoseconds>(clock_() - lastChange_);
+      silence_ += std::max<std::int64_t>(idle.count(), 0) * kSampleRate / 1'000'000'000;
+    }
+    const std::int64_t maxSilence = kWavMaxSilence.count() * kSampleRate;
+    samples_.assign(static_cast<std::size_t>(std::min(silence_, maxSilence)), std::int16_t{0});
     writer_.write(samples_);
-    samples_.clear();
-    timeline_.setFrequency(hz);
+    silence_ = 0;
+    pausedSinceStop_ = false;
   }
 
   WavWriter writer_;
   std::function<ToneTime()> clock_;
-  ToneTimeline timeline_;
+  SquareWave wave_;
+  ToneTime lastChange_;           // the end of the last tone, or the start
+  std::int64_t silence_ = 0;      // samples of rest not written yet
+  bool pausedSinceStop_ = false;  // the rest is made of pauses, not idle time
   std::vector<std::int16_t> samples_;
 };
 
