@@ -118,7 +118,11 @@ void runEvaluator(LineConsole& con, EvaluatorState& st) {
   std::string_view title;
   log.nextLine(title, kMaxLogLineLength);
   evaluateLog(st, con, log, st.toPrinter ? static_cast<ReportChannel&>(printer) : console);
-  if (st.toPrinter) units::closePrinter();
+  if (st.toPrinter) {
+    // The printer is fed by its own thread; a failure there ends the run here.
+    units::closePrinter();
+    units::awaitPrinter();
+  }
 }
 
 }  // namespace evaluator

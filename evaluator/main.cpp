@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "evaluator/evaluator.h"
 #include "evaluator/line_console.h"
@@ -12,10 +13,12 @@
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
-int main() {
+namespace {
+
+int runProgram() {
   try {
     evaluator::LineConsole con;
-    units::PrinterGuard printerGuard = units::startPrinterUnit();
+    units::PrinterGuard printerGuard = units::startPrinterUnit(units::PrinterMode::waiting);
     evaluator::EvaluatorState st;
     evaluator::runEvaluator(con, st);
   } catch (const units::ProgramExit& e) {
@@ -31,4 +34,18 @@ int main() {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main() {
+  const int status = runProgram();
+  // What the printer's exit step could not finish (the run has reported its
+  // own failure already).
+  const std::string report = units::takePrinterReport();
+  if (status == 0 && !report.empty()) {
+    std::fprintf(stderr, "evaluator: %s", units::cp437ToUtf8(report).c_str());
+    return 1;
+  }
+  return status;
 }

@@ -28,17 +28,40 @@ void refuseCommit(units::Console& con, LoggerState& st) {
   finishRequest(con, st);
 }
 
+// The printer thread asks for the status and prints the record if it is on
+// line; otherwise it closes the printer, which notePrinterStop then notes.
 void echoOnPrinter(LoggerState& st, const std::string& record) {
-  if (!st.printerOn) return;
-  if (units::queryPrinterStatus(1) == "on line") {
-    units::printerWriteLine(record);
-    return;
-  }
-  units::closePrinter();
-  st.printerOn = false;
+  if (st.printerOn) units::printerEchoLine(record);
+}
+
+// Room in the message row: from its column to the form window's last but one.
+constexpr std::size_t kNoticeWidth = 71;
+
+void showPrinterStop(units::Console& con, const units::PrinterStop& stop) {
+  if (stop.message.empty()) return;
+  std::string notice = units::utf8ToCp437("Drucker abgeschaltet: ") + stop.reason;
+  notice.resize(kNoticeWidth, ' ');
+  const int column = con.cursorColumn(), row = con.cursorRow();
+  con.lowIntensity();
+  con.moveCursor(kMessageColumn, kMessageRow);
+  con.write(notice);
+  con.moveCursor(column, row);
 }
 
 }  // namespace
+
+void notePrinterStop(units::Console& con, LoggerState& st) {
+  std::optional<units::PrinterStop> stop = units::takePrinterStop();
+  if (!stop) return;
+  if (st.printerOn) {
+    st.printerOn = false;
+    const int column = con.cursorColumn(), row = con.cursorRow();
+    con.moveCursor(kMessageColumn, kMessageRow);
+    con.write(std::string(kNoticeWidth, ' '));
+    con.moveCursor(column, row);
+  }
+  showPrinterStop(con, *stop);
+}
 
 std::string buildLogRecord(const CurrentQso& qso) {
   std::string record =
@@ -53,6 +76,9 @@ std::string buildLogRecord(const CurrentQso& qso) {
 
 void commitQso(units::Console& con, LoggerState& st) {
   updateClock(con, st);
+  // The printer may have been switched off while the item was typed.
+  std::optional<units::PrinterStop> stop = units::takePrinterStop();
+  if (stop) st.printerOn = false;
   const long number = st.stationData.entryCounter;
   if (number < 1 || number > st.logTable.capacity ||
       static_cast<std::size_t>(number) > st.logTable.entries.size()) {
@@ -73,6 +99,7 @@ void commitQso(units::Console& con, LoggerState& st) {
   con.highIntensity();
   con.moveCursor(kRecordColumn, kRecordRow);
   con.write(record);
+  if (stop) showPrinterStop(con, *stop);
   con.lowIntensity();
   finishRequest(con, st);
 }

@@ -14,6 +14,13 @@ std::string buildLogRecord(const CurrentQso& qso);
 
 // F1. The record reaches the log (synced) before the station file is replaced,
 // so a commit cut short loses nothing: the next start takes the record in.
+// The echo is handed to the printer's thread: the commit never waits for the
+// printer.
 void commitQso(units::Console& con, LoggerState& st);
+
+// Takes the printer thread's own switching off: printing is off and the
+// form's printer notice goes, as when the printer is not on line; a failure
+// is told in the message row with its reason. The contest goes on.
+void notePrinterStop(units::Console& con, LoggerState& st);
 
 }  // namespace logger

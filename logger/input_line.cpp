@@ -1,5 +1,6 @@
 #include "logger/input_line.h"
 
+#include "logger/commit.h"
 #include "logger/entry_form.h"
 #include "units/console/screen_unit.h"
 #include "units/printer/printer.h"
@@ -62,6 +63,7 @@ void eraseLastCharacter(units::Console& con, LoggerState& st) {
 }
 
 void togglePrinter(units::Console& con, LoggerState& st) {
+  notePrinterStop(con, st);
   con.lowIntensity();
   con.write('\a');
   if (!st.printerOn) {

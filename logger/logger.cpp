@@ -13,7 +13,8 @@
 namespace logger {
 
 void runMainLoopPass(units::Console& con, LoggerState& st) {
-  while (!con.keyWaiting()) updateClock(con, st);
+  // The printer's notice is drawn ahead of the wait, which shows the screen.
+  for (notePrinterStop(con, st); !con.keyWaiting(); notePrinterStop(con, st)) updateClock(con, st);
   con.highIntensity();
   readInputLine(con, st);
   con.writeLine();
@@ -53,9 +54,8 @@ void runLogger(units::Console& con, LoggerState& st) {
   con.setWindow(1, 1, 80, 25);
   units::implodeScreen(con, "1");
   units::restoreCursorShape(con);
-  // Closed here and not only by the printer unit's exit step, which cannot
-  // fail the program: a printer that does not take the last bytes ends it
-  // with its message and status 1.
+  // The printer unit's exit step waits for the last job; a printer that
+  // cannot finish it is reported once the terminal is restored.
   units::closePrinter();
 }
 

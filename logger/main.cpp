@@ -27,9 +27,16 @@ void runUnits(int argc, char** argv) {
   logger::runLogger(con, st);
 }
 
-}  // namespace
+// A printer that could not finish its last job: the contest files are what
+// counts, so the status stays as it is.
+void reportPrinter() {
+  const std::string report = units::cp437ToUtf8(units::takePrinterReport());
+  std::size_t at = 0;
+  for (std::size_t end; (end = report.find('\n', at)) != std::string::npos; at = end + 1)
+    std::fprintf(stderr, "logger: %s\n", report.substr(at, end - at).c_str());
+}
 
-int main(int argc, char** argv) {
+int runProgram(int argc, char** argv) {
   try {
     runUnits(argc, argv);
   } catch (const units::ProgramExit& e) {
@@ -42,4 +49,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = runProgram(argc, argv);
+  reportPrinter();
+  return status;
 }

@@ -3,8 +3,10 @@
 // of the program with the terminal restored after it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <ctime>
+#include <thread>
 
 #include "tests/e2e/logger_fixture.h"
 
@@ -118,7 +120,11 @@ TEST_P(PrinterToggleTest, F5SwitchesPrintingOnOnlyWhenOnLine) {
   const std::string log = readFile(dir / "juni.log");
   const std::string lastLine = log.substr(log.find("\r\n") + 2);
   ASSERT_EQ(lastLine.size(), 67u + 2u) << log;
-  EXPECT_EQ(readFile(dir / "printer.out"), pc.switchesOn ? lastLine : "");
+  // The printer's own thread takes the echo after the commit has returned.
+  const std::string printed = pc.switchesOn ? lastLine : "";
+  for (int i = 0; i < 100 && readFile(dir / "printer.out") != printed; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(readFile(dir / "printer.out"), printed);
 }
 
 INSTANTIATE_TEST_SUITE_P(PrinterStates, PrinterToggleTest, testing::ValuesIn(kPrinterCases),

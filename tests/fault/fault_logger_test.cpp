@@ -3,7 +3,10 @@
 // record a commit left behind and completes its cut-off line, and one commit
 // of a contact (printer echo on; its printer is a file in the contest's
 // folder). Each step of a run waits for the screen to show what it answers;
-// a run that ends early simply stops answering.
+// a run that ends early simply stops answering. A failing printer does not
+// end the logger: it is switched off with its reason in the message row, or,
+// when its last job fails at the end, the reason follows the restored
+// terminal, and the status stays 0.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,6 +118,9 @@ void drive(VtermPty& pty, const std::vector<Step>& steps, const fs::path& trace,
   if (outcome.status == -1) outcome.driverError = "the logger did not end:\n" + pty.dump();
 }
 
+constexpr std::string_view kPrinterFile = "printer.out";
+constexpr std::string_view kPrinterNotice = "Drucker abgeschaltet: ";
+
 Outcome runLogger(const Scene& scene, const Injection& injection) {
   e2e::ScratchDir dir, traceDir;
   scene.prepare(dir);
@@ -122,12 +128,27 @@ Outcome runLogger(const Scene& scene, const Injection& injection) {
   outcome.folder = fs::canonical(dir.path());
   outcome.before = snapshot(dir.path());
   const fs::path trace = traceDir / "trace";
+  const bool printerFails = injection.path == kPrinterFile;
+  std::vector<Step> steps = scene.steps();
+  std::string notice;
+  if (printerFails && injection.op != "close") {
+    // Opening or writing fails during the contest: the notice comes before
+    // the program is ended.
+    Step ending = steps.back();
+    steps.back() = {"the printer's notice",
+                    [&notice](const VtermPty& p) {
+                      notice = screenText(p);
+                      return p.screenContains(kPrinterNotice);
+                    },
+                    ""};
+    steps.push_back(ending);
+  }
   {
     VtermPty pty(e2e::loggerOptions(dir, {"juni"}, faultEnv(dir, trace, injection)));
-    drive(pty, scene.steps(), trace, outcome);
+    drive(pty, steps, trace, outcome);
     outcome.terminalRestored = !pty.altScreen() && pty.cursorVisible();
-    outcome.message = screenText(pty);
-    if (outcome.status == 0) outcome.message.clear();
+    outcome.message = notice + screenText(pty);
+    if (outcome.status == 0 && !printerFails) outcome.message.clear();
   }
   outcome.after = snapshot(dir.path());
   outcome.trace = readTrace(trace, outcome.folder);
@@ -178,7 +199,7 @@ TEST(LoggerFaultAfterCrash, ACommitNeverWritesThroughALeftOverSecondName) {
   auto write = std::find_if(clean.trace.begin() + clean.marked, clean.trace.end(),
                             [](const TraceEntry& e) { return e.op == "write" && e.path == "juni.dat.tmp"; });
   ASSERT_NE(write, clean.trace.end());
-  const Outcome run = runLogger(afterCrash, Injection{write->number, EIO});
+  const Outcome run = runLogger(afterCrash, Injection{write->number, EIO, write->op, write->path});
   EXPECT_EQ(run.status, 1) << run.driverError << run.message;
   EXPECT_EQ(run.after.at("juni.dat"), run.before.at("juni.dat"));
 }
@@ -190,9 +211,10 @@ struct Case {
 
 class LoggerFaultTest : public testing::TestWithParam<Case> {};
 
-TEST_P(LoggerFaultTest, EveryFailedOperationEndsWithItsMessageStatusOneAndTheTerminalBack) {
+TEST_P(LoggerFaultTest, EveryFailedOperationIsToldAndTheTerminalComesBack) {
   const Case c = GetParam();
-  failEachOperation([&c](const Injection& injection) { return runLogger(*c.scene, injection); }, c.err);
+  failEachOperation([&c](const Injection& injection) { return runLogger(*c.scene, injection); }, c.err,
+                    [](const TraceEntry& e) { return e.path == kPrinterFile; });
 }
 
 std::vector<Case> allCases() {

@@ -80,14 +80,19 @@ std::string describe(const std::vector<TraceEntry>& trace) {
   return out.str();
 }
 
-void checkFaultedRun(const Outcome& run, const Outcome& clean, long n, int err) {
+void checkFaultedRun(const Outcome& run, const Outcome& clean, long n, int err, bool survived) {
   const TraceEntry& planned = clean.trace[static_cast<std::size_t>(n - 1)];
   ASSERT_TRUE(run.driverError.empty()) << run.driverError;
   ASSERT_GE(run.trace.size(), static_cast<std::size_t>(n)) << describe(run.trace);
   const TraceEntry& failed = run.trace[static_cast<std::size_t>(n - 1)];
   ASSERT_TRUE(failed.failed && failed.op == planned.op && failed.path == planned.path) << describe(run.trace);
-  EXPECT_EQ(run.status, 1) << run.message;
-  EXPECT_TRUE(namesTheFile(run.message, fileNamed(planned), clean, err));
+  if (survived) {
+    EXPECT_EQ(run.status, 0) << run.message;
+    EXPECT_NE(run.message.find(germanReason(err)), std::string::npos) << run.message;
+  } else {
+    EXPECT_EQ(run.status, 1) << run.message;
+    EXPECT_TRUE(namesTheFile(run.message, fileNamed(planned), clean, err));
+  }
   EXPECT_TRUE(run.terminalRestored);
   EXPECT_TRUE(nothingLost(run, clean, failed));
 }
@@ -126,7 +131,8 @@ Snapshot snapshot(const fs::path& dir) {
   return files;
 }
 
-void failEachOperation(const Scenario& scenario, int err) {
+void failEachOperation(const Scenario& scenario, int err,
+                       const std::function<bool(const TraceEntry&)>& survived) {
   const Outcome clean = scenario(Injection{});
   ASSERT_TRUE(clean.driverError.empty()) << clean.driverError;
   ASSERT_EQ(clean.status, 0) << clean.message;
@@ -135,8 +141,8 @@ void failEachOperation(const Scenario& scenario, int err) {
     const TraceEntry& planned = clean.trace[static_cast<std::size_t>(n - 1)];
     SCOPED_TRACE("operation " + std::to_string(n) + " of " + std::to_string(clean.trace.size()) + ": " +
                  planned.op + " " + planned.path + " fails with " + errnoName(err));
-    Outcome run = scenario(Injection{n, err});
-    checkFaultedRun(run, clean, n, err);
+    Outcome run = scenario(Injection{n, err, planned.op, planned.path});
+    checkFaultedRun(run, clean, n, err, survived && survived(planned));
   }
 }
 

@@ -2,7 +2,8 @@
 // injector (tests/fault/fault_preload.c) in a scratch folder of their own, its
 // trace of the counted operations, the folder's files before and after a run,
 // and the checks every failed operation must pass: status 1, a German message
-// naming the file, nothing lost from any file.
+// naming the file, nothing lost from any file (or, for a failure the program
+// outlives, status 0 and the German reason told).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,10 +21,12 @@ namespace fault {
 
 namespace fs = std::filesystem;
 
-// Which counted operation fails and how; at 0 nothing fails.
+// Which counted operation fails and how; at 0 nothing fails. The operation
+// and path are the clean run's for that number.
 struct Injection {
   long at = 0;
   int err = 0;
+  std::string op, path;
 };
 
 // One counted operation as the injector traced it; the path is relative to
@@ -59,8 +62,10 @@ using Scenario = std::function<Outcome(const Injection&)>;
 
 // Fails, in turn, every operation the clean run counts after its `marked` ones
 // with `err`, and checks each run. The clean run must succeed and count at
-// least one such operation.
-void failEachOperation(const Scenario& scenario, int err);
+// least one such operation. An operation `survived` says yes to is one the
+// program outlives: it ends with status 0 and has told the German reason.
+void failEachOperation(const Scenario& scenario, int err,
+                       const std::function<bool(const TraceEntry&)>& survived = {});
 
 // The German reason the programs give for the errno values the tests use.
 std::string germanReason(int err);

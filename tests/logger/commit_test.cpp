@@ -11,6 +11,12 @@
 #include "logger/locator.h"
 #include "logger_fixture.h"
 #include "units/printer/printer.h"
+#include "units/text/cp437.h"
+#include "units/text/fatal_error.h"
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
 
 namespace logger {
 namespace {
@@ -103,6 +109,7 @@ TEST_F(CommitTest, EchoedOnThePrinterWhileItIsOnLine) {
   type({"DL1ABC", "59", "59012", "JN58TD"});
   commit();
   units::closePrinter();
+  units::awaitPrinter();
   EXPECT_EQ(readFile(printerPath), "06.06.2026  14:30   DL1ABC           59001   59012   JN58TD     502\r\n");
   EXPECT_TRUE(st.printerOn);
 }
@@ -110,13 +117,40 @@ TEST_F(CommitTest, EchoedOnThePrinterWhileItIsOnLine) {
 TEST_F(CommitTest, APrinterOffLineSwitchesTheEchoOff) {
   usePrinterStatus("0x10");  // off line
   st.printerOn = true;
+  units::openPrinter();
   drawEntryForm(con, st);
   type({"DL1ABC", "59", "59012", "JN58TD"});
   commit();
+  // The printer's thread finds it off line; the main loop's next look notes it.
+  units::awaitPrinter();
+  notePrinterStop(con, st);
   EXPECT_FALSE(st.printerOn);
   EXPECT_EQ(readFile(printerPath), "");
   EXPECT_EQ(con.rowText(23).substr(7, 26), std::string(26, ' '));  // the notice is gone
   EXPECT_EQ(logRecords().size(), 69u);                             // the contact is logged all the same
+}
+
+// A printer that fails (here its file cannot be opened) is switched off with
+// its reason in the message row; the contact is on disk all the same, and the
+// next commit goes on without the printer.
+TEST_F(CommitTest, AFailingPrinterIsSwitchedOffWithANotice) {
+  std::filesystem::create_directory(printerPath);
+  st.printerOn = true;
+  units::openPrinter();
+  drawEntryForm(con, st);
+  type({"DL1ABC", "59", "59012", "JN58TD"});
+  commit();
+  EXPECT_EQ(logRecords().size(), 69u);
+  for (int i = 0; i < 1000 && st.printerOn; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    notePrinterStop(con, st);
+  }
+  EXPECT_FALSE(st.printerOn);
+  const std::string notice = units::utf8ToCp437("Drucker abgeschaltet: ") + units::systemReason(EISDIR);
+  EXPECT_EQ(con.rowText(23).substr(7, notice.size()), notice);
+  EXPECT_EQ(con.cursorColumn(), kInputColumn);  // the cursor is back where it was
+  commit();
+  EXPECT_EQ(logRecords().size(), 2 * 69u);
 }
 
 TEST_F(CommitTest, AFullTableRefusesTheCommit) {

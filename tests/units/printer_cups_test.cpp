@@ -1,6 +1,7 @@
 // The printer unit against a real CUPS server: each test starts its own
-// cupsd in a temporary folder, with a queue whose device is a TCP socket the
-// test listens on. Every wait has a deadline; cupsd dies with the test.
+// cupsd in a temporary folder, with a raw queue whose device is a TCP socket
+// the test listens on, so that each job arrives as the unit sent it. Every
+// wait has a deadline; cupsd dies with the test.
 #include <arpa/inet.h>
 #include <cups/cups.h>
 #include <dlfcn.h>
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "units/printer/printer.h"
+#include "units/printer/printer_backend.h"
 
 namespace units {
 namespace {
@@ -231,8 +233,8 @@ class CupsPrinterTest : public ::testing::Test {
   }
 
   // The bytes of the next job the queue sends to its device.
-  std::string receiveJob() {
-    const auto deadline = Clock::now() + kDeadline;
+  std::string receiveJob(std::chrono::seconds within = kDeadline) {
+    const auto deadline = Clock::now() + within;
     auto left = [&] {
       return static_cast<int>(
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
@@ -319,6 +321,11 @@ TEST_F(CupsPrinterTest, StatusFollowsTheQueue) {
   EXPECT_EQ(queryPrinterStatus(1), "off line");
   ASSERT_EQ(tool("cupsenable", {kQueue}), 0) << readFile(dir_ / "tools.out");
   EXPECT_EQ(queryPrinterStatus(1), "on line");
+  // A queue that rejects jobs would print nothing.
+  ASSERT_EQ(tool("cupsreject", {kQueue}), 0) << readFile(dir_ / "tools.out");
+  EXPECT_EQ(queryPrinterStatus(1), "off line");
+  ASSERT_EQ(tool("cupsaccept", {kQueue}), 0) << readFile(dir_ / "tools.out");
+  EXPECT_EQ(queryPrinterStatus(1), "on line");
 }
 
 TEST_F(CupsPrinterTest, UnknownQueueIsNoPort) {
@@ -327,7 +334,7 @@ TEST_F(CupsPrinterTest, UnknownQueueIsNoPort) {
   EXPECT_EQ(queryPrinterStatus(1), "kein Port");
 }
 
-TEST_F(CupsPrinterTest, TextJobCarriesTheStreamAndTheMargin) {
+TEST_F(CupsPrinterTest, TextJobCarriesTheStreamTheMarginAndTheLayout) {
   setenv("TARVIK_PRINTER", "cups:tarviktest", 1);
   PrinterGuard guard = startPrinterUnit();
   openPrinter();
@@ -336,18 +343,124 @@ TEST_F(CupsPrinterTest, TextJobCarriesTheStreamAndTheMargin) {
   printerWrite("l\x0c");
   printerWriteLine(
       "Gr\x81\xe1"
-      "e \x1bX");  // another escape stays in the text
-  printerWrite("\x0c");
-  closePrinter();
+      "e \x1bX");        // another escape stays in the text
+  printerWrite("\x0c");  // ends the sheet: the job goes now
   EXPECT_EQ(receiveJob(), "Grüße \x1bX\r\n\f");
-  EXPECT_EQ(jobAttribute(1, "page-left"), "86");  // 12 columns at 10 cpi: 86.4 points
+  printerWriteLine("zweites Blatt");
+  closePrinter();
+  EXPECT_EQ(receiveJob(), "zweites Blatt\r\n");
+  // 12 columns at 12 characters per inch: an inch; both sheets keep it.
+  for (int job : {1, 2}) {
+    EXPECT_EQ(jobAttribute(job, "page-left"), "72") << job;
+    EXPECT_EQ(jobAttribute(job, "cpi"), "12") << job;
+    EXPECT_EQ(jobAttribute(job, "lpi"), "7") << job;
+    EXPECT_EQ(jobAttribute(job, "page-right"), "18") << job;
+    EXPECT_EQ(jobAttribute(job, "page-top"), "36") << job;
+    EXPECT_EQ(jobAttribute(job, "page-bottom"), "36") << job;
+  }
 
-  // The next job has no margin and is finished by the unit's exit step.
+  // The next opening has no margin command, and its job is finished by the
+  // unit's exit step.
   openPrinter();
   printerWriteLine("DL1ABC");
   guard = PrinterGuard();
   EXPECT_EQ(receiveJob(), "DL1ABC\r\n");
-  EXPECT_EQ(jobAttribute(2, "page-left"), "<none>");
+  EXPECT_EQ(jobAttribute(3, "page-left"), "18");
+}
+
+// A page printer prints a job as soon as it has it: the text goes in jobs of
+// one sheet, so each sheet is printed when it is full.
+TEST_F(CupsPrinterTest, TheEchoGoesOutASheetAtATime) {
+  setenv("TARVIK_PRINTER", "cups:tarviktest", 1);
+  PrinterGuard guard = startPrinterUnit();
+  openPrinter();
+  std::string first, second;
+  for (int i = 1; i <= 75; ++i) {
+    const std::string line = "15.06.2024  14:01   DL" + std::to_string(i) + "ABC";
+    printerEchoLine(line);
+    (i <= 70 ? first : second) += line + "\r\n";
+  }
+  EXPECT_EQ(receiveJob(), first);  // without a close: the sheet is full
+  closePrinter();
+  EXPECT_EQ(receiveJob(), second);
+  awaitPrinter();
+  EXPECT_FALSE(takePrinterStop());
+}
+
+// Text that waits for its sheet goes out after a while without more.
+TEST_F(CupsPrinterTest, AWaitingSheetGoesOutAfterTheIdleTime) {
+  setenv("TARVIK_PRINTER", "cups:tarviktest", 1);
+  setPrinterIdleSend(std::chrono::milliseconds(300));
+  PrinterGuard guard = startPrinterUnit();
+  openPrinter();
+  printerEchoLine("DL1ABC");
+  const auto start = Clock::now();
+  EXPECT_EQ(receiveJob(), "DL1ABC\r\n");
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(250));
+  printerEchoLine("DL2ABC");
+  closePrinter();
+  EXPECT_EQ(receiveJob(), "DL2ABC\r\n");
+  setPrinterIdleSend(std::chrono::minutes(1));
+}
+
+// A queue deleted during the contest: the next echo finds no port and closes
+// the printer without a message; text that waited for its sheet cannot go
+// and is reported with the queue's name.
+TEST_F(CupsPrinterTest, ADeletedQueueClosesThePrinter) {
+  setenv("TARVIK_PRINTER", "cups:tarviktest", 1);
+  PrinterGuard guard = startPrinterUnit();
+  openPrinter();
+  printerEchoLine("DL1ABC");
+  awaitPrinter();
+  ASSERT_EQ(tool("lpadmin", {"-x", kQueue}), 0) << readFile(dir_ / "tools.out");
+  printerEchoLine("DL2ABC");
+  EXPECT_THROW(awaitPrinter(), FatalError);  // the kept failure
+  printerEchoLine("DL3ABC");                 // the printer is closed: dropped
+  awaitPrinter();
+  EXPECT_FALSE(takePrinterStop());
+  EXPECT_EQ(queryPrinterStatus(1), "kein Port");
+
+  // Deleted while closed: the next echo finds no port, a stop without message.
+  ASSERT_EQ(tool("lpadmin", {"-p", kQueue, "-E", "-v", "socket://127.0.0.1:" + std::to_string(port_)}), 0);
+  openPrinter();
+  ASSERT_EQ(tool("lpadmin", {"-x", kQueue}), 0) << readFile(dir_ / "tools.out");
+  printerEchoLine("DL4ABC");
+  awaitPrinter();
+  std::optional<PrinterStop> stop = takePrinterStop();
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->message, "");
+}
+
+// cupsd stopped: every request gives up after about two seconds, the calls
+// that hand work to the printer never wait, and a sheet that may or may not
+// have reached the server is not sent again.
+TEST_F(CupsPrinterTest, AServerThatDoesNotAnswerHoldsNothingUp) {
+  setenv("TARVIK_PRINTER", "cups:tarviktest", 1);
+  PrinterGuard guard = startPrinterUnit();
+  openPrinter();
+  printerEchoLine("DL1ABC");
+  awaitPrinter();  // on line: the line waits for its sheet
+  ASSERT_EQ(kill(cupsd_, SIGSTOP), 0);
+  auto start = Clock::now();
+  printerEchoLine("DL2ABC");
+  closePrinter();
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
+  // The status query gives up and the printer is closed: its sheet cannot go.
+  try {
+    awaitPrinter();
+    ADD_FAILURE() << "no failure";
+  } catch (const FatalError& e) {
+    EXPECT_NE(std::string(e.what()).find("cups:tarviktest"), std::string::npos) << e.what();
+  }
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  start = Clock::now();
+  EXPECT_NE(queryPrinterStatus(1), "on line");
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
+  ASSERT_EQ(kill(cupsd_, SIGCONT), 0);
+  // The server may still take the sheet it had been sent: once at most.
+  const std::string printed = receiveJob(std::chrono::seconds(2));
+  EXPECT_EQ(printed.find("DL1ABC"), printed.rfind("DL1ABC")) << printed;
+  EXPECT_EQ(printed.find("DL2ABC"), std::string::npos) << printed;
 }
 
 // A server that drops a request connection idle for two seconds.
@@ -356,16 +469,17 @@ class CupsIdleTimeoutTest : public CupsPrinterTest {
   std::string extraConfiguration() const override { return "Timeout 2\n"; }
 };
 
-TEST_F(CupsIdleTimeoutTest, AJobOutlivesTheServersTimeout) {
+// A sheet's text waits in the unit, not on a connection the server drops.
+TEST_F(CupsIdleTimeoutTest, ASheetOutlivesTheServersTimeout) {
   setenv("TARVIK_PRINTER", "cups:tarviktest", 1);
   PrinterGuard guard = startPrinterUnit();
   openPrinter();
   printerWriteLine("eins");
-  ASSERT_TRUE(serverLogged("after 2 seconds of inactivity")) << "the server kept the job";
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   printerWriteLine("zwei");
   closePrinter();
   EXPECT_EQ(receiveJob(), "eins\r\nzwei\r\n");
-  EXPECT_EQ(jobAttribute(1, "job-state"), "canceled");  // the dropped job prints nothing
+  EXPECT_EQ(jobAttribute(2, "job-state"), "<none>");  // one job
 }
 
 TEST_F(CupsPrinterTest, UnsetOrEmptyQueueUsesTheDefaultQueue) {
@@ -384,9 +498,9 @@ TEST_F(CupsPrinterTest, UnsetOrEmptyQueueUsesTheDefaultQueue) {
     PrinterGuard guard = startPrinterUnit();
     EXPECT_EQ(queryPrinterStatus(1), "on line") << setting;
     openPrinter();
-    printerWriteLine(setting);
+    printerWriteLine(std::string("Standard") + setting);
     closePrinter();
-    EXPECT_EQ(receiveJob(), std::string(setting) + "\r\n");
+    EXPECT_EQ(receiveJob(), std::string("Standard") + setting + "\r\n");
   }
 }
 

@@ -9,11 +9,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <thread>
 
 #include "units/text/fatal_error.h"
 
@@ -148,6 +151,7 @@ TEST_F(PrinterTest, FileGetsTheRawStreamAppendedAcrossOpenings) {
   openPrinter();  // nor does a second open
   printerWriteLine("");
   closePrinter();
+  awaitPrinter();
 
   EXPECT_EQ(readFile(out),
             "alt\r\n\x1bl\x0c"
@@ -175,7 +179,8 @@ TEST_F(PrinterTest, FailuresNameTheFileOrDevice) {
   };
   for (const Case& c : cases) {
     setenv("TARVIK_PRINTER", c.setting.c_str(), 1);
-    PrinterGuard guard = startPrinterUnit();
+    // Waiting, the call throws; queued, it returns and the thread keeps it.
+    PrinterGuard guard = startPrinterUnit(PrinterMode::waiting);
     EXPECT_EQ(queryPrinterStatus(1), c.status) << c.setting;
     if (c.named.empty()) continue;
     try {
@@ -184,13 +189,92 @@ TEST_F(PrinterTest, FailuresNameTheFileOrDevice) {
     } catch (const FatalError& e) {
       EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
     }
+    guard = startPrinterUnit(PrinterMode::queued);
+    EXPECT_NO_THROW(openPrinter());
+    EXPECT_THROW(awaitPrinter(), FatalError);
   }
 }
 
-TEST_F(PrinterTest, WritingAClosedPrinterFails) {
-  setenv("TARVIK_PRINTER", ("file:" + (dir_ / "out.prn").string()).c_str(), 1);
+// The stop the printer thread keeps, waited for up to two seconds.
+std::optional<PrinterStop> waitForStop() {
+  std::optional<PrinterStop> stop;
+  for (int i = 0; i < 1000 && !stop; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    stop = takePrinterStop();
+  }
+  return stop;
+}
+
+TEST_F(PrinterTest, AQueuedFailureClosesThePrinterUntilItOpensAgain) {
+  const fs::path missing = dir_ / "fehlt" / "out.prn";
+  setenv("TARVIK_PRINTER", ("file:" + missing.string()).c_str(), 1);
   PrinterGuard guard = startPrinterUnit();
-  EXPECT_THROW(printerWriteLine("DL1ABC"), FatalError);
+  openPrinter();  // returns, though the file cannot be made
+  std::optional<PrinterStop> stop = waitForStop();
+  ASSERT_TRUE(stop);
+  EXPECT_NE(stop->message.find(missing.string()), std::string::npos) << stop->message;
+  EXPECT_EQ(stop->reason, systemReason(ENOENT));
+  EXPECT_FALSE(takePrinterStop());  // taken once
+  fs::create_directory(dir_ / "fehlt");
+  printerWriteLine("DL1ABC");  // dropped: the printer is closed
+  openPrinter();
+  printerWriteLine("DL2ABC");
+  closePrinter();
+  awaitPrinter();
+  EXPECT_EQ(readFile(missing), "DL2ABC\r\n");
+}
+
+TEST_F(PrinterTest, AnEchoLineNeedsThePrinterOnLine) {
+  const fs::path out = dir_ / "out.prn";
+  setenv("TARVIK_PRINTER", ("file:" + out.string()).c_str(), 1);
+  setenv("TARVIK_PRINTER_STATUS", "0x30", 1);  // paper out
+  PrinterGuard guard = startPrinterUnit();
+  openPrinter();
+  printerEchoLine("DL1ABC");
+  printerEchoLine("DL2ABC");  // the printer is closed by now
+  awaitPrinter();
+  unsetenv("TARVIK_PRINTER_STATUS");
+  EXPECT_EQ(readFile(out), "");
+
+  guard = startPrinterUnit();
+  openPrinter();
+  printerEchoLine("DL1ABC");
+  awaitPrinter();
+  EXPECT_FALSE(takePrinterStop());
+  EXPECT_EQ(readFile(out), "DL1ABC\r\n");
+}
+
+TEST_F(PrinterTest, NotOnLineStopsWithoutAMessage) {
+  setenv("TARVIK_PRINTER", ("file:" + (dir_ / "out.prn").string()).c_str(), 1);
+  setenv("TARVIK_PRINTER_STATUS", "0x10", 1);
+  PrinterGuard guard = startPrinterUnit();
+  openPrinter();
+  printerEchoLine("DL1ABC");
+  awaitPrinter();  // no failure to throw
+  unsetenv("TARVIK_PRINTER_STATUS");
+  std::optional<PrinterStop> stop = takePrinterStop();
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->message, "");
+}
+
+// What the exit step could not do is kept for the program to report.
+TEST_F(PrinterTest, TheExitStepsFailureIsKeptForTheReport) {
+  setenv("TARVIK_PRINTER", "/dev/full", 1);
+  {
+    PrinterGuard guard = startPrinterUnit();
+    openPrinter();
+    printerWriteLine("DL1ABC");
+  }
+  const std::string report = takePrinterReport();
+  EXPECT_NE(report.find("/dev/full"), std::string::npos) << report;
+  EXPECT_NE(report.find(systemReason(ENOSPC)), std::string::npos) << report;
+  EXPECT_EQ(takePrinterReport(), "");
+}
+
+TEST_F(PrinterTest, WritingAClosedPrinterWritesNothing) {
+  setenv("TARVIK_PRINTER", ("file:" + (dir_ / "out.prn").string()).c_str(), 1);
+  PrinterGuard guard = startPrinterUnit(PrinterMode::waiting);
+  printerWriteLine("DL1ABC");
   EXPECT_FALSE(fs::exists(dir_ / "out.prn"));
 }
 
@@ -246,7 +330,7 @@ TEST_F(PrinterTest, TheLastGuardEndsTheUnit) {
   EXPECT_EQ(queryPrinterStatus(1), "on line");  // the moved-from guard did nothing
   openPrinter();
   printerWrite("ende");
-  moved.reset();
+  moved.reset();  // waits for the thread
   EXPECT_EQ(queryPrinterStatus(1), "kein Port");
   EXPECT_EQ(readFile(out), "ende");
 }

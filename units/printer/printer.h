@@ -1,10 +1,11 @@
 // The printer unit: the status of printer port 1 and the printer as a byte
 // stream. One backend, chosen at start-up from the setting TARVIK_PRINTER,
-// stands for the port; the unit keeps it, and the open device or job, inside
-// this module. Texts are CP437.
+// stands for the port; the unit keeps it, the open device or job and the
+// thread that feeds it inside this module. Texts are CP437.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,15 @@ namespace units {
 // "paper out" (bit 5 wins), " - Error" appended when bit 4 is clear.
 std::string printerStatusText(std::uint8_t statusByte);
 
-// The unit's exit step: finishes an open job or closes the device.
+// How the callers of openPrinter, printerWrite and closePrinter meet the
+// printer thread: queued, they go on at once (the logger, whose commit must
+// not wait for a printer); waiting, each call returns when the thread has
+// done it and throws its failure (the evaluator, whose run ends there).
+enum class PrinterMode { queued, waiting };
+
+// The unit's exit step: hands the printer thread a close, waits until it has
+// done all it was given and ends it. A failure it meets is kept for
+// takePrinterReport, not thrown.
 class PrinterGuard {
  public:
   PrinterGuard() = default;
@@ -25,23 +34,49 @@ class PrinterGuard {
   PrinterGuard& operator=(PrinterGuard&& other) noexcept;
 
  private:
-  friend PrinterGuard startPrinterUnit();
+  friend PrinterGuard startPrinterUnit(PrinterMode mode);
   bool active_ = false;
 };
 
 // The start-up step: reads TARVIK_PRINTER (a device path, "cups:QUEUE",
 // "cups:", "file:PATH" or unset) and chooses the backend once; when unset,
 // at the first status query or opening.
-[[nodiscard]] PrinterGuard startPrinterUnit();
+[[nodiscard]] PrinterGuard startPrinterUnit(PrinterMode mode = PrinterMode::queued);
 
 // The status text of a port; only port 1 exists, any other gives "kein Port".
+// A CUPS server that does not answer gives up after about two seconds.
 std::string queryPrinterStatus(int port);
 
-// Opening twice or closing a closed printer does nothing. Failures throw
-// FatalError naming the device or queue.
+// The printer is fed by a thread of its own: these hand their work to it in
+// order and, queued, return at once, whatever the printer does. Opening
+// twice or closing a closed printer does nothing. A failure of the printer
+// closes it and drops what was handed over until the next openPrinter; it is
+// reported by takePrinterStop and awaitPrinter (and thrown here when
+// waiting). A missing printer throws in either mode.
 void openPrinter();
 void closePrinter();
 void printerWrite(std::string_view cp437);
 void printerWriteLine(std::string_view cp437);
+// A line that is printed only if the status is "on line" at its turn;
+// otherwise the printer is closed as by closePrinter.
+void printerEchoLine(std::string_view cp437);
+
+// Why the thread closed the printer on its own.
+struct PrinterStop {
+  std::string message;  // the German message, empty when the printer was merely not on line
+  std::string reason;   // its cause alone, for a short notice
+};
+
+// The printer thread's own closing since the last call, if any.
+std::optional<PrinterStop> takePrinterStop();
+
+// Waits until the thread has done all it was given; a failure it met and
+// nobody took throws FatalError (a printer not on line stays for
+// takePrinterStop).
+void awaitPrinter();
+
+// The failure the exit step met, for the program to report once the
+// terminal is restored; empty when there was none.
+std::string takePrinterReport();
 
 }  // namespace units

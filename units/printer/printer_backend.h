@@ -1,24 +1,47 @@
-// The backends behind the printer unit. Internal to units/printer*.cpp: a
-// backend owns its device or job; the unit calls open before write and close
-// after, and asks for the status at any time.
+// The backends behind the printer unit. Internal to units/printer*.cpp and
+// the unit's tests: a backend owns its device or job; the unit's printer
+// thread calls open before write and close after, and the status may be
+// asked at any time. Every call comes under the unit's lock.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "units/text/fatal_error.h"
 
 namespace units {
+
+// A failed printer operation: the German message, and its reason alone for
+// the logger's message row.
+class PrinterFailure : public FatalError {
+ public:
+  PrinterFailure(const std::string& message, std::string reason)
+      : FatalError(message), reason_(std::move(reason)) {}
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+};
 
 class PrinterBackend {
  public:
   virtual ~PrinterBackend() = default;
   // The parallel status byte, or none when the port is missing.
   virtual std::optional<std::uint8_t> statusByte() = 0;
+  // Why the last statusByte could not ask the printer (a server that does
+  // not answer); empty when the byte is the printer's own.
+  virtual std::optional<PrinterFailure> statusProblem() const { return std::nullopt; }
   virtual void open() = 0;
   virtual void write(std::string_view cp437) = 0;
   virtual void close() = 0;
+  // Text that waits for a sheet to fill; sendPending sends it now.
+  virtual bool hasPending() const { return false; }
+  virtual void sendPending() {}
 };
 
 // Status byte of a printer that is ready: not busy and selected.
@@ -38,6 +61,10 @@ std::unique_ptr<PrinterBackend> makeCupsPrinter(std::string queue);
 std::optional<std::string> cupsDefaultQueue();
 
 // "Der Drucker »NAME« konnte nicht ACTION werden: REASON" (CP437).
-std::string printerFailure(const std::string& name, const std::string& action, const std::string& reason);
+PrinterFailure printerFailure(const std::string& name, const std::string& action, const std::string& reason);
+
+// How long text waits for its sheet to fill before it goes out anyway
+// (a minute); tests shorten it.
+void setPrinterIdleSend(std::chrono::milliseconds wait);
 
 }  // namespace units

@@ -1,12 +1,21 @@
 // The printer as a CUPS queue. The status comes from the queue's
-// printer-state and printer-state-reasons, turned into the bits of a parallel
-// status byte. The stream goes as one UTF-8 text job that opens at the first
-// byte and is finished by close(); an ESC 'l' n margin command ahead of the
-// text becomes the job's page-left instead of going into it. libcups is
+// printer-state, printer-state-reasons and printer-is-accepting-jobs, turned
+// into the bits of a parallel status byte. The stream goes as UTF-8 text
+// jobs of one sheet each: a job is sent when its text fills a sheet, at a
+// form feed, when the unit says the text has waited long enough, and at
+// close(); a job that fails is not sent again. The jobs' options set the
+// characters and lines per inch and the page margins so that a line of 80
+// columns after the margin, and 70 lines, fit on A4 and on Letter; an ESC
+// 'l' n margin command becomes the job's page-left instead of going into
+// the text. Every request gives up after about two seconds. libcups is
 // loaded at the first CUPS queue, not linked: a program whose printer is a
 // device or a file never maps it and its many dependencies.
 #include <cups/cups.h>
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cmath>
@@ -24,9 +33,22 @@ namespace {
 
 // A server that does not answer within this is taken as absent.
 constexpr int kConnectTimeoutMs = 1000;
-constexpr double kRequestTimeoutSeconds = 10.0;
-// One column of the margin command at 10 characters per inch, in points.
-constexpr double kPointsPerColumn = 72.0 / 10.0;
+// A request waits a second for the server's first answer and this long for
+// each further byte: about two seconds in all when nothing comes.
+constexpr double kRequestTimeoutSeconds = 1.0;
+
+// The text jobs' layout, in points (1/72 inch). At 12 characters per inch a
+// margin of 12 columns and a line of 83 (three blanks and a log line of 80)
+// take 570 points, inside A4's 595 less the right margin; 7 lines per inch
+// between the top and bottom margins give 70 lines on Letter's 792 points
+// and 74 on A4's 842, room for a listing page of 63 lines.
+constexpr int kCharactersPerInch = 12;
+constexpr int kLinesPerInch = 7;
+constexpr double kPointsPerColumn = 72.0 / kCharactersPerInch;
+constexpr int kPageLeftMin = 18;
+constexpr int kPageRight = 18;
+constexpr int kPageTopBottom = 36;
+constexpr int kLinesPerSheet = (792 - 2 * kPageTopBottom) * kLinesPerInch / 72;
 
 // The libcups functions the backend calls, found in a loaded library. The
 // headers give their types; no symbol of the library is linked.
@@ -51,23 +73,22 @@ class CupsLibrary {
 // NOLINTNEXTLINE(bugprone-macro-parentheses): the argument is a name, not an expression
 #define TARVIK_CUPS_FUNCTION(name) decltype(&::name) name = find<decltype(::name)>(#name)
   TARVIK_CUPS_FUNCTION(cupsAddOption);
-  TARVIK_CUPS_FUNCTION(cupsCancelJob2);
-  TARVIK_CUPS_FUNCTION(cupsCreateJob);
+  TARVIK_CUPS_FUNCTION(cupsDoIORequest);
   TARVIK_CUPS_FUNCTION(cupsDoRequest);
+  TARVIK_CUPS_FUNCTION(cupsEncodeOptions2);
   TARVIK_CUPS_FUNCTION(cupsEncryption);
-  TARVIK_CUPS_FUNCTION(cupsFinishDocument);
   TARVIK_CUPS_FUNCTION(cupsFreeDests);
   TARVIK_CUPS_FUNCTION(cupsFreeOptions);
   TARVIK_CUPS_FUNCTION(cupsGetNamedDest);
   TARVIK_CUPS_FUNCTION(cupsLastError);
   TARVIK_CUPS_FUNCTION(cupsLastErrorString);
   TARVIK_CUPS_FUNCTION(cupsServer);
-  TARVIK_CUPS_FUNCTION(cupsStartDocument);
-  TARVIK_CUPS_FUNCTION(cupsWriteRequestData);
+  TARVIK_CUPS_FUNCTION(cupsUser);
   TARVIK_CUPS_FUNCTION(httpAssembleURIf);
   TARVIK_CUPS_FUNCTION(httpClose);
   TARVIK_CUPS_FUNCTION(httpConnect2);
   TARVIK_CUPS_FUNCTION(httpSetTimeout);
+  TARVIK_CUPS_FUNCTION(ippGetBoolean);
   TARVIK_CUPS_FUNCTION(ippAddString);
   TARVIK_CUPS_FUNCTION(ippAddStrings);
   TARVIK_CUPS_FUNCTION(ippDelete);
@@ -117,7 +138,11 @@ Http connectServer() {
   return http;
 }
 
-std::string lastCupsError() { return utf8ToCp437(cups().cupsLastErrorString()); }
+// libcups keeps the last error per thread; a thread without one has none.
+std::string lastCupsError() {
+  const char* text = cups().cupsLastErrorString();
+  return utf8ToCp437(text != nullptr && *text != '\0' ? text : "keine Antwort");
+}
 
 bool endsWith(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -183,135 +208,165 @@ class MarginFilter {
 class CupsPrinter : public PrinterBackend {
  public:
   explicit CupsPrinter(std::string queue) : queue_(std::move(queue)) {}
-  ~CupsPrinter() override = default;  // an unfinished job is dropped by the server
+  ~CupsPrinter() override = default;
 
   std::optional<std::uint8_t> statusByte() override;
+  std::optional<PrinterFailure> statusProblem() const override { return problem_; }
   void open() override { open_ = true; }
   void write(std::string_view cp437) override;
   void close() override;
+  bool hasPending() const override { return printable_; }
+  void sendPending() override { sendSheet(); }
 
  private:
   std::string name() const { return "cups:" + queue_; }
-  FatalError failure(const char* action, const std::string& reason) const {
-    return FatalError(printerFailure(name(), utf8ToCp437(action), reason));
+  PrinterFailure failure(const char* action, const std::string& reason) const {
+    return printerFailure(name(), utf8ToCp437(action), reason);
   }
-  void send(std::string_view cp437);
-  bool streamed(std::string_view utf8);
-  void restartJob();
-  int createJob(http_t* http);
-  void endJob();
+  void add(std::string_view cp437);
+  void sendSheet();
+  ipp_t* printJobRequest() const;
 
   std::string queue_;
   bool open_ = false;
   MarginFilter filter_;
-  std::optional<int> margin_;
-  Http job_;             // the connection of the open job, if any
-  int jobId_ = 0;        // the open job
-  std::string jobText_;  // all UTF-8 text of the open job, for sending it again
+  std::optional<int> margin_;  // from the margin command, for every job until close
+  bool started_ = false;       // text has come since open, so a margin command no longer counts
+  std::string sheet_;          // UTF-8 text of the sheet not sent yet
+  int lines_ = 0;              // line ends in sheet_
+  bool printable_ = false;     // sheet_ holds more than blanks and line ends
+  std::optional<PrinterFailure> problem_;
 };
 
 std::optional<std::uint8_t> CupsPrinter::statusByte() {
+  problem_.reset();
   if (queue_.empty()) return std::nullopt;
   Http http = connectServer();
-  if (!http) return 0;
+  if (!http) {
+    problem_ = failure("erreicht", lastCupsError());
+    return 0;
+  }
   const CupsLibrary& c = cups();
   char uri[HTTP_MAX_URI];
   c.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", c.ippPort(),
                      "/printers/%s", queue_.c_str());
   ipp_t* request = c.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  static const char* const kWanted[] = {"printer-state", "printer-state-reasons"};
-  c.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, kWanted);
+  static const char* const kWanted[] = {"printer-state", "printer-state-reasons",
+                                        "printer-is-accepting-jobs"};
+  c.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, kWanted);
   Ipp response(c.cupsDoRequest(http.get(), request, "/"));
   if (c.cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return std::nullopt;
-  if (!response || c.cupsLastError() > IPP_STATUS_OK_CONFLICTING) return 0;
+  if (!response || c.cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+    problem_ = failure("erreicht", lastCupsError());
+    return 0;
+  }
   ipp_attribute_t* state = c.ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
   ipp_attribute_t* reasons = c.ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD);
+  ipp_attribute_t* accepting =
+      c.ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
   std::vector<std::string> reasonList;
   reasonList.reserve(static_cast<std::size_t>(std::max(c.ippGetCount(reasons), 0)));
   for (int i = 0; i < c.ippGetCount(reasons); ++i)
     reasonList.emplace_back(c.ippGetString(reasons, i, nullptr));
-  return statusFromState(state ? c.ippGetInteger(state, 0) : IPP_PSTATE_STOPPED, reasonList);
+  std::uint8_t status = statusFromState(state ? c.ippGetInteger(state, 0) : IPP_PSTATE_STOPPED, reasonList);
+  // A queue that rejects jobs prints nothing, as a printer off line.
+  if (accepting != nullptr && c.ippGetBoolean(accepting, 0) == 0) status &= 0x7F;
+  return status;
 }
 
 void CupsPrinter::write(std::string_view cp437) {
   if (!open_) throw failure("geschrieben", utf8ToCp437("nicht geöffnet"));
   std::string text = filter_.feed(cp437);
-  // The margin counts only ahead of the job; a running job keeps its own.
-  if (std::optional<int> margin = filter_.takeMargin(); margin && !job_) margin_ = margin;
-  if (!text.empty()) send(text);
+  // The margin counts only ahead of the text; later ones are dropped.
+  if (std::optional<int> margin = filter_.takeMargin(); margin && !started_) margin_ = margin;
+  add(text);
 }
 
-// Sends text on the open job. The server drops a job connection that stays
-// idle longer than its Timeout (15 minutes by default), which a logger's echo
-// easily does; then the job goes again, as a new one with all its text.
-void CupsPrinter::send(std::string_view cp437) {
-  std::string utf8 = cp437ToUtf8(cp437);
-  jobText_ += utf8;
-  if (!job_ || !streamed(utf8)) restartJob();
-}
-
-bool CupsPrinter::streamed(std::string_view utf8) {
-  return cups().cupsWriteRequestData(job_.get(), utf8.data(), utf8.size()) == HTTP_STATUS_CONTINUE;
-}
-
-// Starts a job carrying all text so far, in place of a dropped one.
-void CupsPrinter::restartJob() {
-  if (queue_.empty()) throw failure("geöffnet", utf8ToCp437("kein Standarddrucker eingerichtet"));
-  job_.reset();
-  Http http = connectServer();
-  if (!http) throw failure("geöffnet", lastCupsError());
-  // The dropped job holds no document; cancelling it only tidies the queue,
-  // which the server also does after its MultipleOperationTimeout.
-  if (jobId_ != 0) cups().cupsCancelJob2(http.get(), queue_.c_str(), jobId_, 0);
-  jobId_ = createJob(http.get());
-  job_ = std::move(http);
-  if (!streamed(jobText_)) {
-    std::string reason = lastCupsError();
-    job_.reset();
-    throw failure("geschrieben", reason);
+// Adds text to the sheet; a form feed or a full sheet sends it.
+void CupsPrinter::add(std::string_view cp437) {
+  if (cp437.empty()) return;
+  started_ = true;
+  std::string_view rest = cp437;
+  while (!rest.empty()) {
+    std::size_t end = rest.find_first_of("\n\f");
+    std::string_view piece = rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
+    rest.remove_prefix(piece.size());
+    sheet_ += cp437ToUtf8(piece);
+    if (piece.find_first_not_of(" \r\n\f") != std::string_view::npos) printable_ = true;
+    if (piece.back() == '\n') ++lines_;
+    if (piece.back() == '\f' || lines_ >= kLinesPerSheet) sendSheet();
   }
 }
 
-int CupsPrinter::createJob(http_t* http) {
+// Sends the sheet as one Print-Job request on one connection, once: after a
+// failure its text is gone, so a record never reaches the printer twice. A
+// sheet with nothing to print is dropped rather than sent as an empty page.
+// (cupsCreateJob is not used: it asks the server again on connections of its
+// own, which wait a minute for a server that does not answer.)
+void CupsPrinter::sendSheet() {
+  std::string text = std::exchange(sheet_, {});
+  const bool printable = std::exchange(printable_, false);
+  lines_ = 0;
+  if (!printable) return;
+  if (queue_.empty()) throw failure("geöffnet", utf8ToCp437("kein Standarddrucker eingerichtet"));
   const CupsLibrary& c = cups();
+  Http http = connectServer();
+  if (!http) throw failure("erreicht", lastCupsError());
+  // The text goes from a file in memory, which libcups sends after the
+  // request's attributes.
+  const int fd = ::memfd_create("tarvik-sheet", MFD_CLOEXEC);
+  if (fd < 0) throw failure("geschrieben", systemReason(errno));
+  const bool stored = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                      ::lseek(fd, 0, SEEK_SET) == 0;
+  if (!stored) {
+    const int err = errno;
+    ::close(fd);
+    throw failure("geschrieben", systemReason(err));
+  }
+  const std::string resource = "/printers/" + queue_;
+  Ipp response(c.cupsDoIORequest(http.get(), printJobRequest(), resource.c_str(), fd, -1));
+  ::close(fd);
+  if (!response || c.cupsLastError() > IPP_STATUS_OK_CONFLICTING)
+    throw failure("geschrieben", lastCupsError());
+}
+
+// A text job with the layout options.
+ipp_t* CupsPrinter::printJobRequest() const {
+  const CupsLibrary& c = cups();
+  char uri[HTTP_MAX_URI];
+  c.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", c.ippPort(),
+                     "/printers/%s", queue_.c_str());
+  ipp_t* request = c.ippNewRequest(IPP_OP_PRINT_JOB);
+  c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, c.cupsUser());
+  c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "Tarvik");
+  c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_TEXT);
   cups_option_t* options = nullptr;
   int count = 0;
-  if (margin_) {
-    long points = std::lround(*margin_ * kPointsPerColumn);
-    count = c.cupsAddOption("page-left", std::to_string(points).c_str(), count, &options);
-  }
-  int job = c.cupsCreateJob(http, queue_.c_str(), "Tarvik", count, options);
+  const long left = std::max<long>(kPageLeftMin, std::lround(margin_.value_or(0) * kPointsPerColumn));
+  const std::pair<const char*, std::string> layout[] = {
+      {"cpi", std::to_string(kCharactersPerInch)},  {"lpi", std::to_string(kLinesPerInch)},
+      {"page-left", std::to_string(left)},          {"page-right", std::to_string(kPageRight)},
+      {"page-top", std::to_string(kPageTopBottom)}, {"page-bottom", std::to_string(kPageTopBottom)},
+  };
+  for (const auto& [name, value] : layout) count = c.cupsAddOption(name, value.c_str(), count, &options);
+  c.cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
   c.cupsFreeOptions(count, options);
-  if (job == 0) throw failure("geöffnet", lastCupsError());
-  if (c.cupsStartDocument(http, queue_.c_str(), job, "Tarvik", CUPS_FORMAT_TEXT, 1) != HTTP_STATUS_CONTINUE) {
-    std::string reason = lastCupsError();
-    c.cupsCancelJob2(http, queue_.c_str(), job, 0);
-    throw failure("geöffnet", reason);
-  }
-  return job;
+  return request;
 }
 
 void CupsPrinter::close() {
-  std::string rest = filter_.flush();
-  if (open_ && !rest.empty()) send(rest);
+  if (!open_) return;
   open_ = false;
-  if (job_ && cups().cupsFinishDocument(job_.get(), queue_.c_str()) > IPP_STATUS_OK_CONFLICTING) {
-    restartJob();
-    if (cups().cupsFinishDocument(job_.get(), queue_.c_str()) > IPP_STATUS_OK_CONFLICTING) {
-      std::string reason = lastCupsError();
-      endJob();
-      throw failure("abgeschlossen", reason);
-    }
-  }
-  endJob();
-}
-
-void CupsPrinter::endJob() {
-  job_.reset();
-  jobId_ = 0;
-  jobText_.clear();
-  margin_.reset();
+  started_ = false;
+  // The margin ends with the opening, also when the last sheet fails.
+  struct MarginReset {
+    std::optional<int>& margin;
+    ~MarginReset() { margin.reset(); }
+  } reset{margin_};
+  add(filter_.flush());
+  sendSheet();
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ class FdPrinter : public PrinterBackend {
   }
 
  protected:
-  virtual FatalError failure(const std::string& action, int err) const = 0;
+  virtual PrinterFailure failure(const std::string& action, int err) const = 0;
   const std::string& path() const { return path_; }
   int fd() const { return fd_; }
 
@@ -81,8 +81,8 @@ class DevicePrinter : public FdPrinter {
  private:
   static bool missing(int err) { return err == ENOENT || err == ENODEV || err == ENXIO; }
 
-  FatalError failure(const std::string& action, int err) const override {
-    return FatalError(printerFailure(path(), action, systemReason(err)));
+  PrinterFailure failure(const std::string& action, int err) const override {
+    return printerFailure(path(), action, systemReason(err));
   }
 
   bool usb_;
@@ -96,8 +96,8 @@ class FilePrinter : public FdPrinter {
   std::optional<std::uint8_t> statusByte() override { return status_; }
 
  private:
-  FatalError failure(const std::string& action, int err) const override {
-    return fileError(path(), action, err);
+  PrinterFailure failure(const std::string& action, int err) const override {
+    return {fileError(path(), action, err).what(), systemReason(err)};
   }
 
   std::uint8_t status_;
