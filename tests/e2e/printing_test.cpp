@@ -1,0 +1,285 @@
+// Printing through a real CUPS server of the test's own (tests/e2e/cups_server.h):
+// the evaluator's listing on the PDF printer, read back with poppler's
+// pdftotext as an independent reader, on A4 and on Letter; and the real logger
+// on a pty while its queue is deleted, rejects jobs or its server stops
+// answering: the contest goes on, nothing waits for the printer and nothing
+// is printed twice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/cups_server.h"
+#include "tests/e2e/logger_fixture.h"
+#include "tests/e2e/scratch_dir.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// The lines of a listing page that print something.
+std::vector<std::string> printingLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find_first_not_of(" \r\n") != std::string::npos) lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string run(const std::vector<std::string>& argv);
+
+// One printed sheet as pdftotext reads it with the boxes of its words: the
+// text filter embeds its font without a table from glyphs back to
+// characters, so the words come out as glyph codes, but their places are
+// the printed ones.
+struct Sheet {
+  int pages = 0;
+  double width = 0, height = 0;
+  std::vector<std::pair<double, double>> words;  // each word's top and right end, in points
+  double left = 1e9, bottom = 0;
+
+  // Words whose tops lie within a few points of each other stand on one
+  // line (the lines are 72/7 points apart): each line's top and right end.
+  std::vector<std::pair<double, double>> lines() const {
+    std::vector<std::pair<double, double>> sorted = words, out;
+    std::sort(sorted.begin(), sorted.end());
+    for (const auto& [top, end] : sorted) {
+      if (out.empty() || top - out.back().first > 4)
+        out.emplace_back(top, end);
+      else
+        out.back().second = std::max(out.back().second, end);
+    }
+    return out;
+  }
+};
+
+double attribute(const std::string& tag, const std::string& name) {
+  const std::size_t at = tag.find(name + "=\"");
+  return at == std::string::npos ? -1 : std::stod(tag.substr(at + name.size() + 2));
+}
+
+Sheet readSheet(const fs::path& pdf) {
+  Sheet sheet;
+  std::istringstream in(run({"/usr/bin/pdftotext", "-bbox", pdf.string(), "-"}));
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("<page ") != std::string::npos) {
+      ++sheet.pages;
+      sheet.width = attribute(line, "width");
+      sheet.height = attribute(line, "height");
+    } else if (line.find("<word ") != std::string::npos) {
+      sheet.words.emplace_back(attribute(line, "yMin"), attribute(line, "xMax"));
+      sheet.left = std::min(sheet.left, attribute(line, "xMin"));
+      sheet.bottom = std::max(sheet.bottom, attribute(line, "yMax"));
+    }
+  }
+  return sheet;
+}
+
+std::string run(const std::vector<std::string>& argv) {
+  SpawnOptions options;
+  options.argv = argv;
+  PipedResult result = runPiped(options, 20s);
+  EXPECT_EQ(result.status, 0) << argv[0] << ": " << result.err;
+  return result.out;
+}
+
+// A contest of 120 contacts, every third a duplicate and one of the full 80
+// columns, with the highest points the listing shows.
+void writeContest(const ScratchDir& dir) {
+  writeFile(dir / "juni.dat", "JO62QM\r\n120\r\n0\r\n \r\n \r\nDL1ABC/P\r\nB\r\n");
+  std::string log = "Tarvik V3.2 - Contest-Logger\r\n";
+  for (int i = 1; i <= 120; ++i) {
+    char line[96];
+    std::snprintf(line, sizeof line, "15.06.2024  %02d:%02d   %-17s59%03d   59%03d   JO62RN  %6d",
+                  10 + i / 60, i % 60, ("DL" + std::to_string(i) + "ABC/P").c_str(), i, i, 1000 + 7 * i);
+    std::string record = line;
+    if (i % 3 == 0) record += "   *";
+    if (i == 77) record.resize(80, '9');
+    log += record + "\r\n";
+  }
+  writeFile(dir / "juni.log", log);
+  writeFile(dir / "laender.dat", readFile(fs::path(TARVIK_SOURCE_DIR) / "data" / "laender.dat"));
+}
+
+// The evaluator run in `dir` on printer `printer`, answering "juni" and "j".
+void evaluate(const ScratchDir& dir, const std::string& printer, const Env& env = {}) {
+  Env all = env;
+  all.emplace_back("TARVIK_PRINTER", printer);
+  SpawnOptions options;
+  options.argv = {"/bin/sh", "-c", "printf 'juni\\nj' | exec \"$0\"", TARVIK_EVALUATOR};
+  options.workDir = dir.path().string();
+  options.env = all;
+  PipedResult result = runPiped(options, 30s);
+  EXPECT_EQ(result.status, 0) << result.err;
+}
+
+class ListingOnPaper : public testing::TestWithParam<const char*> {};
+
+// Each sheet holds one listing page, header to subtotal, and each of its
+// lines is one line on the paper.
+TEST_P(ListingOnPaper, EverySheetHoldsOneListingPageLineForLine) {
+  if (auto reason = CupsServer::missing()) GTEST_SKIP() << *reason;
+  ScratchDir dir;
+  writeContest(dir);
+  CupsServer server(dir);
+  ASSERT_TRUE(server.answers()) << server.log();
+  ASSERT_EQ(server.addPdfQueue("PDF", GetParam()), 0) << server.log();
+
+  // The raw stream, for the lines each page must hold.
+  evaluate(dir, "file:" + (dir / "listing.prn").string());
+  std::string raw = readFile(dir / "listing.prn");
+  ASSERT_TRUE(raw.starts_with("\x1bl\f"));
+  raw.erase(0, 3);
+  // The listing's pages each end in a form feed, and so does the report.
+  std::vector<std::vector<std::string>> pages;  // the lines of each page
+  for (std::size_t at = 0, end; (end = raw.find('\f', at)) != std::string::npos; at = end + 1)
+    pages.push_back(printingLines(raw.substr(at, end - at)));
+  ASSERT_EQ(pages.size(), 4u);  // 50, 50 and 20 contacts, and the report
+
+  evaluate(dir, "cups:PDF", server.env());
+  ASSERT_TRUE(server.waitForPdfs(pages.size())) << server.log();
+  const std::vector<fs::path> pdfs = server.pdfs();
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE("sheet " + std::to_string(i + 1));
+    const std::string info = run({"/usr/bin/pdfinfo", pdfs[i].string()});
+    EXPECT_NE(info.find(std::string(GetParam()) == "A4" ? "(A4)" : "(letter)"), std::string::npos) << info;
+    const Sheet sheet = readSheet(pdfs[i]);
+    EXPECT_EQ(sheet.pages, 1);
+    // Each line of the listing page is one line on the sheet, inside it.
+    const auto lines = sheet.lines();
+    EXPECT_EQ(lines.size(), pages[i].size());
+    for (const auto& [top, end] : lines) EXPECT_LT(end, sheet.width - 17) << "line at " << top;
+    EXPECT_GT(sheet.left, 17);
+    EXPECT_LT(sheet.bottom, sheet.height - 17);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paper, ListingOnPaper, testing::Values("A4", "Letter"));
+
+// The logger echoing on the PDF printer of the test's server.
+class LoggerPrintingTest : public LoggerTest {
+ protected:
+  void SetUp() override {
+    if (auto reason = CupsServer::missing()) GTEST_SKIP() << *reason;
+    server = std::make_unique<CupsServer>(dir);
+    ASSERT_TRUE(server->answers()) << server->log();
+    ASSERT_EQ(server->addPdfQueue("PDF", "A4"), 0) << server->log();
+    Env env = server->env();
+    env.emplace_back("TARVIK_PRINTER", "cups:PDF");
+    start({"juni"}, env);
+    ASSERT_NO_FATAL_FAILURE(leaveTitle());
+    ASSERT_NO_FATAL_FAILURE(answerNewContest());
+    ASSERT_NO_FATAL_FAILURE(answerSettings("j"));
+    ASSERT_NO_FATAL_FAILURE(waitForForm());
+    ASSERT_TRUE(pty->waitForTextAt(8, 23, "Drucker ist eingeschaltet."));
+  }
+
+  // Types a contact and commits it; returns how long F1 took to show the
+  // next serial number.
+  Clock::duration logContact(const std::string& call, int serial) {
+    pty->write(call);
+    pty->write(keys::kEnter);
+    EXPECT_TRUE(pty->waitForTextAt(27, 8, call == "dk0ab" ? "DK0AB" : "DL7XYZ"));
+    pty->write("59\r");
+    pty->write("59003\r");
+    pty->write("jn58td\r");
+    EXPECT_TRUE(pty->waitForTextAt(27, 17, "502"));
+    const auto start = Clock::now();
+    pty->write(keys::kF1);
+    char next[32];
+    std::snprintf(next, sizeof next, "Laufende Nummer : %03d", serial + 1);
+    EXPECT_TRUE(pty->waitForTextAt(8, 22, next));
+    return Clock::now() - start;
+  }
+
+  int logLines() const {
+    const std::string log = readFile(dir / "juni.log");
+    return static_cast<int>(std::count(log.begin(), log.end(), '\n')) - 1;
+  }
+
+  // The lines printed on all the server's sheets; each record is one.
+  std::size_t printedLines() const {
+    std::size_t lines = 0;
+    for (const fs::path& pdf : server->pdfs()) lines += readSheet(pdf).lines().size();
+    return lines;
+  }
+
+  std::unique_ptr<CupsServer> server;
+};
+
+struct Fault {
+  const char* name;
+  std::function<void(CupsServer&)> make;
+};
+
+class PrinterFault : public LoggerPrintingTest, public testing::WithParamInterface<Fault> {};
+
+// The fault strikes after the first contact: the next commit returns at
+// once, printing goes off with a notice and the contest goes on to a normal
+// end. The first contact reaches the paper once at most, the later ones never.
+TEST_P(PrinterFault, TheContestGoesOn) {
+  logContact("dk0ab", 1);
+  GetParam().make(*server);
+  EXPECT_LT(logContact("dl7xyz", 2), 1s);
+  ASSERT_TRUE(pty->waitForText("Drucker abgeschaltet: ", 10s)) << pty->dump();
+  EXPECT_FALSE(pty->screenContains("Drucker ist eingeschaltet."));
+  EXPECT_LT(logContact("dl7xyz", 3), 1s);
+  const auto start = Clock::now();
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(10s), 0);
+  EXPECT_LT(Clock::now() - start, 3s);
+  expectTerminalRestored();
+  EXPECT_EQ(logLines(), 3);
+  kill(server->pid(), SIGCONT);
+  std::this_thread::sleep_for(2s);  // a request the stopped server had taken
+  server->waitForPdfs(0, 5s);
+  EXPECT_LE(printedLines(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cups, PrinterFault,
+    testing::Values(Fault{"QueueDeleted",
+                          [](CupsServer& s) {
+                            ASSERT_EQ(s.tool("lpadmin", {"-x", "PDF"}), 0);
+                          }},
+                    Fault{"QueueRejects", [](CupsServer& s) { ASSERT_EQ(s.tool("cupsreject", {"PDF"}), 0); }},
+                    Fault{"ServerStopped", [](CupsServer& s) { ASSERT_EQ(kill(s.pid(), SIGSTOP), 0); }}),
+    caseName<Fault>);
+
+// A printer that cannot take the last sheet at the end: the contest files are
+// complete, so the status stays 0; the reason follows the restored terminal.
+TEST_F(LoggerPrintingTest, TheLastSheetsFailureIsToldAfterTheEnd) {
+  logContact("dk0ab", 1);
+  ASSERT_EQ(kill(server->pid(), SIGSTOP), 0);
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(10s), 0);
+  expectTerminalRestored();
+  EXPECT_TRUE(pty->screenContains("logger: Der Drucker \u00bbcups:PDF\u00ab konnte nicht")) << pty->dump();
+  EXPECT_EQ(logLines(), 1);
+}
+
+// Each commit's record on paper, a sheet per job once the program ends.
+TEST_F(LoggerPrintingTest, TheEchoIsPrinted) {
+  logContact("dk0ab", 1);
+  logContact("dl7xyz", 2);
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(10s), 0);
+  ASSERT_TRUE(server->waitForPdfs(1)) << server->log();
+  EXPECT_EQ(server->pdfs().size(), 1u);  // one sheet, not yet full
+  EXPECT_EQ(printedLines(), 2u);
+}
+
+}  // namespace
+}  // namespace e2e
