@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <charconv>
 #include <condition_variable>
 #include <cstdio>
@@ -37,7 +38,8 @@ std::mutex gBackendLock;      // held for every call of the backend
 std::string gReport;          // the exit step's failures, for takePrinterReport
 PrinterMode gMode = PrinterMode::queued;
 
-std::chrono::milliseconds gIdleSend = std::chrono::minutes(1);
+// How long text waits for its sheet; set by tests while the thread may run.
+std::atomic<std::int64_t> gIdleSendMs{60'000};
 
 constexpr const char* kNoPort = "kein Port";
 
@@ -190,7 +192,7 @@ class PrinterThread {
       work_.wait(lock, ready);
       return true;
     }
-    return work_.wait_until(lock, lastWrite_ + gIdleSend, ready);
+    return work_.wait_until(lock, lastWrite_ + std::chrono::milliseconds(gIdleSendMs.load()), ready);
   }
 
   void sendPending() {
@@ -318,7 +320,7 @@ PrinterFailure printerFailure(const std::string& name, const std::string& action
           reason};
 }
 
-void setPrinterIdleSend(std::chrono::milliseconds wait) { gIdleSend = wait; }
+void setPrinterIdleSend(std::chrono::milliseconds wait) { gIdleSendMs = wait.count(); }
 
 PrinterGuard startPrinterUnit(PrinterMode mode) {
   finishQuietly();
