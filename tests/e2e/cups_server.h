@@ -135,6 +135,7 @@ class CupsServer {
     }
     std::sort(jobs.begin(), jobs.end());
     std::vector<std::filesystem::path> files;
+    files.reserve(jobs.size());
     for (auto& job : jobs) files.push_back(job.second);
     return files;
   }
