@@ -1,6 +1,6 @@
 // A generated contest for the in-process benchmarks: records in the log's
-// fixed columns with distinct callsigns, the station file counting them, and
-// a scratch folder on the disk of /tmp that is removed with it.
+// fixed columns with distinct callsigns and the station file counting them,
+// written into a scratch folder (tests/support) on the disk of /tmp.
 #pragma once
 
 #include <stdlib.h>
@@ -13,6 +13,7 @@
 
 #include "logger/contest_files.h"
 #include "logger/logger_state.h"
+#include "tests/support/scratch_dir.h"
 
 namespace bench {
 
@@ -43,26 +44,6 @@ inline std::string generatedRecord(int k) {
   return "06.06.2026  14:30   " + padded(generatedCall(k), 17) + padded(sent, 8) + padded("59012", 8) +
          "JN58TD   " + points;
 }
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    char pattern[] = "/tmp/tarvik-bench-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Writes NAME.dat and NAME.log of a contest with `count` contacts; `contest` is
 // the name with its folder, as the logger gets it.

@@ -6,6 +6,7 @@
 
 #include "evaluator/log_reader.h"
 #include "evaluator_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace evaluator {
 namespace {
@@ -74,13 +75,16 @@ TEST(PointsValue, ConvertsSignedDecimalAndHexadecimal) {
   for (const Case& c : cases) EXPECT_EQ(pointsValue(c.text), c.value) << c.text;
 }
 
-class LogReaderTest : public testing::TempFolder {};
+class LogReaderTest : public ::testing::Test {
+ protected:
+  support::ScratchDir dir{"evaluator"};
+};
 
 TEST_F(LogReaderTest, ReadsEitherLineEndAndCutsLongLines) {
   // A line longer than the reader's block crosses several reads.
   const std::string huge(300000, 'q');
-  testing::writeBytes(dir / "a.log", "one\r\ntwo\n\r\n" + std::string(79, 'x') + "\r\r\n" + huge + "\r\n" +
-                                         std::string(81, 'y') + "\nlast");
+  support::writeFile(dir / "a.log", "one\r\ntwo\n\r\n" + std::string(79, 'x') + "\r\r\n" + huge + "\r\n" +
+                                        std::string(81, 'y') + "\nlast");
   LogReader reader((dir / "a.log").string());
   std::vector<std::string> lines;
   std::string_view line;
@@ -90,7 +94,7 @@ TEST_F(LogReaderTest, ReadsEitherLineEndAndCutsLongLines) {
 }
 
 TEST_F(LogReaderTest, EmptyFileHasNoLines) {
-  testing::writeBytes(dir / "empty.log", "");
+  support::writeFile(dir / "empty.log", "");
   LogReader reader((dir / "empty.log").string());
   std::string_view line;
   EXPECT_FALSE(reader.nextLine(line, 80));

@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "tests/e2e/logger_fixture.h"
-#include "tests/e2e/scratch_dir.h"
-#include "tests/e2e/vterm_pty.h"
 #include "tests/fault/fault_run.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/vterm_pty.h"
 
 namespace fault {
 namespace {
 
 using namespace std::chrono_literals;
-using e2e::VtermPty;
-namespace keys = e2e::keys;
+using support::VtermPty;
+namespace keys = support::keys;
 
 constexpr auto kStepTimeout = 10s;
 constexpr int kCallRow = 8, kSentRow = 13, kReceivedRow = 14, kLocatorRow = 16;
@@ -94,7 +94,7 @@ std::string screenText(const VtermPty& pty) {
 
 struct Scene {
   const char* name;
-  std::function<void(const e2e::ScratchDir&)> prepare;
+  std::function<void(const support::ScratchDir&)> prepare;
   std::function<std::vector<Step>()> steps;
 };
 
@@ -116,7 +116,7 @@ void drive(VtermPty& pty, const std::vector<Step>& steps, const fs::path& trace,
 }
 
 Outcome runLogger(const Scene& scene, const Injection& injection) {
-  e2e::ScratchDir dir, traceDir;
+  support::ScratchDir dir, traceDir;
   scene.prepare(dir);
   Outcome outcome;
   outcome.folder = fs::canonical(dir.path());
@@ -135,7 +135,7 @@ Outcome runLogger(const Scene& scene, const Injection& injection) {
 }
 
 const Scene kScenes[] = {
-    {"NewContest", [](const e2e::ScratchDir&) {},
+    {"NewContest", [](const support::ScratchDir&) {},
      [] {
        std::vector<Step> steps = dialogSteps(true);
        steps.push_back(quitAtForm());
@@ -144,9 +144,9 @@ const Scene kScenes[] = {
     // A commit cut short: the log holds a record the station file does not
     // count, its line without the line end.
     {"Resume",
-     [](const e2e::ScratchDir& dir) {
-       e2e::writeFile(dir / "juni.log", kTitle + kRecord1 + kRecord2);
-       e2e::writeFile(dir / "juni.dat", stationFile(1, 0));
+     [](const support::ScratchDir& dir) {
+       support::writeFile(dir / "juni.log", kTitle + kRecord1 + kRecord2);
+       support::writeFile(dir / "juni.dat", stationFile(1, 0));
      },
      [] {
        std::vector<Step> steps = dialogSteps(false);
@@ -154,9 +154,9 @@ const Scene kScenes[] = {
        return steps;
      }},
     {"Commit",
-     [](const e2e::ScratchDir& dir) {
-       e2e::writeFile(dir / "juni.log", kTitle + kRecord1 + kRecord2 + "\r\n");
-       e2e::writeFile(dir / "juni.dat", stationFile(2, 7));
+     [](const support::ScratchDir& dir) {
+       support::writeFile(dir / "juni.log", kTitle + kRecord1 + kRecord2 + "\r\n");
+       support::writeFile(dir / "juni.dat", stationFile(2, 7));
      },
      commitSteps},
 };
@@ -168,7 +168,7 @@ const Scene kScenes[] = {
 TEST(LoggerFaultAfterCrash, ACommitNeverWritesThroughALeftOverSecondName) {
   const Scene& commit = kScenes[2];
   const Scene afterCrash{"AfterCrash",
-                         [](const e2e::ScratchDir& dir) {
+                         [](const support::ScratchDir& dir) {
                            kScenes[2].prepare(dir);
                            fs::create_hard_link(dir / "juni.dat", dir / "juni.dat.tmp");
                          },

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "units/console/headless_backend.h"
+#include "tests/support/form_fixture.h"
 
 namespace logger {
 namespace {
@@ -30,14 +30,10 @@ TEST(SuffixTest, RemovesSlashAndOneOrTwoCharacters) {
   for (const auto& [call, key] : cases) EXPECT_EQ(removeCallSuffix(call), key) << call;
 }
 
-class DuplicateTest : public ::testing::Test {
+class DuplicateTest : public support::FormFixture {
  protected:
-  units::HeadlessBackend backend;
-  units::Console con{backend};
-  LoggerState st;
-
   void SetUp() override {
-    con.setWindow(2, 2, 79, 23);
+    FormFixture::SetUp();
     st.logTable.capacity = 10;
     st.logTable.entries = {record("DL1ABC"),
                            record("OK1XYZ/P"),

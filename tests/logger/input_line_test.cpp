@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "units/console/headless_backend.h"
+#include "tests/support/form_fixture.h"
+#include "tests/support/scratch_dir.h"
 #include "units/printer/printer.h"
 
 namespace logger {
@@ -14,14 +15,10 @@ namespace {
 
 using units::Key;
 
-class InputLineTest : public ::testing::Test {
+class InputLineTest : public support::FormFixture {
  protected:
-  units::HeadlessBackend backend;
-  units::Console con{backend};
-  LoggerState st;
-
   void SetUp() override {
-    con.setWindow(2, 2, 79, 23);
+    FormFixture::SetUp();
     con.moveCursor(17, 20);
   }
 
@@ -91,7 +88,8 @@ TEST_F(InputLineTest, BackspaceToEmptyPutsTheCursorAtTheFieldStart) {
 
 class PrinterToggleTest : public InputLineTest {
  protected:
-  std::string path = ::testing::TempDir() + "printer_toggle.out";
+  support::ScratchDir dir{"printer-toggle"};
+  std::string path = dir.file("printer.out");
   void start(const char* status) {
     setenv("TARVIK_PRINTER", ("file:" + path).c_str(), 1);
     if (status != nullptr) {
