@@ -50,9 +50,19 @@ inline std::filesystem::path resolve(const std::string& goldenPath) {
   return path.is_relative() ? root() / path : path;
 }
 
-inline void writeBytes(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  support::writeFile(path, bytes);
+// The one rule: under UPDATE_GOLDEN=1 writes `actual` as the golden file and
+// answers false; else answers whether there is a golden file to compare with.
+inline bool toCompare(const std::filesystem::path& path, std::string_view actual) {
+  if (updating()) {
+    std::filesystem::create_directories(path.parent_path());
+    support::writeFile(path, actual);
+    return false;
+  }
+  if (!std::filesystem::exists(path)) {
+    ADD_FAILURE() << "golden file " << path << " is missing; run the test with UPDATE_GOLDEN=1 to write it";
+    return false;
+  }
+  return true;
 }
 
 inline constexpr std::string_view kAttrLetters =
@@ -118,10 +128,10 @@ inline std::vector<std::string> readLines(const std::filesystem::path& path) {
   return lines;
 }
 
-inline void write(const std::filesystem::path& path, const std::vector<std::string>& lines) {
+inline std::string joinLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + '\n';
-  writeBytes(path, text);
+  return text;
 }
 
 // The differing lines, each with its line number in the file.
@@ -143,14 +153,7 @@ inline std::string diff(const std::vector<std::string>& expected, const std::vec
 inline void expectScreen(const units::Console& con, const std::string& goldenPath) {
   const std::filesystem::path path = golden::resolve(goldenPath);
   const std::vector<std::string> actual = golden::render(con);
-  if (golden::updating()) {
-    golden::write(path, actual);
-    return;
-  }
-  if (!std::filesystem::exists(path)) {
-    ADD_FAILURE() << "golden file " << path << " is missing; run the test with UPDATE_GOLDEN=1 to write it";
-    return;
-  }
+  if (!golden::toCompare(path, golden::joinLines(actual))) return;
   const std::vector<std::string> expected = golden::readLines(path);
   if (expected != actual)
     ADD_FAILURE() << "screen differs from " << path << ":\n" << golden::diff(expected, actual);
@@ -161,14 +164,7 @@ inline void expectScreen(const units::Console& con, const std::string& goldenPat
 // first differing one.
 inline void expectBytes(const std::string& goldenPath, std::string_view bytes) {
   const std::filesystem::path path = golden::resolve(goldenPath);
-  if (golden::updating()) {
-    golden::writeBytes(path, bytes);
-    return;
-  }
-  if (!std::filesystem::exists(path)) {
-    ADD_FAILURE() << "golden file " << path << " is missing; run the test with UPDATE_GOLDEN=1 to write it";
-    return;
-  }
+  if (!golden::toCompare(path, bytes)) return;
   const std::string expected = support::readFile(path);
   if (expected == bytes) return;
   std::size_t at = 0;
