@@ -26,9 +26,9 @@ const char* const kLog[] = {
 void prepare(units::Console& con, logger::LoggerState& st) {
   st.serialText = "004";
   logger::Position own = logger::locatorToPosition("JO62QM");
-  st.stationData.ownLongitude = own.longitude;
-  st.stationData.ownLatitude = own.latitude;
-  logger::allocateLogTable(st.logTable, 100 * 100);
+  st.ownLongitude = own.longitude;
+  st.ownLatitude = own.latitude;
+  contest::allocateLogTable(st.logTable, 100 * 100);
   for (std::size_t i = 0; i < std::size(kLog); ++i) st.logTable.entries[i] = kLog[i];
   st.stationData.entryCounter = static_cast<std::int16_t>(std::size(kLog) + 1);
   logger::drawEntryForm(con, st);
