@@ -15,7 +15,7 @@ std::string lineOf(const std::vector<std::string>& lines, std::size_t number, st
   return number <= lines.size() ? lines[number - 1].substr(0, length) : std::string();
 }
 
-StationData textsOf(const std::vector<std::string>& lines, StationTextLengths lengths) {
+StationData textsOf(const std::vector<std::string>& lines, const StationTextLengths& lengths) {
   StationData sd;
   sd.ownLocator = lineOf(lines, 1, lengths.ownLocator);
   sd.ownCall = lineOf(lines, 6, lengths.ownCall);
@@ -35,7 +35,7 @@ std::string stationFileText(std::string_view counter, std::string_view score, co
   return text;
 }
 
-StationData readStationTexts(const std::string& path, StationTextLengths lengths) {
+StationData readStationTexts(const std::string& path, const StationTextLengths& lengths) {
   return textsOf(units::readLines(path), lengths);
 }
 

@@ -41,7 +41,7 @@ std::string stationFileText(std::string_view counter, std::string_view score, co
 // Lines 1, 6 and 7 of the station file, each cut to its length. Lines 2 to 5
 // are not read: the evaluator's reading of lines 2 to 6 into one text leaves
 // line 6. entryCounter and score keep their start values.
-StationData readStationTexts(const std::string& path, StationTextLengths lengths);
+StationData readStationTexts(const std::string& path, const StationTextLengths& lengths);
 
 // The logger's reading: the texts as written, the count into entryCounter
 // (the stored count of contacts) and the score. A count beyond 16 bits throws
