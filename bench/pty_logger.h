@@ -145,7 +145,7 @@ class PtyLogger {
     return true;
   }
 
-  support::ScratchDir dir_{"bench"};
+  test_support::ScratchDir dir_{"bench"};
   int master_ = -1;
   pid_t pid_ = -1;
 };

@@ -25,13 +25,13 @@ namespace fuzz {
   } while (false)
 
 // A failed write throws, which ends the run as a crash.
-using support::writeFile;
+using test_support::writeFile;
 
 // The folder for the target's files, made once, in /dev/shm where there is
 // one: the contest files are synced to disk on every write. It goes at a
 // normal end; after a crash it stays for a look.
-inline const support::ScratchDir& scratchDir() {
-  static const support::ScratchDir dir(
+inline const test_support::ScratchDir& scratchDir() {
+  static const test_support::ScratchDir dir(
       "fuzz", std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path());
   return dir;
 }

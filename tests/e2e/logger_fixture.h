@@ -20,17 +20,17 @@ namespace e2e {
 using namespace std::chrono_literals;
 
 // The shared test support, used here as this folder's own.
-using support::CellInfo;
-using support::Colour;
-using support::Env;
-using support::PipedResult;
-using support::readFile;
-using support::runPiped;
-using support::ScratchDir;
-using support::SpawnOptions;
-using support::VtermPty;
-using support::writeFile;
-namespace keys = support::keys;
+using test_support::CellInfo;
+using test_support::Colour;
+using test_support::Env;
+using test_support::PipedResult;
+using test_support::readFile;
+using test_support::runPiped;
+using test_support::ScratchDir;
+using test_support::SpawnOptions;
+using test_support::VtermPty;
+using test_support::writeFile;
+namespace keys = test_support::keys;
 
 inline constexpr std::string_view kTitlePrompt = " Bitte irgendeine Taste drücken... ";
 inline constexpr std::string_view kNamePrompt = "   Name der Logdatei ---> ";

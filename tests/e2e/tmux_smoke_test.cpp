@@ -19,8 +19,8 @@
 namespace e2e {
 namespace {
 
-using support::readFile;
-using support::ScratchDir;
+using test_support::readFile;
+using test_support::ScratchDir;
 
 std::string shellQuote(std::string_view s) {
   std::string out = "'";

@@ -11,12 +11,12 @@ namespace e2e {
 namespace {
 
 using namespace std::chrono_literals;
-using support::CellInfo;
-using support::PipedResult;
-using support::runPiped;
-using support::SpawnOptions;
-using support::VtermPty;
-namespace keys = support::keys;
+using test_support::CellInfo;
+using test_support::PipedResult;
+using test_support::runPiped;
+using test_support::SpawnOptions;
+using test_support::VtermPty;
+namespace keys = test_support::keys;
 
 SpawnOptions shell(std::string script) {
   SpawnOptions options;

@@ -130,11 +130,11 @@ TEST(TallyCountries, AgreesWithAPlainSearchOfEveryList) {
 
 class CountryFileTest : public ::testing::Test {
  protected:
-  support::ScratchDir dir{"evaluator"};
+  test_support::ScratchDir dir{"evaluator"};
 };
 
 TEST_F(CountryFileTest, FoundWhateverTheCaseAndMissingIsAnError) {
-  support::writeFile(dir / "LAENDER.DAT", testing::crlfLines({"Polen", "2", "SP SQ "}));
+  test_support::writeFile(dir / "LAENDER.DAT", testing::crlfLines({"Polen", "2", "SP SQ "}));
   CountryTable t;
   loadCountryTable(t, (dir / "laender.dat").string());
   ASSERT_EQ(t.entries.size(), 1u);

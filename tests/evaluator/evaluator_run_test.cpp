@@ -15,8 +15,8 @@
 namespace evaluator {
 namespace {
 
-using support::readFile;
-using support::writeFile;
+using test_support::readFile;
+using test_support::writeFile;
 using testing::crlfLines;
 using testing::record;
 
@@ -69,7 +69,7 @@ class EvaluatorRunTest : public ::testing::Test {
 
   std::string printed() const { return readFile(dir / "out.prn"); }
 
-  support::ScratchDir dir{"evaluator"};
+  test_support::ScratchDir dir{"evaluator"};
 };
 
 const std::string kPrompts = "\n\nName der Datei (ohne .EXT) : \nAusgabe auf Drucker? (j/N) \n";

@@ -36,7 +36,8 @@ struct TraceEntry {
 };
 
 // The injector's settings for a program run in `dir`, tracing into `trace`.
-support::Env faultEnv(const support::ScratchDir& dir, const fs::path& trace, const Injection& injection);
+test_support::Env faultEnv(const test_support::ScratchDir& dir, const fs::path& trace,
+                           const Injection& injection);
 
 std::vector<TraceEntry> readTrace(const fs::path& trace, const fs::path& folder);
 

@@ -10,14 +10,14 @@
 namespace logger {
 namespace {
 
-class ClassifyTest : public support::FormFixture {
+class ClassifyTest : public test_support::FormFixture {
  protected:
   void SetUp() override {
     FormFixture::SetUp();
     st.serialText = "007";
     Position own = locatorToPosition("JO62QM");
-    st.stationData.ownLongitude = own.longitude;
-    st.stationData.ownLatitude = own.latitude;
+    st.ownLongitude = own.longitude;
+    st.ownLatitude = own.latitude;
   }
 
   void classify(const std::string& item) {

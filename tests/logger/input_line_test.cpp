@@ -15,7 +15,7 @@ namespace {
 
 using units::Key;
 
-class InputLineTest : public support::FormFixture {
+class InputLineTest : public test_support::FormFixture {
  protected:
   void SetUp() override {
     FormFixture::SetUp();
@@ -88,7 +88,7 @@ TEST_F(InputLineTest, BackspaceToEmptyPutsTheCursorAtTheFieldStart) {
 
 class PrinterToggleTest : public InputLineTest {
  protected:
-  support::ScratchDir dir{"printer-toggle"};
+  test_support::ScratchDir dir{"printer-toggle"};
   std::string path = dir.file("printer.out");
   void start(const char* status) {
     setenv("TARVIK_PRINTER", ("file:" + path).c_str(), 1);

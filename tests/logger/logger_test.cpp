@@ -13,7 +13,7 @@
 namespace logger {
 namespace {
 
-using support::readFile;
+using test_support::readFile;
 using units::Key;
 
 // Records the screen at every present, to look at what the operator saw.

@@ -9,7 +9,7 @@
 #include "logger/logger_state.h"
 #include "units/console/headless_backend.h"
 
-namespace support {
+namespace test_support {
 
 class FormFixture : public ::testing::Test {
  protected:
@@ -22,4 +22,4 @@ class FormFixture : public ::testing::Test {
   logger::LoggerState st;
 };
 
-}  // namespace support
+}  // namespace test_support

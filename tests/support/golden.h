@@ -55,7 +55,7 @@ inline std::filesystem::path resolve(const std::string& goldenPath) {
 inline bool toCompare(const std::filesystem::path& path, std::string_view actual) {
   if (updating()) {
     std::filesystem::create_directories(path.parent_path());
-    support::writeFile(path, actual);
+    test_support::writeFile(path, actual);
     return false;
   }
   if (!std::filesystem::exists(path)) {
@@ -165,7 +165,7 @@ inline void expectScreen(const units::Console& con, const std::string& goldenPat
 inline void expectBytes(const std::string& goldenPath, std::string_view bytes) {
   const std::filesystem::path path = golden::resolve(goldenPath);
   if (!golden::toCompare(path, bytes)) return;
-  const std::string expected = support::readFile(path);
+  const std::string expected = test_support::readFile(path);
   if (expected == bytes) return;
   std::size_t at = 0;
   while (at < expected.size() && at < bytes.size() && expected[at] == bytes[at]) ++at;

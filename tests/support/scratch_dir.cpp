@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace support {
+namespace test_support {
 
 ScratchDir::ScratchDir(std::string_view label, const std::filesystem::path& under) {
   std::string pattern = (under / ("tarvik-" + std::string(label) + "-XXXXXX")).string();
@@ -34,4 +34,4 @@ void writeFile(const std::filesystem::path& file, std::string_view bytes) {
   if (!out.flush()) throw std::runtime_error("cannot write " + file.string());
 }
 
-}  // namespace support
+}  // namespace test_support

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace support {
+namespace test_support {
 
 class ScratchDir {
  public:
@@ -35,4 +35,4 @@ std::string readFile(const std::filesystem::path& file);
 // Replaces the file with `bytes`; throws when that fails.
 void writeFile(const std::filesystem::path& file, std::string_view bytes);
 
-}  // namespace support
+}  // namespace test_support

@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace support {
+namespace test_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -266,4 +266,4 @@ PipedResult runPiped(const SpawnOptions& options, std::chrono::milliseconds time
   return result;
 }
 
-}  // namespace support
+}  // namespace test_support

@@ -19,7 +19,7 @@
 
 #include "tests/support/vterm_screen.h"
 
-namespace support {
+namespace test_support {
 
 using namespace std::chrono_literals;
 
@@ -121,4 +121,4 @@ struct PipedResult {
 };
 PipedResult runPiped(const SpawnOptions& options, std::chrono::milliseconds timeout = kDefaultTimeout);
 
-}  // namespace support
+}  // namespace test_support

@@ -6,7 +6,7 @@
 
 #include "units/text/cp437.h"
 
-namespace support {
+namespace test_support {
 namespace {
 
 Colour toColour(const VTermScreen* screen, VTermColor c, bool isDefault) {
@@ -136,4 +136,4 @@ int VtermScreen::cursorRow() const {
   return pos.row + 1;
 }
 
-}  // namespace support
+}  // namespace test_support

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace support {
+namespace test_support {
 
 // A colour as libvterm holds it: the terminal default, a palette index or RGB.
 // red/green/blue are always set (a palette colour in libvterm's own palette).
@@ -69,4 +69,4 @@ class VtermScreen {
   int cursorShape_ = 0;
 };
 
-}  // namespace support
+}  // namespace test_support

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 class CaseInsensitivePathTest : public ::testing::Test {
  protected:
-  support::ScratchDir scratch{"case"};
+  test_support::ScratchDir scratch{"case"};
   std::string dir = scratch.path().string();
 
   void SetUp() override {

@@ -19,12 +19,12 @@ namespace units {
 namespace {
 
 namespace fs = std::filesystem;
-using support::readFile;
-using support::writeFile;
+using test_support::readFile;
+using test_support::writeFile;
 
 class FileIoTest : public ::testing::Test {
  protected:
-  support::ScratchDir scratch{"file-io"};
+  test_support::ScratchDir scratch{"file-io"};
   std::string dir = scratch.path().string();
 
   void TearDown() override { setFileFaultInjector(nullptr); }

@@ -33,7 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using support::readFile;
+using test_support::readFile;
 
 constexpr auto kDeadline = std::chrono::seconds(10);
 constexpr const char* kQueue = "tarviktest";
@@ -278,7 +278,7 @@ class CupsPrinterTest : public ::testing::Test {
     return value;
   }
 
-  support::ScratchDir scratch_{"cups"};
+  test_support::ScratchDir scratch_{"cups"};
   fs::path dir_ = scratch_.path();
   std::string socket_;
   int listener_ = -1;

@@ -22,7 +22,7 @@ namespace units {
 namespace {
 
 namespace fs = std::filesystem;
-using support::readFile;
+using test_support::readFile;
 
 // Makes a loaded libcups read CUPS_SERVER again; one not loaded yet reads it
 // when it loads, and is left unloaded.
@@ -96,7 +96,7 @@ class PrinterTest : public ::testing::Test {
 
   static constexpr const char* kVariables[] = {"TARVIK_PRINTER", "TARVIK_PRINTER_STATUS", "CUPS_SERVER",
                                                "LPDEST", "PRINTER"};
-  support::ScratchDir scratch_{"printer"};
+  test_support::ScratchDir scratch_{"printer"};
   fs::path dir_ = scratch_.path();
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };

@@ -24,7 +24,7 @@ constexpr std::uint8_t kVgaRgb[16][3] = {
 // The ANSI index of each DOS colour 0-7 (blue and red change places).
 constexpr int kAnsiIndex[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-using support::VtermScreen;
+using test_support::VtermScreen;
 
 bool isRgb(const VTermColor& c, const std::uint8_t (&rgb)[3]) {
   return VTERM_COLOR_IS_RGB(&c) && c.rgb.red == rgb[0] && c.rgb.green == rgb[1] && c.rgb.blue == rgb[2];

@@ -111,7 +111,7 @@ class WavTones : public ::testing::Test {
  protected:
   ClockedBackend backend;
   Console con{backend};
-  support::ScratchDir dir{"tones"};
+  test_support::ScratchDir dir{"tones"};
   std::string path = dir.file("tones.wav");
 
   ToneSettings settings() {
@@ -172,7 +172,7 @@ TEST_F(WavTones, AnUncreatableFileIsAFatalError) {
 // Through the environment and the real steady clock: the file keeps the
 // lengths the pauses really took.
 TEST(WavTonesRealTime, TripleBeepFromTheEnvironment) {
-  support::ScratchDir dir("tones");
+  test_support::ScratchDir dir("tones");
   const std::string path = dir.file("tones.wav");
   ASSERT_EQ(setenv("TARVIK_SOUND", ("wav:" + path).c_str(), 1), 0);
   SleepingBackend backend;
