@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "logger/entry_form.h"
 #include "units/console/headless_backend.h"
 
 namespace logger {
@@ -37,7 +38,7 @@ class DuplicateTest : public ::testing::Test {
   LoggerState st;
 
   void SetUp() override {
-    con.setWindow(2, 2, 79, 23);
+    con.setWindow(kFormWindow);
     st.logTable.capacity = 10;
     st.logTable.entries = {record("DL1ABC"),
                            record("OK1XYZ/P"),
