@@ -18,7 +18,7 @@ class StartupDialogTest : public testing::LoggerFixture {
  protected:
   void SetUp() override {
     LoggerFixture::SetUp();
-    con.setTextColour(6);
+    con.setTextColour(units::DosColour::Brown);
     units::explodeScreen(con, "1");
   }
 

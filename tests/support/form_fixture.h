@@ -13,9 +13,7 @@ namespace test_support {
 
 class FormFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    con.setWindow(logger::kFormLeft, logger::kFormTop, logger::kFormRight, logger::kFormBottom);
-  }
+  void SetUp() override { con.setWindow(logger::kFormWindow); }
 
   units::HeadlessBackend backend;
   units::Console con{backend};
