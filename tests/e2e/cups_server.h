@@ -25,7 +25,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/e2e/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/vterm_pty.h"
 
 namespace e2e {
 
@@ -47,7 +48,7 @@ class CupsServer {
     return std::nullopt;
   }
 
-  explicit CupsServer(const ScratchDir& dir)
+  explicit CupsServer(const test_support::ScratchDir& dir)
       : dir_(dir.path() / "cups"),
         socket_((dir_ / "cups.sock").string()),
         tag_("tarvik" + std::to_string(getpid()) + "x" + std::to_string(++instances())) {
@@ -106,7 +107,7 @@ class CupsServer {
 
   // The settings that point a program at this server and at no user's or
   // machine's default queue.
-  Env env() const {
+  test_support::Env env() const {
     return {
         {"CUPS_SERVER", socket_}, {"HOME", dir_.string()}, {"CUPS_SERVERROOT", (dir_ / "client").string()}};
   }
@@ -152,7 +153,7 @@ class CupsServer {
 
   // The server's log, the tools' output and what the PDF printer made.
   std::string log() const {
-    std::string text = readFile(dir_ / "log" / "error_log") + readFile(dir_ / "tools.out") + "PDF files:";
+    std::string text = test_support::readFile(dir_ / "log" / "error_log") + test_support::readFile(dir_ / "tools.out") + "PDF files:";
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_ / "pdf"))
       text += " " + entry.path().lexically_relative(dir_ / "pdf").string();
     return text + "\n";
@@ -202,7 +203,7 @@ class CupsServer {
     std::filesystem::remove(out);
     const int status =
         waitChild(spawn({"/usr/bin/lpstat", "-h", socket_, "-o"}, out), Clock::now() + kDeadline);
-    return status == 0 && readFile(out).empty();
+    return status == 0 && test_support::readFile(out).empty();
   }
 
   std::filesystem::path dir_;

@@ -19,7 +19,6 @@
 
 #include "tests/e2e/cups_server.h"
 #include "tests/e2e/logger_fixture.h"
-#include "tests/e2e/scratch_dir.h"
 
 namespace e2e {
 namespace {
