@@ -153,7 +153,8 @@ class CupsServer {
 
   // The server's log, the tools' output and what the PDF printer made.
   std::string log() const {
-    std::string text = test_support::readFile(dir_ / "log" / "error_log") + test_support::readFile(dir_ / "tools.out") + "PDF files:";
+    std::string text = test_support::readFile(dir_ / "log" / "error_log") +
+                       test_support::readFile(dir_ / "tools.out") + "PDF files:";
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_ / "pdf"))
       text += " " + entry.path().lexically_relative(dir_ / "pdf").string();
     return text + "\n";
