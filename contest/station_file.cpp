@@ -50,7 +50,9 @@ StationData loadStationFile(const std::string& path) {
     throw countError(stationFileSubject(path), count.value, kMaxLogEntries);
   }
   sd.entryCounter = static_cast<std::int16_t>(count.value);
-  sd.score = static_cast<std::int32_t>(convertNumber(lineOf(lines, 3, std::string::npos)).value);
+  NumberConversion score = convertNumber(lineOf(lines, 3, std::string::npos));
+  sd.score = static_cast<std::int32_t>(score.value);
+  sd.numbersRead = count.errorPosition == 0 && score.errorPosition == 0;
   return sd;
 }
 

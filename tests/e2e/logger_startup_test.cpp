@@ -175,15 +175,14 @@ TEST(LoggerWithoutTerminal, SaysSoOnOneLineAndEndsWithStatusOne) {
   EXPECT_FALSE(std::filesystem::exists(dir / "juni.dat"));
 }
 
+// The folder is proved writable when the contest opens, before any question.
 TEST_F(LoggerTest, ContestInAMissingFolderEndsWithStatusOneNamingTheFile) {
   start({"fehlt/juni"});
   ASSERT_NO_FATAL_FAILURE(leaveTitle());
-  ASSERT_NO_FATAL_FAILURE(answerNewContest());
   EXPECT_EQ(pty->waitExit(), 1);
   expectTerminalRestored();
   // Written on standard error, which is the terminal, after it was restored.
-  // The log or the station file, whichever the logger creates first.
-  EXPECT_TRUE(pty->screenContains("Datei »fehlt/juni.")) << pty->dump();
+  EXPECT_TRUE(pty->screenContains("Datei »fehlt/juni.dat« konnte nicht geschrieben werden")) << pty->dump();
   EXPECT_FALSE(std::filesystem::exists(dir / "fehlt"));
 }
 

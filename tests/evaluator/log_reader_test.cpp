@@ -10,6 +10,7 @@ namespace {
 
 class LogReaderTest : public testing::TempFolder {};
 
+// CR CR LF (line ends converted twice) ends a line as CR LF does.
 TEST_F(LogReaderTest, ReadsEitherLineEndAndCutsLongLines) {
   // A line longer than the reader's block crosses several reads.
   const std::string huge(300000, 'q');
@@ -19,8 +20,8 @@ TEST_F(LogReaderTest, ReadsEitherLineEndAndCutsLongLines) {
   std::vector<std::string> lines;
   std::string_view line;
   while (reader.nextLine(line, 80)) lines.emplace_back(line);
-  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", std::string(79, 'x') + "\r",
-                                             std::string(80, 'q'), std::string(80, 'y'), "last"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", std::string(79, 'x'), std::string(80, 'q'),
+                                             std::string(80, 'y'), "last"}));
 }
 
 TEST_F(LogReaderTest, EmptyFileHasNoLines) {
