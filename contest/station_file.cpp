@@ -10,9 +10,14 @@
 namespace contest {
 namespace {
 
-// Line `number` (from 1) cut to `length`; a missing line is empty.
+// Line `number` (from 1) cut to `length`; a missing line is empty. A CR the
+// cut leaves at the end goes too: written back, it would be read as part of
+// the line end.
 std::string lineOf(const std::vector<std::string>& lines, std::size_t number, std::size_t length) {
-  return number <= lines.size() ? lines[number - 1].substr(0, length) : std::string();
+  if (number > lines.size()) return std::string();
+  std::string line = lines[number - 1].substr(0, length);
+  while (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
 }
 
 StationData textsOf(const std::vector<std::string>& lines, const StationTextLengths& lengths) {

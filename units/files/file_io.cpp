@@ -166,7 +166,10 @@ std::vector<std::string> readLines(const std::string& path) {
   if (err != 0 || closeErr != 0) fail(path, "gelesen", err != 0 ? err : closeErr);
 
   std::vector<std::string> lines;
-  std::size_t start = content.starts_with(kUtf8ByteOrderMark) ? kUtf8ByteOrderMark.size() : 0;
+  // A file an editor saved twice may carry the mark twice.
+  std::size_t start = 0;
+  while (std::string_view(content).substr(start).starts_with(kUtf8ByteOrderMark))
+    start += kUtf8ByteOrderMark.size();
   while (start < content.size()) {
     std::size_t end = content.find('\n', start);
     if (end == std::string::npos) end = content.size();
