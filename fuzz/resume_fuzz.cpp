@@ -21,8 +21,8 @@ constexpr int kCapacity = 50;
 
 bool isBlank(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
 
-void checkTable(const contest::LogTable& table, std::vector<std::string> logLines, const contest::LogLoad& load,
-                const contest::StationData& sd) {
+void checkTable(const contest::LogTable& table, std::vector<std::string> logLines,
+                const contest::LogLoad& load, const contest::StationData& sd) {
   FUZZ_CHECK(static_cast<int>(table.entries.size()) == kCapacity);
   // Blank lines at the end are no records; the log is the truth for the count.
   while (logLines.size() > 1 && isBlank(logLines.back())) logLines.pop_back();

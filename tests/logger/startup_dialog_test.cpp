@@ -121,14 +121,15 @@ TEST_F(StartupDialogTest, AResumeSaysWhatItCorrected) {
       {"an ill-formed own locator", "JO6\r\n12\r\n60", 13, 60,
        "   Achtung: kein gültiger Locator, die Entfernungen stimmen nicht!"},
   };
-  std::string records;
+  std::string log = contest::kTitleLine + "\r\n";
   for (int i = 1; i <= 12; ++i) {
-    records += test_support::record({.call = "DL" + std::to_string(i) + "ABC", .points = "5"}) + "\r\n";
+    log += test_support::record({.call = "DL" + std::to_string(i) + "ABC", .points = "5"});
+    log += "\r\n";
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writeFile(path("mai.dat"), c.stationLines + "\r\n \r\n \r\nDL1XYZ\r\nA\r\n");
-    writeFile(path("mai.log"), contest::kTitleLine + "\r\n" + records);
+    writeFile(path("mai.log"), log);
     LoggerState fresh;
     fresh.commandLineName = path("mai");
     backend.pushText("nn");
