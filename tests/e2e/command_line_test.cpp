@@ -8,10 +8,13 @@
 #include <regex>
 #include <string>
 
-#include "tests/e2e/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 
 namespace e2e {
 namespace {
+
+using test_support::readFile;
+using test_support::ScratchDir;
 
 struct Outcome {
   int status = -1;
@@ -34,7 +37,7 @@ const ProgramCase kPrograms[] = {{"logger", TARVIK_LOGGER}, {"evaluator", TARVIK
 
 TEST(CommandLineTest, VersionAndHelpAnswerWithStatusZero) {
   for (const ProgramCase& p : kPrograms) {
-    ScratchDir dir;
+    ScratchDir dir("command-line");
     Outcome version = runProgram(dir, p.path, "--version");
     EXPECT_EQ(version.status, 0) << p.name;
     EXPECT_TRUE(std::regex_match(version.out, std::regex(std::string("tarvik-") + p.name +
@@ -52,7 +55,7 @@ TEST(CommandLineTest, VersionAndHelpAnswerWithStatusZero) {
 
 TEST(CommandLineTest, UnknownOptionEndsWithStatusTwoAndAGermanLine) {
   for (const ProgramCase& p : kPrograms) {
-    ScratchDir dir;
+    ScratchDir dir("command-line");
     Outcome r = runProgram(dir, p.path, "-juni");
     EXPECT_EQ(r.status, 2) << p.name;
     EXPECT_EQ(r.out, "") << p.name;

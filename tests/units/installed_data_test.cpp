@@ -4,11 +4,10 @@
 #include "units/files/installed_data.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
+
+#include "tests/support/scratch_dir.h"
 
 namespace units {
 namespace {
@@ -17,22 +16,18 @@ namespace fs = std::filesystem;
 
 class InstalledDataTest : public testing::Test {
  protected:
-  fs::path dir, previous;
+  test_support::ScratchDir scratch{"installed"};
+  fs::path dir = scratch.path();
+  fs::path previous;
 
   void SetUp() override {
-    char name[] = "/tmp/tarvik-installed-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir = name;
     fs::create_directories(dir / "share" / "tarvik");
     fs::create_directories(dir / "work");
     previous = fs::current_path();
     fs::current_path(dir / "work");
   }
-  void TearDown() override {
-    fs::current_path(previous);
-    fs::remove_all(dir);
-  }
-  static void touch(const fs::path& file) { std::ofstream(file) << "x\r\n"; }
+  void TearDown() override { fs::current_path(previous); }
+  static void touch(const fs::path& file) { test_support::writeFile(file, "x\r\n"); }
   std::string datadir() const { return (dir / "share" / "tarvik").string(); }
 };
 
