@@ -124,6 +124,15 @@ TEST_F(LoggerTest, ContestNameOnTheCommandLineSkipsTheNamePrompt) {
   EXPECT_FALSE(pty->screenContains("Name der Logdatei"));
 }
 
+TEST_F(LoggerTest, NameThatStartsWithADashFollowsTwoDashes) {
+  start({"--", "-juni"});
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  ASSERT_NO_FATAL_FAILURE(answerNewContest());
+  ASSERT_TRUE(pty->waitForText(kPrinterQuestion));
+  EXPECT_EQ(readFile(dir / "-juni.dat"), kNewStationFile);
+  EXPECT_TRUE(readFile(dir / "-juni.log").starts_with("Tarvik V3.2")) << "the log of the dashed name";
+}
+
 // A record of the log with every field filled, 67 characters.
 std::string record(std::string call, std::string sent, std::string received, std::string locator,
                    std::string points) {
