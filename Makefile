@@ -7,9 +7,9 @@ BUILD_INSTALL := build-install
 BUILD_DEB  := build-deb
 PREFIX     ?= /usr/local
 DESTDIR    ?=
-# `make test` runs the package test where debootstrap is at hand and it runs
-# as root (chroot); .ci/run runs it on its own (make test PACKAGE_TEST=no,
-# then make package-test).
+# `make test` runs the package test where debootstrap is at hand (checked when
+# the tests run, after install-deps) and it runs as root (chroot);
+# PACKAGE_TEST=no leaves it out.
 PACKAGE_TEST ?= auto
 FUZZ_SECONDS ?= 300
 JOBS       ?= $(shell nproc)
