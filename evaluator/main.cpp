@@ -9,28 +9,59 @@
 
 #include "evaluator/evaluator.h"
 #include "evaluator/line_console.h"
+#include "units/files/installed_data.h"
 #include "units/printer/printer.h"
+#include "units/text/command_line.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
 namespace {
 
-int runProgram() {
+constexpr units::ProgramInfo kProgram = {
+    "tarvik-evaluator", TARVIK_VERSION, "[OPTION]",
+    "Wertet einen Kontest aus, wenn er vorbei ist: fragt nach dem Namen (die Dateien\n"
+    "NAME.dat und NAME.log, auch mit Ordner) und ob gedruckt werden soll, und\n"
+    "schreibt den Bericht auf den Bildschirm oder mit der Liste aller QSOs auf den\n"
+    "Drucker. Die Länderdatei laender.dat kommt aus dem aktuellen Ordner, sonst die\n"
+    "mitinstallierte.\n"
+    "Auch aus einem Skript: printf 'beispiel\\nn' | tarvik-evaluator > bericht.txt\n"
+    "Einstellungen: TARVIK_PRINTER, TARVIK_PRINTER_STATUS.\n",
+    ""};
+
+// The run; the installed country file it took, if it took one.
+std::string evaluateContest() {
+  evaluator::LineConsole con;
+  // Each printer call waits for the printer: a failure ends the run there.
+  units::PrinterGuard printerGuard = units::startPrinterUnit(units::PrinterMode::waiting);
+  evaluator::EvaluatorState st;
+  if (units::runsFromFolder(TARVIK_INSTALL_BINDIR)) st.installedDataDir = TARVIK_INSTALL_DATADIR;
+  evaluator::runEvaluator(con, st);
+  return st.installedCountryFile;
+}
+
+int runProgram(int argc, char** argv, const std::string& name) {
   try {
-    evaluator::LineConsole con;
-    units::PrinterGuard printerGuard = units::startPrinterUnit(units::PrinterMode::waiting);
-    evaluator::EvaluatorState st;
-    evaluator::runEvaluator(con, st);
+    units::readCommandLine(argc, argv, kProgram);
+  } catch (const units::ProgramExit& e) {
+    return e.status;
+  }
+  try {
+    // Said after the report, where a cleared terminal still shows it.
+    std::string countryFile = evaluateContest();
+    if (!countryFile.empty()) {
+      std::fprintf(stderr, "%s: keine laender.dat im aktuellen Ordner, genommen: %s\n", name.c_str(),
+                   units::cp437ToUtf8(countryFile).c_str());
+    }
   } catch (const units::ProgramExit& e) {
     std::fputs("\n", stdout);
     return e.status;
   } catch (const units::FatalError& e) {
     // An unanswered prompt may still stand on the terminal's last line.
     if (::isatty(1) == 1) std::fputs("\n", stderr);
-    std::fprintf(stderr, "evaluator: %s\n", units::cp437ToUtf8(e.what()).c_str());
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), units::cp437ToUtf8(e.what()).c_str());
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "evaluator: Interner Fehler: %s\n", e.what());
+    std::fprintf(stderr, "%s: Interner Fehler: %s\n", name.c_str(), e.what());
     return 1;
   }
   return 0;
@@ -38,13 +69,14 @@ int runProgram() {
 
 }  // namespace
 
-int main() {
-  const int status = runProgram();
-  // What the printer's exit step could not finish (the run has reported its
-  // own failure already).
+int main(int argc, char** argv) {
+  const std::string name = units::calledName(argc > 0 ? argv[0] : nullptr, "evaluator");
+  const int status = runProgram(argc, argv, name);
+  // What the printer's exit step could not finish (a failed run has said
+  // its own failure already).
   const std::string report = units::takePrinterReport();
   if (status == 0 && !report.empty()) {
-    std::fprintf(stderr, "evaluator: %s", units::cp437ToUtf8(report).c_str());
+    std::fprintf(stderr, "%s: %s", name.c_str(), units::cp437ToUtf8(report).c_str());
     return 1;
   }
   return status;

@@ -8,7 +8,6 @@
 #include "logger/locator.h"
 #include "logger/startup_dialog.h"
 #include "units/console/screen_unit.h"
-#include "units/printer/printer.h"
 
 namespace logger {
 
@@ -54,9 +53,10 @@ void runLogger(units::Console& con, LoggerState& st) {
   con.setWindow(units::kWholeScreen);
   units::implodeScreen(con, "1");
   units::restoreCursorShape(con);
-  // The printer unit's exit step waits for the last job; a printer that
-  // cannot finish it is reported once the terminal is restored.
-  units::closePrinter();
+  st.contestLock.release();
+  // The printer unit's exit step closes the printer and waits for its last
+  // sheet; a printer that cannot take it is reported once the terminal is
+  // restored.
 }
 
 }  // namespace logger
