@@ -3,6 +3,7 @@
 // only after every guard has restored the machine.
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "logger/logger.h"
@@ -19,8 +20,9 @@ void runUnits(int argc, char** argv) {
   auto backend = units::TerminalBackend::open();
   units::Console con(*backend);
   units::ScreenGuard screenGuard = units::startScreenUnit(con);
-  units::ToneGuard toneGuard =
-      units::startTones(con, [&backend](std::string_view bytes) { backend->emitRaw(bytes); });
+  std::function<void(int)> bellTone;
+  if (backend->caps().linuxConsole) bellTone = [&backend](int hz) { backend->bellTone(hz); };
+  units::ToneGuard toneGuard = units::startTones(con, std::move(bellTone));
   units::PrinterGuard printerGuard = units::startPrinterUnit();
   logger::LoggerState st;  // the logger's own exit step returns its tables
   if (argc > 1) st.commandLineName = units::utf8ToCp437(argv[1]);

@@ -190,6 +190,7 @@ void VtermPty::resize(int columns, int rows) {
 }
 
 void VtermPty::feed(const char* bytes, std::size_t length) {
+  output_.append(bytes, length);
   vterm_input_write(vt_, bytes, length);
   // Answers the emulator owes the program (device reports) go back to it.
   char reply[256];

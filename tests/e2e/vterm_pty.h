@@ -113,6 +113,8 @@ class VtermPty {
   // VTERM_PROP_CURSORSHAPE_*, or 0 while the program has set none.
   int cursorShape() const { return cursorShape_; }
   bool altScreen() const { return altScreen_; }
+  // Every byte the program wrote so far, as the terminal received it.
+  const std::string& output() const { return output_; }
 
  private:
   static int onTermProp(VTermProp prop, VTermValue* value, void* self);
@@ -130,6 +132,7 @@ class VtermPty {
   bool cursorVisible_ = true;
   bool altScreen_ = false;
   int cursorShape_ = 0;
+  std::string output_;
 };
 
 // A program run with standard input from /dev/null and its output collected.

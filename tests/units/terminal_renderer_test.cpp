@@ -331,45 +331,5 @@ TEST_F(RendererTest, WithoutColoursIntensityIsBoldAndLightBackgroundsReverse) {
   EXPECT_EQ(term.rowText(1, 5), "abcd ");
 }
 
-TEST(SgrTest, AttributesAsSgr) {
-  struct Case {
-    std::uint8_t attr;
-    ColourMode mode;
-    const char* sgr;
-  };
-  const Case cases[] = {
-      {0x06, ColourMode::TrueColour, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},  // brown
-      {0x9E, ColourMode::TrueColour, "\x1b[0;5;38;2;255;255;85;48;2;0;0;170m"},
-      {0x1E, ColourMode::Ansi16, "\x1b[0;93;44m"},
-      {0x41, ColourMode::Ansi16, "\x1b[0;34;41m"},  // blue on red: the DOS order turned round
-      {0x07, ColourMode::Ansi16, "\x1b[0;37;40m"},
-      {0x1E, ColourMode::LinuxBold, "\x1b[0;1;33;44m"},
-      {0x8C, ColourMode::LinuxBold, "\x1b[0;1;5;31;40m"},
-      {0x07, ColourMode::None, "\x1b[0m"},
-      {0x70, ColourMode::None, "\x1b[0;7m"},
-      {0x3F, ColourMode::None, "\x1b[0;1;7m"},
-      {0x9F, ColourMode::None, "\x1b[0;1;5m"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(sgrFor(c.attr, c.mode), c.sgr) << int(c.attr);
-}
-
-TEST(SgrTest, ColourModeFromTheEnvironment) {
-  struct Case {
-    const char *colorTerm, *term, *noColor;
-    ColourMode mode;
-  };
-  const Case cases[] = {
-      {"truecolor", "xterm-256color", nullptr, ColourMode::TrueColour},
-      {"24bit", "xterm", nullptr, ColourMode::TrueColour},
-      {nullptr, "xterm-256color", nullptr, ColourMode::Ansi16},
-      {nullptr, "linux", nullptr, ColourMode::LinuxBold},
-      {nullptr, "linux-16color", nullptr, ColourMode::LinuxBold},
-      {nullptr, nullptr, nullptr, ColourMode::Ansi16},
-      {"truecolor", "xterm", "1", ColourMode::None},
-      {"truecolor", "xterm", "", ColourMode::TrueColour},  // set but empty: no effect
-  };
-  for (const Case& c : cases) EXPECT_EQ(colourModeFor(c.colorTerm, c.term, c.noColor), c.mode);
-}
-
 }  // namespace
 }  // namespace units

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <ctime>
 #include <iterator>
 #include <stdexcept>
@@ -71,12 +70,12 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open() {
   auto saved = std::make_unique<Saved>();
   if (::tcgetattr(kIn, &saved->settings) != 0)
     throw terminalError("Die Einstellungen des Terminals lassen sich nicht lesen: ", errno);
-  ColourMode mode = colourModeFor(std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("NO_COLOR"));
-  return std::unique_ptr<TerminalBackend>(new TerminalBackend(std::move(saved), mode));
+  TerminalCaps caps = terminalCapsFor(currentTerminalEnvironment());
+  return std::unique_ptr<TerminalBackend>(new TerminalBackend(std::move(saved), caps));
 }
 
-TerminalBackend::TerminalBackend(std::unique_ptr<Saved> saved, ColourMode mode)
-    : saved_(std::move(saved)), mode_(mode), renderer_(mode) {
+TerminalBackend::TerminalBackend(std::unique_ptr<Saved> saved, const TerminalCaps& caps)
+    : saved_(std::move(saved)), caps_(caps), renderer_(caps.colours) {
   try {
     enter();
   } catch (...) {
@@ -241,7 +240,11 @@ void TerminalBackend::sleepMs(int ms) {
   checkSignals();
 }
 
-void TerminalBackend::emitRaw(std::string_view bytes) { writeAll(bytes); }
+void TerminalBackend::bellTone(int hz) {
+  if (!caps_.linuxConsole) return;
+  const std::string bytes = linuxBellTone(hz);
+  writeAll(bytes);
+}
 
 void TerminalBackend::writeAll(std::string_view bytes) {
   while (!bytes.empty()) {

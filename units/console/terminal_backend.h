@@ -13,6 +13,7 @@
 
 #include "units/console/console.h"
 #include "units/console/key_decoder.h"
+#include "units/console/terminal_caps.h"
 #include "units/console/terminal_renderer.h"
 
 namespace units {
@@ -32,18 +33,19 @@ class TerminalBackend : public ConsoleBackend {
   void waitForKeys(int timeoutMs, std::deque<Key>& keys) override;
   LocalTime now() override;
   void sleepMs(int ms) override;
-  // The bell goes out with the next present.
+  // The bell goes out at once.
   void bell() override { writeAll("\a"); }
 
-  // Bytes straight to the terminal, such as the Linux console's bell-tone sequences.
-  void emitRaw(std::string_view bytes);
-  ColourMode colourMode() const { return mode_; }
+  const TerminalCaps& caps() const { return caps_; }
+  // The Linux console's bell sounding at `hz` until the next call, 0 silences
+  // it (linuxBellTone); only where caps().linuxConsole.
+  void bellTone(int hz);
 
  private:
   struct Saved;  // the terminal's settings and signal actions as found
   using Clock = std::chrono::steady_clock;
 
-  TerminalBackend(std::unique_ptr<Saved> saved, ColourMode mode);
+  TerminalBackend(std::unique_ptr<Saved> saved, const TerminalCaps& caps);
   void enter();
   void restore() noexcept;
   void checkSignals();
@@ -54,7 +56,7 @@ class TerminalBackend : public ConsoleBackend {
   void writeAll(std::string_view bytes);
 
   std::unique_ptr<Saved> saved_;
-  ColourMode mode_;
+  TerminalCaps caps_;
   TerminalRenderer renderer_;
   KeyDecoder decoder_;
   Clock::time_point decoderCall_ = Clock::now();

@@ -12,22 +12,9 @@
 #include <vector>
 
 #include "units/console/console.h"
+#include "units/console/terminal_caps.h"
 
 namespace units {
-
-enum class ColourMode : std::uint8_t {
-  TrueColour,  // exact VGA colours by 24-bit SGR
-  Ansi16,      // 30-37/40-47, 90-97 for the bright foregrounds
-  LinuxBold,   // the Linux console: bold for the bright foregrounds
-  None,        // no colours: intensity as bold, light backgrounds as reverse video
-};
-
-// The colour mode for the environment variables COLORTERM, TERM and NO_COLOR
-// (nullptr where unset).
-ColourMode colourModeFor(const char* colorTerm, const char* term, const char* noColor);
-
-// The full SGR sequence (ESC[0;...m) for a DOS attribute.
-std::string sgrFor(std::uint8_t attr, ColourMode mode);
 
 class TerminalRenderer {
  public:

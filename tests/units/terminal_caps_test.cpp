@@ -1,0 +1,100 @@
+// The terminal policy both programs share: the colour mode the environment
+// asks for, the SGR of an attribute, the glyphs of text and the bell tone.
+#include "units/console/terminal_caps.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "units/text/cp437.h"
+
+namespace units {
+namespace {
+
+TEST(TerminalCapsTest, AttributesAsSgr) {
+  struct Case {
+    std::uint8_t attr;
+    ColourMode mode;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {0x06, ColourMode::TrueColour, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},  // brown
+      {0x9E, ColourMode::TrueColour, "\x1b[0;5;38;2;255;255;85;48;2;0;0;170m"},
+      {0x1E, ColourMode::Ansi16, "\x1b[0;93;44m"},
+      {0x41, ColourMode::Ansi16, "\x1b[0;34;41m"},  // blue on red: the DOS order turned round
+      {0x07, ColourMode::Ansi16, "\x1b[0;37;40m"},
+      {0x1E, ColourMode::LinuxBold, "\x1b[0;1;33;44m"},
+      {0x8C, ColourMode::LinuxBold, "\x1b[0;1;5;31;40m"},
+      {0x07, ColourMode::None, "\x1b[0m"},
+      {0x70, ColourMode::None, "\x1b[0;7m"},
+      {0x3F, ColourMode::None, "\x1b[0;1;7m"},
+      {0x9F, ColourMode::None, "\x1b[0;1;5m"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sgrFor(c.attr, c.mode), c.sgr) << int(c.attr);
+}
+
+// A line program colours its text on the terminal's own background.
+TEST(TerminalCapsTest, TextColoursAsSgr) {
+  struct Case {
+    int colour;
+    ColourMode mode;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {14, ColourMode::Ansi16, "\x1b[0;93m"},
+      {6, ColourMode::Ansi16, "\x1b[0;33m"},
+      {1, ColourMode::Ansi16, "\x1b[0;34m"},
+      {14, ColourMode::LinuxBold, "\x1b[0;1;33m"},
+      {4, ColourMode::LinuxBold, "\x1b[0;31m"},
+      {14, ColourMode::TrueColour, "\x1b[0;38;2;255;255;85m"},
+      {14, ColourMode::None, ""},
+      {7, ColourMode::None, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sgrForTextColour(c.colour, c.mode), c.sgr) << c.colour;
+}
+
+TEST(TerminalCapsTest, CapsFromTheEnvironment) {
+  struct Case {
+    const char *colorTerm, *term, *noColor;
+    ColourMode mode;
+    bool linuxConsole;
+  };
+  const Case cases[] = {
+      {"truecolor", "xterm-256color", nullptr, ColourMode::TrueColour, false},
+      {"24bit", "xterm", nullptr, ColourMode::TrueColour, false},
+      {nullptr, "xterm-256color", nullptr, ColourMode::Ansi16, false},
+      {nullptr, "linux", nullptr, ColourMode::LinuxBold, true},
+      {nullptr, "linux-16color", nullptr, ColourMode::LinuxBold, true},
+      {nullptr, "linux", "1", ColourMode::None, true},  // no colours, the bell tone all the same
+      {nullptr, nullptr, nullptr, ColourMode::Ansi16, false},
+      {"truecolor", "xterm", "1", ColourMode::None, false},
+      {"truecolor", "xterm", "", ColourMode::TrueColour, false},  // set but empty: no effect
+  };
+  for (const Case& c : cases) {
+    TerminalCaps caps = terminalCapsFor(TerminalEnvironment{c.colorTerm, c.term, c.noColor});
+    EXPECT_EQ(caps.colours, c.mode) << (c.term ? c.term : "(no TERM)");
+    EXPECT_EQ(caps.linuxConsole, c.linuxConsole) << (c.term ? c.term : "(no TERM)");
+    EXPECT_EQ(colourModeFor(c.colorTerm, c.term, c.noColor), c.mode);
+  }
+}
+
+TEST(TerminalCapsTest, TextGoesOutAsGlyphsWithoutAControlByte) {
+  std::string all;
+  for (int code = 0; code < 256; ++code) all += static_cast<char>(code);
+  std::string out = terminalText(all);
+  for (unsigned char b : out) {
+    ASSERT_GE(b, 0x20) << "control byte " << int(b);
+    ASSERT_NE(b, 0x7f);
+  }
+  // A name line that would retitle the window and paint it red.
+  EXPECT_EQ(terminalText("\x1b]2;X\a\x1b[41mD\x84"), "←]2;X•←[41mDä");
+  EXPECT_EQ(terminalText(std::string("\0\t\r\n\x7f\xff", 6)), " ○♪◙⌂ ");
+}
+
+TEST(TerminalCapsTest, LinuxBellToneSoundsAndIsPutBack) {
+  EXPECT_EQ(linuxBellTone(700), "\x1b[10;700]\x1b[11;1999]\a");
+  EXPECT_EQ(linuxBellTone(0), "\x1b[10;0]\a\x1b[10]\x1b[11]");
+}
+
+}  // namespace
+}  // namespace units

@@ -1,0 +1,64 @@
+// What a terminal is sent, decided in one place for both programs: the colour
+// mode, the SGR of a DOS attribute, the glyphs of CP437 text and the Linux
+// console's bell tone. The full-screen terminal backend and the evaluator's
+// line console take their escape sequences and their text from here; nothing
+// here does I/O, so every decision is a plain function of the environment.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace units {
+
+enum class ColourMode : std::uint8_t {
+  TrueColour,  // exact VGA colours by 24-bit SGR
+  Ansi16,      // 30-37/40-47, 90-97 for the bright foregrounds
+  LinuxBold,   // the Linux console: bold for the bright foregrounds
+  None,        // no colours: intensity as bold, light backgrounds as reverse video
+};
+
+// The environment variables the decisions rest on; nullptr where unset.
+struct TerminalEnvironment {
+  const char* colorTerm = nullptr;  // COLORTERM
+  const char* term = nullptr;       // TERM
+  const char* noColor = nullptr;    // NO_COLOR
+};
+
+// This process's environment.
+TerminalEnvironment currentTerminalEnvironment();
+
+struct TerminalCaps {
+  ColourMode colours = ColourMode::Ansi16;
+  // The Linux console: no 90-97 (bold brightens), a bell with pitch and length.
+  bool linuxConsole = false;
+};
+
+TerminalCaps terminalCapsFor(const TerminalEnvironment& env);
+
+// The colour mode for the environment variables COLORTERM, TERM and NO_COLOR
+// (nullptr where unset).
+ColourMode colourModeFor(const char* colorTerm, const char* term, const char* noColor);
+
+// Green, cyan, brown and light grey: the backgrounds brighter than dark grey,
+// shown as reverse video where there are no colours.
+bool lightBackground(std::uint8_t attr);
+
+// The full SGR sequence (ESC[0;...m) for a DOS attribute.
+std::string sgrFor(std::uint8_t attr, ColourMode mode);
+
+// The SGR sequence for a text colour 0-15 on the terminal's own background, as
+// a line program writes; empty without colours.
+std::string sgrForTextColour(int colour, ColourMode mode);
+
+// A CP437 code as it goes to the terminal: its glyph, never a control byte
+// (codes 0-31 and 127 are their DOS graphic characters, 0 and 255 blanks).
+void appendTerminalGlyph(std::string& out, std::uint8_t code);
+// CP437 text as it goes to the terminal, each code by appendTerminalGlyph.
+std::string terminalText(std::string_view cp437);
+
+// The Linux console's bell sounding at `hz` until the next call; 0 silences
+// it and puts the bell's pitch and length back for a plain BEL.
+std::string linuxBellTone(int hz);
+
+}  // namespace units
