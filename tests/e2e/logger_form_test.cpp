@@ -53,9 +53,10 @@ TEST_F(LoggerTest, EntryFormShowsLabelsLegendAndClock) {
 
   const std::string legend = " F1 = Loggen   F5 = Drucker ein/aus   ALT+F10 = Programmende";
   EXPECT_EQ(pty->textAt(2, 25, static_cast<int>(legend.size())), legend);
-  EXPECT_EQ(pty->textAt(79, 25, 2), "  ");           // the last cell would scroll the screen
-  EXPECT_EQ(pty->cell(3, 25).foreground.index, 15);  // keys white, words light grey
-  EXPECT_EQ(pty->cell(7, 25).foreground.index, 7);
+  EXPECT_EQ(pty->textAt(79, 25, 2), "  ");  // the last cell would scroll the screen
+  // Keys white, words light grey, of the 256 colours.
+  EXPECT_EQ(pty->cell(3, 25).foreground.index, 231);
+  EXPECT_EQ(pty->cell(7, 25).foreground.index, 248);
 
   const std::string date = pty->textAt(27, 10, 10), time = pty->textAt(27, 11, 5);
   EXPECT_TRUE(date == dateBefore || date == dateAfter) << date;

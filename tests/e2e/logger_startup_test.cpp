@@ -39,7 +39,9 @@ const TitleCase kTitleCases[] = {
      {-1, 255, 255, 85},
      {-1, 0, 0, 170},
      false},
-    {"Xterm", {}, {0, 0, 0, 0}, {7, 0, 0, 0}, {11, 0, 0, 0}, {4, 0, 0, 0}, false},
+    // The 256-colour entries nearest to VGA's (TERM=xterm-256color).
+    {"Xterm256", {}, {16, 0, 0, 0}, {248, 0, 0, 0}, {227, 0, 0, 0}, {19, 0, 0, 0}, false},
+    {"Xterm", {{"TERM", "xterm"}}, {0, 0, 0, 0}, {7, 0, 0, 0}, {11, 0, 0, 0}, {4, 0, 0, 0}, false},
     {"LinuxConsole", {{"TERM", "linux"}}, {0, 0, 0, 0}, {7, 0, 0, 0}, {3, 0, 0, 0}, {4, 0, 0, 0}, true},
 };
 

@@ -20,6 +20,9 @@ TEST(TerminalCapsTest, AttributesAsSgr) {
   const Case cases[] = {
       {0x06, ColourMode::TrueColour, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},  // brown
       {0x9E, ColourMode::TrueColour, "\x1b[0;5;38;2;255;255;85;48;2;0;0;170m"},
+      {0x06, ColourMode::Palette256, "\x1b[0;38;5;130;48;5;16m"},  // brown, not dark yellow
+      {0x9E, ColourMode::Palette256, "\x1b[0;5;38;5;227;48;5;19m"},
+      {0x78, ColourMode::Palette256, "\x1b[0;38;5;240;48;5;248m"},
       {0x1E, ColourMode::Ansi16, "\x1b[0;93;44m"},
       {0x41, ColourMode::Ansi16, "\x1b[0;34;41m"},  // blue on red: the DOS order turned round
       {0x07, ColourMode::Ansi16, "\x1b[0;37;40m"},
@@ -47,6 +50,7 @@ TEST(TerminalCapsTest, TextColoursAsSgr) {
       {14, ColourMode::LinuxBold, "\x1b[0;1;33m"},
       {4, ColourMode::LinuxBold, "\x1b[0;31m"},
       {14, ColourMode::TrueColour, "\x1b[0;38;2;255;255;85m"},
+      {6, ColourMode::Palette256, "\x1b[0;38;5;130m"},
       {14, ColourMode::None, ""},
       {7, ColourMode::None, ""},
   };
@@ -62,7 +66,12 @@ TEST(TerminalCapsTest, CapsFromTheEnvironment) {
   const Case cases[] = {
       {"truecolor", "xterm-256color", nullptr, ColourMode::TrueColour, false},
       {"24bit", "xterm", nullptr, ColourMode::TrueColour, false},
-      {nullptr, "xterm-256color", nullptr, ColourMode::Ansi16, false},
+      {nullptr, "xterm-256color", nullptr, ColourMode::Palette256, false},
+      {nullptr, "screen-256color", nullptr, ColourMode::Palette256, false},
+      {nullptr, "tmux-256color", nullptr, ColourMode::Palette256, false},
+      {nullptr, "xterm", nullptr, ColourMode::Ansi16, false},
+      {nullptr, "rxvt-unicode", nullptr, ColourMode::Ansi16, false},
+      {nullptr, "xterm-256color", "1", ColourMode::None, false},
       {nullptr, "linux", nullptr, ColourMode::LinuxBold, true},
       {nullptr, "linux-16color", nullptr, ColourMode::LinuxBold, true},
       {nullptr, "linux", "1", ColourMode::None, true},  // no colours, the bell tone all the same

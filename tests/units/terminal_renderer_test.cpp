@@ -78,6 +78,30 @@ class Terminal {
 bool isRgb(const VTermColor& c, const std::uint8_t (&rgb)[3]) {
   return VTERM_COLOR_IS_RGB(&c) && c.rgb.red == rgb[0] && c.rgb.green == rgb[1] && c.rgb.blue == rgb[2];
 }
+// The entry of xterm's 256-colour palette from 16 on (its 6x6x6 cube of the
+// levels 0, 95, 135, 175, 215, 255, then 24 greys 8, 18, ... 238) that lies
+// nearest to `want`. (libvterm's own palette differs from xterm's.)
+int nearestXtermEntry(const std::uint8_t (&want)[3]) {
+  auto level = [](int i) { return i == 0 ? 0 : 55 + 40 * i; };
+  int best = -1;
+  long bestDistance = 0;
+  for (int i = 16; i < 256; ++i) {
+    int r, g, b;
+    if (i < 232) {
+      r = level((i - 16) / 36), g = level((i - 16) / 6 % 6), b = level((i - 16) % 6);
+    } else {
+      r = g = b = 8 + 10 * (i - 232);
+    }
+    long dr = r - want[0], dg = g - want[1], db = b - want[2];
+    long distance = dr * dr + dg * dg + db * db;
+    if (best < 0 || distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
 bool isIndex(const VTermColor& c, int index) { return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == index; }
 
 // Every cell shows its glyph in its colours; the foreground of blanks is free.
@@ -93,6 +117,9 @@ void expectShows(const Terminal& term, const Screen& screen, ColourMode mode) {
       bool ok = term.glyph(x, row) == glyph;
       if (mode == ColourMode::TrueColour) {
         ok = ok && isRgb(got.bg, kVgaRgb[bg]) && (blank || isRgb(got.fg, kVgaRgb[fg]));
+      } else if (mode == ColourMode::Palette256) {
+        ok = ok && isIndex(got.bg, nearestXtermEntry(kVgaRgb[bg])) &&
+             (blank || (isIndex(got.fg, nearestXtermEntry(kVgaRgb[fg])) && !got.attrs.bold));
       } else {
         bool bold = mode == ColourMode::LinuxBold && fg >= 8;
         int fgIndex = kAnsiIndex[fg & 7] + (fg >= 8 && mode == ColourMode::Ansi16 ? 8 : 0);
@@ -229,7 +256,7 @@ TEST_P(RendererModeTest, EveryCodeShowsAsItsGlyphAndNoControlByteGoesOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RendererModeTest,
-                         ::testing::Values(ColourMode::TrueColour, ColourMode::Ansi16,
+                         ::testing::Values(ColourMode::TrueColour, ColourMode::Palette256, ColourMode::Ansi16,
                                            ColourMode::LinuxBold));
 
 class RendererTest : public ::testing::Test {

@@ -18,6 +18,11 @@ constexpr Rgb kVga[16] = {
     {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
 };
 
+// The 256-colour palette's entries nearest to the VGA colours: from its
+// 6x6x6 cube (levels 0, 95, 135, 175, 215, 255) or its grey ramp (8 + 10n),
+// never from the first 16, which each terminal sets in its own way.
+constexpr int kPalette256Of[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+
 // DOS colours count blue, green, red from bit 0; ANSI counts red, green, blue.
 constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -47,6 +52,10 @@ void appendForeground(std::string& out, int fg, ColourMode mode) {
     case ColourMode::TrueColour:
       appendRgb(out, ";38;2;", kVga[fg]);
       break;
+    case ColourMode::Palette256:
+      out += ";38;5;";
+      appendNumber(out, kPalette256Of[fg]);
+      break;
     case ColourMode::Ansi16:
       out += ';';
       appendNumber(out, fg < 8 ? 30 + kAnsiOf[fg] : 90 + kAnsiOf[fg - 8]);
@@ -64,6 +73,10 @@ void appendBackground(std::string& out, int bg, ColourMode mode) {
   switch (mode) {
     case ColourMode::TrueColour:
       appendRgb(out, ";48;2;", kVga[bg]);
+      break;
+    case ColourMode::Palette256:
+      out += ";48;5;";
+      appendNumber(out, kPalette256Of[bg]);
       break;
     case ColourMode::Ansi16:
     case ColourMode::LinuxBold:
@@ -96,6 +109,8 @@ TerminalCaps terminalCapsFor(const TerminalEnvironment& env) {
     caps.colours = ColourMode::TrueColour;
   } else if (caps.linuxConsole) {
     caps.colours = ColourMode::LinuxBold;
+  } else if (env.term != nullptr && std::strstr(env.term, "256color") != nullptr) {
+    caps.colours = ColourMode::Palette256;
   } else {
     caps.colours = ColourMode::Ansi16;
   }

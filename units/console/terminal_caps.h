@@ -13,6 +13,7 @@ namespace units {
 
 enum class ColourMode : std::uint8_t {
   TrueColour,  // exact VGA colours by 24-bit SGR
+  Palette256,  // the entries of the 256-colour palette nearest to the VGA colours
   Ansi16,      // 30-37/40-47, 90-97 for the bright foregrounds
   LinuxBold,   // the Linux console: bold for the bright foregrounds
   None,        // no colours: intensity as bold, light backgrounds as reverse video
