@@ -174,6 +174,25 @@ TEST(LoggerWithoutTerminal, SaysSoOnOneLineAndEndsWithStatusOne) {
   EXPECT_FALSE(std::filesystem::exists(dir / "juni.dat"));
 }
 
+// A terminal that says it cannot place the cursor is no terminal for the
+// logger: one German line, status 1, and not one escape sequence.
+TEST(LoggerOnADumbTerminal, SaysSoOnOneLineAndEndsWithStatusOne) {
+  for (const char* term : {"dumb", ""}) {
+    ScratchDir dir;
+    SpawnOptions options = loggerOptions(dir, {"juni"});
+    options.term = term;  // empty: TERM unset
+    VtermPty pty(options);
+    EXPECT_EQ(pty.waitExit(), 1) << term;
+    const std::string& out = pty.output();
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << testing::PrintToString(out);
+    EXPECT_TRUE(out.ends_with("\r\n")) << testing::PrintToString(out);
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << testing::PrintToString(out);
+    EXPECT_NE(out.find("Terminal"), std::string::npos) << out;
+    EXPECT_NE(out.find("TERM"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "juni.dat"));
+  }
+}
+
 TEST_F(LoggerTest, ContestInAMissingFolderEndsWithStatusOneNamingTheFile) {
   start({"fehlt/juni"});
   ASSERT_NO_FATAL_FAILURE(leaveTitle());

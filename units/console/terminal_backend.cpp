@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <iterator>
 #include <stdexcept>
@@ -48,6 +49,13 @@ extern "C" void onSignal(int sig) {
   errno = savedErrno;
 }
 
+// TERM as the message names it.
+std::string termName() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return "nicht gesetzt";
+  return std::string("»") + term + "«";
+}
+
 FatalError terminalError(const char* what, int err) {
   return FatalError(utf8ToCp437(what) + systemReason(err));
 }
@@ -66,11 +74,15 @@ struct TerminalBackend::Saved {
 std::unique_ptr<TerminalBackend> TerminalBackend::open() {
   if (::isatty(kIn) != 1 || ::isatty(kOut) != 1)
     throw FatalError(utf8ToCp437("Tarvik braucht ein Terminal: Ein- oder Ausgabe ist umgeleitet."));
+  TerminalCaps caps = terminalCapsFor(currentTerminalEnvironment());
+  if (!caps.placesCursor) {
+    throw FatalError(utf8ToCp437("Tarvik braucht ein Terminal, das den Cursor setzen kann: TERM ist " +
+                                 std::string(termName()) + "."));
+  }
   if (gWakeWrite >= 0) throw std::logic_error("TerminalBackend opened twice");
   auto saved = std::make_unique<Saved>();
   if (::tcgetattr(kIn, &saved->settings) != 0)
     throw terminalError("Die Einstellungen des Terminals lassen sich nicht lesen: ", errno);
-  TerminalCaps caps = terminalCapsFor(currentTerminalEnvironment());
   return std::unique_ptr<TerminalBackend>(new TerminalBackend(std::move(saved), caps));
 }
 

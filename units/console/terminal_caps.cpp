@@ -101,6 +101,7 @@ TerminalEnvironment currentTerminalEnvironment() {
 
 TerminalCaps terminalCapsFor(const TerminalEnvironment& env) {
   TerminalCaps caps;
+  caps.placesCursor = env.term != nullptr && *env.term != '\0' && std::strcmp(env.term, "dumb") != 0;
   caps.linuxConsole = env.term != nullptr && std::strncmp(env.term, "linux", 5) == 0;
   if (env.noColor != nullptr && *env.noColor != '\0') {
     caps.colours = ColourMode::None;

@@ -30,6 +30,9 @@ struct TerminalEnvironment {
 TerminalEnvironment currentTerminalEnvironment();
 
 struct TerminalCaps {
+  // False where TERM is unset, empty or "dumb": a terminal that cannot place
+  // the cursor, which the full screen cannot use.
+  bool placesCursor = true;
   ColourMode colours = ColourMode::Ansi16;
   // The Linux console: no 90-97 (bold brightens), a bell with pitch and length.
   bool linuxConsole = false;
