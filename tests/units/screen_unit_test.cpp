@@ -24,8 +24,10 @@ class RecordingBackend : public HeadlessBackend {
   void sleepMs(int ms) override {
     HeadlessBackend::sleepMs(ms);
     paused.push_back(last_);
+    pauseMs.push_back(ms);
   }
   std::vector<Screen> paused;
+  std::vector<int> pauseMs;
 
  private:
   Screen last_;
@@ -152,6 +154,17 @@ void expectFrameScreen(const Screen& s, int left, int right, int top, int bottom
   }
 }
 
+// Each step stands for at least two frames of a 60 Hz display, so that it is
+// drawn; the whole effect takes less than a second.
+void expectEachStepSeen(const std::vector<int>& pauseMs) {
+  int total = 0;
+  for (int ms : pauseMs) {
+    EXPECT_GE(ms, 34);
+    total += ms;
+  }
+  EXPECT_LT(total, 1000);
+}
+
 // The frames of the effects: size 1 to 10, as (left, right, top, bottom).
 constexpr int kEffectFrames[10][4] = {{36, 44, 10, 14}, {32, 48, 9, 15}, {28, 52, 8, 16}, {24, 56, 7, 17},
                                       {20, 60, 6, 18},  {16, 64, 5, 19}, {12, 68, 4, 20}, {8, 72, 3, 21},
@@ -163,7 +176,7 @@ TEST_F(ScreenUnitTest, ExplodeGrowsAFrameFromTheCentre) {
   con.setTextColour(6);  // brown: the effect adds the intensity bit
   explodeScreen(con, "1");
   ASSERT_EQ(backend.paused.size(), 10u);
-  EXPECT_EQ(backend.pausedMs(), 120);
+  expectEachStepSeen(backend.pauseMs);
   for (int i = 0; i < 10; ++i) {
     const int* f = kEffectFrames[i];
     expectFrameScreen(backend.paused[static_cast<std::size_t>(i)], f[0], f[1], f[2], f[3], before, i + 1);
@@ -177,6 +190,7 @@ TEST_F(ScreenUnitTest, ImplodeShrinksTheFrameToTheCentre) {
   con.setTextColour(6);
   implodeScreen(con, "1");
   ASSERT_EQ(backend.paused.size(), 10u);
+  expectEachStepSeen(backend.pauseMs);
   Screen cleared;
   cleared.cells.fill(Cell{' ', 0x0E});
   for (int i = 0; i < 9; ++i) {

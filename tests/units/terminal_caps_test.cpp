@@ -87,6 +87,14 @@ TEST(TerminalCapsTest, CapsFromTheEnvironment) {
   }
 }
 
+TEST(TerminalCapsTest, OnlyATerminalThatNamesItselfPlacesTheCursor) {
+  for (const char* term : {"xterm", "linux", "screen", "vt100"})
+    EXPECT_TRUE(terminalCapsFor(TerminalEnvironment{nullptr, term, nullptr}).placesCursor) << term;
+  for (const char* term : {"dumb", "", static_cast<const char*>(nullptr)})
+    EXPECT_FALSE(terminalCapsFor(TerminalEnvironment{nullptr, term, nullptr}).placesCursor)
+        << (term ? term : "(no TERM)");
+}
+
 TEST(TerminalCapsTest, TextGoesOutAsGlyphsWithoutAControlByte) {
   std::string all;
   for (int code = 0; code < 256; ++code) all += static_cast<char>(code);
