@@ -81,6 +81,29 @@ TEST_F(LoggerTest, TypedKeysEchoAndBackspaceErases) {
   EXPECT_EQ(pty->textAt(18, 21, 20), std::string(20, ' '));  // the input field is blanked
 }
 
+// Keys typed blind while the "too small" notice hides the form are not taken:
+// each batch rings the bell, and no call is classified, nothing committed.
+TEST_F(LoggerTest, KeysWhileTheTerminalIsTooSmallAreDiscardedWithTheBell) {
+  ASSERT_NO_FATAL_FAILURE(startAtForm());
+  const std::string log = readFile(dir / "juni.log");
+  pty->resize(60, 20);
+  ASSERT_TRUE(pty->waitForText("Bitte das Terminal"));
+  const std::size_t mark = pty->output().size();
+  pty->write("dl1abc");
+  pty->write(keys::kEnter);
+  pty->write(keys::kF1);
+  ASSERT_TRUE(pty->waitFor([&] { return pty->output().find('\a', mark) != std::string::npos; }, "the bell"));
+  pty->resize(80, 25);
+  ASSERT_NO_FATAL_FAILURE(waitForForm());
+  EXPECT_EQ(pty->textAt(27, 8, 10), std::string(10, ' ')) << pty->dump();
+  EXPECT_EQ(pty->textAt(18, 21, 10), std::string(10, ' ')) << pty->dump();
+  EXPECT_EQ(pty->textAt(8, 22, 21), "Laufende Nummer : 001");
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(), 0);
+  EXPECT_EQ(readFile(dir / "juni.log"), log);
+  EXPECT_EQ(readFile(dir / "juni.dat"), kNewStationFile);
+}
+
 struct PrinterCase {
   const char* name;
   Env env;

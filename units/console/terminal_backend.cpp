@@ -191,7 +191,21 @@ int TerminalBackend::msSinceDecoderCall() const {
 void TerminalBackend::passTime(std::deque<Key>& keys) {
   int ms = msSinceDecoderCall();
   decoderCall_ += std::chrono::milliseconds(ms);
-  for (const Key& k : decoder_.idle(ms)) keys.push_back(k);
+  take(decoder_.idle(ms), keys);
+}
+
+// While the notice hides the screen, keys typed blind are not taken: they are
+// dropped with the bell. Ctrl+C still ends the program.
+void TerminalBackend::take(const std::vector<Key>& decoded, std::deque<Key>& keys) {
+  bool dropped = false;
+  for (const Key& k : decoded) {
+    if (renderer_.tooSmall() && k.kind != Key::Kind::Break) {
+      dropped = true;
+    } else {
+      keys.push_back(k);
+    }
+  }
+  if (dropped) bell();
 }
 
 // Reads what is there; false when the terminal has gone (hang-up).
@@ -200,9 +214,11 @@ bool TerminalBackend::readInput(std::deque<Key>& keys) {
   ssize_t n = ::read(kIn, buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
   if (n <= 0) return false;
+  std::vector<Key> decoded;
   for (ssize_t i = 0; i < n; ++i) {
-    for (const Key& k : decoder_.feed(buffer[i])) keys.push_back(k);
+    for (const Key& k : decoder_.feed(buffer[i])) decoded.push_back(k);
   }
+  take(decoded, keys);
   decoderCall_ = Clock::now();
   return true;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "units/console/console.h"
 #include "units/console/key_decoder.h"
@@ -52,6 +53,7 @@ class TerminalBackend : public ConsoleBackend {
   void readSize();
   bool readInput(std::deque<Key>& keys);
   void passTime(std::deque<Key>& keys);
+  void take(const std::vector<Key>& decoded, std::deque<Key>& keys);
   int msSinceDecoderCall() const;
   void writeAll(std::string_view bytes);
 

@@ -35,7 +35,7 @@ void TerminalRenderer::resize(int columns, int rows) {
 
 std::string TerminalRenderer::render(const Screen& screen) {
   std::string out;
-  if (columns_ < kColumns || rows_ < kRows) {
+  if (tooSmall()) {
     if (fullRepaint_ || !noticeShown_) {
       out = notice();
       currentSgr_ = "\x1b[0m";

@@ -22,6 +22,8 @@ class TerminalRenderer {
 
   // The terminal's size; the next render repaints everything.
   void resize(int columns, int rows);
+  // Smaller than 80x25: render shows the notice instead of the screen.
+  bool tooSmall() const { return columns_ < kColumns || rows_ < kRows; }
   // The terminal's contents are unknown; the next render repaints everything.
   void invalidate() { fullRepaint_ = true; }
   // The bytes that make the terminal show `screen`; empty when it already does.
