@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <ctime>
+#include <thread>
 
 #include "tests/e2e/logger_fixture.h"
 
@@ -152,11 +153,14 @@ struct EndingCase {
   const char* name;
   std::string_view keys;  // empty: SIGTERM
   int status;
+  std::chrono::milliseconds escGap{-1};  // >= 0: Esc ends a typed item, then F10 after this gap
 };
 
 const EndingCase kEndingCases[] = {
     {"AltF10", keys::kAltF10, 0},
     {"EscF10", keys::kEscF10, 0},
+    {"EscThenF10After300ms", keys::kF10, 0, 300ms},
+    {"EscThenF10After1500ms", keys::kF10, 0, 1500ms},
     {"CtrlC", keys::kCtrlC, 0},
     {"SigTerm", "", 128 + SIGTERM},
 };
@@ -168,6 +172,12 @@ class EndingTest : public LoggerTest, public testing::WithParamInterface<EndingC
 TEST_P(EndingTest, EndsWithItsStatusAndRestoresTheTerminal) {
   const EndingCase& ec = GetParam();
   ASSERT_NO_FATAL_FAILURE(startAtForm());
+  if (ec.escGap >= 0ms) {
+    pty->write("dk0ab");
+    pty->write(keys::kEsc);
+    ASSERT_TRUE(pty->waitForTextAt(27, 8, "DK0AB"));
+    std::this_thread::sleep_for(ec.escGap);
+  }
   if (ec.keys.empty())
     pty->signal(SIGTERM);
   else
@@ -178,6 +188,18 @@ TEST_P(EndingTest, EndsWithItsStatusAndRestoresTheTerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, EndingTest, testing::ValuesIn(kEndingCases), caseName<EndingCase>);
+
+// F10 without an Esc before it, or long after one, ends nothing.
+TEST_F(LoggerTest, F10AloneEndsNothing) {
+  ASSERT_NO_FATAL_FAILURE(startAtForm());
+  pty->write(keys::kF10);
+  pty->write(keys::kEsc);
+  std::this_thread::sleep_for(2200ms);
+  pty->write(keys::kF10);
+  ASSERT_NO_FATAL_FAILURE(enterItem("dk0ab", 8, "DK0AB"));
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(), 0);
+}
 
 }  // namespace
 }  // namespace e2e

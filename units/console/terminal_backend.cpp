@@ -214,6 +214,10 @@ bool TerminalBackend::readInput(std::deque<Key>& keys) {
   ssize_t n = ::read(kIn, buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
   if (n <= 0) return false;
+  // The time since the last key counts for "Esc, then F10". Within a pending
+  // sequence only a timeout of the poll passes time: bytes the program reads
+  // late are no pause of the terminal's.
+  if (decoder_.timeoutLeft() < 0) passTime(keys);
   std::vector<Key> decoded;
   for (ssize_t i = 0; i < n; ++i) {
     for (const Key& k : decoder_.feed(buffer[i])) decoded.push_back(k);
