@@ -87,6 +87,35 @@ TEST(TerminalCapsTest, CapsFromTheEnvironment) {
   }
 }
 
+// GNU screen by default neither erases in the background colour nor has the
+// alternate screen; tmux, which sets TERM=screen too, has both.
+TEST(TerminalCapsTest, GnuScreenWithoutBackgroundEraseOrAlternateScreen) {
+  struct Case {
+    const char *term, *sty, *tmux;
+    bool backgroundErase, alternateScreen;
+  };
+  const Case cases[] = {
+      {"screen.xterm-256color", "1234.pts-0.host", nullptr, false, false},
+      {"screen", nullptr, nullptr, false, false},
+      {"xterm-256color", "1234.pts-0.host", nullptr, false, false},  // STY says screen
+      {"screen-bce", "1234.pts-0.host", nullptr, true, false},
+      {"screen.xterm-256color-bce", nullptr, nullptr, true, false},
+      {"screen", nullptr, "/tmp/tmux-0/default,1,0", true, true},
+      {"tmux-256color", "1234.pts-0.host", "/tmp/tmux-0/default,1,0", true, true},  // tmux in screen
+      {"xterm-256color", nullptr, nullptr, true, true},
+      {"xterm-256color", "", nullptr, true, true},
+  };
+  for (const Case& c : cases) {
+    TerminalEnvironment env;
+    env.term = c.term;
+    env.sty = c.sty;
+    env.tmux = c.tmux;
+    TerminalCaps caps = terminalCapsFor(env);
+    EXPECT_EQ(caps.backgroundErase, c.backgroundErase) << c.term << " " << (c.sty ? c.sty : "-");
+    EXPECT_EQ(caps.alternateScreen, c.alternateScreen) << c.term << " " << (c.sty ? c.sty : "-");
+  }
+}
+
 TEST(TerminalCapsTest, OnlyATerminalThatNamesItselfPlacesTheCursor) {
   for (const char* term : {"xterm", "linux", "screen", "vt100"})
     EXPECT_TRUE(terminalCapsFor(TerminalEnvironment{nullptr, term, nullptr}).placesCursor) << term;

@@ -255,6 +255,35 @@ TEST_P(RendererModeTest, EveryCodeShowsAsItsGlyphAndNoControlByteGoesOut) {
   }
 }
 
+// A terminal without background-colour erase (GNU screen's default) erases in
+// its default colours: every coloured blank is written, and the screen is
+// cleared only in the default colours.
+TEST_P(RendererModeTest, WithoutBackgroundEraseBlanksAreWritten) {
+  TerminalCaps caps;
+  caps.colours = GetParam();
+  caps.backgroundErase = false;
+  TerminalRenderer plain(caps);
+  drawForm(con);
+  std::string bytes = plain.render(current());
+  con.setWindow(3, 14, 60, 20);
+  con.setBackground(4);
+  con.clearWindow();
+  con.setWindow(1, 1, 80, 25);
+  bytes += plain.render(current());
+  term.write(bytes);
+  expectShows(term, current(), GetParam());
+  // Each CSI: an erase (ECH, ED, EL) only right after the SGR reset.
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    std::size_t end = bytes.find_first_of("@ABCDEFGHJKLMPSTXZ`abcdefhlmnqrsu~", at + 2);
+    ASSERT_NE(end, std::string::npos);
+    char final = bytes[end];
+    if (final == 'X' || final == 'J' || final == 'K') {
+      EXPECT_TRUE(at >= 4 && bytes.compare(at - 4, 4, "\x1b[0m") == 0)
+          << "erase " << testing::PrintToString(bytes.substr(at, end - at + 1)) << " in colour at " << at;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, RendererModeTest,
                          ::testing::Values(ColourMode::TrueColour, ColourMode::Palette256, ColourMode::Ansi16,
                                            ColourMode::LinuxBold));

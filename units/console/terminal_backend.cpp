@@ -27,6 +27,9 @@ constexpr int kOut = STDOUT_FILENO;
 constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
 // SGR reset, autowrap on, cursor visible in the terminal's own shape, main screen.
 constexpr std::string_view kLeave = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[0 q\x1b[?1049l";
+// Where the alternate screen may not exist the form would stay behind the way
+// out: the screen is left cleared in the default colours, the cursor at the top left.
+constexpr std::string_view kClearAfterLeave = "\x1b[H\x1b[2J";
 
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGWINCH};
 
@@ -54,6 +57,16 @@ std::string termName() {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') return "nicht gesetzt";
   return std::string("»") + term + "«";
+}
+
+// For the way out: errors are ignored, there is nobody left to tell.
+void writeQuietly(std::string_view rest) {
+  while (!rest.empty()) {
+    ssize_t n = ::write(kOut, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
 }
 
 FatalError terminalError(const char* what, int err) {
@@ -87,7 +100,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open() {
 }
 
 TerminalBackend::TerminalBackend(std::unique_ptr<Saved> saved, const TerminalCaps& caps)
-    : saved_(std::move(saved)), caps_(caps), renderer_(caps.colours) {
+    : saved_(std::move(saved)), caps_(caps), renderer_(caps) {
   try {
     enter();
   } catch (...) {
@@ -131,13 +144,8 @@ void TerminalBackend::enter() {
 // (there is nobody left to tell).
 void TerminalBackend::restore() noexcept {
   if (saved_->rawMode) {
-    std::string_view rest = kLeave;
-    while (!rest.empty()) {
-      ssize_t n = ::write(kOut, rest.data(), rest.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      rest.remove_prefix(static_cast<std::size_t>(n));
-    }
+    writeQuietly(kLeave);
+    if (!caps_.alternateScreen) writeQuietly(kClearAfterLeave);
     ::tcsetattr(kIn, TCSADRAIN, &saved_->settings);
     saved_->rawMode = false;
   }

@@ -96,13 +96,22 @@ bool lightBackground(std::uint8_t attr) {
 }
 
 TerminalEnvironment currentTerminalEnvironment() {
-  return TerminalEnvironment{std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("NO_COLOR")};
+  return TerminalEnvironment{std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("NO_COLOR"),
+                             std::getenv("STY"), std::getenv("TMUX")};
 }
 
 TerminalCaps terminalCapsFor(const TerminalEnvironment& env) {
   TerminalCaps caps;
   caps.placesCursor = env.term != nullptr && *env.term != '\0' && std::strcmp(env.term, "dumb") != 0;
   caps.linuxConsole = env.term != nullptr && std::strncmp(env.term, "linux", 5) == 0;
+  // tmux inside GNU screen inherits STY, but the terminal is tmux then.
+  auto set = [](const char* v) { return v != nullptr && *v != '\0'; };
+  bool gnuScreen =
+      !set(env.tmux) && (set(env.sty) || (env.term != nullptr && std::strncmp(env.term, "screen", 6) == 0));
+  if (gnuScreen) {
+    caps.backgroundErase = env.term != nullptr && std::strstr(env.term, "bce") != nullptr;
+    caps.alternateScreen = false;
+  }
   if (env.noColor != nullptr && *env.noColor != '\0') {
     caps.colours = ColourMode::None;
   } else if (env.colorTerm != nullptr &&

@@ -24,6 +24,8 @@ struct TerminalEnvironment {
   const char* colorTerm = nullptr;  // COLORTERM
   const char* term = nullptr;       // TERM
   const char* noColor = nullptr;    // NO_COLOR
+  const char* sty = nullptr;        // STY: inside GNU screen
+  const char* tmux = nullptr;       // TMUX: inside tmux
 };
 
 // This process's environment.
@@ -36,6 +38,12 @@ struct TerminalCaps {
   ColourMode colours = ColourMode::Ansi16;
   // The Linux console: no 90-97 (bold brightens), a bell with pitch and length.
   bool linuxConsole = false;
+  // Erasing (ED, ECH) fills in the current background. GNU screen does not
+  // by default: there coloured blanks are written as blanks.
+  bool backgroundErase = true;
+  // The alternate screen surely exists. GNU screen has it only when told
+  // (altscreen on): there the way out leaves the screen cleared.
+  bool alternateScreen = true;
 };
 
 TerminalCaps terminalCapsFor(const TerminalEnvironment& env);

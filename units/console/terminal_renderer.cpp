@@ -22,9 +22,10 @@ std::size_t utf8Length(std::string_view text) {
 
 }  // namespace
 
-TerminalRenderer::TerminalRenderer(ColourMode mode) : mode_(mode) {
+TerminalRenderer::TerminalRenderer(const TerminalCaps& caps)
+    : mode_(caps.colours), backgroundErase_(caps.backgroundErase) {
   for (int a = 0; a < 256; ++a)
-    sgr_[static_cast<std::size_t>(a)] = sgrFor(static_cast<std::uint8_t>(a), mode);
+    sgr_[static_cast<std::size_t>(a)] = sgrFor(static_cast<std::uint8_t>(a), mode_);
 }
 
 void TerminalRenderer::resize(int columns, int rows) {
@@ -132,10 +133,12 @@ bool TerminalRenderer::fits(const Cell& cell, std::uint8_t attr) const {
   return isBlank(cell) && mode_ != ColourMode::None && (cell.attr & 0xf0) == (attr & 0xf0);
 }
 
-// Erasing paints the background only; reverse video and blink it cannot give.
+// Erasing paints the background only; reverse video and blink it cannot give,
+// and a background colour only a terminal that erases in it.
 bool TerminalRenderer::canErase(std::uint8_t attr) const {
   if (attr & 0x80) return false;
-  return mode_ != ColourMode::None || !lightBackground(attr);
+  if (mode_ == ColourMode::None) return !lightBackground(attr);
+  return backgroundErase_;
 }
 
 // Runs of changed cells of one look along each row, short unchanged gaps inside.

@@ -18,7 +18,8 @@ namespace units {
 
 class TerminalRenderer {
  public:
-  explicit TerminalRenderer(ColourMode mode);
+  explicit TerminalRenderer(const TerminalCaps& caps);
+  explicit TerminalRenderer(ColourMode mode) : TerminalRenderer(TerminalCaps{.colours = mode}) {}
 
   // The terminal's size; the next render repaints everything.
   void resize(int columns, int rows);
@@ -53,6 +54,7 @@ class TerminalRenderer {
   void placeCursor(const Screen& screen, std::string& out);
 
   ColourMode mode_;
+  bool backgroundErase_;
   std::array<std::string, 256> sgr_;  // sgrFor each attribute
   std::array<Shown, kColumns * kRows> shown_{};
   int columns_ = kColumns, rows_ = kRows;
