@@ -93,9 +93,10 @@ Colour toColour(const VTermScreen* screen, VTermColor c, bool isDefault) {
 
 }  // namespace
 
-VtermPty::VtermPty(const SpawnOptions& options) : columns_(options.columns), rows_(options.rows) {
+VtermPty::VtermPty(const SpawnOptions& options)
+    : columns_(options.columns), rows_(options.rows), answersStatusRequests_(options.answersStatusRequests) {
   vt_ = vterm_new(rows_, columns_);
-  vterm_set_utf8(vt_, 1);
+  vterm_set_utf8(vt_, options.utf8 ? 1 : 0);
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_enable_altscreen(screen_, 1);
   static const VTermScreenCallbacks callbacks = {
@@ -110,6 +111,7 @@ VtermPty::VtermPty(const SpawnOptions& options) : columns_(options.columns), row
   };
   vterm_screen_set_callbacks(screen_, &callbacks, this);
   vterm_screen_reset(screen_, 1);
+  vterm_input_write(vt_, options.setup.data(), options.setup.size());
 
   std::vector<std::string> argvStrings = options.argv;
   std::vector<std::string> envStrings = childEnvironment(options);
@@ -144,6 +146,9 @@ int VtermPty::onTermProp(VTermProp prop, VTermValue* value, void* self) {
       break;
     case VTERM_PROP_CURSORSHAPE:
       pty->cursorShape_ = value->number;
+      break;
+    case VTERM_PROP_CURSORBLINK:
+      pty->cursorBlink_ = value->boolean != 0;
       break;
     default:
       break;
@@ -194,7 +199,14 @@ void VtermPty::feed(const char* bytes, std::size_t length) {
   vterm_input_write(vt_, bytes, length);
   // Answers the emulator owes the program (device reports) go back to it.
   char reply[256];
-  while (std::size_t n = vterm_output_read(vt_, reply, sizeof reply)) write({reply, n});
+  while (std::size_t n = vterm_output_read(vt_, reply, sizeof reply)) {
+    std::string_view answer(reply, n);
+    if (!answersStatusRequests_ && answer.starts_with("\x1bP")) {
+      std::size_t end = answer.find("\x1b\\");
+      answer.remove_prefix(end == std::string_view::npos ? answer.size() : end + 2);
+    }
+    write(answer);
+  }
 }
 
 bool VtermPty::pump(std::chrono::milliseconds timeout) {

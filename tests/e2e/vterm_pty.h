@@ -62,6 +62,13 @@ struct SpawnOptions {
   std::string workDir;  // empty: the current folder
   std::string term = "xterm-256color";
   int columns = 80, rows = 25;
+  // false: an 8-bit terminal (an xterm started under LANG=C), whose bytes
+  // 0x80-0x9F are C1 controls.
+  bool utf8 = true;
+  // Bytes the terminal is given before the program starts (a cursor style).
+  std::string setup;
+  // false: the terminal does not answer a DECRQSS request.
+  bool answersStatusRequests = true;
 };
 
 class VtermPty {
@@ -112,6 +119,7 @@ class VtermPty {
   bool cursorVisible() const { return cursorVisible_; }
   // VTERM_PROP_CURSORSHAPE_*, or 0 while the program has set none.
   int cursorShape() const { return cursorShape_; }
+  bool cursorBlink() const { return cursorBlink_; }
   bool altScreen() const { return altScreen_; }
   // Every byte the program wrote so far, as the terminal received it.
   const std::string& output() const { return output_; }
@@ -132,6 +140,8 @@ class VtermPty {
   bool cursorVisible_ = true;
   bool altScreen_ = false;
   int cursorShape_ = 0;
+  bool cursorBlink_ = false;
+  bool answersStatusRequests_ = true;
   std::string output_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "units/text/cp437.h"
@@ -135,6 +136,88 @@ TEST(TerminalCapsTest, TextGoesOutAsGlyphsWithoutAControlByte) {
   // A name line that would retitle the window and paint it red.
   EXPECT_EQ(terminalText("\x1b]2;X\a\x1b[41mD\x84"), "←]2;X•←[41mDä");
   EXPECT_EQ(terminalText(std::string("\0\t\r\n\x7f\xff", 6)), " ○♪◙⌂ ");
+}
+
+TEST(TerminalCapsTest, TheLocaleSaysUtf8UntilTheTerminalAnswers) {
+  struct Case {
+    const char *lcAll, *lcCtype, *lang;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "de_DE.UTF-8", true}, {nullptr, nullptr, "en_US.utf8", true},
+      {nullptr, nullptr, "C", false},          {nullptr, nullptr, nullptr, false},
+      {"C", nullptr, "de_DE.UTF-8", false},    {nullptr, "C.UTF-8", "C", true},
+      {"", nullptr, "de_DE.UTF-8", true},      {nullptr, nullptr, "de_DE.ISO-8859-1", false},
+  };
+  for (const Case& c : cases) {
+    TerminalEnvironment env;
+    env.term = "xterm";
+    env.lcAll = c.lcAll;
+    env.lcCtype = c.lcCtype;
+    env.lang = c.lang;
+    EXPECT_EQ(terminalCapsFor(env).utf8, c.utf8) << (c.lang ? c.lang : "-");
+  }
+}
+
+TEST(TerminalCapsTest, ProbeAnswersAreTakenFromTheInput) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<int> style;
+    std::optional<bool> utf8;
+    bool complete;
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"xterm, UTF-8", "\x1bP1$r2 q\x1b\\\x1b[1;2R", 2, true, true, ""},
+      {"8-bit", "\x1bP1$r0 q\x1b\\\x1b[1;3R", 0, false, true, ""},
+      {"no style", "\x1b[1;2R", std::nullopt, true, true, ""},
+      {"style not known", "\x1bP0$r\x1b\\\x1b[1;2R", std::nullopt, true, true, ""},
+      {"typed around", "ab\x1bP1$r4 q\x1b\\c\x1b[1;2Rd", 4, true, true, "abcd"},
+      {"cut off", "\x1bP1$r2 q\x1b\\\x1b[1;", 2, std::nullopt, false, "\x1b[1;"},
+      {"nothing yet", "", std::nullopt, std::nullopt, false, ""},
+      {"a key only", "\x1b[A", std::nullopt, std::nullopt, false, "\x1b[A"},
+  };
+  for (const Case& c : cases) {
+    ProbeAnswers a = probeAnswers(c.bytes);
+    EXPECT_EQ(a.cursorStyle, c.style) << c.name;
+    EXPECT_EQ(a.utf8, c.utf8) << c.name;
+    EXPECT_EQ(a.complete, c.complete) << c.name;
+    EXPECT_EQ(a.rest, c.rest) << c.name;
+  }
+  EXPECT_EQ(cursorStyleSequence(2), "\x1b[2 q");
+}
+
+TEST(TerminalCapsTest, EightBitTerminalsGetLatin1AndLineDrawingAndNoC1Byte) {
+  EightBitEncoder enc;
+  std::string out;
+  for (int code = 0; code < 256; ++code) enc.append(out, static_cast<std::uint8_t>(code));
+  enc.finish(out);
+  for (unsigned char b : out) {
+    ASSERT_TRUE(b == 0x1b || (b >= 0x20 && b < 0x7f) || b >= 0xa0) << "byte " << int(b);
+  }
+  struct Case {
+    std::string cp437;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"\x84\x94\x81\x8e\x99\x9a\xe1", "\x1b(B\xe4\xf6\xfc\xc4\xd6\xdc\xdf"},  // äöüÄÖÜß
+      {"\xc9\xcd\xbb", "\x1b(0lqk"},                                           // ╔═╗
+      {"\xba A \xba", "\x1b(0x\x1b(B A \x1b(0x"},
+      {"\xda\xc4\xbf\xc0\xd9\xb3", "\x1b(0lqkmjx"},
+      {"\xdb\xdc", "\x1b(0aa"},
+      {"\x01\x07", "\x1b(B??"},
+  };
+  for (const Case& c : cases) {
+    EightBitEncoder e;
+    std::string s;
+    for (char ch : c.cp437) e.append(s, static_cast<std::uint8_t>(ch));
+    EXPECT_EQ(s, c.sent) << testing::PrintToString(c.cp437);
+  }
+  EXPECT_EQ(latin1Text("80×25 vergrößern …"),
+            "80\xd7"
+            "25 vergr\xf6\xdf"
+            "ern ?");
 }
 
 TEST(TerminalCapsTest, LinuxBellToneSoundsAndIsPutBack) {

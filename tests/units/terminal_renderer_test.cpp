@@ -27,8 +27,8 @@ constexpr int kAnsiIndex[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // A libvterm terminal that remembers the cursor's visibility and shape.
 class Terminal {
  public:
-  Terminal(int columns, int rows) : vt_(vterm_new(rows, columns)) {
-    vterm_set_utf8(vt_, 1);
+  Terminal(int columns, int rows, bool utf8 = true) : vt_(vterm_new(rows, columns)) {
+    vterm_set_utf8(vt_, utf8 ? 1 : 0);
     screen_ = vterm_obtain_screen(vt_);
     callbacks_.settermprop = &Terminal::onProp;
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
@@ -352,6 +352,32 @@ TEST_F(RendererTest, SmallTerminalGetsANoticeUntilItIsLargeEnough) {
   r.resize(80, 25);
   small.write(r.render(screen));
   expectShows(small, screen, ColourMode::Ansi16);
+}
+
+// An 8-bit terminal (xterm started under LANG=C) takes 0x80-0x9F as C1
+// controls: it gets Latin-1 for the umlauts and DEC line drawing for frames.
+TEST_F(RendererTest, EightBitTerminalGetsLatin1AndLineDrawingAndNoC1Byte) {
+  HeadlessBackend backend;
+  Console con(backend);
+  drawForm(con);
+  con.present();
+  TerminalCaps caps;
+  caps.utf8 = false;
+  TerminalRenderer r(caps);
+  Terminal eightBit(kColumns, kRows, false);
+  std::string bytes = r.render(con.screen());
+  eightBit.write(bytes);
+  for (unsigned char b : bytes) ASSERT_FALSE(b >= 0x80 && b <= 0x9f) << "C1 control " << int(b);
+  EXPECT_EQ(eightBit.rowText(1, 3), "┌──");  // ╔═ as the single lines of the DEC set
+  EXPECT_EQ(eightBit.rowText(2, 1), "│");
+  EXPECT_EQ(eightBit.rowText(4, 14), "│  Rufzeichen ");
+  EXPECT_NE(bytes.find("DUPE \xc4\xd6\xdc\xdf"), std::string::npos);  // ÄÖÜß in Latin-1
+  EXPECT_EQ(r.leave(), "");                                           // the status line in ASCII was last
+
+  screen.at(5, 5) = Cell{0xC4, 0x07};  // a line last: the way out puts ASCII back
+  TerminalRenderer line(caps);
+  line.render(screen);
+  EXPECT_EQ(line.leave(), "\x1b(B");
 }
 
 TEST_F(RendererTest, InvalidateRepaintsEverything) {

@@ -54,6 +54,8 @@ class TerminalBackend : public ConsoleBackend {
   bool readInput(std::deque<Key>& keys);
   void passTime(std::deque<Key>& keys);
   void take(const std::vector<Key>& decoded, std::deque<Key>& keys);
+  void probe();
+  void takeProbeAnswers(std::string_view bytes, std::deque<Key>& keys);
   int msSinceDecoderCall() const;
   void writeAll(std::string_view bytes);
 
@@ -64,6 +66,10 @@ class TerminalBackend : public ConsoleBackend {
   Clock::time_point decoderCall_ = Clock::now();
   Screen last_;
   bool haveScreen_ = false;
+  std::deque<Key> early_;    // keys typed while the probe was awaited
+  std::string cursorStyle_;  // DECSCUSR of the style found; empty: unknown
+  bool probePending_ = false;
+  Clock::time_point probeUntil_;
 };
 
 }  // namespace units

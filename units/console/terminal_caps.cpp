@@ -1,5 +1,6 @@
 #include "units/console/terminal_caps.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -88,6 +89,29 @@ void appendBackground(std::string& out, int bg, ColourMode mode) {
   }
 }
 
+// Whether `text` holds `word` (lower case), whatever its letter case.
+bool names(const char* text, std::string_view word) {
+  if (text == nullptr) return false;
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find(word) != std::string::npos;
+}
+
+// The DEC line-drawing character for the CP437 codes B0-DF: the shades and
+// blocks as the checker board, the double lines as single ones.
+constexpr std::string_view kLineDrawing = "aaaxuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjlaaaaa";
+static_assert(kLineDrawing.size() == 0xE0 - 0xB0);
+
+// Digits at `at`; their value, and `at` moved past them.
+std::optional<int> number(std::string_view s, std::size_t& at) {
+  std::size_t start = at;
+  int value = 0;
+  while (at < s.size() && s[at] >= '0' && s[at] <= '9' && at - start < 6)
+    value = value * 10 + (s[at++] - '0');
+  if (at == start) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 bool lightBackground(std::uint8_t attr) {
@@ -97,7 +121,8 @@ bool lightBackground(std::uint8_t attr) {
 
 TerminalEnvironment currentTerminalEnvironment() {
   return TerminalEnvironment{std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("NO_COLOR"),
-                             std::getenv("STY"), std::getenv("TMUX")};
+                             std::getenv("STY"),       std::getenv("TMUX"), std::getenv("LC_ALL"),
+                             std::getenv("LC_CTYPE"),  std::getenv("LANG")};
 }
 
 TerminalCaps terminalCapsFor(const TerminalEnvironment& env) {
@@ -108,6 +133,8 @@ TerminalCaps terminalCapsFor(const TerminalEnvironment& env) {
   auto set = [](const char* v) { return v != nullptr && *v != '\0'; };
   bool gnuScreen =
       !set(env.tmux) && (set(env.sty) || (env.term != nullptr && std::strncmp(env.term, "screen", 6) == 0));
+  const char* locale = set(env.lcAll) ? env.lcAll : set(env.lcCtype) ? env.lcCtype : env.lang;
+  caps.utf8 = names(locale, "utf-8") || names(locale, "utf8");
   if (gnuScreen) {
     caps.backgroundErase = env.term != nullptr && std::strstr(env.term, "bce") != nullptr;
     caps.alternateScreen = false;
@@ -163,6 +190,85 @@ std::string terminalText(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size());
   for (char c : cp437) appendTerminalGlyph(out, static_cast<std::uint8_t>(c));
+  return out;
+}
+
+ProbeAnswers probeAnswers(std::string_view bytes) {
+  ProbeAnswers answers;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    // DCS 1 $ r Ps SP q ST (0 in place of the 1 from some terminals, no Ps
+    // where the request was not understood).
+    if (bytes.substr(at).starts_with("\x1bP") && bytes.size() >= at + 5 && bytes.substr(at + 3, 2) == "$r") {
+      std::size_t end = bytes.find("\x1b\\", at);
+      if (end == std::string_view::npos) break;  // cut off: the rest comes later
+      std::size_t p = at + 5;
+      std::optional<int> style = number(bytes, p);
+      if (style && bytes.substr(p).starts_with(" q") && p + 2 == end) answers.cursorStyle = style;
+      at = end + 2;
+      continue;
+    }
+    // CSI row ; column R
+    if (bytes.substr(at).starts_with("\x1b[")) {
+      std::size_t p = at + 2;
+      std::optional<int> row = number(bytes, p);
+      if (row && p < bytes.size() && bytes[p] == ';') {
+        ++p;
+        std::optional<int> column = number(bytes, p);
+        if (column && p < bytes.size() && bytes[p] == 'R') {
+          answers.utf8 = *column == 2;
+          answers.complete = true;
+          at = p + 1;
+          continue;
+        }
+      }
+    }
+    answers.rest += bytes[at++];
+  }
+  answers.rest += bytes.substr(at);
+  return answers;
+}
+
+std::string cursorStyleSequence(int style) { return "\x1b[" + std::to_string(style) + " q"; }
+
+void EightBitEncoder::select(std::string& out, bool lineDrawing) {
+  if (known_ && lineDrawing_ == lineDrawing) return;
+  out += lineDrawing ? "\x1b(0" : "\x1b(B";
+  known_ = true;
+  lineDrawing_ = lineDrawing;
+}
+
+void EightBitEncoder::append(std::string& out, std::uint8_t code) {
+  if (code >= 0xB0 && code < 0xE0) {
+    select(out, true);
+    out += kLineDrawing[code - 0xB0];
+    return;
+  }
+  select(out, false);
+  char32_t ch = code == 0 || code == 255 ? U' ' : cp437ToUnicode(code);
+  if ((ch >= 0x20 && ch < 0x7F) || (ch >= 0xA0 && ch <= 0xFF)) {
+    out += static_cast<char>(ch);
+  } else if (ch == 0x2219) {
+    out += '\xb7';  // the bullet operator as the middle dot
+  } else {
+    out += '?';
+  }
+}
+
+void EightBitEncoder::finish(std::string& out) { select(out, false); }
+
+std::string latin1Text(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto lead = static_cast<unsigned char>(utf8[i]);
+    int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    char32_t ch = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (int k = 1; k < length && i + static_cast<std::size_t>(k) < utf8.size(); ++k)
+      ch = (ch << 6) | (static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]) & 0x3F);
+    i += static_cast<std::size_t>(length);
+    bool shown = (ch >= 0x20 && ch < 0x7F) || (ch >= 0xA0 && ch <= 0xFF);
+    out += shown ? static_cast<char>(ch) : '?';
+  }
   return out;
 }
 

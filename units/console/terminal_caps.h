@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,10 @@ struct TerminalEnvironment {
   const char* noColor = nullptr;    // NO_COLOR
   const char* sty = nullptr;        // STY: inside GNU screen
   const char* tmux = nullptr;       // TMUX: inside tmux
+  // The locale's character set: the first set of LC_ALL, LC_CTYPE, LANG.
+  const char* lcAll = nullptr;
+  const char* lcCtype = nullptr;
+  const char* lang = nullptr;
 };
 
 // This process's environment.
@@ -44,9 +49,31 @@ struct TerminalCaps {
   // The alternate screen surely exists. GNU screen has it only when told
   // (altscreen on): there the way out leaves the screen cleared.
   bool alternateScreen = true;
+  // The terminal takes UTF-8. An 8-bit terminal takes C1 controls in 0x80 to
+  // 0x9F: it gets Latin-1 and the DEC line-drawing set instead. From the
+  // locale here; the terminal's own answer to a probe decides (probeAnswers).
+  bool utf8 = true;
 };
 
 TerminalCaps terminalCapsFor(const TerminalEnvironment& env);
+
+// What the terminal answered at start-up to cursorStyleQuery and utf8Probe.
+struct ProbeAnswers {
+  std::optional<int> cursorStyle;  // the DECSCUSR number in force
+  std::optional<bool> utf8;        // the probe's two bytes took one column
+  bool complete = false;           // the cursor report came: nothing more will
+  std::string rest;                // the bytes that were no answer (typed keys)
+};
+
+// DECRQSS for the cursor style (DECSCUSR).
+inline constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
+// A character of two UTF-8 bytes at the top left, then a cursor position
+// report: a UTF-8 terminal moves one column, an 8-bit one two.
+inline constexpr std::string_view kUtf8Probe = "\x1b[H\xc3\xa9\x1b[6n";
+ProbeAnswers probeAnswers(std::string_view bytes);
+
+// The DECSCUSR sequence that puts a reported cursor style back.
+std::string cursorStyleSequence(int style);
 
 // The colour mode for the environment variables COLORTERM, TERM and NO_COLOR
 // (nullptr where unset).
@@ -68,6 +95,28 @@ std::string sgrForTextColour(int colour, ColourMode mode);
 void appendTerminalGlyph(std::string& out, std::uint8_t code);
 // CP437 text as it goes to the terminal, each code by appendTerminalGlyph.
 std::string terminalText(std::string_view cp437);
+
+// CP437 codes as an 8-bit terminal shows them: Latin-1 where it has the
+// glyph, frames and blocks from the DEC line-drawing set (switched in and out
+// with ESC ( 0 and ESC ( B), the rest as ASCII; never a byte from 0x80 to
+// 0x9F, never a control byte. The encoder remembers which set is in.
+class EightBitEncoder {
+ public:
+  void append(std::string& out, std::uint8_t code);
+  // Back to ASCII (the set the terminal had before).
+  void finish(std::string& out);
+  // The terminal's set is unknown: the next glyph designates its own.
+  void forget() { known_ = false; }
+
+ private:
+  void select(std::string& out, bool lineDrawing);
+  bool known_ = false;
+  bool lineDrawing_ = false;
+};
+
+// UTF-8 text of our own (a notice) for an 8-bit terminal: Latin-1, '?' for
+// what Latin-1 lacks.
+std::string latin1Text(std::string_view utf8);
 
 // The Linux console's bell sounding at `hz` until the next call; 0 silences
 // it and puts the bell's pitch and length back for a plain BEL.

@@ -23,7 +23,7 @@ std::size_t utf8Length(std::string_view text) {
 }  // namespace
 
 TerminalRenderer::TerminalRenderer(const TerminalCaps& caps)
-    : mode_(caps.colours), backgroundErase_(caps.backgroundErase) {
+    : mode_(caps.colours), backgroundErase_(caps.backgroundErase), utf8_(caps.utf8) {
   for (int a = 0; a < 256; ++a)
     sgr_[static_cast<std::size_t>(a)] = sgrFor(static_cast<std::uint8_t>(a), mode_);
 }
@@ -38,7 +38,11 @@ std::string TerminalRenderer::render(const Screen& screen) {
   std::string out;
   if (tooSmall()) {
     if (fullRepaint_ || !noticeShown_) {
-      out = notice();
+      if (!utf8_) {
+        eightBit_.forget();
+        eightBit_.finish(out);
+      }
+      out += notice();
       currentSgr_ = "\x1b[0m";
       cursorX_ = cursorY_ = 0;
       cursorState_ = CursorState::Hidden;
@@ -73,7 +77,8 @@ std::string TerminalRenderer::notice() const {
   std::string line;
   std::size_t lineChars = 0;
   auto flush = [&] {
-    if (row <= rows_ && !line.empty()) out += "\x1b[" + std::to_string(row) + "H" + line;
+    if (row <= rows_ && !line.empty())
+      out += "\x1b[" + std::to_string(row) + "H" + (utf8_ ? line : latin1Text(line));
     ++row;
     line.clear();
     lineChars = 0;
@@ -104,6 +109,7 @@ void TerminalRenderer::beginFullPaint(const Screen& screen, std::string& out) {
   cursorX_ = cursorY_ = 0;
   cursorState_ = CursorState::Unknown;
   fullRepaint_ = noticeShown_ = false;
+  eightBit_.forget();
   for (Shown& s : shown_) s.known = false;
 
   std::array<int, 256> counts{};
@@ -202,12 +208,22 @@ void TerminalRenderer::paintRun(const Screen& screen, const Run& run, std::strin
       continue;
     }
     const Cell& cell = screen.at(x, run.row);
-    appendTerminalGlyph(out, cell.ch);
+    if (utf8_) {
+      appendTerminalGlyph(out, cell.ch);
+    } else {
+      eightBit_.append(out, cell.ch);
+    }
     shown_[static_cast<std::size_t>((run.row - 1) * kColumns + x - 1)] = {cell, true};
     ++x;
     // Past the last column the terminal's cursor depends on its width.
     cursorX_ = x > kColumns ? 0 : x;
   }
+}
+
+std::string TerminalRenderer::leave() {
+  std::string out;
+  if (!utf8_) eightBit_.finish(out);
+  return out;
 }
 
 void TerminalRenderer::moveTo(int column, int row, std::string& out) {

@@ -25,6 +25,8 @@ class TerminalRenderer {
   void resize(int columns, int rows);
   // Smaller than 80x25: render shows the notice instead of the screen.
   bool tooSmall() const { return columns_ < kColumns || rows_ < kRows; }
+  // The bytes that put the terminal's character set back as found (8-bit).
+  std::string leave();
   // The terminal's contents are unknown; the next render repaints everything.
   void invalidate() { fullRepaint_ = true; }
   // The bytes that make the terminal show `screen`; empty when it already does.
@@ -55,6 +57,8 @@ class TerminalRenderer {
 
   ColourMode mode_;
   bool backgroundErase_;
+  bool utf8_;
+  EightBitEncoder eightBit_;          // the glyphs where the terminal is not UTF-8
   std::array<std::string, 256> sgr_;  // sgrFor each attribute
   std::array<Shown, kColumns * kRows> shown_{};
   int columns_ = kColumns, rows_ = kRows;
