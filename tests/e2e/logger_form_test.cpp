@@ -172,7 +172,7 @@ class EndingTest : public LoggerTest, public testing::WithParamInterface<EndingC
 TEST_P(EndingTest, EndsWithItsStatusAndRestoresTheTerminal) {
   const EndingCase& ec = GetParam();
   ASSERT_NO_FATAL_FAILURE(startAtForm());
-  if (ec.escGap >= 0ms) {
+  if (ec.escGap.count() >= 0) {
     pty->write("dk0ab");
     pty->write(keys::kEsc);
     ASSERT_TRUE(pty->waitForTextAt(27, 8, "DK0AB"));

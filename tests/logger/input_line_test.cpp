@@ -74,8 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A control character takes a column as its glyph (Ctrl+G rings no
         // bell), so Backspace takes it off the screen and the item alike.
         LineCase{{P('a'), P('\x07'), P('\x09'), P('\x0a'), P('b'), kEnter},
-                 "A\x07\x09\x0a" "B",
-                 "A\x07\x09\x0a" "B                   ",
+                 "A\x07\x09\x0a"
+                 "B",
+                 "A\x07\x09\x0a"
+                 "B                   ",
                  false,
                  false},
         LineCase{{P('d'), P('l'), P('1'), P('a'), P('b'), P('\x07'), kBs, kEnter},
