@@ -176,6 +176,18 @@ std::size_t VtermPty::writeSome(std::string_view bytes) {
   return static_cast<std::size_t>(n);
 }
 
+std::size_t VtermPty::unreadInput() const {
+  // The slave side is opened only for the look: held open, it would keep the
+  // pty from reporting the program's end.
+  const char* name = ptsname(master_);
+  int slave = name != nullptr ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+  if (slave < 0) return 0;
+  int queued = 0;
+  if (ioctl(slave, FIONREAD, &queued) != 0) queued = 0;
+  close(slave);
+  return static_cast<std::size_t>(queued);
+}
+
 void VtermPty::hangUp() {
   close(master_);
   master_ = -1;

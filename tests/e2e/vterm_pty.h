@@ -80,6 +80,8 @@ class VtermPty {
 
   pid_t pid() const { return pid_; }
   void write(std::string_view bytes);
+  // Bytes written to the program that it has not read yet.
+  std::size_t unreadInput() const;
   // Writes what the pty takes now without waiting; returns how many bytes.
   std::size_t writeSome(std::string_view bytes);
   // Closes the pty's master side: the terminal goes away (the program gets
