@@ -116,9 +116,9 @@ void LineConsole::clearScreen() {
   if (outputIsTerminal_) writeAll(outputFd_, "\x1b[H\x1b[2J");
 }
 
-void LineConsole::setTextColour(int colour) {
+void LineConsole::setTextColour(units::DosColour colour) {
   if (!outputIsTerminal_) return;
-  std::string sgr = units::sgrForTextColour(colour, colours_);
+  std::string sgr = units::sgrForTextColour(static_cast<int>(colour), colours_);
   if (sgr.empty()) return;
   writeAll(outputFd_, sgr);
   coloured_ = true;

@@ -15,6 +15,7 @@
 
 #include <signal.h>
 
+#include "units/console/dos_colour.h"
 #include "units/console/terminal_caps.h"
 
 namespace evaluator {
@@ -31,9 +32,9 @@ class LineConsole {
 
   // On a terminal: clears it, cursor to the top left; elsewhere nothing.
   void clearScreen();
-  // On a terminal with colours: the text colour 0-15 of the DOS palette;
+  // On a terminal with colours: the text colour of the DOS palette;
   // elsewhere nothing.
-  void setTextColour(int colour);
+  void setTextColour(units::DosColour colour);
 
   // Control codes are shown as their glyphs; writeLine's line end is the one
   // control byte that goes out.

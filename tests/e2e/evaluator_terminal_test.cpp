@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/scratch_dir.h"
-#include "tests/e2e/vterm_pty.h"
+#include "tests/e2e/logger_fixture.h"
 
 namespace e2e {
 namespace {

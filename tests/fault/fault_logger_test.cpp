@@ -13,23 +13,36 @@
 #include <vector>
 
 #include "tests/e2e/logger_fixture.h"
-#include "tests/e2e/scratch_dir.h"
-#include "tests/e2e/vterm_pty.h"
 #include "tests/fault/fault_run.h"
+#include "tests/support/record.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/vterm_pty.h"
 
 namespace fault {
 namespace {
 
 using namespace std::chrono_literals;
-using e2e::VtermPty;
-namespace keys = e2e::keys;
+using test_support::VtermPty;
+namespace keys = test_support::keys;
 
 constexpr auto kStepTimeout = 10s;
 constexpr int kCallRow = 8, kSentRow = 13, kReceivedRow = 14, kLocatorRow = 16;
 
 const std::string kTitle = "Tarvik V3.2 - Contest-Logger\r\n";
-const std::string kRecord1 = "15.06.2024  14:01   DL1ABC           59001   59003   \r\n";
-const std::string kRecord2 = "15.06.2024  14:05   DK2XY            59002   59011   JO62RN       7";
+// A contact committed before any locator was typed: the record ends before the
+// locator column.
+const std::string kRecord1 =
+    test_support::record({.date = "15.06.2024", .time = "14:01", .call = "DL1ABC", .received = "59003"})
+        .substr(0, contest::kRecord.locator.first - 1) +
+    "\r\n";
+// The record a commit cut short left behind, without its line end.
+const std::string kRecord2 = test_support::record({.date = "15.06.2024",
+                                                   .time = "14:05",
+                                                   .call = "DK2XY",
+                                                   .sent = "59002",
+                                                   .received = "59011",
+                                                   .locator = "JO62RN",
+                                                   .points = "7"});
 
 std::string stationFile(int count, int score) {
   return "JO62QM\r\n" + std::to_string(count) + "\r\n" + std::to_string(score) +
@@ -94,7 +107,7 @@ std::string screenText(const VtermPty& pty) {
 
 struct Scene {
   const char* name;
-  std::function<void(const e2e::ScratchDir&)> prepare;
+  std::function<void(const test_support::ScratchDir&)> prepare;
   std::function<std::vector<Step>()> steps;
 };
 
@@ -116,7 +129,7 @@ void drive(VtermPty& pty, const std::vector<Step>& steps, const fs::path& trace,
 }
 
 Outcome runLogger(const Scene& scene, const Injection& injection) {
-  e2e::ScratchDir dir, traceDir;
+  test_support::ScratchDir dir, traceDir;
   scene.prepare(dir);
   Outcome outcome;
   outcome.folder = fs::canonical(dir.path());
@@ -135,7 +148,7 @@ Outcome runLogger(const Scene& scene, const Injection& injection) {
 }
 
 const Scene kScenes[] = {
-    {"NewContest", [](const e2e::ScratchDir&) {},
+    {"NewContest", [](const test_support::ScratchDir&) {},
      [] {
        std::vector<Step> steps = dialogSteps(true);
        steps.push_back(quitAtForm());
@@ -144,9 +157,9 @@ const Scene kScenes[] = {
     // A commit cut short: the log holds a record the station file does not
     // count, its line without the line end.
     {"Resume",
-     [](const e2e::ScratchDir& dir) {
-       e2e::writeFile(dir / "juni.log", kTitle + kRecord1 + kRecord2);
-       e2e::writeFile(dir / "juni.dat", stationFile(1, 0));
+     [](const test_support::ScratchDir& dir) {
+       test_support::writeFile(dir / "juni.log", kTitle + kRecord1 + kRecord2);
+       test_support::writeFile(dir / "juni.dat", stationFile(1, 0));
      },
      [] {
        std::vector<Step> steps = dialogSteps(false);
@@ -154,9 +167,9 @@ const Scene kScenes[] = {
        return steps;
      }},
     {"Commit",
-     [](const e2e::ScratchDir& dir) {
-       e2e::writeFile(dir / "juni.log", kTitle + kRecord1 + kRecord2 + "\r\n");
-       e2e::writeFile(dir / "juni.dat", stationFile(2, 7));
+     [](const test_support::ScratchDir& dir) {
+       test_support::writeFile(dir / "juni.log", kTitle + kRecord1 + kRecord2 + "\r\n");
+       test_support::writeFile(dir / "juni.dat", stationFile(2, 7));
      },
      commitSteps},
 };
@@ -168,7 +181,7 @@ const Scene kScenes[] = {
 TEST(LoggerFaultAfterCrash, ACommitNeverWritesThroughALeftOverSecondName) {
   const Scene& commit = kScenes[2];
   const Scene afterCrash{"AfterCrash",
-                         [](const e2e::ScratchDir& dir) {
+                         [](const test_support::ScratchDir& dir) {
                            kScenes[2].prepare(dir);
                            fs::create_hard_link(dir / "juni.dat", dir / "juni.dat.tmp");
                          },

@@ -34,7 +34,7 @@ class TerminalBackend : public ConsoleBackend {
   void waitForKeys(int timeoutMs, std::deque<Key>& keys) override;
   LocalTime now() override;
   void sleepMs(int ms) override;
-  // The bell goes out at once.
+  // The bell goes out at once, ahead of cells drawn but not yet presented.
   void bell() override { writeAll("\a"); }
 
   const TerminalCaps& caps() const { return caps_; }
