@@ -83,7 +83,8 @@ int reapChild(pid_t pid, Clock::time_point deadline) {
 }  // namespace
 
 VtermPty::VtermPty(const SpawnOptions& options)
-    : screen_(options.columns, options.rows, options.utf8), answersStatusRequests_(options.answersStatusRequests) {
+    : screen_(options.columns, options.rows, options.utf8),
+      answersStatusRequests_(options.answersStatusRequests) {
   screen_.write(options.setup);
   std::vector<std::string> argvStrings = options.argv;
   std::vector<std::string> envStrings = childEnvironment(options);
