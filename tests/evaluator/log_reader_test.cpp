@@ -13,6 +13,7 @@ class LogReaderTest : public ::testing::Test {
   test_support::ScratchDir dir{"evaluator"};
 };
 
+// CR CR LF (line ends converted twice) ends a line as CR LF does.
 TEST_F(LogReaderTest, ReadsEitherLineEndAndCutsLongLines) {
   // A line longer than the reader's block crosses several reads.
   const std::string huge(300000, 'q');
@@ -22,8 +23,20 @@ TEST_F(LogReaderTest, ReadsEitherLineEndAndCutsLongLines) {
   std::vector<std::string> lines;
   std::string_view line;
   while (reader.nextLine(line, 80)) lines.emplace_back(line);
-  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", std::string(79, 'x') + "\r",
-                                             std::string(80, 'q'), std::string(80, 'y'), "last"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", std::string(79, 'x'), std::string(80, 'q'),
+                                             std::string(80, 'y'), "last"}));
+}
+
+// A line pieced together across blocks keeps a CR that stands before more
+// text beyond its cut; only CRs right before the line end go.
+TEST_F(LogReaderTest, OnlyTheCrsOfTheLineEndGoAtACut) {
+  const std::string filler(65536 - 8, 'A');  // the second line crosses the first block's end
+  test_support::writeFile(dir / "a.log", "\xEF\xBB\xBF" + filler + "\r\nab\r\ra\r\nab\r\r\r\n");
+  LogReader reader((dir / "a.log").string());
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.nextLine(line, 3)) lines.emplace_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"AAA", "ab\r", "ab"}));
 }
 
 TEST_F(LogReaderTest, EmptyFileHasNoLines) {
