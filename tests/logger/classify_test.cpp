@@ -19,7 +19,7 @@ class ClassifyTest : public ::testing::Test {
   void SetUp() override {
     con.setWindow(2, 2, 79, 23);
     st.serialText = "007";
-    Position own = locatorToPosition("JO62QM");
+    contest::Position own = contest::locatorToPosition("JO62QM");
     st.ownLongitude = own.longitude;
     st.ownLatitude = own.latitude;
   }

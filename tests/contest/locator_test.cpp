@@ -1,12 +1,12 @@
 // Locator positions and distances: the worked values, the meridians, and
 // locators of any characters.
-#include "logger/locator.h"
+#include "contest/locator.h"
 
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-namespace logger {
+namespace contest {
 namespace {
 
 struct DistanceCase {
@@ -82,4 +82,4 @@ TEST(LocatorTest, MissingPlacesTakeThePreviousCode) {
 }
 
 }  // namespace
-}  // namespace logger
+}  // namespace contest
