@@ -5,6 +5,7 @@
 #include "contest/contest_files.h"
 #include "contest/number_rule.h"
 #include "logger/clock.h"
+#include "logger/entry_form.h"
 #include "units/console/line_editor.h"
 #include "units/console/screen_unit.h"
 #include "units/files/file_io.h"
@@ -51,7 +52,7 @@ void askUniversalTime(units::Console& con, LoggerState& st) {
   con.write("   Soll MEZ in UT umgerechnet werden      (J/n) ? ");
   st.convertToUtc = false;
   int key = units::upperCaseLetter(con.readKey());
-  if (key == 'J' || key == 13) st.convertToUtc = true;
+  if (key == 'J' || key == units::control::kEnter) st.convertToUtc = true;
   if (!st.convertToUtc) return;
   con.writeLine();
   std::int16_t offered = systemUtcOffsetHours(con.now());
@@ -84,7 +85,7 @@ bool isWellFormedLocator(std::string_view loc) {
 void runStartupDialog(units::Console& con, LoggerState& st) {
   contest::allocateLogTable(st.logTable);
   st.stationData.score = 0;
-  con.setWindow(2, 2, 79, 23);
+  con.setWindow(kFormWindow);
   con.clearWindow();
   con.moveCursor(1, 2);
   st.contestName = cut(st.commandLineName, kNameMax);
