@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "evaluator/flat_index.h"
+#include "contest/flat_index.h"
 
 namespace evaluator {
 

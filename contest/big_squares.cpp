@@ -1,6 +1,6 @@
 // Keys are at most four CP437 characters; packed with their length into one
 // word they are found in the slot map without building a string per line.
-#include "evaluator/big_squares.h"
+#include "contest/big_squares.h"
 
 #include <algorithm>
 #include <bit>

@@ -3,7 +3,7 @@
 // each distinct piece of m characters of the entry's list that ends in a
 // blank: a candidate ends in a blank, so only such pieces can equal it. A look-
 // up of the candidate then finds exactly the entries whose list holds it.
-#include "evaluator/country_table.h"
+#include "contest/country_table.h"
 
 #include <algorithm>
 

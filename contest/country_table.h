@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "evaluator/flat_index.h"
+#include "contest/flat_index.h"
 
 namespace evaluator {
 
