@@ -31,58 +31,96 @@ std::string_view adifMode(ModeCode mode) {
   return "";
 }
 
-std::string adifField(std::string_view name, std::string_view value) {
-  if (value.empty()) return {};
-  std::string field = "<";
-  field += name;
-  field += ':';
-  field += std::to_string(value.size());
-  field += '>';
-  field += value;
-  field += ' ';
-  return field;
+void appendAdifField(std::string& out, std::string_view name, std::string_view value) {
+  if (value.empty()) return;
+  out += '<';
+  out += name;
+  out += ':';
+  appendNumber(out, static_cast<long>(value.size()));
+  out += '>';
+  out += value;
+  out += ' ';
 }
+
+namespace {
+
+// The fields every record of a log has alike, made once.
+struct RecordConstants {
+  std::string band, ownFields;  // BAND; MY_GRIDSQUARE, STATION_CALLSIGN
+  std::string contest;          // CONTEST_ID
+};
+
+RecordConstants constantsOf(const ExportLog& log, const AdifSettings& settings) {
+  RecordConstants c;
+  if (settings.band) appendAdifField(c.band, "BAND", settings.band->adif);
+  if (isWellFormedLocator(log.station.ownLocator))
+    appendAdifField(c.ownFields, "MY_GRIDSQUARE", log.station.ownLocator);
+  appendAdifField(c.ownFields, "STATION_CALLSIGN", asciiFromCp437(log.station.ownCall));
+  appendAdifField(c.contest, "CONTEST_ID", settings.contestId);
+  return c;
+}
+
+void appendNumberField(std::string& out, std::string_view name, long value, int digits = 1) {
+  std::string text;
+  appendNumber(text, value, digits);
+  appendAdifField(out, name, text);
+}
+
+void appendRecord(std::string& s, const RecordConstants& c, const ExportRecord& r,
+                  const AdifSettings& settings) {
+  std::string call;
+  appendAsciiFromCp437(call, r.call);
+  appendAdifField(s, "CALL", call);
+  if (r.at) {
+    std::string date, time;
+    appendNumber(date, r.at->year, 4);
+    appendNumber(date, r.at->month, 2);
+    appendNumber(date, r.at->day, 2);
+    appendNumber(time, r.at->hour, 2);
+    appendNumber(time, r.at->minute, 2);
+    appendAdifField(s, "QSO_DATE", date);
+    appendAdifField(s, "TIME_ON", time);
+  }
+  s += c.band;
+  appendAdifField(s, "MODE", adifMode(modeOf(r, settings.mode)));
+  if (r.sentReport) {
+    appendAdifField(s, "RST_SENT", r.sentReport->rst);
+    appendNumberField(s, "STX", r.sentReport->number);
+  }
+  if (r.receivedReport) {
+    appendAdifField(s, "RST_RCVD", r.receivedReport->rst);
+    appendNumberField(s, "SRX", r.receivedReport->number);
+  }
+  if (isWellFormedLocator(r.locator)) appendAdifField(s, "GRIDSQUARE", r.locator);
+  s += c.ownFields;
+  if (r.distanceKm) appendNumberField(s, "DISTANCE", *r.distanceKm);
+  s += c.contest;
+  s += "<EOR>\r\n";
+}
+
+}  // namespace
 
 std::string adifRecord(const ExportLog& log, const ExportRecord& r, const AdifSettings& settings) {
   std::string s;
-  s.reserve(256);
-  s += adifField("CALL", asciiFromCp437(r.call));
-  if (r.at) {
-    char date[16], time[8];
-    std::snprintf(date, sizeof date, "%04d%02d%02d", r.at->year, r.at->month, r.at->day);
-    std::snprintf(time, sizeof time, "%02d%02d", r.at->hour, r.at->minute);
-    s += adifField("QSO_DATE", date);
-    s += adifField("TIME_ON", time);
-  }
-  if (settings.band) s += adifField("BAND", settings.band->adif);
-  s += adifField("MODE", adifMode(modeOf(r, settings.mode)));
-  if (r.sentReport) {
-    s += adifField("RST_SENT", r.sentReport->rst);
-    s += adifField("STX", std::to_string(r.sentReport->number));
-  }
-  if (r.receivedReport) {
-    s += adifField("RST_RCVD", r.receivedReport->rst);
-    s += adifField("SRX", std::to_string(r.receivedReport->number));
-  }
-  if (isWellFormedLocator(r.locator)) s += adifField("GRIDSQUARE", r.locator);
-  if (isWellFormedLocator(log.station.ownLocator)) s += adifField("MY_GRIDSQUARE", log.station.ownLocator);
-  s += adifField("STATION_CALLSIGN", asciiFromCp437(log.station.ownCall));
-  if (r.distanceKm) s += adifField("DISTANCE", std::to_string(*r.distanceKm));
-  s += adifField("CONTEST_ID", settings.contestId);
-  s += "<EOR>\r\n";
+  appendRecord(s, constantsOf(log, settings), r, settings);
   return s;
 }
 
+TextPieces adifPieces(const ExportLog& log, const AdifSettings& settings) {
+  std::string head = std::string(kProgramName) + " ADIF export\r\n";
+  appendAdifField(head, "ADIF_VER", "3.1.4");
+  appendAdifField(head, "PROGRAMID", kProgramName);
+  appendAdifField(head, "PROGRAMVERSION", kProgramVersion);
+  appendAdifField(head, "CREATED_TIMESTAMP", settings.createdTimestamp);
+  head += "<EOH>\r\n";
+  auto append = [constants = constantsOf(log, settings), settings](std::string& out, const ExportRecord& r) {
+    appendRecord(out, constants, r, settings);
+  };
+  return {head, log.records, append, ""};
+}
+
 std::string adifText(const ExportLog& log, const AdifSettings& settings) {
-  std::string text = std::string(kProgramName) + " ADIF export\r\n";
-  text += adifField("ADIF_VER", "3.1.4");
-  text += adifField("PROGRAMID", kProgramName);
-  text += adifField("PROGRAMVERSION", kProgramVersion);
-  text += adifField("CREATED_TIMESTAMP", settings.createdTimestamp);
-  text += "<EOH>\r\n";
-  text.reserve(text.size() + log.records.size() * 230);
-  for (const ExportRecord& r : log.records) text += adifRecord(log, r, settings);
-  return text;
+  return adifPieces(log, settings).all();
 }
 
 }  // namespace exporter

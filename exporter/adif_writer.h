@@ -11,6 +11,7 @@
 #include "exporter/bands.h"
 #include "exporter/edi_writer.h"
 #include "exporter/export_log.h"
+#include "exporter/text_pieces.h"
 
 namespace exporter {
 
@@ -25,11 +26,14 @@ struct AdifSettings {
 // for code 0.
 std::string_view adifMode(ModeCode mode);
 
-// One field: "<NAME:length>value"; empty for an empty value.
-std::string adifField(std::string_view name, std::string_view value);
+// One field, "<NAME:length>value" and a blank, appended; nothing for an
+// empty value.
+void appendAdifField(std::string& out, std::string_view name, std::string_view value);
 
 std::string adifRecord(const ExportLog& log, const ExportRecord& record, const AdifSettings& settings);
 
+// The whole file, in pieces and at once.
+TextPieces adifPieces(const ExportLog& log, const AdifSettings& settings);
 std::string adifText(const ExportLog& log, const AdifSettings& settings);
 
 }  // namespace exporter

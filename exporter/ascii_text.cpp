@@ -36,15 +36,24 @@ void appendAscii(std::string& out, char32_t ch) {
 
 }  // namespace
 
+void appendAsciiFromCp437(std::string& out, std::string_view text, std::string_view dropped) {
+  for (char c : text) {
+    auto code = static_cast<unsigned char>(c);
+    if (dropped.find(c) != std::string_view::npos) continue;
+    if (code >= 0x20 && code < 0x7F) {
+      out += c;
+    } else if (code >= 0x80) {
+      appendAscii(out, units::cp437ToUnicode(code));
+    }
+    // Codes 0-31 and 127 are control characters in a file, not the screen's
+    // glyphs: left out.
+  }
+}
+
 std::string asciiFromCp437(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    auto code = static_cast<unsigned char>(c);
-    // Codes below 0x80 are ASCII in CP437; 0-31 there are control
-    // characters in a file, not the screen's glyphs.
-    appendAscii(out, code < 0x80 ? static_cast<char32_t>(code) : units::cp437ToUnicode(code));
-  }
+  appendAsciiFromCp437(out, text);
   return out;
 }
 

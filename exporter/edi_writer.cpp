@@ -1,5 +1,8 @@
 #include "exporter/edi_writer.h"
 
+#include <charconv>
+#include <cstdio>
+
 #include "exporter/ascii_text.h"
 #include "exporter/version.h"
 
@@ -14,8 +17,8 @@ std::string yearMonthDay(const DateTime& t, bool century) {
 
 // A field holds no separator of its own.
 std::string fieldText(std::string_view cp437) {
-  std::string text = asciiFromCp437(cp437);
-  std::erase(text, ';');
+  std::string text;
+  appendAsciiFromCp437(text, cp437, ";");
   return text;
 }
 
@@ -59,63 +62,85 @@ HeaderValues ediHeader(const ExportLog& log, const HeaderValues& given) {
   return h;
 }
 
-std::string ediRecord(const ExportRecord& r, std::optional<ModeCode> mode) {
-  std::string s;
-  s.reserve(80);
+void appendNumber(std::string& out, long n, int digits) {
+  char text[24];
+  auto [end, error] = std::to_chars(text, text + sizeof text, n < 0 ? -n : n);
+  if (n < 0) out += '-';
+  for (long width = end - text; width < digits; ++width) out += '0';
+  out.append(text, end);
+}
+
+void appendEdiRecord(std::string& s, const ExportRecord& r, std::optional<ModeCode> mode) {
   if (r.at) {
-    char dateTime[16];
-    std::snprintf(dateTime, sizeof dateTime, "%02d%02d%02d;%02d%02d", r.at->year % 100, r.at->month,
-                  r.at->day, r.at->hour, r.at->minute);
-    s += dateTime;
+    appendNumber(s, r.at->year % 100, 2);
+    appendNumber(s, r.at->month, 2);
+    appendNumber(s, r.at->day, 2);
+    s += ';';
+    appendNumber(s, r.at->hour, 2);
+    appendNumber(s, r.at->minute, 2);
   } else {
     s += ';';
   }
   s += ';';
-  s += fieldText(r.call);
+  appendAsciiFromCp437(s, r.call, ";");
   s += ';';
-  s += std::to_string(static_cast<int>(modeOf(r, mode)));
+  appendNumber(s, static_cast<int>(modeOf(r, mode)));
   s += ';';
-  if (r.sentReport)
-    s += r.sentReport->rst + ";" + serialText(r.sentReport->number);
-  else
+  if (r.sentReport) {
+    s += r.sentReport->rst;
     s += ';';
-  s += ';';
-  if (r.receivedReport)
-    s += r.receivedReport->rst + ";" + serialText(r.receivedReport->number);
-  else
+    appendNumber(s, r.sentReport->number, 3);
+  } else {
     s += ';';
+  }
+  s += ';';
+  if (r.receivedReport) {
+    s += r.receivedReport->rst;
+    s += ';';
+    appendNumber(s, r.receivedReport->number, 3);
+  } else {
+    s += ';';
+  }
   s += ";;";  // no exchange of its own
-  s += fieldText(r.locator);
+  appendAsciiFromCp437(s, r.locator, ";");
   s += ';';
-  if (r.duplicate)
+  if (r.duplicate) {
     s += '0';
-  else if (r.points)
-    s += std::to_string(*r.points);
+  } else if (r.points) {
+    appendNumber(s, *r.points);
+  }
   s += ";;";  // no new exchange
   if (r.newSquare) s += 'N';
   s += ';';
   if (r.newCountry) s += 'N';
   s += ';';
   if (r.duplicate) s += 'D';
+}
+
+std::string ediRecord(const ExportRecord& r, std::optional<ModeCode> mode) {
+  std::string s;
+  appendEdiRecord(s, r, mode);
   return s;
 }
 
-std::string ediText(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode) {
+TextPieces ediPieces(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode) {
   HeaderValues header = ediHeader(log, given);
-  std::string text = "[REG1TEST;1]\r\n";
+  std::string head = "[REG1TEST;1]\r\n";
   for (const HeaderKey& k : kHeaderKeys) {
     auto found = header.find(k.key);
-    text += std::string(k.key) + "=" + (found == header.end() ? "" : found->second) + "\r\n";
+    head += std::string(k.key) + "=" + (found == header.end() ? "" : found->second) + "\r\n";
   }
-  text += "[Remarks]\r\n";
-  text += "[QSORecords;" + std::to_string(log.records.size()) + "]\r\n";
-  text.reserve(text.size() + log.records.size() * 64);
-  for (const ExportRecord& r : log.records) {
-    text += ediRecord(r, mode);
-    text += "\r\n";
-  }
-  text += "[END;" + std::string(kProgramName) + " " + kProgramVersion + "]\r\n";
-  return text;
+  head += "[Remarks]\r\n";
+  head += "[QSORecords;" + std::to_string(log.records.size()) + "]\r\n";
+  auto append = [mode](std::string& out, const ExportRecord& r) {
+    appendEdiRecord(out, r, mode);
+    out += "\r\n";
+  };
+  return {head, log.records, append, "[END;" + std::string(kProgramName) + " " + kProgramVersion + "]\r\n"};
+}
+
+std::string ediText(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode) {
+  return ediPieces(log, given, mode).all();
 }
 
 }  // namespace exporter

@@ -8,6 +8,7 @@
 
 #include "exporter/export_log.h"
 #include "exporter/header_file.h"
+#include "exporter/text_pieces.h"
 
 namespace exporter {
 
@@ -34,7 +35,13 @@ HeaderValues ediHeader(const ExportLog& log, const HeaderValues& given);
 
 // One QSO record, without its line end.
 std::string ediRecord(const ExportRecord& record, std::optional<ModeCode> mode);
+void appendEdiRecord(std::string& out, const ExportRecord& record, std::optional<ModeCode> mode);
 
+// `n` in decimal with at least `digits` digits, leading zeros before it.
+void appendNumber(std::string& out, long n, int digits = 1);
+
+// The whole file, in pieces and at once.
+TextPieces ediPieces(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode);
 std::string ediText(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode);
 
 }  // namespace exporter

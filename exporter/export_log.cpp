@@ -107,13 +107,18 @@ class FirstContacts {
   // The call piece exactly as the evaluator tallies it; which countries it
   // matches depends only on its first three characters.
   bool newCountry(std::string_view callPiece) {
-    std::string beginning(callPiece.substr(0, 3));
-    auto found = matchesByBeginning_.find(beginning);
-    if (found == matchesByBeginning_.end()) {
-      found = matchesByBeginning_.emplace(beginning, matchedCountries(callPiece)).first;
+    std::string_view beginning = callPiece.substr(0, 3);
+    std::uint64_t key = std::uint64_t{beginning.size() + 1} << 24;
+    for (std::size_t i = 0; i < beginning.size(); ++i) {
+      key |= std::uint64_t{static_cast<unsigned char>(beginning[i])} << (8 * i);
+    }
+    std::uint32_t& place = matchesByBeginning_.insert(key);
+    if (place == evaluator::FlatIndex::kNone) {
+      place = static_cast<std::uint32_t>(matches_.size());
+      matches_.push_back(matchedCountries(callPiece));
     }
     bool fresh = false;
-    for (std::uint32_t c : found->second) {
+    for (std::uint32_t c : matches_[place]) {
       if (!worked_[c]) {
         worked_[c] = true;
         ++countryCount;
@@ -142,7 +147,8 @@ class FirstContacts {
 
   evaluator::CountryTable countries_;
   std::vector<bool> worked_;
-  std::unordered_map<std::string, std::vector<std::uint32_t>> matchesByBeginning_;
+  evaluator::FlatIndex matchesByBeginning_;  // packed beginning -> place in matches_
+  std::vector<std::vector<std::uint32_t>> matches_;
   evaluator::FlatIndex squares_;
 };
 
@@ -168,7 +174,7 @@ std::optional<SplitReport> splitSentReport(std::string_view text, int expected) 
     if (text.size() <= rstLength) continue;
     std::string_view rst = text.substr(0, rstLength), serial = text.substr(rstLength);
     if (!isReport(rst) || !isSerialText(serial)) continue;
-    SplitReport split{std::string(rst), number(serial)};
+    SplitReport split{rst, number(serial)};
     if (split.number == expected) return split;
     // Without a match, the three-digit serial: far more contacts have one.
     if (!best || serial.size() == 3) best = split;
@@ -180,7 +186,7 @@ std::optional<SplitReport> splitReceivedReport(std::string_view text, std::size_
   if (!allDigits(text) || text.size() <= rstLength || text.size() > rstLength + 6) return std::nullopt;
   std::string_view rst = text.substr(0, rstLength);
   if (!isReport(rst)) return std::nullopt;
-  return SplitReport{std::string(rst), number(text.substr(rstLength))};
+  return SplitReport{rst, number(text.substr(rstLength))};
 }
 
 ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetHours) {
@@ -200,6 +206,21 @@ ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetH
   r.sentReport = splitSentReport(r.sent, serial);
   if (r.sentReport) r.receivedReport = splitReceivedReport(r.received, r.sentReport->rst.size());
   return r;
+}
+
+void setLogText(ExportLog& log, std::string text) {
+  log.text = std::move(text);
+  log.lines.clear();
+  std::string_view rest = log.text;
+  bool title = true;
+  while (!rest.empty()) {
+    std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!title) log.lines.push_back(line.substr(0, kRecord.maxLength));
+    title = false;
+  }
 }
 
 void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines, int utcOffsetHours) {
@@ -232,12 +253,8 @@ ExportLog readExportLog(const std::string& stationFile, const std::string& logFi
   ExportLog log;
   log.station =
       contest::readStationTexts(units::findPathIgnoringCase(stationFile), contest::kLoggerTextLengths);
-  log.lines = units::readLines(units::findPathIgnoringCase(logFile));
+  setLogText(log, units::readWholeFile(units::findPathIgnoringCase(logFile)));
   std::vector<std::string> countryLines = units::readLines(units::findPathIgnoringCase(countryFile));
-  if (!log.lines.empty()) log.lines.erase(log.lines.begin());
-  for (std::string& line : log.lines) {
-    if (line.size() > kRecord.maxLength) line.resize(kRecord.maxLength);
-  }
   fillExportLog(log, countryLines, utcOffsetHours);
   return log;
 }

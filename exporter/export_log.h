@@ -21,8 +21,8 @@ struct DateTime {
 
 // A report field split into the report (RS or RST) and the serial number.
 struct SplitReport {
-  std::string rst;  // 2 or 3 digits
-  long number = 0;  // from 1
+  std::string_view rst;  // 2 or 3 digits, a piece of the field
+  long number = 0;       // from 1
 };
 
 struct ExportRecord {
@@ -63,7 +63,7 @@ std::string serialText(long number);
 // Two letters A-R, two digits and, for six characters, two letters A-X.
 bool isWellFormedLocator(std::string_view locator);
 
-// Records refer to `lines`: the log moves but is never copied.
+// Records and lines refer to `text`: the log moves but is never copied.
 struct ExportLog {
   ExportLog() = default;
   ExportLog(const ExportLog&) = delete;
@@ -72,7 +72,8 @@ struct ExportLog {
   ExportLog& operator=(ExportLog&&) = default;
 
   contest::StationData station;
-  std::vector<std::string> lines;  // the log file's lines after the title, cut to 80 characters
+  std::string text;                     // the log file as read
+  std::vector<std::string_view> lines;  // its lines after the title, cut to 80 characters
   std::vector<ExportRecord> records;
   // Totals of the valid contacts.
   long validCount = 0, validPoints = 0;
@@ -87,8 +88,12 @@ struct ExportLog {
 ExportLog readExportLog(const std::string& stationFile, const std::string& logFile,
                         const std::string& countryFile, int utcOffsetHours);
 
-// The records and totals of log lines already read (the country file's lines
-// as read from it).
+// Takes the log file's text: lines end in CR LF or LF alone, the first (the
+// title) is left out, each is cut to 80 characters.
+void setLogText(ExportLog& log, std::string text);
+
+// The records and totals of the log's lines (the country file's lines as read
+// from it).
 void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines, int utcOffsetHours);
 
 }  // namespace exporter

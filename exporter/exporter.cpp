@@ -107,9 +107,10 @@ int runExporter(const ExportOptions& options, std::ostream& out) {
 
   std::string ediFile = besideLog(logFile, ".edi");
   std::string adiFile = besideLog(logFile, ".adi");
-  units::replaceFileAtomically(ediFile, ediText(log, header.values, options.mode));
-  AdifSettings adif{band, options.mode, options.contestId, creationTimestamp()};
-  units::replaceFileAtomically(adiFile, adifText(log, adif));
+  TextPieces edi = ediPieces(log, header.values, options.mode);
+  units::replaceFileAtomically(ediFile, [&edi] { return edi.next(); });
+  TextPieces adif = adifPieces(log, {band, options.mode, options.contestId, creationTimestamp()});
+  units::replaceFileAtomically(adiFile, [&adif] { return adif.next(); });
   out << "Geschrieben: " << units::cp437ToUtf8(ediFile) << ", " << units::cp437ToUtf8(adiFile) << "\n";
   return options.strict && count > 0 ? 2 : 0;
 }

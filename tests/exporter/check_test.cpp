@@ -17,7 +17,7 @@ ExportLog logOf(std::vector<std::string> lines, const std::string& ownCall = "DK
   log.station.ownLocator = "JO62QM";
   log.station.ownCall = ownCall;
   log.station.group = "B";
-  log.lines = std::move(lines);
+  setLogText(log, testing::crlfLines(lines).insert(0, "Tarvik V3.2 - Contest-Logger\r\n"));
   fillExportLog(log, countryLines(), 0);
   return log;
 }
