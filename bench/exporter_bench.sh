@@ -2,7 +2,9 @@
 # Speed of the exporter, as a ratio to the evaluator on the same files (aim
 # within 1.5x): a contest of 5,000 records and a log of 1,000,000 lines. The
 # exporter's time includes the check, both files written and flushed to disk
-# and renamed into place. Each time is the best of a few runs.
+# and renamed into place. Beside each ratio: the floor of writing the same
+# bytes durably (the two files copied with dd conv=fsync), and the ratio to
+# the evaluator plus that floor. Each time is the best of a few runs.
 # Usage: bench/exporter_bench.sh [path/to/build]   (a Release build is best)
 set -euo pipefail
 
@@ -51,6 +53,17 @@ best_time() {
 run_evaluator() { (cd "$work" && printf '%s\nn' "$1" | TARVIK_PRINTER=file:/dev/null "$build/evaluator"); }
 run_exporter() { (cd "$work" && XDG_CONFIG_HOME="$work/config" "$build/exporter" -b 144 -c Bench "$1"); }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+plus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a + b }'; }
+# Writing the exporter's two files again, each flushed to disk.
+write_floor() {
+  dd if="$work/$1.edi" of="$work/floor.edi" bs=1M conv=fsync status=none
+  dd if="$work/$1.adi" of="$work/floor.adi" bs=1M conv=fsync status=none
+}
+report() {
+  local label=$1 t_exp=$2 t_eval=$3 t_floor=$4
+  echo "$label exporter ${t_exp}s, evaluator ${t_eval}s -> ratio $(ratio "$t_exp" "$t_eval") (aim within 1.5x)"
+  echo "                 writing its files durably ${t_floor}s -> exporter / (evaluator + writing) $(ratio "$t_exp" "$(plus "$t_eval" "$t_floor")")"
+}
 
 make_contest small 5000
 make_contest large 1000000
@@ -58,8 +71,8 @@ make_contest large 1000000
 echo "Exporter: $build/exporter"
 t_eval=$(best_time 20 run_evaluator small)
 t_exp=$(best_time 20 run_exporter small)
-echo "5,000 records:   exporter ${t_exp}s, evaluator ${t_eval}s -> ratio $(ratio "$t_exp" "$t_eval") (aim within 1.5x)"
+report "5,000 records:  " "$t_exp" "$t_eval" "$(best_time 20 write_floor small)"
 t_eval=$(best_time 3 run_evaluator large)
 t_exp=$(best_time 3 run_exporter large)
-echo "1,000,000 lines: exporter ${t_exp}s, evaluator ${t_eval}s -> ratio $(ratio "$t_exp" "$t_eval") (aim within 1.5x)"
+report "1,000,000 lines:" "$t_exp" "$t_eval" "$(best_time 3 write_floor large)"
 echo "                 written: $(du -m "$work/large.edi" | cut -f1) MB EDI, $(du -m "$work/large.adi" | cut -f1) MB ADIF from $(du -m "$work/large.log" | cut -f1) MB of log"
