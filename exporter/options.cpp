@@ -57,6 +57,7 @@ ExportOptions parseOptions(const std::vector<std::string>& args) {
   };
   std::vector<std::string> copies = args;
   std::vector<char*> argv;
+  argv.reserve(copies.size() + 1);
   for (std::string& a : copies) argv.push_back(a.data());
   argv.push_back(nullptr);
   ExportOptions o;
@@ -117,10 +118,9 @@ ExportOptions parseOptions(const std::vector<std::string>& args) {
   int rest = static_cast<int>(copies.size()) - optind;
   if (rest == 0) throw usageError("Kein Contest-Name angegeben");
   // getopt_long has moved the names behind the options.
-  if (rest > 1)
-    throw usageError("Nur ein Contest-Name, nicht »" +
-                     std::string(argv[static_cast<std::size_t>(optind + 1)]) + "«");
-  o.contestName = argv[static_cast<std::size_t>(optind)];
+  auto first = static_cast<std::size_t>(optind);
+  if (rest > 1) throw usageError("Nur ein Contest-Name, nicht »" + std::string(argv[first + 1]) + "«");
+  o.contestName = argv[first];
   return o;
 }
 

@@ -12,7 +12,7 @@ namespace {
 using testing::countryLines;
 using testing::qso;
 
-ExportLog logOf(std::vector<std::string> lines, const std::string& ownCall = "DK0TV") {
+ExportLog logOf(const std::vector<std::string>& lines, const std::string& ownCall = "DK0TV") {
   ExportLog log;
   log.station.ownLocator = "JO62QM";
   log.station.ownCall = ownCall;
@@ -66,11 +66,12 @@ TEST(CheckTest, OneFindingPerRecordAndReason) {
           "QSO 008: QSO im eigenen Großfeld mit 1 Punkt gewertet",
           "QSO 009: Zeit läuft rückwärts",
           "QSO 009: Datum außerhalb des ersten und letzten Tages",
-          "Kopf: TName ist leer: ohne Contest-Namen nimmt der Auswerte-Robot das Log nicht an "
-          "(--contest-name)",
+          std::string("Kopf: TName ist leer: ohne Contest-Namen nimmt der Auswerte-Robot das Log nicht an ") +
+              "(--contest-name)",
           "Kopf: PBand ist leer: ohne Band nimmt der Auswerte-Robot das Log nicht an (--band)",
-          "Kopf: RName ist leer: ohne Namen des Verantwortlichen nimmt der Auswerte-Robot das Log nicht an "
-          "(Kopfdatei)",
+          std::string("Kopf: RName ist leer: ohne Namen des Verantwortlichen nimmt der Auswerte-Robot das "
+                      "Log nicht an ") +
+              "(Kopfdatei)",
       }));
 }
 

@@ -42,6 +42,7 @@ inline const std::vector<std::string> kCountries = {
 
 inline std::vector<std::string> countryLines() {
   std::vector<std::string> lines;
+  lines.reserve(kCountries.size());
   for (const std::string& line : kCountries) lines.push_back(units::utf8ToCp437(line));
   return lines;
 }
