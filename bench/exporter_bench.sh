@@ -61,7 +61,9 @@ write_floor() {
 }
 report() {
   local label=$1 t_exp=$2 t_eval=$3 t_floor=$4
-  echo "$label exporter ${t_exp}s, evaluator ${t_eval}s -> ratio $(ratio "$t_exp" "$t_eval") (aim within 1.5x)"
+  local r
+  r=$(ratio "$t_exp" "$t_eval")
+  echo "$label exporter ${t_exp}s, evaluator ${t_eval}s -> ratio $r (aim within 1.5x: $(awk -v r="$r" 'BEGIN { print (r <= 1.5 ? "met" : "MISSED") }'))"
   echo "                 writing its files durably ${t_floor}s -> exporter / (evaluator + writing) $(ratio "$t_exp" "$(plus "$t_eval" "$t_floor")")"
 }
 
