@@ -11,6 +11,7 @@
 #include "exporter/header_file.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
+#include "units/files/installed_data.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
@@ -20,13 +21,21 @@ namespace {
 constexpr const char* kCountryFile = "laender.dat";
 
 // The country file of the current folder, as the evaluator takes it, else the
-// one beside the contest files.
-std::string countryFileFor(const std::string& logFile) {
+// one beside the contest files, else the installed one.
+std::string countryFileFor(const std::string& logFile, const std::string& installedDataDir) {
   std::string here = units::findPathIgnoringCase(kCountryFile);
   if (units::canOpenForReading(here)) return here;
   std::filesystem::path folder = std::filesystem::path(logFile).parent_path();
-  if (folder.empty()) return here;
-  return units::findPathIgnoringCase((folder / kCountryFile).string());
+  if (!folder.empty()) {
+    std::string beside = units::findPathIgnoringCase((folder / kCountryFile).string());
+    if (units::canOpenForReading(beside)) return beside;
+  }
+  if (!installedDataDir.empty()) {
+    if (std::optional<std::string> installed = units::installedCopyOf(kCountryFile, installedDataDir)) {
+      return *installed;
+    }
+  }
+  return here;
 }
 
 // The header file's values; a missing default one is replaced by the template
@@ -87,7 +96,8 @@ int runExporter(const ExportOptions& options, std::ostream& out) {
   std::string name = units::utf8ToCp437(options.contestName);
   std::string logFile = units::findPathIgnoringCase(contest::logFileNameFor(name));
   std::string stationFile = units::findPathIgnoringCase(contest::stationFileNameFor(name));
-  ExportLog log = readExportLog(stationFile, logFile, countryFileFor(logFile), options.utcOffsetHours);
+  ExportLog log = readExportLog(stationFile, logFile, countryFileFor(logFile, options.installedDataDir),
+                                options.utcOffsetHours);
   HeaderFile header = headerFor(options, out);
   if (!options.tName.empty()) header.values["TName"] = options.tName;
   std::optional<Band> band = options.band;

@@ -6,6 +6,8 @@
 
 #include "exporter/exporter.h"
 #include "exporter/options.h"
+#include "units/files/installed_data.h"
+#include "units/text/command_line.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
@@ -13,13 +15,14 @@ int main(int argc, char** argv) {
   try {
     exporter::ExportOptions options = exporter::parseOptions(std::vector<std::string>(argv, argv + argc));
     if (options.help) {
-      std::cout << exporter::helpText();
+      std::cout << exporter::helpText(units::calledName(argc > 0 ? argv[0] : nullptr, "exporter"));
       return 0;
     }
     if (options.version) {
       std::cout << exporter::versionText();
       return 0;
     }
+    if (units::runsFromFolder(TARVIK_INSTALL_BINDIR)) options.installedDataDir = TARVIK_INSTALL_DATADIR;
     int status = exporter::runExporter(options, std::cout);
     std::cout.flush();
     if (!std::cout) {

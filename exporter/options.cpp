@@ -8,6 +8,7 @@
 #include "contest/number_rule.h"
 #include "exporter/ascii_text.h"
 #include "exporter/version.h"
+#include "units/text/command_line.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
@@ -28,7 +29,7 @@ constexpr std::array<std::pair<std::string_view, ModeCode>, 9> kModes{{
 
 // Messages are CP437 like every FatalError; main turns them into UTF-8.
 units::FatalError usageError(const std::string& utf8) {
-  return units::FatalError(units::utf8ToCp437(utf8 + " (exporter --help zeigt die Optionen)"));
+  return units::FatalError(units::utf8ToCp437(utf8 + " (--help zeigt die Optionen)"));
 }
 
 std::string upper(std::string_view text) {
@@ -124,29 +125,30 @@ ExportOptions parseOptions(const std::vector<std::string>& args) {
   return o;
 }
 
-std::string helpText() {
-  return "Aufruf: exporter [OPTION]... NAME\n"
-         "Prüft den Contest NAME (NAME.dat, NAME.log, dazu laender.dat) vor dem Einsenden\n"
-         "und schreibt NAME.edi (REG1TEST, für den Contest-Manager) und NAME.adi\n"
-         "(ADIF 3.1.4, für Logbuch und QSL-Dienste) neben die Contest-Dateien.\n"
-         "\n"
-         "  -b, --band=BAND          Band in MHz (50, 70, 144, 432, 1296, 2320, 3400, 5760,\n"
-         "                           10368 und höher) oder als Name (2m, 70cm, 23cm ...)\n"
-         "  -c, --contest-name=NAME  Name des Contests (TName der EDI-Datei)\n"
-         "  -i, --contest-id=ID      CONTEST_ID der ADIF-Datei\n"
-         "  -m, --mode=ART           Betriebsart, wenn die Rapporte sie nicht zeigen: SSB, CW,\n"
-         "                           SSB/CW, CW/SSB, AM, FM, RTTY, SSTV, ATV\n"
-         "  -u, --utc-offset=STUNDEN Log in Ortszeit geführt: so viele Stunden abziehen\n"
-         "  -H, --header=DATEI       Kopfdatei statt $XDG_CONFIG_HOME/tarvik/edi-header\n"
-         "                           (sonst ~/.config/tarvik/edi-header)\n"
-         "  -s, --strict             Befunde der Prüfung ergeben Status 2\n"
-         "  -h, --help               diese Hilfe\n"
-         "  -V, --version            Version\n"
-         "\n"
-         "Status: 0 fertig (auch mit Befunden), 1 Fehler (Meldung auf stderr),\n"
-         "2 Befunde mit --strict.\n";
-}
+namespace {
 
-std::string versionText() { return std::string("exporter (") + kProgramName + ") " + kProgramVersion + "\n"; }
+constexpr units::ProgramInfo kProgram = {
+    "tarvik-exporter", kProgramVersion, "[OPTION]... NAME",
+    "Prüft den Kontest NAME (NAME.dat, NAME.log, auch mit Ordner, dazu laender.dat)\n"
+    "vor dem Einsenden und schreibt NAME.edi (REG1TEST, für den Contest-Manager)\n"
+    "und NAME.adi (ADIF 3.1.4, für Logbuch und QSL-Dienste) neben die Dateien.\n"
+    "Die Kopfzeilen der Station kommen aus $XDG_CONFIG_HOME/tarvik/edi-header\n"
+    "(sonst ~/.config/tarvik/edi-header); fehlt sie, wird eine Vorlage geschrieben.\n"
+    "Status: 0 fertig (auch mit Befunden), 1 Fehler, 2 Befunde mit --strict.\n",
+    "  --band=BAND          (-b) Band in MHz (50, 70, 144, 432, 1296, 2320, 3400,\n"
+    "                       5760, 10368 und höher) oder als Name (2m, 70cm, 23cm ...)\n"
+    "  --contest-name=NAME  (-c) Name des Kontests (TName der EDI-Datei)\n"
+    "  --contest-id=ID      (-i) CONTEST_ID der ADIF-Datei\n"
+    "  --mode=ART           (-m) Betriebsart, wenn die Rapporte sie nicht zeigen:\n"
+    "                       SSB, CW, SSB/CW, CW/SSB, AM, FM, RTTY, SSTV, ATV\n"
+    "  --utc-offset=STUNDEN (-u) Log in Ortszeit geführt: so viele Stunden abziehen\n"
+    "  --header=DATEI       (-H) diese Kopfdatei statt der im Konfigurationsordner\n"
+    "  --strict             (-s) Befunde der Prüfung ergeben Status 2\n"};
+
+}  // namespace
+
+std::string helpText(std::string_view called) { return units::helpText(kProgram, called); }
+
+std::string versionText() { return units::versionText(kProgram); }
 
 }  // namespace exporter

@@ -22,6 +22,7 @@ struct ExportOptions {
   bool strict = false;
   bool help = false;
   bool version = false;
+  std::string installedDataDir;  // an installed program's data folder (UTF-8); empty from a build folder
 };
 
 // The options of argv; throws FatalError with a German message for an
@@ -31,7 +32,9 @@ ExportOptions parseOptions(const std::vector<std::string>& args);
 // "SSB", "cw", "SSB/CW", "fm" ...; nothing for another text.
 std::optional<ModeCode> modeNamed(std::string_view name);
 
-std::string helpText();
+// The --help text for the name the program was called by, and the --version
+// line, in the form every program of the suite has.
+std::string helpText(std::string_view called);
 std::string versionText();
 
 }  // namespace exporter

@@ -73,7 +73,10 @@ TEST_F(AdifFileTest, EveryFieldReadsBackToTheLogsValue) {
   std::vector<Record> records = objectsOf(readWithAdifParser(dir / "juni.adi"), &header);
   EXPECT_NE(header.find(R"("adif_ver":"3.1.4")"), std::string::npos) << header;
   EXPECT_NE(header.find(R"("programid":"Tarvik")"), std::string::npos) << header;
-  EXPECT_NE(header.find(R"("programversion":"3.2")"), std::string::npos) << header;
+  std::string version = run("--version").out;
+  version = version.substr(version.rfind(' ') + 1);
+  version.pop_back();
+  EXPECT_NE(header.find(R"("programversion":")" + version + "\""), std::string::npos) << header;
   EXPECT_NE(header.find(R"("created_timestamp":"20240615 140000")"), std::string::npos) << header;
   ASSERT_EQ(records.size(), 5u);  // the duplicate too: it was a real contact
   const Record common = {{"band", "70cm"},

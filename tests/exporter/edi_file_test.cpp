@@ -70,7 +70,11 @@ TEST_F(EdiFileTest, FormAndHeaderAsTheDefinitionHasThem) {
   EXPECT_EQ(edi.value("SAntH"), "12;410");
   EXPECT_EQ(edi.value("PClub"), "B 01");
   EXPECT_EQ(edi.value("RAdr1"), "");
-  EXPECT_EQ(edi.endLine, "[END;Tarvik 3.2]");
+  // The program and its version, for contest managers who trace a program's faults.
+  std::string version = run("--version").out;
+  EXPECT_EQ(
+      edi.endLine,
+      "[END;Tarvik " + version.substr(version.rfind(' ') + 1, version.size() - version.rfind(' ') - 2) + "]");
 }
 
 TEST_F(EdiFileTest, RecordsFieldByFieldAndTheCountsOfTheHeader) {

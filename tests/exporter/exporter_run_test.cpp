@@ -3,6 +3,8 @@
 // failure that leaves no half file under a name.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "exporter_fixture.h"
 
 namespace exporter {
@@ -146,12 +148,14 @@ TEST_F(ExporterRunTest, HelpAndVersion) {
                              "--strict", "--help", "--version"}) {
     EXPECT_NE(o.out.find(option), std::string::npos) << option;
   }
+  EXPECT_EQ(o.out.rfind("Aufruf: exporter [OPTION]... NAME\n", 0), 0u) << o.out;
   o = run("--version");
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.out, "exporter (Tarvik) 3.2\n");
+  EXPECT_TRUE(std::regex_match(o.out, std::regex("tarvik-exporter \\(Tarvik\\) [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << o.out;
   o = run("");
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "exporter: Kein Contest-Name angegeben (exporter --help zeigt die Optionen)\n");
+  EXPECT_EQ(o.err, "exporter: Kein Contest-Name angegeben (--help zeigt die Optionen)\n");
 }
 
 }  // namespace
