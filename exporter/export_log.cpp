@@ -217,7 +217,7 @@ void setLogText(ExportLog& log, std::string text) {
     std::size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // as the readers of the log do
     if (!title) log.lines.push_back(line.substr(0, kRecord.maxLength));
     title = false;
   }
