@@ -1,6 +1,5 @@
 #include "exporter/edi_writer.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include "exporter/ascii_text.h"
@@ -63,11 +62,18 @@ HeaderValues ediHeader(const ExportLog& log, const HeaderValues& given) {
 }
 
 void appendNumber(std::string& out, long n, int digits) {
-  char text[24];
-  auto [end, error] = std::to_chars(text, text + sizeof text, n < 0 ? -n : n);
-  if (n < 0) out += '-';
-  for (long width = end - text; width < digits; ++width) out += '0';
-  out.append(text, end);
+  // Digits from the back of a buffer: this runs several times for every record.
+  char text[32];
+  char* end = text + sizeof text;
+  char* p = end;
+  unsigned long rest = n < 0 ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+  do {
+    *--p = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  while (end - p < digits && p > text + 1) *--p = '0';
+  if (n < 0) *--p = '-';
+  out.append(p, end);
 }
 
 void appendEdiRecord(std::string& s, const ExportRecord& r, std::optional<ModeCode> mode) {
