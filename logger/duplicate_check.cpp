@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <array>
 
+#include "contest/log_record.h"
 #include "logger/entry_form.h"
 #include "units/sound/tones.h"
 
 namespace logger {
 namespace {
 
-constexpr std::size_t kCallColumn = 20;  // column 21, from 0
-constexpr std::size_t kCallWidth = 17;
+constexpr std::size_t kCallColumn = contest::kRecord.call.first - 1;  // counted from 0
+constexpr std::size_t kCallWidth = contest::kRecord.call.width;
 
 // Whether position `pos` (from 1; positions below 1 mean 1) holds a slash.
 bool slashAt(std::string_view text, long pos) {
@@ -58,7 +59,7 @@ void checkDuplicate(units::Console& con, LoggerState& st) {
     }
     std::string_view column = packCallColumn(record, buffer);
     if (column.substr(0, keyLength(column)) != key) continue;
-    con.setTextColour(4);
+    con.setTextColour(units::DosColour::Red);
     con.highIntensity();
     con.moveCursor(kRecordColumn, kRecordRow);
     con.write(record + std::string(6, ' '));
@@ -67,7 +68,7 @@ void checkDuplicate(units::Console& con, LoggerState& st) {
     con.clearToLineEnd();
     units::risingSweep(con);
     con.normalAttribute();
-    con.setTextColour(140);
+    con.setTextColour(units::DosColour::LightRed | units::DosColour::Blink);
     st.currentQso.duplicate = true;
   }
 }

@@ -4,9 +4,9 @@
 #include <numbers>
 #include <string>
 
-// The locator arithmetic is the logger's, so that a contact lies on the map
-// where its points were computed from.
-#include "logger/locator.h"
+// The locator arithmetic is the one the points were computed with, so that a
+// contact lies on the map where its distance says.
+#include "contest/locator_geometry.h"
 
 namespace exporter {
 namespace {
@@ -18,8 +18,8 @@ constexpr double kSubsquareHalfHeight = 1.0 / 48.0;
 
 bool between(char c, char first, char last) { return c >= first && c <= last; }
 
-// The logger counts the fields A-J 360 degrees higher than usual.
-GeoPoint degreesOf(const logger::Position& position) {
+// The contest arithmetic counts the fields A-J 360 degrees higher than usual.
+GeoPoint degreesOf(const contest::Position& position) {
   double longitude = position.longitude * kDegreesPerRadian;
   if (longitude >= 180) longitude -= 360;
   return {position.latitude * kDegreesPerRadian, longitude};
@@ -36,13 +36,13 @@ bool isLocatorShape(std::string_view locator) {
 
 std::optional<GeoPoint> bigSquareCorner(std::string_view name) {
   if (name.size() != 4 || !isLocatorShape(name)) return std::nullopt;
-  GeoPoint first = degreesOf(logger::locatorToPosition(std::string(name) + "AA"));
+  GeoPoint first = degreesOf(contest::locatorToPosition(std::string(name) + "AA"));
   return GeoPoint{first.latitude - kSubsquareHalfHeight, first.longitude - kSubsquareHalfWidth};
 }
 
 std::optional<GeoPoint> locatorCentre(std::string_view locator) {
   if (!isLocatorShape(locator)) return std::nullopt;
-  if (locator.size() == 6) return degreesOf(logger::locatorToPosition(locator));
+  if (locator.size() == 6) return degreesOf(contest::locatorToPosition(locator));
   GeoPoint corner = *bigSquareCorner(locator);
   return GeoPoint{corner.latitude + 0.5, corner.longitude + 1.0};
 }

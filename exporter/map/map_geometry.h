@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "contest/locator_geometry.h"
+
 namespace exporter {
 
 struct GeoPoint {
@@ -40,7 +42,6 @@ class AzimuthalProjection {
   double cosCentreLatitude_;
 };
 
-// The radius of the sphere the contest distances are computed on.
-constexpr double kEarthRadiusKm = 6368.0;
+using contest::kEarthRadiusKm;
 
 }  // namespace exporter

@@ -8,11 +8,12 @@
 #include <iostream>
 #include <string>
 
+#include "contest/contest_files.h"
+#include "contest/log_record.h"
+#include "contest/station_file.h"
 #include "evaluator/big_squares.h"
 #include "evaluator/country_table.h"
-#include "evaluator/log_line.h"
 #include "exporter/map/contest_map.h"
-#include "logger/contest_files.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
@@ -24,28 +25,29 @@ std::string trimmed(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
 }
 
-exporter::MapInput readContest(const std::string& contest) {
+exporter::MapInput readContest(const std::string& name) {
   exporter::MapInput input;
-  logger::StationData station = logger::loadStationFile(logger::stationFileNameFor(contest));
+  contest::StationData station =
+      contest::readStationTexts(contest::stationFileNameFor(name), contest::kEvaluatorTextLengths);
   input.ownCall = station.ownCall;
   input.ownLocator = station.ownLocator;
   input.scoringGroup = station.group;
   evaluator::CountryTable countries;
   evaluator::loadCountryTable(countries,
-                              (std::filesystem::path(contest).parent_path() / "laender.dat").string());
+                              (std::filesystem::path(name).parent_path() / "laender.dat").string());
   evaluator::BigSquareTable squares;
   evaluator::clearBigSquares(squares);
-  std::ifstream log(logger::logFileNameFor(contest), std::ios::binary);
+  std::ifstream log(contest::logFileNameFor(name), std::ios::binary);
   std::string line;
   std::getline(log, line);  // the title line
   while (std::getline(log, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    evaluator::LogLineFields fields = evaluator::splitLogLine(line);
-    exporter::MapContact contact{
-        static_cast<std::int64_t>(input.contacts.size() + 1), trimmed(fields.call), trimmed(fields.locator),
-        evaluator::pointsValue(fields.pointsText).value_or(0), logger::isDuplicateRecord(line)};
+    contest::LogLineFields fields = contest::splitLogLine(line);
+    exporter::MapContact contact{static_cast<std::int64_t>(input.contacts.size() + 1), trimmed(fields.call),
+                                 trimmed(fields.locator), contest::pointsValue(fields.pointsText).value_or(0),
+                                 contest::isDuplicateRecord(line)};
     if (input.date.empty()) input.date = trimmed(line.substr(0, std::min<std::size_t>(10, line.size())));
-    if (evaluator::pointsValue(fields.pointsText)) ++input.contactCount;
+    if (contest::pointsValue(fields.pointsText)) ++input.contactCount;
     input.points += contact.km;
     if (contact.km > input.longest.km) input.longest = contact;
     evaluator::tallyCountries(countries, fields.call);

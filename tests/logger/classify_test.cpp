@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "logger/entry_form.h"
 #include "logger/locator.h"
 #include "units/console/headless_backend.h"
 
@@ -17,11 +18,11 @@ class ClassifyTest : public ::testing::Test {
   LoggerState st;
 
   void SetUp() override {
-    con.setWindow(2, 2, 79, 23);
+    con.setWindow(kFormWindow);
     st.serialText = "007";
     Position own = locatorToPosition("JO62QM");
-    st.stationData.ownLongitude = own.longitude;
-    st.stationData.ownLatitude = own.latitude;
+    st.ownLongitude = own.longitude;
+    st.ownLatitude = own.latitude;
   }
 
   void classify(const std::string& item) {

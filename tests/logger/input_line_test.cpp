@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "logger/entry_form.h"
 #include "units/console/headless_backend.h"
 #include "units/printer/printer.h"
 
@@ -21,7 +22,7 @@ class InputLineTest : public ::testing::Test {
   LoggerState st;
 
   void SetUp() override {
-    con.setWindow(2, 2, 79, 23);
+    con.setWindow(kFormWindow);
     con.moveCursor(17, 20);
   }
 
@@ -50,7 +51,8 @@ TEST_P(InputLineTableTest, ReadsOneItem) {
   EXPECT_EQ(con.cursorShape(), units::kCursorHidden);
 }
 
-const Key kEnter = Key::plain(13), kEsc = Key::plain(27), kBs = Key::plain(8);
+const Key kEnter = Key::plain(units::control::kEnter), kEsc = Key::plain(units::control::kEsc),
+          kBs = Key::plain(units::control::kBackspace);
 constexpr auto P = [](char c) { return Key::plain(static_cast<std::uint8_t>(c)); };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InputLineTest, BackspaceToEmptyPutsTheCursorAtTheFieldStart) {
   backend.pushText("ab\b\b");
-  backend.pushKey(Key::plain(13));
+  backend.pushKey(kEnter);
   readInputLine(con, st);
   EXPECT_EQ(st.inputLine, "");
   EXPECT_EQ(con.cursorColumn(), 17);

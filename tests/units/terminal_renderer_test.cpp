@@ -111,10 +111,10 @@ void expectShows(const Terminal& term, const Screen& screen, ColourMode mode) {
 
 // A form like the logger's: a frame, a title, labels and fields, a status line.
 void drawForm(Console& con) {
-  con.setTextColour(15);
-  con.setBackground(1);
+  con.setTextColour(DosColour::White);
+  con.setBackground(DosColour::Blue);
   con.clearWindow();
-  con.setTextColour(14);
+  con.setTextColour(DosColour::Yellow);
   con.write(utf8ToCp437("╔══════════════════════════════ Tarvik ═══════════════════════════════════════╗"));
   for (int row = 2; row <= 23; ++row) {
     con.moveCursor(1, row);
@@ -127,27 +127,27 @@ void drawForm(Console& con) {
   const char* labels[] = {"Rufzeichen", "Rapport gesendet", "Rapport empfangen", "Locator", "Entfernung"};
   for (int i = 0; i < 5; ++i) {
     con.moveCursor(4, 4 + 2 * i);
-    con.setTextColour(11);
+    con.setTextColour(DosColour::LightCyan);
     con.write(labels[i]);
     con.moveCursor(24, 4 + 2 * i);
-    con.setTextColour(15);
+    con.setTextColour(DosColour::White);
     con.write(": ");
-    con.setBackground(3);
-    con.setTextColour(0);
+    con.setBackground(DosColour::Cyan);
+    con.setTextColour(DosColour::Black);
     con.write("          ");
-    con.setBackground(1);
+    con.setBackground(DosColour::Blue);
   }
   con.moveCursor(60, 4);
-  con.setTextColour(16 + 12);  // blinking light red
+  con.setTextColour(DosColour::LightRed | DosColour::Blink);
   con.write(utf8ToCp437("DUPE ÄÖÜß"));
   con.moveCursor(1, 25);
-  con.setBackground(7);
-  con.setTextColour(0);
+  con.setBackground(DosColour::LightGrey);
+  con.setTextColour(DosColour::Black);
   con.clearToLineEnd();
   con.write(" F1 Speichern  F5 Drucker  Alt+F10 Ende");
   con.moveCursor(26, 4);
-  con.setBackground(3);
-  con.setTextColour(0);
+  con.setBackground(DosColour::Cyan);
+  con.setTextColour(DosColour::Black);
 }
 
 class RendererModeTest : public ::testing::TestWithParam<ColourMode> {
@@ -182,15 +182,15 @@ TEST_P(RendererModeTest, LaterPaintsSendOnlyTheChanges) {
   drawForm(con);
   draw();
   con.write("DL1ABC");
-  con.setWindow(3, 14, 60, 20);
-  con.setBackground(4);
+  con.setWindow({3, 14, 60, 20});
+  con.setBackground(DosColour::Red);
   con.clearWindow();
   for (int i = 0; i < 9; ++i) con.writeLine("Zeile " + std::to_string(i));  // scrolls the window
-  con.setWindow(1, 1, 80, 25);
+  con.setWindow(kWholeScreen);
   con.moveCursor(1, 25);
   con.write("links                    rechts");  // blanks inside a run are erased
   con.moveCursor(80, 2);
-  con.setTextColour(10);
+  con.setTextColour(DosColour::LightGreen);
   con.write('*');  // the last column: the cursor wraps in the buffer
   draw();
   expectShows(term, current(), GetParam());

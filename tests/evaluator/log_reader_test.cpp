@@ -1,0 +1,34 @@
+// Reading the log in blocks with either line end.
+#include "evaluator/log_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "evaluator_fixture.h"
+
+namespace evaluator {
+namespace {
+
+class LogReaderTest : public testing::TempFolder {};
+
+TEST_F(LogReaderTest, ReadsEitherLineEndAndCutsLongLines) {
+  // A line longer than the reader's block crosses several reads.
+  const std::string huge(300000, 'q');
+  testing::writeBytes(dir / "a.log", "one\r\ntwo\n\r\n" + std::string(79, 'x') + "\r\r\n" + huge + "\r\n" +
+                                         std::string(81, 'y') + "\nlast");
+  LogReader reader((dir / "a.log").string());
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.nextLine(line, 80)) lines.emplace_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", std::string(79, 'x') + "\r",
+                                             std::string(80, 'q'), std::string(80, 'y'), "last"}));
+}
+
+TEST_F(LogReaderTest, EmptyFileHasNoLines) {
+  testing::writeBytes(dir / "empty.log", "");
+  LogReader reader((dir / "empty.log").string());
+  std::string_view line;
+  EXPECT_FALSE(reader.nextLine(line, 80));
+}
+
+}  // namespace
+}  // namespace evaluator
