@@ -8,6 +8,7 @@
 #include <random>
 
 #include "evaluator_fixture.h"
+#include "tests/support/scratch_dir.h"
 #include "units/text/fatal_error.h"
 
 namespace evaluator {
@@ -127,10 +128,13 @@ TEST(TallyCountries, AgreesWithAPlainSearchOfEveryList) {
   }
 }
 
-class CountryFileTest : public testing::TempFolder {};
+class CountryFileTest : public ::testing::Test {
+ protected:
+  test_support::ScratchDir dir{"evaluator"};
+};
 
 TEST_F(CountryFileTest, FoundWhateverTheCaseAndMissingIsAnError) {
-  testing::writeBytes(dir / "LAENDER.DAT", testing::crlfLines({"Polen", "2", "SP SQ "}));
+  test_support::writeFile(dir / "LAENDER.DAT", testing::crlfLines({"Polen", "2", "SP SQ "}));
   CountryTable t;
   loadCountryTable(t, (dir / "laender.dat").string());
   ASSERT_EQ(t.entries.size(), 1u);

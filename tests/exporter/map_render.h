@@ -4,50 +4,26 @@
 #pragma once
 
 #include <png.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
+
 namespace maptest {
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    char pattern[] = "/tmp/tarvik-map-test-XXXXXX";
-    if (::mkdtemp(pattern) != nullptr) path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // xmllint's verdict, and its messages in `messages`.
 inline bool wellFormedXml(const std::string& svg, std::string* messages = nullptr) {
-  ScratchFolder folder;
-  writeFile(folder.file("map.svg"), svg);
+  test_support::ScratchDir folder("map");
+  test_support::writeFile(folder / "map.svg", svg);
   std::string command = "xmllint --noout " + folder.file("map.svg") + " 2>" + folder.file("xmllint.txt");
   bool ok = std::system(command.c_str()) == 0;
   if (messages) {
-    std::ifstream in(folder.file("xmllint.txt"));
-    messages->assign(std::istreambuf_iterator<char>(in), {});
+    *messages = test_support::readFile(folder / "xmllint.txt");
   }
   return ok;
 }
@@ -81,8 +57,8 @@ class Image {
 // The SVG (a page of 2770 by 1900 units) rendered at `scale` pixels per unit;
 // empty when rsvg-convert fails. keepAs keeps the PNG under that name.
 inline Image renderPng(const std::string& svg, double scale, const std::string& keepAs = "") {
-  ScratchFolder folder;
-  writeFile(folder.file("map.svg"), svg);
+  test_support::ScratchDir folder("map");
+  test_support::writeFile(folder / "map.svg", svg);
   std::string png = keepAs.empty() ? folder.file("map.png") : keepAs;
   std::string command = "rsvg-convert -w " + std::to_string(std::lround(2770 * scale)) + " -h " +
                         std::to_string(std::lround(1900 * scale)) + " -b white -o " + png + " " +

@@ -4,21 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "logger/entry_form.h"
 #include "logger/locator.h"
-#include "units/console/headless_backend.h"
+#include "tests/support/form_fixture.h"
 
 namespace logger {
 namespace {
 
-class ClassifyTest : public ::testing::Test {
+class ClassifyTest : public test_support::FormFixture {
  protected:
-  units::HeadlessBackend backend;
-  units::Console con{backend};
-  LoggerState st;
-
   void SetUp() override {
-    con.setWindow(kFormWindow);
+    FormFixture::SetUp();
     st.serialText = "007";
     Position own = locatorToPosition("JO62QM");
     st.ownLongitude = own.longitude;

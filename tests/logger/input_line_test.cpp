@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "logger/entry_form.h"
-#include "units/console/headless_backend.h"
+#include "tests/support/form_fixture.h"
+#include "tests/support/scratch_dir.h"
 #include "units/printer/printer.h"
 
 namespace logger {
@@ -15,14 +15,10 @@ namespace {
 
 using units::Key;
 
-class InputLineTest : public ::testing::Test {
+class InputLineTest : public test_support::FormFixture {
  protected:
-  units::HeadlessBackend backend;
-  units::Console con{backend};
-  LoggerState st;
-
   void SetUp() override {
-    con.setWindow(kFormWindow);
+    FormFixture::SetUp();
     con.moveCursor(17, 20);
   }
 
@@ -93,7 +89,8 @@ TEST_F(InputLineTest, BackspaceToEmptyPutsTheCursorAtTheFieldStart) {
 
 class PrinterToggleTest : public InputLineTest {
  protected:
-  std::string path = ::testing::TempDir() + "printer_toggle.out";
+  test_support::ScratchDir dir{"printer-toggle"};
+  std::string path = dir.file("printer.out");
   void start(const char* status) {
     setenv("TARVIK_PRINTER", ("file:" + path).c_str(), 1);
     if (status != nullptr) {

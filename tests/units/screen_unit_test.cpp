@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "tests/golden.h"
+#include "tests/support/golden.h"
 #include "units/console/headless_backend.h"
 #include "units/text/cp437.h"
 

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <thread>
 
+#include "tests/support/scratch_dir.h"
 #include "units/console/headless_backend.h"
 #include "units/sound/square_wave.h"
 #include "units/text/fatal_error.h"
@@ -110,8 +111,8 @@ class WavTones : public ::testing::Test {
  protected:
   ClockedBackend backend;
   Console con{backend};
-  std::string path =
-      testing::TempDir() + "tones_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav";
+  test_support::ScratchDir dir{"tones"};
+  std::string path = dir.file("tones.wav");
 
   ToneSettings settings() {
     ToneSettings s;
@@ -164,14 +165,15 @@ TEST_F(WavTones, ConsoleForgetsTheOutputWhenTheGuardEnds) {
 }
 
 TEST_F(WavTones, AnUncreatableFileIsAFatalError) {
-  path = testing::TempDir() + "no_such_dir/tones.wav";
+  path = dir.file("no_such_dir/tones.wav");
   EXPECT_THROW(startTones(con, settings()), FatalError);
 }
 
 // Through the environment and the real steady clock: the file keeps the
 // lengths the pauses really took.
 TEST(WavTonesRealTime, TripleBeepFromTheEnvironment) {
-  const std::string path = testing::TempDir() + "tones_real_time.wav";
+  test_support::ScratchDir dir("tones");
+  const std::string path = dir.file("tones.wav");
   ASSERT_EQ(setenv("TARVIK_SOUND", ("wav:" + path).c_str(), 1), 0);
   SleepingBackend backend;
   Console con(backend);
