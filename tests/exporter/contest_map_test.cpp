@@ -37,7 +37,7 @@ constexpr LatLon kMunich{48 + 3.5 / 24, 10 + 19.5 / 12};
 struct PageOf {
   const MapLayout& layout;
   double x = 0, y = 0;
-  PageOf(const MapLayout& l, LatLon p) : layout(l) {
+  PageOf(const MapLayout& l, LatLon p, double scale = kScale) : layout(l) {
     auto rad = [](double d) { return d * std::numbers::pi / 180; };
     double phi0 = rad(l.centreLatitude), phi = rad(p.lat), dl = rad(p.lon - l.centreLongitude);
     double c = std::acos(std::sin(phi0) * std::sin(phi) + std::cos(phi0) * std::cos(phi) * std::cos(dl));
@@ -45,8 +45,8 @@ struct PageOf {
     double east = 6368 * k * std::cos(phi) * std::sin(dl);
     double north =
         6368 * k * (std::cos(phi0) * std::sin(phi) - std::sin(phi0) * std::cos(phi) * std::cos(dl));
-    x = (l.centreX + east * l.unitsPerKm) * kScale;
-    y = (l.centreY - north * l.unitsPerKm) * kScale;
+    x = (l.centreX + east * l.unitsPerKm) * scale;
+    y = (l.centreY - north * l.unitsPerKm) * scale;
   }
 };
 
@@ -210,6 +210,34 @@ TEST_F(ContestMapTest, TextsAreUtf8AndTheLongestContactIsLabelled) {
 std::size_t dotsIn(const std::string& svg) {
   std::regex dot("<circle cx=\"[0-9-]+\" cy=\"[0-9-]+\" r=\"7\"/>");
   return static_cast<std::size_t>(std::distance(std::sregex_iterator(svg.begin(), svg.end(), dot), {}));
+}
+
+// Big squares have their lines where a square is large enough on the page:
+// on the parallel of 51 degrees west of the centre, a line at 500 km and
+// plain land at 3,000 km.
+TEST(ContestMapGridTest, BigSquareLinesWhereTheScaleAllowsThem) {
+  struct Case {
+    std::vector<MapContact> contacts;
+    double radiusKm;
+    bool line;
+  };
+  const Case cases[] = {{{}, 500, true}, {{contact(1, "A71XX", "LL55AA", 4300)}, 3000, false}};
+  for (const Case& c : cases) {
+    MapInput input;
+    input.ownLocator = "JO62QM";
+    input.contacts = c.contacts;
+    ContestMap map = renderContestMap(input);
+    ASSERT_DOUBLE_EQ(map.layout.radiusKm, c.radiusKm);
+    Image image = renderPng(map.svg, 1.0);
+    ASSERT_GT(image.width, 0);
+    Rgb seen = pixel(image, PageOf(map.layout, {51.0, 11.5}, 1.0));
+    Rgb land = rgbOf("#f3ecd9");
+    if (c.line) {
+      EXPECT_GT(land.r - seen.r, 20) << seen.r << " " << seen.g << " " << seen.b;
+    } else {
+      EXPECT_TRUE(near(seen, land, 6)) << seen.r << " " << seen.g << " " << seen.b;
+    }
+  }
 }
 
 TEST(ContestMapExtentTest, ExtentCoversTheContactsOrTheSurroundings) {
