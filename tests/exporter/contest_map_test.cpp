@@ -188,6 +188,9 @@ TEST(ContestMapFarTest, ContactBeyondTheLargestRadiusIsCutAtTheFrame) {
   ASSERT_GT(image.width, 0);
   expectNothingBesideTheFrame(image, map.layout);
   EXPECT_TRUE(maptest::wellFormedXml(map.svg));
+  // Far north the land stops at the coast: no band where Asia crosses the 180th meridian.
+  EXPECT_TRUE(near(pixel(image, PageOf(map.layout, {71.25, 30.0})), rgbOf("#d6e6f2"), 6)) << "Barents Sea";
+  EXPECT_TRUE(near(pixel(image, PageOf(map.layout, {72.0, -30.0})), rgbOf("#f3ecd9"), 6)) << "Greenland";
 }
 
 TEST_F(ContestMapTest, TextsAreUtf8AndTheLongestContactIsLabelled) {
