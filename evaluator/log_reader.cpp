@@ -21,7 +21,20 @@ constexpr std::size_t kBlockSize = 1 << 16;
 }  // namespace
 
 LogReader::LogReader(const std::string& path)
-    : path_(path), fd_(units::openForReading(path)), buffer_(kBlockSize) {}
+    : path_(path), fd_(units::openForReading(path)), buffer_(kBlockSize) {
+  skipByteOrderMarks();
+}
+
+// What a Windows editor puts in front of the file is no part of its first line.
+void LogReader::skipByteOrderMarks() {
+  const std::string_view mark = units::kUtf8ByteOrderMark;
+  for (;;) {
+    while (end_ - begin_ < mark.size() && fill()) {
+    }
+    if (!std::string_view(buffer_.data() + begin_, end_ - begin_).starts_with(mark)) return;
+    begin_ += mark.size();
+  }
+}
 
 LogReader::~LogReader() {
   if (fd_ >= 0) ::close(fd_);
@@ -59,10 +72,11 @@ bool LogReader::fill() {
 }
 
 // A line that lies whole in the buffer is handed out where it stands; one that
-// crosses the buffer's end is pieced together, up to one character beyond the
-// cut so that a CR right at the cut is still taken as part of the line end.
+// crosses the buffer's end is pieced together up to its cut; what lies beyond
+// only tells whether the CRs at its end are part of the line end.
 bool LogReader::nextLine(std::string_view& line, std::size_t maxLength) {
   bool pieced = false, any = false;
+  bool textBeyond = false;  // the pieced line holds more than CRs after its cut
   pieced_.clear();
   for (;;) {
     const char* start = buffer_.data() + begin_;
@@ -74,8 +88,9 @@ bool LogReader::nextLine(std::string_view& line, std::size_t maxLength) {
       begin_ += length + 1;
       break;
     }
-    if (pieced_.size() < maxLength + 1)
-      pieced_.append(start, std::min(length, maxLength + 1 - pieced_.size()));
+    const std::size_t kept = std::min(length, maxLength - std::min(maxLength, pieced_.size()));
+    pieced_.append(start, kept);
+    textBeyond = textBeyond || std::any_of(start + kept, start + length, [](char c) { return c != '\r'; });
     pieced = true;
     begin_ += length;
     if (newline != nullptr) {
@@ -86,8 +101,12 @@ bool LogReader::nextLine(std::string_view& line, std::size_t maxLength) {
   }
   if (!any) return false;
   if (pieced) line = pieced_;
-  // CR CR LF is a file whose line ends were converted twice.
-  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  // The CRs before the line end belong to it (CR CR LF is a file whose line
+  // ends were converted twice); a pieced line's are known only if nothing but
+  // CRs came after its cut.
+  if (!pieced || !textBeyond) {
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  }
   if (line.size() > maxLength) line = line.substr(0, maxLength);
   return true;
 }

@@ -1,6 +1,7 @@
 // Reading the log file line by line in large blocks, so that a log of any
-// length costs one pass and no more memory than a block. Lines end in CR LF
-// or LF alone; a last line without a line end counts.
+// length costs one pass and no more memory than a block. Lines end in CR LF,
+// CR CR LF or LF alone; a last line without a line end counts; a UTF-8
+// byte-order mark in front of the file is skipped.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,7 @@ class LogReader {
 
  private:
   bool fill();
+  void skipByteOrderMarks();
   void closeAtEnd();
 
   std::string path_;

@@ -27,6 +27,18 @@ TEST_F(LogReaderTest, ReadsEitherLineEndAndCutsLongLines) {
                                              std::string(80, 'y'), "last"}));
 }
 
+// A line pieced together across blocks keeps a CR that stands before more
+// text beyond its cut; only CRs right before the line end go.
+TEST_F(LogReaderTest, OnlyTheCrsOfTheLineEndGoAtACut) {
+  const std::string filler(65536 - 8, 'A');  // the second line crosses the first block's end
+  test_support::writeFile(dir / "a.log", "\xEF\xBB\xBF" + filler + "\r\nab\r\ra\r\nab\r\r\r\n");
+  LogReader reader((dir / "a.log").string());
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.nextLine(line, 3)) lines.emplace_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"AAA", "ab\r", "ab"}));
+}
+
 TEST_F(LogReaderTest, EmptyFileHasNoLines) {
   test_support::writeFile(dir / "empty.log", "");
   LogReader reader((dir / "empty.log").string());
