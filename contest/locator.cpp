@@ -11,7 +11,6 @@ namespace {
 // The ten-digit values the distances of earlier contests were computed with.
 constexpr double kPi = 3.141592654;
 constexpr double kHalfPi = 1.570796327;
-constexpr double kEarthRadiusKm = 6368.0;
 
 double radians(double degrees) { return degrees / 180.0 * kPi; }
 

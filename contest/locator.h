@@ -17,7 +17,10 @@ struct Position {
 // missing place (or code 0) takes the code of the place before it.
 Position locatorToPosition(std::string_view locator);
 
-// Great-circle distance in km on the sphere of radius 6368 km.
+// The radius of the sphere the distances are computed on.
+constexpr double kEarthRadiusKm = 6368.0;
+
+// Great-circle distance in km on the sphere of radius kEarthRadiusKm.
 double distanceKm(const Position& own, const Position& partner);
 
 // Points of a contact: the distance rounded half up, 1 in the own subsquare.
