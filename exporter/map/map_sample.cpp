@@ -8,11 +8,11 @@
 #include <iostream>
 #include <string>
 
+#include "contest/big_squares.h"
 #include "contest/contest_files.h"
+#include "contest/country_table.h"
 #include "contest/log_record.h"
 #include "contest/station_file.h"
-#include "contest/big_squares.h"
-#include "contest/country_table.h"
 #include "exporter/map/contest_map.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
