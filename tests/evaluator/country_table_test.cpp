@@ -1,7 +1,7 @@
 // Loading "laender.dat" and counting log lines per country: the cases of the
 // prefix rule as a table, and the index checked against a plain substring
 // search over every list on random calls and lists.
-#include "evaluator/country_table.h"
+#include "contest/country_table.h"
 
 #include <gtest/gtest.h>
 
