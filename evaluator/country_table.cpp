@@ -6,10 +6,12 @@
 #include "evaluator/country_table.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "logger/contest_files.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
+#include "units/text/cp437.h"
 
 namespace evaluator {
 namespace {
@@ -55,7 +57,7 @@ void indexEntry(CountryTable& table, std::uint32_t entryNumber) {
   }
 }
 
-// The entries a call beginning matches, found through the index, as a new
+// The countries a call beginning matches, found through the index, as a new
 // place in `matches`.
 std::uint32_t matchBeginning(CountryTable& table, std::string_view beginning) {
   std::vector<std::uint32_t> found;
@@ -66,17 +68,41 @@ std::uint32_t matchBeginning(CountryTable& table, std::string_view beginning) {
     candidate[taken] = ' ';
     std::uint32_t place = table.index.find(indexKey(k, std::string_view(candidate, taken + 1)));
     if (place == FlatIndex::kNone) continue;
-    // Each entry has one prefix length, so no entry is found for two k.
-    found.insert(found.end(), table.matches[place].begin(), table.matches[place].end());
+    for (std::uint32_t entryNumber : table.matches[place])
+      found.push_back(table.entries[entryNumber - 1].country);
   }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
   table.matches.push_back(std::move(found));
   return static_cast<std::uint32_t>(table.matches.size() - 1);
 }
 
 }  // namespace
 
+std::vector<std::string> countryFileText(std::vector<std::string> lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::size_t mark = lines[i].find('\x1a');
+    if (mark == std::string::npos) continue;
+    lines[i].resize(mark);
+    if (!lines[i].empty() && lines[i].back() == '\r') lines[i].pop_back();
+    lines.resize(lines[i].empty() ? i : i + 1);
+    break;
+  }
+  bool ascii = true, utf8 = true;
+  for (const std::string& line : lines) {
+    ascii = ascii && std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; });
+    utf8 = utf8 && units::isUtf8(line);
+  }
+  if (!ascii && utf8) {
+    for (std::string& line : lines) line = units::utf8ToCp437(line);
+  }
+  return lines;
+}
+
 void fillCountryTable(CountryTable& table, const std::vector<std::string>& lines) {
   table.entries.clear();
+  table.countries.clear();
+  std::unordered_map<std::string, std::uint32_t> countryOfName;
   table.index.clear();
   table.matches.clear();
   table.byBeginning.clear();
@@ -85,13 +111,17 @@ void fillCountryTable(CountryTable& table, const std::vector<std::string>& lines
     entry.name = lineOr(lines, first).substr(0, kMaxNameLength);
     entry.prefixLength = prefixLengthOf(lineOr(lines, first + 1));
     entry.prefixList = lineOr(lines, first + 2).substr(0, kMaxPrefixListLength);
+    auto [place, isNew] =
+        countryOfName.try_emplace(entry.name, static_cast<std::uint32_t>(table.countries.size()));
+    if (isNew) table.countries.push_back(Country{entry.name, 0});
+    entry.country = place->second;
     table.entries.push_back(std::move(entry));
     indexEntry(table, static_cast<std::uint32_t>(table.entries.size()));
   }
 }
 
 void loadCountryTable(CountryTable& table, const std::string& path) {
-  fillCountryTable(table, units::readLines(units::findPathIgnoringCase(path)));
+  fillCountryTable(table, countryFileText(units::readLines(units::findPathIgnoringCase(path))));
 }
 
 void tallyCountries(CountryTable& table, std::string_view call) {
@@ -100,7 +130,7 @@ void tallyCountries(CountryTable& table, std::string_view call) {
   std::uint64_t key = indexKey(0, beginning);
   std::uint32_t place = table.byBeginning.find(key);
   if (place == FlatIndex::kNone) place = table.byBeginning.insert(key) = matchBeginning(table, beginning);
-  for (std::uint32_t entryNumber : table.matches[place]) ++table.entries[entryNumber - 1].tally;
+  for (std::uint32_t country : table.matches[place]) ++table.countries[country].tally;
 }
 
 }  // namespace evaluator

@@ -17,6 +17,7 @@ namespace evaluator {
 namespace {
 
 constexpr std::size_t kBlockSize = 1 << 16;
+constexpr char kEndOfFileMark = '\x1a';  // Ctrl+Z
 
 }  // namespace
 
@@ -50,7 +51,13 @@ bool LogReader::fill() {
   for (;;) {
     ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
     if (n > 0) {
+      const char* fresh = buffer_.data() + end_;
       end_ += static_cast<std::size_t>(n);
+      if (const void* mark = std::memchr(fresh, kEndOfFileMark, static_cast<std::size_t>(n))) {
+        end_ = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data());
+        atEnd_ = true;
+        closeAtEnd();
+      }
       return true;
     }
     if (n == 0) {

@@ -1,6 +1,8 @@
 // Reading the log file line by line in large blocks, so that a log of any
 // length costs one pass and no more memory than a block. Lines end in CR LF
-// or LF alone; a last line without a line end counts.
+// or LF alone; a last line without a line end counts. A DOS end-of-file mark
+// (Ctrl+Z, 1Ah) ends the log where it stands, as it ended the text for the
+// DOS programs that wrote one: what stands before it on its line still counts.
 #pragma once
 
 #include <cstddef>
