@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Speed of the evaluator, as ratios to programs that do less or the same:
 #   5,000 records:    whole run / a process that only reads the log (aim < 2)
-#   1,000,000 lines:  whole run / wc -l on the log               (aim < 4)
+#   1,000,000 lines:  whole run / wc -l on the log               (aim < 3)
 #                     one-pass gawk script with the same totals / whole run (aim >= 10)
 # Usage: bench/evaluator_bench.sh [path/to/evaluator]   (a Release build is best)
-# The inputs are generated in a temporary folder; nothing is timed in the tests.
+# Each time is the median of several runs (five for the large log). The
+# inputs are generated in a temporary folder; nothing is timed in the tests.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,18 +33,17 @@ make_contest() {
   }' > "$work/$name.log"
 }
 
-# Best of $1 runs of the rest of the line, in seconds.
-best_time() {
-  local runs=$1 best="" t0 t1 t
+# Median of $1 runs (an odd number) of the rest of the line, in seconds.
+median_time() {
+  local runs=$1 t0 t1 times=()
   shift
   for ((r = 0; r < runs; r++)); do
     t0=$(date +%s%N)
     "$@" > /dev/null
     t1=$(date +%s%N)
-    t=$((t1 - t0))
-    if [[ -z $best || $t -lt $best ]]; then best=$t; fi
+    times+=($((t1 - t0)))
   done
-  awk -v ns="$best" 'BEGIN { printf "%.4f", ns / 1e9 }'
+  printf '%s\n' "${times[@]}" | sort -n | awk -v n="$runs" 'NR == (n + 1) / 2 { printf "%.4f", $1 / 1e9 }'
 }
 
 run_evaluator() { (cd "$work" && printf '%s\nn' "$1" | TARVIK_PRINTER=file:/dev/null "$evaluator"); }
@@ -88,12 +88,12 @@ make_contest small 5000
 make_contest large 1000000
 
 echo "Evaluator: $evaluator"
-t_eval=$(best_time 20 run_evaluator small)
-t_read=$(best_time 20 read_only small)
+t_eval=$(median_time 21 run_evaluator small)
+t_read=$(median_time 21 read_only small)
 echo "5,000 records:   evaluator ${t_eval}s, cat ${t_read}s -> ratio $(ratio "$t_eval" "$t_read") (aim < 2)"
 
-t_eval=$(best_time 5 run_evaluator large)
-t_wc=$(best_time 5 count_lines large)
-t_awk=$(best_time 2 gawk_evaluate large)
-echo "1,000,000 lines: evaluator ${t_eval}s, wc -l ${t_wc}s -> ratio $(ratio "$t_eval" "$t_wc") (aim < 4)"
+t_eval=$(median_time 5 run_evaluator large)
+t_wc=$(median_time 5 count_lines large)
+t_awk=$(median_time 3 gawk_evaluate large)
+echo "1,000,000 lines: evaluator ${t_eval}s, wc -l ${t_wc}s -> ratio $(ratio "$t_eval" "$t_wc") (aim < 3)"
 echo "                 gawk ${t_awk}s -> evaluator is $(ratio "$t_awk" "$t_eval")x faster (aim >= 10)"

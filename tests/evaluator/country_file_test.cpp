@@ -71,7 +71,7 @@ CtyList readCty(const testing::fs::path& file) {
     for (std::string item; std::getline(in, item, ',');) {
       item.erase(std::remove_if(item.begin(), item.end(), [](unsigned char c) { return std::isspace(c); }),
                  item.end());
-      item = item.substr(0, item.find_first_of("([<{~"));
+      item.resize(std::min(item.size(), item.find_first_of("([<{~")));
       if (item.empty()) continue;
       if (item[0] == '=') {
         list.calls.emplace(item.substr(1), entity);
