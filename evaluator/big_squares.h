@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "evaluator/flat_index.h"
 
@@ -24,6 +25,9 @@ struct BigSquareTable {
   std::array<BigSquareSlot, kBigSquareSlots> slots;  // slot i is slots[i - 1]
   int used = 0;                                      // slots 1..used hold a big square
   FlatIndex slotOfKey;                               // packed key -> slot number
+  // The slot number of the usual key, two letters A-Z and two digits, indexed
+  // by them; 0 for a square not in the table (yet).
+  std::vector<std::uint8_t> slotOfSquare;
 };
 
 // Makes every slot free.

@@ -6,6 +6,7 @@
 #include "evaluator/country_table.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "logger/contest_files.h"
@@ -77,6 +78,26 @@ std::uint32_t matchBeginning(CountryTable& table, std::string_view beginning) {
   return static_cast<std::uint32_t>(table.matches.size() - 1);
 }
 
+// The characters of the usual beginning as 1..37; 0 for any other.
+constexpr int kCallCharacters = 37;
+constexpr std::array<std::uint8_t, 256> kCallCharacter = [] {
+  std::array<std::uint8_t, 256> code{};
+  int next = 1;
+  for (char c = 'A'; c <= 'Z'; ++c) code[static_cast<unsigned char>(c)] = static_cast<std::uint8_t>(next++);
+  for (char c = '0'; c <= '9'; ++c) code[static_cast<unsigned char>(c)] = static_cast<std::uint8_t>(next++);
+  code['/'] = static_cast<std::uint8_t>(next);
+  return code;
+}();
+
+// The place in `matches` of the countries a beginning matches, from the
+// memory of `byBeginning` or found now.
+std::uint32_t placeOfBeginning(CountryTable& table, std::string_view beginning) {
+  std::uint64_t key = indexKey(0, beginning);
+  std::uint32_t place = table.byBeginning.find(key);
+  if (place == FlatIndex::kNone) place = table.byBeginning.insert(key) = matchBeginning(table, beginning);
+  return place;
+}
+
 }  // namespace
 
 std::vector<std::string> countryFileText(std::vector<std::string> lines) {
@@ -106,6 +127,7 @@ void fillCountryTable(CountryTable& table, const std::vector<std::string>& lines
   table.index.clear();
   table.matches.clear();
   table.byBeginning.clear();
+  table.byThreeCharacters.assign(kCallCharacters * kCallCharacters * kCallCharacters, 0);
   for (std::size_t first = 0; first < lines.size(); first += 3) {
     CountryEntry entry;
     entry.name = lineOr(lines, first).substr(0, kMaxNameLength);
@@ -125,11 +147,26 @@ void loadCountryTable(CountryTable& table, const std::string& path) {
 }
 
 void tallyCountries(CountryTable& table, std::string_view call) {
+  if (call.size() >= static_cast<std::size_t>(kMaxPrefixLength)) {
+    unsigned a = kCallCharacter[static_cast<unsigned char>(call[0])];
+    unsigned b = kCallCharacter[static_cast<unsigned char>(call[1])];
+    unsigned c = kCallCharacter[static_cast<unsigned char>(call[2])];
+    if (a != 0 && b != 0 && c != 0 && !table.byThreeCharacters.empty()) {
+      std::uint32_t& known =
+          table.byThreeCharacters[((a - 1) * kCallCharacters + (b - 1)) * kCallCharacters + (c - 1)];
+      if (known == 0) {
+        const std::vector<std::uint32_t>& found =
+            table.matches[placeOfBeginning(table, call.substr(0, kMaxPrefixLength))];
+        known = found.empty() ? 1 : found.size() == 1 ? found[0] + 2 : CountryTable::kSeveral;
+      }
+      if (known != CountryTable::kSeveral) {
+        if (known >= 2) ++table.countries[known - 2].tally;
+        return;
+      }
+    }
+  }
   if (call.find_first_not_of(' ') == std::string_view::npos) return;
-  std::string_view beginning = call.substr(0, kMaxPrefixLength);
-  std::uint64_t key = indexKey(0, beginning);
-  std::uint32_t place = table.byBeginning.find(key);
-  if (place == FlatIndex::kNone) place = table.byBeginning.insert(key) = matchBeginning(table, beginning);
+  std::uint32_t place = placeOfBeginning(table, call.substr(0, kMaxPrefixLength));
   for (std::uint32_t country : table.matches[place]) ++table.countries[country].tally;
 }
 

@@ -44,6 +44,11 @@ struct CountryTable {
   // (fewer in a shorter field): the answer for each beginning seen so far, as
   // a place in `matches` of country numbers.
   FlatIndex byBeginning;
+  // The same answer for the usual beginning, three letters, digits or "/",
+  // indexed by the three characters: 0 not asked yet, 1 no country, 2 + n
+  // country n alone, kSeveral when it is more than one (then `byBeginning`).
+  std::vector<std::uint32_t> byThreeCharacters;
+  static constexpr std::uint32_t kSeveral = 0xFFFFFFFFu;
 };
 
 inline constexpr const char* kCountryFileName = "laender.dat";

@@ -73,6 +73,15 @@ bool LogReader::fill() {
 // crosses the buffer's end is pieced together, up to one character beyond the
 // cut so that a CR right at the cut is still taken as part of the line end.
 bool LogReader::nextLine(std::string_view& line, std::size_t maxLength) {
+  // The usual line, whole in the buffer.
+  const char* at = buffer_.data() + begin_;
+  if (const void* found = std::memchr(at, '\n', end_ - begin_)) {
+    auto length = static_cast<std::size_t>(static_cast<const char*>(found) - at);
+    begin_ += length + 1;
+    if (length > 0 && at[length - 1] == '\r') --length;
+    line = std::string_view(at, std::min(length, maxLength));
+    return true;
+  }
   bool pieced = false, any = false;
   pieced_.clear();
   for (;;) {
