@@ -34,11 +34,11 @@ void startContest(units::Console& con, logger::LoggerState& st, const bench::Scr
   st.stationData.ownLocator = "JO62QM";
   st.stationData.ownCall = "DL1XYZ";
   st.stationData.group = "A";
-  logger::createContestFiles(st.stationFileName, st.logFileName, st.stationData);
-  logger::allocateLogTable(st.logTable, 100ull * bench::kFullLog);
+  contest::createContestFiles(st.stationFileName, st.logFileName, st.stationData);
+  contest::allocateLogTable(st.logTable, 100ull * bench::kFullLog);
   logger::Position own = logger::locatorToPosition(st.stationData.ownLocator);
-  st.stationData.ownLongitude = own.longitude;
-  st.stationData.ownLatitude = own.latitude;
+  st.ownLongitude = own.longitude;
+  st.ownLatitude = own.latitude;
   logger::buildSerialText(st);
   logger::drawEntryForm(con, st);
   for (const char* item : {"DL1ABC", "59", "59012", "JN58TD"}) {

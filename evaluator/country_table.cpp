@@ -9,7 +9,7 @@
 #include <array>
 #include <unordered_map>
 
-#include "logger/contest_files.h"
+#include "contest/number_rule.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
 #include "units/text/cp437.h"
@@ -35,7 +35,7 @@ std::string lineOr(const std::vector<std::string>& lines, std::size_t i) {
 }
 
 int prefixLengthOf(const std::string& line) {
-  logger::NumberConversion n = logger::convertNumber(line);
+  contest::NumberConversion n = contest::convertNumber(line);
   if (n.errorPosition != 0 || n.value < 1 || n.value > kMaxPrefixLength) return 0;
   return static_cast<int>(n.value);
 }

@@ -2,10 +2,10 @@
 // two prompts is written, so a failure to find a file shows only its message.
 #include "evaluator/evaluator.h"
 
+#include "contest/log_record.h"
+#include "contest/station_file.h"
 #include "evaluator/listing.h"
-#include "evaluator/log_line.h"
 #include "units/files/case_insensitive_path.h"
-#include "units/files/file_io.h"
 #include "units/printer/printer.h"
 #include "units/text/cp437.h"
 #include "units/text/upper_case.h"
@@ -14,13 +14,8 @@ namespace evaluator {
 namespace {
 
 constexpr int kYellow = 14;
-constexpr std::size_t kMaxLocator = 8, kMaxCall = 8, kMaxGroup = 4;
 // Lines between two looks at a pending Ctrl+C in a long log.
 constexpr std::int64_t kInterruptInterval = 4096;
-
-std::string lineOr(const std::vector<std::string>& lines, std::size_t i, std::size_t maxLength) {
-  return i < lines.size() ? lines[i].substr(0, maxLength) : std::string();
-}
 
 // A terminal is cleared; elsewhere a line end ends the unanswered prompt.
 void clearScreen(LineConsole& con) {
@@ -51,9 +46,9 @@ bool askForPrinter(LineConsole& con) {
   return yes && units::queryPrinterStatus(1) == "on line";
 }
 
-void countLine(EvaluatorState& st, const LogLineFields& fields) {
+void countLine(EvaluatorState& st, const contest::LogLineFields& fields) {
   EvaluationTotals& t = st.totals;
-  std::optional<long> points = pointsValue(fields.pointsText);
+  std::optional<long> points = contest::pointsValue(fields.pointsText);
   if (points) {
     t.totalPoints += *points;
   } else {
@@ -72,11 +67,8 @@ void setContestName(EvaluatorState& st, const std::string& typedName) {
 }
 
 void readStationFile(EvaluatorState& st) {
-  std::vector<std::string> lines = units::readLines(units::findPathIgnoringCase(st.stationFileName));
-  // Lines 2 to 6 go into one text in turn, so line 6 is what remains.
-  st.stationData.ownLocator = lineOr(lines, 0, kMaxLocator);
-  st.stationData.ownCall = lineOr(lines, 5, kMaxCall);
-  st.stationData.group = lineOr(lines, 6, kMaxGroup);
+  st.stationData = contest::readStationTexts(units::findPathIgnoringCase(st.stationFileName),
+                                             contest::kEvaluatorTextLengths);
 }
 
 void evaluateLog(EvaluatorState& st, LineConsole& con, LogReader& log, ReportChannel& channel) {
@@ -85,12 +77,12 @@ void evaluateLog(EvaluatorState& st, LineConsole& con, LogReader& log, ReportCha
   st.nextPageBreak = kLinesPerPage;
   if (st.toPrinter) startListing(st);
   std::string_view line;
-  LogLineFields fields;
-  while (log.nextLine(line, kMaxLogLineLength)) {
+  contest::LogLineFields fields;
+  while (log.nextLine(line, contest::kRecord.maxLength)) {
     ++st.totals.lineCount;
     if (st.totals.lineCount % kInterruptInterval == 0) LineConsole::interruptionPoint();
     if (st.toPrinter) echoLogLine(line);
-    splitLogLine(line, fields);
+    contest::splitLogLine(line, fields);
     countLine(st, fields);
     if (st.totals.lineCount == st.nextPageBreak) pageBreak(st);
     tallyBigSquare(st.bigSquareTable, fields.locator);
@@ -116,7 +108,7 @@ void runEvaluator(LineConsole& con, EvaluatorState& st) {
   if (st.toPrinter) units::openPrinter();
   LogReader log(units::findPathIgnoringCase(st.logFileName));
   std::string_view title;
-  log.nextLine(title, kMaxLogLineLength);
+  log.nextLine(title, contest::kRecord.maxLength);
   evaluateLog(st, con, log, st.toPrinter ? static_cast<ReportChannel&>(printer) : console);
   if (st.toPrinter) units::closePrinter();
 }

@@ -5,20 +5,12 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
+#include "contest/station_file.h"
 #include "evaluator/big_squares.h"
 #include "evaluator/country_table.h"
 
 namespace evaluator {
-
-// The three pieces of a log line that the evaluation reads. call and locator
-// are pieces of the line itself and valid as long as the line is.
-struct LogLineFields {
-  std::string_view call;     // columns 21-37, blanks kept
-  std::string_view locator;  // columns 54-59
-  std::string pointsText;    // columns 61-68 with every blank removed
-};
 
 struct EvaluationTotals {
   std::int64_t totalPoints = 0;      // points of every line whose points convert
@@ -27,18 +19,11 @@ struct EvaluationTotals {
   std::int64_t maxPoints = 0;        // largest points value; never below 0
 };
 
-// What the evaluator keeps of the station file.
-struct StationData {
-  std::string ownLocator;  // line 1, at most 8 characters
-  std::string ownCall;     // line 6, at most 8 characters
-  std::string group;       // line 7, at most 4 characters
-};
-
 struct EvaluatorState {
   std::string fileName;  // the contest name as typed, upper-cased, at most 40
   std::string logFileName;
   std::string stationFileName;
-  StationData stationData;
+  contest::StationData stationData;  // the texts only, at contest::kEvaluatorTextLengths
   bool toPrinter = false;
   EvaluationTotals totals;
   std::int64_t pageNumber = 1;

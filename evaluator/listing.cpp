@@ -44,7 +44,7 @@ void pageBreak(EvaluatorState& st) {
 void endListing(const EvaluatorState& st) { printEndTotal(st); }
 
 void printPageHeader(const EvaluatorState& st) {
-  const StationData& sd = st.stationData;
+  const contest::StationData& sd = st.stationData;
   units::printerWriteLine(" ");
   units::printerWriteLine(" ");
   units::printerWriteLine("   Call: " + sd.ownCall + "      Loc.: " + sd.ownLocator +

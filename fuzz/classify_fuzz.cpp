@@ -3,34 +3,43 @@
 // line holds. Properties: at most one field takes the item, a field that does
 // has its width, nothing outside the form window changes, and the input field
 // is blank with the cursor at its start.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "contest/log_record.h"
 #include "fuzz/fuzz_support.h"
 #include "logger/classify.h"
 #include "logger/entry_form.h"
 #include "logger/input_line.h"
 #include "logger/locator.h"
+#include "tests/support/record.h"
 #include "units/console/headless_backend.h"
 
 namespace fuzz {
 namespace {
 
-// Records as the commit writes them; the calls stand in columns 21-37.
-const char* const kLog[] = {
-    "06.06.2026  14:30   DL1ABC           59001   59012   JO62QM      12",
-    "06.06.2026  14:30   OK2XYZ/P         59002   57003   JN79AB     321",
-    "06.06.2026  14:30   DL1ABC           59003   59012   JO62QM      12   *",
-};
+// Records as the commit writes them, one call twice.
+std::vector<std::string> smallLog() {
+  using test_support::record;
+  return {
+      record({.call = "DL1ABC", .points = "12"}),
+      record(
+          {.call = "OK2XYZ/P", .sent = "59002", .received = "57003", .locator = "JN79AB", .points = "321"}),
+      record({.call = "DL1ABC", .sent = "59003", .points = "12", .duplicate = true})};
+}
 
 void prepare(units::Console& con, logger::LoggerState& st) {
   st.serialText = "004";
   logger::Position own = logger::locatorToPosition("JO62QM");
-  st.stationData.ownLongitude = own.longitude;
-  st.stationData.ownLatitude = own.latitude;
-  logger::allocateLogTable(st.logTable, 100 * 100);
-  for (std::size_t i = 0; i < std::size(kLog); ++i) st.logTable.entries[i] = kLog[i];
-  st.stationData.entryCounter = static_cast<std::int16_t>(std::size(kLog) + 1);
+  st.ownLongitude = own.longitude;
+  st.ownLatitude = own.latitude;
+  contest::allocateLogTable(st.logTable, 100 * 100);
+  static const std::vector<std::string> log = smallLog();
+  std::copy(log.begin(), log.end(), st.logTable.entries.begin());
+  st.stationData.entryCounter = static_cast<std::int16_t>(log.size() + 1);
   logger::drawEntryForm(con, st);
 }
 
@@ -78,12 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++changed;
     FUZZ_CHECK(after.size() == width);
   };
-  field(old.call, now.call, 17);
-  field(old.sent, now.sent, 8);
-  field(old.received, now.received, 8);
-  field(old.locator, now.locator, 9);
+  using contest::kRecord;
+  field(old.call, now.call, kRecord.call.width);
+  field(old.sent, now.sent, kRecord.sent.width);
+  field(old.received, now.received, kRecord.received.width);
+  field(old.locator, now.locator, kRecord.locator.width);
   FUZZ_CHECK(changed <= 1);
-  FUZZ_CHECK(now.locator == old.locator || (now.points >= 1 && now.pointsText.size() == 5));
+  FUZZ_CHECK(now.locator == old.locator ||
+             (now.points >= 1 && now.pointsText.size() == kRecord.points.width));
   checkScreen(con, before);
   return 0;
 }

@@ -8,9 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "evaluator/log_line.h"
+#include "contest/contest_files.h"
 #include "fuzz/fuzz_support.h"
-#include "logger/contest_files.h"
 
 namespace fuzz {
 namespace {
@@ -38,21 +37,21 @@ bool insideOf(std::string_view piece, std::string_view line) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace fuzz;
   std::string_view line = asText(data, size);
-  std::string_view cut = line.substr(0, evaluator::kMaxLogLineLength);
-  evaluator::LogLineFields fields = evaluator::splitLogLine(line);
+  std::string_view cut = line.substr(0, contest::kRecord.maxLength);
+  contest::LogLineFields fields = contest::splitLogLine(line);
   FUZZ_CHECK(fields.call == plainColumns(cut, 21, 37));
   FUZZ_CHECK(fields.locator == plainColumns(cut, 54, 59));
   FUZZ_CHECK(insideOf(fields.call, line) && insideOf(fields.locator, line));
   FUZZ_CHECK(fields.pointsText == withoutBlanks(plainColumns(cut, 61, 68)));
 
   // The same fields reused for another line give what a fresh split gives.
-  evaluator::LogLineFields reused = evaluator::splitLogLine(line.substr(size / 2));
-  evaluator::splitLogLine(line, reused);
+  contest::LogLineFields reused = contest::splitLogLine(line.substr(size / 2));
+  contest::splitLogLine(line, reused);
   FUZZ_CHECK(reused.call == fields.call && reused.locator == fields.locator &&
              reused.pointsText == fields.pointsText);
 
-  std::optional<long> points = evaluator::pointsValue(fields.pointsText);
-  FUZZ_CHECK(points == evaluator::pointsValueByRule(fields.pointsText));
-  FUZZ_CHECK(points == logger::recordPoints(cut));
+  std::optional<long> points = contest::pointsValue(fields.pointsText);
+  FUZZ_CHECK(points == contest::pointsValueByRule(fields.pointsText));
+  FUZZ_CHECK(points == contest::recordPoints(cut));
   return 0;
 }

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "contest/contest_files.h"
 #include "fuzz/fuzz_support.h"
-#include "logger/contest_files.h"
 #include "units/files/file_io.h"
 #include "units/text/fatal_error.h"
 
@@ -19,8 +19,8 @@ namespace {
 
 constexpr int kCapacity = 50;
 
-void checkTable(const logger::LogTable& table, const std::vector<std::string>& logLines,
-                const logger::LogLoad& load, const logger::StationData& sd) {
+void checkTable(const contest::LogTable& table, const std::vector<std::string>& logLines,
+                const contest::LogLoad& load, const contest::StationData& sd) {
   FUZZ_CHECK(static_cast<int>(table.entries.size()) == kCapacity);
   std::size_t records = logLines.empty() ? 0 : logLines.size() - 1;
   std::size_t stored = static_cast<std::size_t>(load.storedCount);
@@ -28,7 +28,7 @@ void checkTable(const logger::LogTable& table, const std::vector<std::string>& l
   FUZZ_CHECK(static_cast<std::size_t>(load.adopted) == entries - stored);
   FUZZ_CHECK(sd.entryCounter == static_cast<int>(entries) + 1);
   for (std::size_t k = 1; k <= entries; ++k) {
-    std::string expected = k < logLines.size() ? logLines[k].substr(0, logger::kMaxRecordLength) : "";
+    std::string expected = k < logLines.size() ? logLines[k].substr(0, contest::kRecord.maxLength) : "";
     FUZZ_CHECK(table.entries[k - 1] == expected);
   }
   for (std::size_t k = entries; k < table.entries.size(); ++k) FUZZ_CHECK(table.entries[k].empty());
@@ -48,12 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writeFile(stationPath, station);
   writeFile(logPath, log);
 
-  logger::LogTable table;
-  logger::allocateLogTable(table, kCapacity * 100);
-  logger::StationData sd;
-  logger::LogLoad load;
+  contest::LogTable table;
+  contest::allocateLogTable(table, kCapacity * 100);
+  contest::StationData sd;
+  contest::LogLoad load;
   try {
-    load = logger::resumeContestFiles(stationPath, logPath, sd, table);
+    load = contest::resumeContestFiles(stationPath, logPath, sd, table);
   } catch (const units::FatalError&) {
     return 0;  // an impossible count or a log longer than the table
   }
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkTable(table, logLines, load, sd);
 
   // The station file on disk counts every entry and holds the score.
-  logger::StationData stored = logger::loadStationFile(stationPath);
+  contest::StationData stored = contest::loadStationFile(stationPath);
   if (load.adopted > 0) {
     FUZZ_CHECK(stored.entryCounter == sd.entryCounter - 1);
     FUZZ_CHECK(stored.score == sd.score);

@@ -4,17 +4,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "contest/contest_files.h"
 #include "fuzz/fuzz_support.h"
-#include "logger/contest_files.h"
 #include "units/text/fatal_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace fuzz;
   static const std::string path = scratchPath("station.dat");
   writeFile(path, asText(data, size));
-  logger::StationData sd;
+  contest::StationData sd;
   try {
-    sd = logger::loadStationFile(path);
+    sd = contest::loadStationFile(path);
   } catch (const units::FatalError&) {
     return 0;  // a count beyond 16 bits
   }
@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(sd.ownCall.size() <= 8);
   FUZZ_CHECK(sd.group.size() <= 8);
 
-  logger::writeStationFile(path, sd);
-  logger::StationData again = logger::loadStationFile(path);
+  contest::writeStationFile(path, sd);
+  contest::StationData again = contest::loadStationFile(path);
   FUZZ_CHECK(again.ownLocator == sd.ownLocator);
   FUZZ_CHECK(again.entryCounter == sd.entryCounter);
   FUZZ_CHECK(again.score == sd.score);

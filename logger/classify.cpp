@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "contest/log_record.h"
 #include "logger/duplicate_check.h"
 #include "logger/entry_form.h"
 #include "logger/input_line.h"
@@ -10,10 +11,8 @@
 namespace logger {
 namespace {
 
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
+using contest::kRecord;
+using contest::padToColumn;
 
 bool isOneOf(std::string_view prefix, std::initializer_list<std::string_view> options) {
   return std::find(options.begin(), options.end(), prefix) != options.end();
@@ -26,8 +25,8 @@ void showAt(units::Console& con, int row, std::string_view text) {
 
 bool takeLocator(units::Console& con, LoggerState& st, std::string_view prefix) {
   if (prefix == "L:" || prefix == "l:") st.inputLine.erase(0, 2);
-  if (st.inputLine.size() != 6) return false;
-  st.currentQso.locator = st.inputLine + "   ";
+  if (st.inputLine.size() != contest::kLocatorLength) return false;
+  st.currentQso.locator = padToColumn(st.inputLine, kRecord.locator);
   showAt(con, kLocatorRow, std::string(22, ' '));
   showAt(con, kLocatorRow, st.currentQso.locator);
   Position partner = locatorToPosition(st.inputLine);
@@ -42,21 +41,21 @@ void takeSentReport(units::Console& con, LoggerState& st) {
   con.highIntensity();
   showAt(con, kSentRow, st.currentQso.sent + "  ");
   con.lowIntensity();
-  st.currentQso.sent = padded(st.currentQso.sent, 8);
+  st.currentQso.sent = padToColumn(st.currentQso.sent, kRecord.sent);
 }
 
 void takeReceivedReport(units::Console& con, LoggerState& st) {
   st.currentQso.received = st.inputLine;
   showAt(con, kReceivedRow, st.currentQso.received + "  ");
-  st.currentQso.received = padded(st.currentQso.received, 8);
+  st.currentQso.received = padToColumn(st.currentQso.received, kRecord.received);
 }
 
 void takeCall(units::Console& con, LoggerState& st, std::string_view prefix) {
   if (prefix == "C:" || prefix == "c:") st.inputLine.erase(0, 2);
-  st.currentQso.call = st.inputLine.substr(0, 17);
+  st.currentQso.call = st.inputLine.substr(0, kRecord.call.width);
   con.highIntensity();
   checkDuplicate(con, st);
-  st.currentQso.call = padded(st.currentQso.call, 17);
+  st.currentQso.call = padToColumn(st.currentQso.call, kRecord.call);
   showAt(con, kCallRow, st.currentQso.call);
   con.normalAttribute();
   con.lowIntensity();

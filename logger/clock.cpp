@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "contest/log_record.h"
 #include "logger/entry_form.h"
 
 namespace logger {
@@ -34,8 +35,10 @@ units::LocalTime shiftedByHours(const units::LocalTime& t, int offsetHours) {
 void updateClock(units::Console& con, LoggerState& st) {
   units::LocalTime t = con.now();
   if (st.convertToUtc) t = shiftedByHours(t, st.utcOffsetHours);
-  st.currentQso.date = twoDigits(t.day) + "." + twoDigits(t.month) + "." + std::to_string(t.year) + "  ";
-  st.currentQso.time = twoDigits(t.hour) + ":" + twoDigits(t.minute) + "   ";
+  st.currentQso.date = contest::padToColumn(
+      twoDigits(t.day) + "." + twoDigits(t.month) + "." + std::to_string(t.year), contest::kRecord.date);
+  st.currentQso.time =
+      contest::padToColumn(twoDigits(t.hour) + ":" + twoDigits(t.minute), contest::kRecord.time);
   if (st.currentQso.time != st.lastShownTime) showClock(con, st);
 }
 

@@ -1,5 +1,6 @@
 #include "logger/commit.h"
 
+#include "contest/contest_files.h"
 #include "logger/classify.h"
 #include "logger/clock.h"
 #include "logger/entry_form.h"
@@ -9,8 +10,6 @@
 
 namespace logger {
 namespace {
-
-constexpr std::size_t kRecordMax = 80;
 
 void finishRequest(units::Console& con, LoggerState& st) {
   st.commitRequested = false;
@@ -41,14 +40,8 @@ void echoOnPrinter(LoggerState& st, const std::string& record) {
 }  // namespace
 
 std::string buildLogRecord(const CurrentQso& qso) {
-  std::string record =
-      qso.date + qso.time + qso.call + qso.sent + qso.received + qso.locator + qso.pointsText;
-  if (record.size() > kRecordMax) record.resize(kRecordMax);
-  if (qso.duplicate) {
-    record += "   *";
-    if (record.size() > kRecordMax) record.resize(kRecordMax);
-  }
-  return record;
+  return contest::joinRecord(
+      {qso.date, qso.time, qso.call, qso.sent, qso.received, qso.locator, qso.pointsText, qso.duplicate});
 }
 
 void commitQso(units::Console& con, LoggerState& st) {
@@ -63,8 +56,8 @@ void commitQso(units::Console& con, LoggerState& st) {
   if (!st.currentQso.duplicate) st.stationData.score += st.currentQso.points;
   const std::string record = buildLogRecord(st.currentQso);
   st.logTable.entries[static_cast<std::size_t>(number - 1)] = record;
-  appendLogRecord(st.logFileName, record);
-  writeStationFile(st.stationFileName, st.stationData);
+  contest::appendLogRecord(st.logFileName, record);
+  contest::writeStationFile(st.stationFileName, st.stationData);
   echoOnPrinter(st, record);
   ++st.stationData.entryCounter;
   buildSerialText(st);

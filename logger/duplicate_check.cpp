@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <array>
 
+#include "contest/log_record.h"
 #include "logger/entry_form.h"
 #include "units/sound/tones.h"
 
 namespace logger {
 namespace {
 
-constexpr std::size_t kCallColumn = 20;  // column 21, from 0
-constexpr std::size_t kCallWidth = 17;
+constexpr std::size_t kCallColumn = contest::kRecord.call.first - 1;  // counted from 0
+constexpr std::size_t kCallWidth = contest::kRecord.call.width;
 
 // Whether position `pos` (from 1; positions below 1 mean 1) holds a slash.
 bool slashAt(std::string_view text, long pos) {

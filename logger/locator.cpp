@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "contest/log_record.h"
 #include "logger/entry_form.h"
 
 namespace logger {
@@ -50,13 +51,11 @@ int pointsBetween(const Position& own, const Position& partner) {
 }
 
 std::string pointsTextFor(int points) {
-  std::string text = std::to_string(points);
-  if (text.size() < 5) text.insert(0, 5 - text.size(), ' ');
-  return text;
+  return contest::alignInColumn(std::to_string(points), contest::kRecord.points);
 }
 
 void computeDistance(units::Console& con, LoggerState& st) {
-  Position own{st.stationData.ownLongitude, st.stationData.ownLatitude};
+  Position own{st.ownLongitude, st.ownLatitude};
   Position partner{st.currentQso.longitude, st.currentQso.latitude};
   int points = pointsBetween(own, partner);
   st.currentQso.points = static_cast<std::int16_t>(points);

@@ -41,8 +41,8 @@ void runLogger(units::Console& con, LoggerState& st) {
   st.classifyPending = true;
   runStartupDialog(con, st);
   Position own = locatorToPosition(st.stationData.ownLocator);
-  st.stationData.ownLongitude = own.longitude;
-  st.stationData.ownLatitude = own.latitude;
+  st.ownLongitude = own.longitude;
+  st.ownLatitude = own.latitude;
   buildSerialText(st);
   con.setWindow(1, 1, 79, 25);
   drawKeyLegend(con);

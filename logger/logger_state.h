@@ -5,23 +5,24 @@
 #include <cstdint>
 #include <string>
 
-#include "logger/contest_files.h"
+#include "contest/contest_files.h"
 
 namespace logger {
 
 // The contact being entered. Its fields are never cleared: each keeps its value
 // until an item of its kind replaces it, also across a commit.
 struct CurrentQso {
-  std::string date;      // "DD.MM.YYYY  "
-  std::string time;      // "hh:mm   "
-  std::string call;      // padded to 17
-  std::string sent;      // report and serial number, padded to 8
-  std::string received;  // padded to 8
+  // The record's fields, each padded to its column (contest/log_record.h).
+  std::string date;  // "DD.MM.YYYY  "
+  std::string time;  // "hh:mm   "
+  std::string call;
+  std::string sent;  // report and serial number
+  std::string received;
   std::string locator;   // 6 characters and three blanks
   double longitude = 0;  // radians
   double latitude = 0;
   std::int16_t points = 0;
-  std::string pointsText;  // right-aligned in 5
+  std::string pointsText;  // right-aligned in its column
   bool duplicate = false;
 };
 
@@ -31,8 +32,9 @@ struct LoggerState {
   std::string stationFileName;
   std::string logFileName;
 
-  StationData stationData;
-  LogTable logTable;
+  contest::StationData stationData;
+  contest::LogTable logTable;
+  double ownLongitude = 0, ownLatitude = 0;  // the own locator's position, radians
   CurrentQso currentQso;
 
   std::string serialText;

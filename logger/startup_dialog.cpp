@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "contest/contest_files.h"
+#include "contest/number_rule.h"
 #include "units/console/line_editor.h"
 #include "units/console/screen_unit.h"
 #include "units/files/file_io.h"
@@ -58,19 +60,19 @@ void askUniversalTime(units::Console& con, LoggerState& st) {
 }  // namespace
 
 std::int16_t utcOffsetFromText(std::string_view typed) {
-  NumberConversion n = convertNumber(typed);
+  contest::NumberConversion n = contest::convertNumber(typed);
   if (n.errorPosition == 1) return 2;
   return static_cast<std::int16_t>(std::clamp<long>(n.value, -32768, 32767));
 }
 
 bool isWellFormedLocator(std::string_view loc) {
   auto in = [](char c, char lo, char hi) { return c >= lo && c <= hi; };
-  return loc.size() == 6 && in(loc[0], 'A', 'R') && in(loc[1], 'A', 'R') && in(loc[2], '0', '9') &&
-         in(loc[3], '0', '9') && in(loc[4], 'A', 'X') && in(loc[5], 'A', 'X');
+  return loc.size() == contest::kLocatorLength && in(loc[0], 'A', 'R') && in(loc[1], 'A', 'R') &&
+         in(loc[2], '0', '9') && in(loc[3], '0', '9') && in(loc[4], 'A', 'X') && in(loc[5], 'A', 'X');
 }
 
 void runStartupDialog(units::Console& con, LoggerState& st) {
-  allocateLogTable(st.logTable);
+  contest::allocateLogTable(st.logTable);
   st.stationData.score = 0;
   con.setWindow(2, 2, 79, 23);
   con.clearWindow();
@@ -81,8 +83,8 @@ void runStartupDialog(units::Console& con, LoggerState& st) {
     st.contestName = askValue(con, "   Name der Logdatei ---> ", kNameMax);
     units::setCursorShape(con, units::kCursorHidden);
   }
-  st.stationFileName = stationFileNameFor(st.contestName);
-  st.logFileName = logFileNameFor(st.contestName);
+  st.stationFileName = contest::stationFileNameFor(st.contestName);
+  st.logFileName = contest::logFileNameFor(st.contestName);
   if (units::canOpenForReading(st.stationFileName)) {
     resumeContest(con, st);
   } else {
@@ -101,29 +103,32 @@ void runStartupDialog(units::Console& con, LoggerState& st) {
 }
 
 void setUpNewContest(units::Console& con, LoggerState& st) {
+  constexpr contest::StationTextLengths lengths = contest::kLoggerTextLengths;
   st.stationData.entryCounter = 1;
   units::setCursorShape(con, units::kCursorBlock);
   st.stationData.ownLocator =
-      units::upperCaseText(askValue(con, "   Bitte den eigenen Locator eingeben ---> ", 6));
+      units::upperCaseText(askValue(con, "   Bitte den eigenen Locator eingeben ---> ", lengths.ownLocator));
   if (!isWellFormedLocator(st.stationData.ownLocator)) {
     con.writeLine(units::utf8ToCp437("   Achtung: kein gültiger Locator, die Entfernungen stimmen nicht!"));
   }
   st.stationData.ownCall =
-      units::upperCaseText(askValue(con, "   Bitte das eigene Rufzeichen angeben --> ", 8));
-  st.stationData.group = askValue(con, "   Bitte die Wertungsgruppe eingeben ----> ", 8);
+      units::upperCaseText(askValue(con, "   Bitte das eigene Rufzeichen angeben --> ", lengths.ownCall));
+  st.stationData.group = askValue(con, "   Bitte die Wertungsgruppe eingeben ----> ", lengths.group);
   units::setCursorShape(con, units::kCursorHidden);
   if (units::canOpenForReading(st.logFileName)) {
     // A log without its station file is never overwritten: its records are
     // taken over and the station file is written to match them.
-    LogLoad load = adoptLogFile(st.stationFileName, st.logFileName, st.stationData, st.logTable);
+    contest::LogLoad load =
+        contest::adoptLogFile(st.stationFileName, st.logFileName, st.stationData, st.logTable);
     reportAdopted(con, load.adopted);
     return;
   }
-  createContestFiles(st.stationFileName, st.logFileName, st.stationData);
+  contest::createContestFiles(st.stationFileName, st.logFileName, st.stationData);
 }
 
 void resumeContest(units::Console& con, LoggerState& st) {
-  LogLoad load = resumeContestFiles(st.stationFileName, st.logFileName, st.stationData, st.logTable);
+  contest::LogLoad load =
+      contest::resumeContestFiles(st.stationFileName, st.logFileName, st.stationData, st.logTable);
   con.writeLine();
   con.writeLine("    " + load.titleLine);
   con.writeLine();

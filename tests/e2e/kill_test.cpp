@@ -35,7 +35,8 @@
 #include <thread>
 #include <vector>
 
-#include "logger/contest_files.h"
+#include "contest/contest_files.h"
+#include "tests/support/record.h"
 #include "units/files/file_io.h"
 #include "units/text/fatal_error.h"
 
@@ -74,11 +75,6 @@ std::string readFile(const fs::path& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
-}
-
-std::string padRight(std::string text, std::size_t width) {
-  text.resize(std::max(text.size(), width), ' ');
-  return text;
 }
 
 // The callsign typed for serial number k: a new one, but every fourth contact
@@ -121,12 +117,20 @@ bool hasShape(std::string_view text, std::string_view pattern) {
 // Why record k is not the complete record of contact k, or "" when it is.
 std::string recordFault(const std::string& record, int k, bool duplicate,
                         std::map<std::string, int>& pointsOf) {
-  if (record.size() != (duplicate ? 71u : 67u)) return "wrong length";
-  if (!hasShape(record.substr(0, 20), "99.99.9999  99:99   ")) return "bad date or time";
-  const std::string fields =
-      padRight(callFor(k), 17) + padRight("59" + serial3(k), 8) + "59012   " + locatorFor(k) + "   ";
-  if (record.substr(20, 42) != fields) return "fields are not those of contact " + std::to_string(k);
-  const std::string pointsText = record.substr(62, 5);
+  using contest::kRecord;
+  if (record.size() != (duplicate ? kRecord.duplicateMark.last() : kRecord.points.last()))
+    return "wrong length";
+  const std::string stamp =
+      contest::padToColumn("99.99.9999", kRecord.date) + contest::padToColumn("99:99", kRecord.time);
+  if (!hasShape(record.substr(0, stamp.size()), stamp)) return "bad date or time";
+  // Call, sent and received report and locator: the columns before the points.
+  const std::size_t from = kRecord.call.first - 1, length = kRecord.points.first - kRecord.call.first;
+  const std::string expected = test_support::record(
+      {.call = callFor(k), .sent = "59" + serial3(k), .received = "59012", .locator = locatorFor(k)});
+  if (record.substr(from, length) != expected.substr(from, length)) {
+    return "fields are not those of contact " + std::to_string(k);
+  }
+  const std::string pointsText = record.substr(kRecord.points.first - 1, kRecord.points.width);
   if (!hasShape(pointsText, "____9")) return "bad points";
   const int points = std::stoi(pointsText);
   if (std::string(5 - std::to_string(points).size(), ' ') + std::to_string(points) != pointsText) {
@@ -134,7 +138,7 @@ std::string recordFault(const std::string& record, int k, bool duplicate,
   }
   auto [known, fresh] = pointsOf.try_emplace(locatorFor(k), points);
   if (!fresh && known->second != points) return "other points for the same locator";
-  if (duplicate != record.ends_with("   *")) return "duplicate mark wrong";
+  if (duplicate != record.ends_with(contest::kDuplicateMark)) return "duplicate mark wrong";
   return "";
 }
 
@@ -391,12 +395,12 @@ class KilledContest {
     logBefore_ = log;
 
     const std::string stationFile = (check / "juni.dat").string(), logFile = (check / "juni.log").string();
-    logger::StationData stored, resumed;
-    logger::LogTable table;
-    logger::allocateLogTable(table, 1'000'000);
+    contest::StationData stored, resumed;
+    contest::LogTable table;
+    contest::allocateLogTable(table, 1'000'000);
     try {
-      stored = logger::loadStationFile(stationFile);
-      cutShort_ += logger::resumeContestFiles(stationFile, logFile, resumed, table).adopted;
+      stored = contest::loadStationFile(stationFile);
+      cutShort_ += contest::resumeContestFiles(stationFile, logFile, resumed, table).adopted;
     } catch (const units::FatalError& e) {
       return fail(round, std::string("the resume failed: ") + e.what());
     }
@@ -409,7 +413,7 @@ class KilledContest {
     if (stored.entryCounter > count) fail(round, "the station file counts contacts the log lacks");
     if (resumed.entryCounter != count + 1) fail(round, "the next serial number is not records + 1");
     expectRecords(round, records, resumed.score);
-    const logger::StationData after = logger::loadStationFile(stationFile);
+    const contest::StationData after = contest::loadStationFile(stationFile);
     if (after.entryCounter != count || after.score != resumed.score) {
       fail(round, "the station file does not match the log after the take-in");
     }
@@ -429,7 +433,8 @@ class KilledContest {
         why.append(": ").append(fault).append(": ").append(record);
         return fail(round, why);
       }
-      if (!duplicate) sum += std::stoi(record.substr(62, 5));
+      if (!duplicate)
+        sum += std::stoi(record.substr(contest::kRecord.points.first - 1, contest::kRecord.points.width));
     }
     if (sum != score)
       fail(round, "score " + std::to_string(score) + ", the records give " + std::to_string(sum));

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "tests/e2e/logger_fixture.h"
+#include "tests/support/record.h"
 
 namespace e2e {
 namespace {
@@ -124,13 +125,15 @@ TEST_F(LoggerTest, ContestNameOnTheCommandLineSkipsTheNamePrompt) {
 }
 
 // A record of the log with every field filled, 67 characters.
-std::string record(std::string_view call, std::string_view sent, std::string_view received,
-                   std::string_view locator, std::string_view points) {
-  auto pad = [](std::string_view s, std::size_t width) {
-    return std::string(s) + std::string(width - s.size(), ' ');
-  };
-  return "21.12.2026  18:05   " + pad(call, 17) + pad(sent, 8) + pad(received, 8) + pad(locator, 9) +
-         std::string(5 - points.size(), ' ') + std::string(points);
+std::string record(std::string call, std::string sent, std::string received, std::string locator,
+                   std::string points) {
+  return test_support::record({.date = "21.12.2026",
+                               .time = "18:05",
+                               .call = std::move(call),
+                               .sent = std::move(sent),
+                               .received = std::move(received),
+                               .locator = std::move(locator),
+                               .points = std::move(points)});
 }
 
 TEST_F(LoggerTest, ResumeShowsTheSummaryAndGoesOnWithTheNextSerial) {

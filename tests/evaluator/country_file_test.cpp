@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 
+#include "contest/log_record.h"
 #include "evaluator/country_table.h"
 #include "evaluator_fixture.h"
 #include "units/files/file_io.h"
@@ -94,12 +95,13 @@ std::vector<std::string> masterCalls() {
   return calls;
 }
 
-// The countries a call counts for, as the evaluator counts it: the call field
-// of a log line is 17 characters wide.
+// The countries a call counts for, as the evaluator counts it from the call
+// piece of a log line.
 std::vector<std::string> countriesOf(CountryTable& table, const std::string& call) {
   std::vector<std::int64_t> before;
   for (const Country& c : table.countries) before.push_back(c.tally);
-  tallyCountries(table, testing::padRight(call, 17).substr(0, 17));
+  const contest::RecordColumn piece = contest::kCallPiece;
+  tallyCountries(table, contest::padToColumn(call, piece).substr(0, piece.width));
   std::vector<std::string> names;
   for (std::size_t i = 0; i < before.size(); ++i) {
     if (table.countries[i].tally != before[i]) names.push_back(units::cp437ToUtf8(table.countries[i].name));

@@ -1,5 +1,5 @@
 // Helpers for the evaluator's tests: a temporary folder, files written as raw
-// bytes, and log records built in the logger's column layout.
+// bytes, and log records built by the one record builder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/support/record.h"
 
 namespace evaluator::testing {
 
@@ -34,19 +36,18 @@ inline std::string crlfLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-inline std::string padRight(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
-
-// A record as the logger writes it: date, time, call (17), sent (8), received
-// (8), locator and three blanks, points in five, the duplicate mark.
+// A record as the logger writes it, with the given call, locator, points and
+// serial number.
 inline std::string record(const std::string& call, const std::string& locator, int points,
                           bool duplicate = false, int serial = 1) {
-  std::string serialText = std::to_string(1000 + serial).substr(1);
-  std::string pointsText = std::to_string(points);
-  return "15.06.2024  14:05   " + padRight(call, 17) + padRight("59" + serialText, 8) + padRight("59011", 8) +
-         locator + "   " + padRight("", 5 - pointsText.size()) + pointsText + (duplicate ? "   *" : "");
+  return test_support::record({.date = "15.06.2024",
+                               .time = "14:05",
+                               .call = call,
+                               .sent = "59" + std::to_string(1000 + serial).substr(1),
+                               .received = "59011",
+                               .locator = locator,
+                               .points = std::to_string(points),
+                               .duplicate = duplicate});
 }
 
 class TempFolder : public ::testing::Test {

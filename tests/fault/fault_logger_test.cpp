@@ -16,6 +16,7 @@
 #include "tests/e2e/scratch_dir.h"
 #include "tests/e2e/vterm_pty.h"
 #include "tests/fault/fault_run.h"
+#include "tests/support/record.h"
 
 namespace fault {
 namespace {
@@ -28,8 +29,20 @@ constexpr auto kStepTimeout = 10s;
 constexpr int kCallRow = 8, kSentRow = 13, kReceivedRow = 14, kLocatorRow = 16;
 
 const std::string kTitle = "Tarvik V3.2 - Contest-Logger\r\n";
-const std::string kRecord1 = "15.06.2024  14:01   DL1ABC           59001   59003   \r\n";
-const std::string kRecord2 = "15.06.2024  14:05   DK2XY            59002   59011   JO62RN       7";
+// A contact committed before any locator was typed: the record ends before the
+// locator column.
+const std::string kRecord1 =
+    test_support::record({.date = "15.06.2024", .time = "14:01", .call = "DL1ABC", .received = "59003"})
+        .substr(0, contest::kRecord.locator.first - 1) +
+    "\r\n";
+// The record a commit cut short left behind, without its line end.
+const std::string kRecord2 = test_support::record({.date = "15.06.2024",
+                                                   .time = "14:05",
+                                                   .call = "DK2XY",
+                                                   .sent = "59002",
+                                                   .received = "59011",
+                                                   .locator = "JO62RN",
+                                                   .points = "7"});
 
 std::string stationFile(int count, int score) {
   return "JO62QM\r\n" + std::to_string(count) + "\r\n" + std::to_string(score) +

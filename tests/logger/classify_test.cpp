@@ -20,8 +20,8 @@ class ClassifyTest : public ::testing::Test {
     con.setWindow(2, 2, 79, 23);
     st.serialText = "007";
     Position own = locatorToPosition("JO62QM");
-    st.stationData.ownLongitude = own.longitude;
-    st.stationData.ownLatitude = own.latitude;
+    st.ownLongitude = own.longitude;
+    st.ownLatitude = own.latitude;
   }
 
   void classify(const std::string& item) {

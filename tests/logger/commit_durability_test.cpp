@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "contest/contest_files.h"
 #include "logger/classify.h"
 #include "logger/clock.h"
 #include "logger/commit.h"
-#include "logger/contest_files.h"
 #include "logger/entry_form.h"
 #include "logger/locator.h"
 #include "logger_fixture.h"
@@ -105,10 +105,10 @@ class CommitDurabilityTest : public testing::ContestFixture {
     records.erase(records.begin());
     ASSERT_GE(records.size(), 2u);
     ASSERT_LE(records.size(), 3u);
-    StationData resumed;
-    LogTable table;
-    allocateLogTable(table, 1'000'000);
-    resumeContestFiles(st.stationFileName, st.logFileName, resumed, table);
+    contest::StationData resumed;
+    contest::LogTable table;
+    contest::allocateLogTable(table, 1'000'000);
+    contest::resumeContestFiles(st.stationFileName, st.logFileName, resumed, table);
     const int count = static_cast<int>(records.size());
     EXPECT_EQ(resumed.entryCounter, count + 1);
     EXPECT_EQ(resumed.score, kScoreOfFirst[count]);
@@ -116,7 +116,7 @@ class CommitDurabilityTest : public testing::ContestFixture {
       EXPECT_EQ(table.entries[static_cast<std::size_t>(k - 1)], records[static_cast<std::size_t>(k - 1)]);
       EXPECT_EQ(sentSerial(records[static_cast<std::size_t>(k - 1)]), k);
     }
-    StationData stored = loadStationFile(st.stationFileName);
+    contest::StationData stored = contest::loadStationFile(st.stationFileName);
     EXPECT_EQ(stored.entryCounter, count);
     EXPECT_EQ(stored.score, kScoreOfFirst[count]);
   }

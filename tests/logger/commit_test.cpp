@@ -4,9 +4,9 @@
 #include "logger/commit.h"
 
 #include "../golden.h"
+#include "contest/contest_files.h"
 #include "logger/classify.h"
 #include "logger/clock.h"
-#include "logger/contest_files.h"
 #include "logger/entry_form.h"
 #include "logger/locator.h"
 #include "logger_fixture.h"
@@ -90,8 +90,8 @@ TEST_F(CommitTest, ResumedLogGivesTheNextSerialNumber) {
   type({"OK1XYZ", "59", "59013", "JO62QN"});
   commit();
   LoggerState resumed;
-  allocateLogTable(resumed.logTable, 1'000'000);
-  resumeContestFiles(st.stationFileName, st.logFileName, resumed.stationData, resumed.logTable);
+  contest::allocateLogTable(resumed.logTable, 1'000'000);
+  contest::resumeContestFiles(st.stationFileName, st.logFileName, resumed.stationData, resumed.logTable);
   EXPECT_EQ(resumed.stationData.entryCounter, 3);
   EXPECT_EQ(resumed.stationData.score, 507);
   EXPECT_EQ(resumed.logTable.entries[1], st.logTable.entries[1]);
@@ -120,7 +120,7 @@ TEST_F(CommitTest, APrinterOffLineSwitchesTheEchoOff) {
 }
 
 TEST_F(CommitTest, AFullTableRefusesTheCommit) {
-  allocateLogTable(st.logTable, 200);  // two entries
+  contest::allocateLogTable(st.logTable, 200);  // two entries
   type({"DL1ABC", "59", "59012", "JN58TD"});
   commit();
   commit();

@@ -3,16 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/record.h"
 #include "units/console/headless_backend.h"
 
 namespace logger {
 namespace {
 
-// A record with the callsign in columns 21-37.
-std::string record(const std::string& call, const char* tail = "59001   59001   JO62QN       5") {
-  std::string callColumn = call;
-  callColumn.resize(17, ' ');
-  return "06.06.2026  14:30   " + callColumn + tail;
+// A logged contact with the given callsign.
+std::string record(const std::string& call) {
+  return test_support::record({.call = call, .received = "59001", .locator = "JO62QN", .points = "5"});
+}
+
+// The second contact with DL1ABC, another record than the first.
+std::string secondDl1abc() {
+  return test_support::record(
+      {.call = "DL1ABC", .sent = "57002", .received = "59003", .locator = "JO50AA", .points = "321"});
 }
 
 TEST(SuffixTest, RemovesSlashAndOneOrTwoCharacters) {
@@ -44,7 +49,7 @@ class DuplicateTest : public ::testing::Test {
                            record("DL 2AB"),
                            record("G4ABC/QRP"),
                            record("ON4ABCDEFGHIJKLMN"),
-                           record("DL1ABC", "57002   59003   JO50AA     321"),
+                           secondDl1abc(),
                            "",
                            "",
                            "",
@@ -72,7 +77,7 @@ TEST_F(DuplicateTest, EveryMatchSweepsAndTheLastOneIsShown) {
   EXPECT_TRUE(check("DL1ABC"));
   // Two records match: two sweeps of 50 steps of 4 ms.
   EXPECT_EQ(backend.pausedMs(), 2 * 200);
-  EXPECT_EQ(con.rowText(3).substr(6, 73), record("DL1ABC", "57002   59003   JO50AA     321") + "      ");
+  EXPECT_EQ(con.rowText(3).substr(6, 73), secondDl1abc() + "      ");
   EXPECT_EQ(con.screen().at(7, 3).attr & 0x0F, 12);  // light red
   EXPECT_EQ(con.attribute(), 0x8C);                  // the call follows blinking light red
 }

@@ -11,10 +11,10 @@
 #include <sstream>
 #include <string>
 
+#include "contest/contest_files.h"
 #include "logger/classify.h"
 #include "logger/clock.h"
 #include "logger/commit.h"
-#include "logger/contest_files.h"
 #include "logger/entry_form.h"
 #include "logger/locator.h"
 #include "logger/logger_state.h"
@@ -86,11 +86,11 @@ class ContestFixture : public LoggerFixture {
     st.stationData.ownLocator = "JO62QM";
     st.stationData.ownCall = "DL1XYZ";
     st.stationData.group = "A";
-    createContestFiles(st.stationFileName, st.logFileName, st.stationData);
-    allocateLogTable(st.logTable, 1'000'000);
+    contest::createContestFiles(st.stationFileName, st.logFileName, st.stationData);
+    contest::allocateLogTable(st.logTable, 1'000'000);
     Position own = locatorToPosition("JO62QM");
-    st.stationData.ownLongitude = own.longitude;
-    st.stationData.ownLatitude = own.latitude;
+    st.ownLongitude = own.longitude;
+    st.ownLatitude = own.latitude;
     buildSerialText(st);
     backend.setTime({2026, 6, 6, 14, 30, 0});
     drawEntryForm(con, st);

@@ -3,8 +3,8 @@
 #include "logger/startup_dialog.h"
 
 #include "../golden.h"
+#include "contest/contest_files.h"
 #include "logger/clock.h"
-#include "logger/contest_files.h"
 #include "logger_fixture.h"
 #include "units/console/screen_unit.h"
 
@@ -40,7 +40,7 @@ TEST_F(StartupDialogTest, NewContestFromTheOperatorsAnswers) {
   EXPECT_FALSE(st.printerOn);
   EXPECT_FALSE(st.convertToUtc);
   EXPECT_EQ(readFile(path("juni.dat")), "JO62QM\r\n0\r\n0\r\n \r\n \r\nDL1ABC/P\r\na1b\r\n");
-  EXPECT_EQ(readFile(path("juni.log")), kTitleLine + "\r\n");
+  EXPECT_EQ(readFile(path("juni.log")), contest::kTitleLine + "\r\n");
   EXPECT_EQ(con.cursorShape(), units::kCursorHidden);
   expectScreen(con, "dialog_new_contest.screen");
 }
@@ -87,7 +87,7 @@ TEST_F(StartupDialogTest, ResumeShowsTheSummaryAndLoadsTheRecords) {
                "ABC             59" + serialTextFor(i) + "   59001   JO62QN       5\r\n";
   }
   writeFile(path("mai.dat"), "JO62QM\r\n12\r\n60\r\n \r\n \r\nDL1XYZ\r\nA\r\n");
-  writeFile(path("mai.log"), kTitleLine + "\r\n" + records);
+  writeFile(path("mai.log"), contest::kTitleLine + "\r\n" + records);
   st.commandLineName = path("mai");
   backend.pushText("nn");
   runStartupDialog(con, st);
@@ -146,7 +146,7 @@ TEST_F(StartupDialogTest, UniversalTimeQuestionAndDifference) {
 }
 
 TEST_F(StartupDialogTest, ALoneLogIsAdoptedNotOverwritten) {
-  const std::string log = kTitleLine + "\r\n" +
+  const std::string log = contest::kTitleLine + "\r\n" +
                           "06.06.2026  14:30   DL1ABC           59001   59001   JO62QN       5\r\n" +
                           "06.06.2026  14:31   OK1XYZ           59002   59002   JN58TD     502\r\n";
   writeFile(path("los.log"), log);

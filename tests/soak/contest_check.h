@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "logger/contest_files.h"
+#include "contest/contest_files.h"
 #include "tests/e2e/scratch_dir.h"
 #include "units/text/fatal_error.h"
 
@@ -38,18 +38,18 @@ inline testing::AssertionResult contestFilesConsistent(const std::filesystem::pa
   const std::string log = e2e::readFile(logFile);
   if (!log.ends_with("\r\n")) return testing::AssertionFailure() << "the log does not end in CR LF:\n" << log;
   const std::vector<std::string> lines = logRecords(log);
-  logger::StationData stationData;
-  logger::LogTable table;
-  logger::allocateLogTable(table);
-  logger::LogLoad load;
+  contest::StationData stationData;
+  contest::LogTable table;
+  contest::allocateLogTable(table);
+  contest::LogLoad load;
   try {
-    load = logger::resumeContestFiles(stationFile, logFile, stationData, table);
+    load = contest::resumeContestFiles(stationFile, logFile, stationData, table);
   } catch (const units::FatalError& e) {
     return testing::AssertionFailure() << "the resume fails: " << e.what();
   }
   long sum = 0;
   for (const std::string& r : lines) {
-    if (!logger::isDuplicateRecord(r)) sum += logger::recordPoints(r).value_or(0);
+    if (!contest::isDuplicateRecord(r)) sum += contest::recordPoints(r).value_or(0);
   }
   const int count = static_cast<int>(lines.size());
   if (load.adopted != 0 || load.storedCount != count || stationData.entryCounter != count + 1 ||

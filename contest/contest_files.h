@@ -1,37 +1,28 @@
-// The two files of a contest, shared by the logger and the evaluator: the
-// station file NAME.dat (seven lines: locator, count, score, two blanks, call,
-// group) and the log file NAME.log (the title line, then one record per
-// contact, record k on line k + 1), CP437 with CR LF. The log is the truth: a
-// resume takes in records the station file does not count yet. Every write is
-// durable when it returns (units/file_io.h).
+// The two files of a contest together: the station file NAME.dat
+// (contest/station_file.h) and the log file NAME.log (the title line, then one
+// record per contact, record k on line k + 1, contest/log_record.h), CP437
+// with CR LF. The log is the truth: a resume takes in records the station file
+// does not count yet. Every write is durable when it returns
+// (units/files/file_io.h).
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace logger {
+#include "contest/log_record.h"
+#include "contest/station_file.h"
 
-struct StationData {
-  std::string ownLocator;         // at most 6 characters
-  std::int16_t entryCounter = 1;  // serial number of the next contact
-  std::int32_t score = 0;         // points of all contacts that are not duplicates
-  std::string ownCall;            // at most 8 characters
-  std::string group;              // at most 8 characters
-  double ownLongitude = 0, ownLatitude = 0;
-};
+namespace contest {
 
 // The logger's copy of the log. After allocateLogTable, entries holds
-// `capacity` texts of at most 80 characters; entries[k-1] is entry k.
+// `capacity` texts of at most kRecord.maxLength characters; entries[k-1] is
+// entry k.
 struct LogTable {
   int capacity = 0;
   std::vector<std::string> entries;
 };
-
-constexpr int kMaxLogEntries = 5000;
-constexpr std::size_t kMaxRecordLength = 80;
 
 extern const std::string kTitleLine;
 
@@ -39,20 +30,6 @@ extern const std::string kTitleLine;
 // kMaxLogEntries) and reserves that many empty entries.
 void allocateLogTable(LogTable& table);
 void allocateLogTable(LogTable& table, std::uint64_t freeBytes);
-
-// A typed or stored whole number. errorPosition is 0 on success, else the
-// 1-based place of the first character that does not fit (skipped blanks
-// counted), or the place after the end when the text ends too early; value is
-// then 0.
-struct NumberConversion {
-  long value;
-  int errorPosition;
-};
-
-// Leading blanks, an optional sign, then decimal digits or "$" and hexadecimal
-// digits, and nothing after them. The value must lie in the 32-bit signed
-// range; the digit that would leave it is where the conversion fails.
-NumberConversion convertNumber(std::string_view text);
 
 // The contest name with ".dat" / ".log", cut to 40 characters. The name is used
 // as it stands, a folder part included ("contests/juni").
@@ -65,11 +42,6 @@ std::string logFileNameFor(std::string_view contestName);
 // thrown.
 void createContestFiles(const std::string& stationFile, const std::string& logFile,
                         const StationData& stationData);
-
-// Reads the station file leniently: missing lines are empty, texts are cut to
-// their length, a count or score that is not a number is 0. entryCounter then
-// holds the stored count of contacts. A count beyond 16 bits throws FatalError.
-StationData loadStationFile(const std::string& path);
 
 struct LogLoad {
   std::string titleLine;
@@ -102,18 +74,7 @@ LogLoad resumeContestFiles(const std::string& stationFile, const std::string& lo
 LogLoad adoptLogFile(const std::string& stationFile, const std::string& logFile, StationData& stationData,
                      LogTable& table);
 
-// Replaces the station file by the seven lines of `stationData`, with
-// entryCounter written as it stands (at a commit: the count of contacts).
-void writeStationFile(const std::string& path, const StationData& stationData);
-
 // Appends one record as one line, durably.
 void appendLogRecord(const std::string& path, std::string_view record);
 
-// A record of a duplicate contact ends in the mark "   *".
-bool isDuplicateRecord(std::string_view record);
-
-// The points of a record: columns 61-68 with every blank removed, as a whole
-// number; nothing when that is empty or not a number.
-std::optional<long> recordPoints(std::string_view record);
-
-}  // namespace logger
+}  // namespace contest

@@ -1,22 +1,18 @@
-// The pieces follow the record layout the logger writes: the call in columns
-// 21-37, the locator in 54-59 and the points in 63-67, read together with the
-// blanks around them (61-68). Nothing else of a line is read, so the duplicate
-// mark behind the points changes nothing.
-#include "evaluator/log_line.h"
+#include "contest/log_record.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#include "logger/contest_files.h"
+#include "contest/number_rule.h"
 
-namespace evaluator {
+namespace contest {
 namespace {
 
-// Columns first..last of the line (counted from 1), as far as the line reaches.
-std::string_view columns(std::string_view line, std::size_t first, std::size_t last) {
-  if (line.size() < first) return {};
-  return line.substr(first - 1, last - first + 1);
+// The piece of the line in `column`, as far as the line reaches.
+std::string_view piece(std::string_view line, RecordColumn column) {
+  if (line.size() < column.first) return {};
+  return line.substr(column.first - 1, column.width);
 }
 
 // The piece (at most eight characters) without its blanks. In a record the
@@ -55,14 +51,44 @@ void removeBlanks(std::string_view piece, std::string& out) {
     if (c != ' ') out += c;
   }
 }
+static_assert(kPointsPiece.width <= 8, "removeBlanks takes at most eight characters in one word");
+
+void cutToMaxLength(std::string& record) {
+  if (record.size() > kRecord.maxLength) record.resize(kRecord.maxLength);
+}
 
 }  // namespace
 
+std::string padToColumn(std::string text, RecordColumn column) {
+  if (text.size() < column.width) text.append(column.width - text.size(), ' ');
+  return text;
+}
+
+std::string alignInColumn(std::string text, RecordColumn column) {
+  if (text.size() < column.width) text.insert(0, column.width - text.size(), ' ');
+  return text;
+}
+
+std::string joinRecord(const RecordFields& f) {
+  std::string record;
+  for (std::string_view field : {f.date, f.time, f.call, f.sent, f.received, f.locator, f.pointsText}) {
+    record.append(field);
+  }
+  cutToMaxLength(record);
+  if (f.duplicate) {
+    record.append(kDuplicateMark);
+    cutToMaxLength(record);
+  }
+  return record;
+}
+
+bool isDuplicateRecord(std::string_view record) { return record.ends_with(kDuplicateMark); }
+
 void splitLogLine(std::string_view line, LogLineFields& fields) {
-  line = line.substr(0, kMaxLogLineLength);
-  fields.call = columns(line, 21, 37);
-  fields.locator = columns(line, 54, 59);
-  removeBlanks(columns(line, 61, 68), fields.pointsText);
+  line = line.substr(0, kRecord.maxLength);
+  fields.call = piece(line, kCallPiece);
+  fields.locator = piece(line, kLocatorPiece);
+  removeBlanks(piece(line, kPointsPiece), fields.pointsText);
 }
 
 LogLineFields splitLogLine(std::string_view line) {
@@ -75,9 +101,13 @@ std::optional<long> pointsValueByRule(std::string_view pointsText) {
   // Blanks are gone already; the conversion would skip leading ones, but a
   // text that was all blanks must not convert, and it is empty by now.
   if (pointsText.empty()) return std::nullopt;
-  logger::NumberConversion n = logger::convertNumber(pointsText);
+  NumberConversion n = convertNumber(pointsText);
   if (n.errorPosition != 0) return std::nullopt;
   return n.value;
 }
 
-}  // namespace evaluator
+std::optional<long> recordPoints(std::string_view record) {
+  return pointsValue(splitLogLine(record).pointsText);
+}
+
+}  // namespace contest

@@ -1,4 +1,4 @@
-#include "logger/contest_files.h"
+#include "contest/contest_files.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
-namespace logger {
+namespace contest {
 
 const std::string kTitleLine = "Tarvik V3.2 - Contest-Logger";
 
@@ -17,42 +17,11 @@ namespace {
 
 constexpr std::size_t kMaxFileName = 40;
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kDuplicateMark = "   *";
 
 std::string cut(std::string_view text, std::size_t length) { return std::string(text.substr(0, length)); }
 
 std::string lineOr(const std::vector<std::string>& lines, std::size_t index) {
   return index < lines.size() ? lines[index] : std::string();
-}
-
-int digitValue(char c, int base) {
-  int value = c >= '0' && c <= '9'   ? c - '0'
-              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                     : -1;
-  return value < base ? value : -1;
-}
-
-std::string stationFileLines(std::string_view counter, std::string_view score, const StationData& sd) {
-  std::string text;
-  for (std::string_view line :
-       {std::string_view(sd.ownLocator), counter, score, std::string_view(" "), std::string_view(" "),
-        std::string_view(sd.ownCall), std::string_view(sd.group)}) {
-    text.append(line).append(kLineEnd);
-  }
-  return text;
-}
-
-// `subject` names the station file in the message ("Die Stationsdatei »x«").
-units::FatalError countError(const std::string& subject, long count, int capacity) {
-  std::string text = subject + units::utf8ToCp437(" nennt ") + std::to_string(count) + " Kontakte";
-  if (count < 0) return units::FatalError(text + units::utf8ToCp437(", das ist keine gültige Anzahl."));
-  return units::FatalError(text + units::utf8ToCp437(", möglich sind höchstens ") + std::to_string(capacity) +
-                           ".");
-}
-
-std::string stationFileSubject(const std::string& stationFile) {
-  return units::utf8ToCp437("Die Stationsdatei »") + stationFile + units::utf8ToCp437("«");
 }
 
 units::FatalError tooManyRecords(const std::string& logFile, std::size_t records, int capacity) {
@@ -73,8 +42,8 @@ std::int32_t addPoints(std::int32_t score, std::string_view record) {
 
 // The station file after a load, which counts the entries where the loaded
 // data holds the next serial number.
-std::string loadedStationFileLines(const StationData& sd) {
-  return stationFileLines(std::to_string(sd.entryCounter - 1), std::to_string(sd.score), sd);
+std::string loadedStationFileText(const StationData& sd) {
+  return stationFileText(std::to_string(sd.entryCounter - 1), std::to_string(sd.score), sd);
 }
 
 // A log cut off inside a line (a write lost with the power, or a file saved by
@@ -101,30 +70,6 @@ void allocateLogTable(LogTable& table, std::uint64_t freeBytes) {
   table.entries.assign(static_cast<std::size_t>(table.capacity), std::string());
 }
 
-NumberConversion convertNumber(std::string_view text) {
-  auto failAt = [](std::size_t index) { return NumberConversion{0, static_cast<int>(index) + 1}; };
-  std::size_t i = text.find_first_not_of(' ');
-  if (i == std::string_view::npos) return failAt(text.size());
-  bool negative = text[i] == '-';
-  if (negative || text[i] == '+') ++i;
-  int base = 10;
-  if (i < text.size() && text[i] == '$') {
-    base = 16;
-    ++i;
-  }
-  if (i == text.size()) return failAt(i);
-  const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
-  std::uint64_t magnitude = 0;
-  for (; i < text.size(); ++i) {
-    int digit = digitValue(text[i], base);
-    if (digit < 0) return failAt(i);
-    magnitude = magnitude * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
-    if (magnitude > limit) return failAt(i);
-  }
-  long value = static_cast<long>(magnitude);
-  return {negative ? -value : value, 0};
-}
-
 std::string stationFileNameFor(std::string_view contestName) {
   return cut(std::string(contestName) + ".dat", kMaxFileName);
 }
@@ -139,35 +84,17 @@ void createContestFiles(const std::string& stationFile, const std::string& logFi
   // the next start adopts, never a station file without its log.
   units::createFileDurably(logFile, kTitleLine + std::string(kLineEnd));
   try {
-    units::createFileDurably(stationFile, stationFileLines("0", "0", stationData));
+    units::createFileDurably(stationFile, stationFileText("0", "0", stationData));
   } catch (...) {
     units::removeFileQuietly(logFile);
     throw;
   }
 }
 
-StationData loadStationFile(const std::string& path) {
-  std::vector<std::string> lines = units::readLines(path);
-  StationData sd;
-  sd.ownLocator = cut(lineOr(lines, 0), 6);
-  NumberConversion count = convertNumber(lineOr(lines, 1));
-  // A count no table can hold is refused rather than read as 0, which would
-  // take in every record of the log once more and count its points twice.
-  if (count.value < std::numeric_limits<std::int16_t>::min() ||
-      count.value > std::numeric_limits<std::int16_t>::max()) {
-    throw countError(stationFileSubject(path), count.value, kMaxLogEntries);
-  }
-  sd.entryCounter = static_cast<std::int16_t>(count.value);
-  sd.score = static_cast<std::int32_t>(convertNumber(lineOr(lines, 2)).value);
-  sd.ownCall = cut(lineOr(lines, 5), 8);
-  sd.group = cut(lineOr(lines, 6), 8);
-  return sd;
-}
-
 LogLoad loadLogTable(const std::string& logFile, StationData& stationData, LogTable& table) {
   std::vector<std::string> lines = units::readLines(logFile);
   LogLoad load;
-  load.titleLine = cut(lineOr(lines, 0), kMaxRecordLength);
+  load.titleLine = cut(lineOr(lines, 0), kRecord.maxLength);
   load.storedCount = stationData.entryCounter;
   std::size_t records = lines.empty() ? 0 : lines.size() - 1;
   if (load.storedCount < 0 || load.storedCount > table.capacity) {
@@ -181,7 +108,7 @@ LogLoad loadLogTable(const std::string& logFile, StationData& stationData, LogTa
   std::size_t entries = std::max(records, static_cast<std::size_t>(load.storedCount));
   table.entries.assign(static_cast<std::size_t>(table.capacity), std::string());
   for (std::size_t k = 1; k <= entries; ++k) {
-    table.entries[k - 1] = cut(lineOr(lines, k), kMaxRecordLength);
+    table.entries[k - 1] = cut(lineOr(lines, k), kRecord.maxLength);
     if (k > static_cast<std::size_t>(load.storedCount)) {
       ++load.adopted;
       stationData.score = addPoints(stationData.score, table.entries[k - 1]);
@@ -199,7 +126,7 @@ LogLoad resumeContestFiles(const std::string& stationFile, const std::string& lo
   }
   LogLoad load = loadLogTable(logFile, loaded, table);
   completeLastLine(logFile);
-  if (load.adopted > 0) units::replaceFileAtomically(stationFile, loadedStationFileLines(loaded));
+  if (load.adopted > 0) units::replaceFileAtomically(stationFile, loadedStationFileText(loaded));
   stationData = loaded;
   return load;
 }
@@ -212,28 +139,12 @@ LogLoad adoptLogFile(const std::string& stationFile, const std::string& logFile,
   completeLastLine(logFile);
   // Created, not replaced: a station file that exists but could not be read is
   // left alone and the start fails.
-  units::createFileDurably(stationFile, loadedStationFileLines(stationData));
+  units::createFileDurably(stationFile, loadedStationFileText(stationData));
   return load;
-}
-
-void writeStationFile(const std::string& path, const StationData& stationData) {
-  units::replaceFileAtomically(path, stationFileLines(std::to_string(stationData.entryCounter),
-                                                      std::to_string(stationData.score), stationData));
 }
 
 void appendLogRecord(const std::string& path, std::string_view record) {
   units::appendDurably(path, std::string(record) + std::string(kLineEnd));
 }
 
-bool isDuplicateRecord(std::string_view record) { return record.ends_with(kDuplicateMark); }
-
-std::optional<long> recordPoints(std::string_view record) {
-  std::string piece = record.size() > 60 ? std::string(record.substr(60, 8)) : std::string();
-  std::erase(piece, ' ');
-  if (piece.empty()) return std::nullopt;
-  NumberConversion points = convertNumber(piece);
-  if (points.errorPosition != 0) return std::nullopt;
-  return points.value;
-}
-
-}  // namespace logger
+}  // namespace contest

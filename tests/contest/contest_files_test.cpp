@@ -1,6 +1,6 @@
 // The contest files: their exact bytes, the lenient readers, the resume with
-// the log as the truth, and the number conversion they share.
-#include "logger/contest_files.h"
+// the log as the truth.
+#include "contest/contest_files.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,84 +9,19 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/record.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
-namespace logger {
+namespace contest {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string padRight(std::string text, std::size_t width) {
-  text.resize(std::max(text.size(), width), ' ');
-  return text;
-}
-
-// A record with every field filled: 67 characters, 71 with the duplicate mark.
+// A record with every field filled.
 std::string record(const std::string& call, const std::string& points, bool duplicate = false) {
-  std::string pointsText = std::string(5 - points.size(), ' ') + points;
-  return "12.06.2024  " + std::string("14:05   ") + padRight(call, 17) + "59001   " + "59012   " +
-         "JO62QM   " + pointsText + (duplicate ? "   *" : "");
-}
-
-TEST(ContestRecordTest, RecordHelpersReadColumnsAsTheEvaluatorDoes) {
-  ASSERT_EQ(record("DL1ABC", "250").size(), 67u);
-  ASSERT_EQ(record("DL1ABC", "250", true).size(), 71u);
-  struct Case {
-    std::string record;
-    bool duplicate;
-    std::optional<long> points;
-  };
-  const Case cases[] = {
-      {record("DL1ABC", "250"), false, 250},
-      {record("DL1ABC", "12345", true), true, 12345},
-      {record("DL1ABC", "1 2"), false, 12},  // every blank goes, also inside
-      {record("DL1ABC", "-"), false, std::nullopt},
-      {record("DL1ABC", "", false), false, std::nullopt},
-      {"12.06.2024  14:05   DL1ABC", false, std::nullopt},
-      {"", false, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(isDuplicateRecord(c.record), c.duplicate) << c.record;
-    EXPECT_EQ(recordPoints(c.record), c.points) << c.record;
-  }
-}
-
-TEST(ContestNumberTest, ConvertsByTheOneRuleOfBothPrograms) {
-  struct Case {
-    std::string text;
-    long value;
-    int errorPosition;
-  };
-  const Case cases[] = {
-      {"", 0, 1},
-      {"   ", 0, 4},
-      {"5", 5, 0},
-      {"  17", 17, 0},
-      {"5x", 0, 2},
-      {"x", 0, 1},
-      {"-3", -3, 0},
-      {"+4", 4, 0},
-      {"$1F", 31, 0},
-      {"$1f", 31, 0},
-      {"-$10", -16, 0},
-      {"$", 0, 2},
-      {"+", 0, 2},
-      {"- 3", 0, 2},
-      {" 12 ", 0, 4},
-      {"$1G", 0, 3},
-      {"007", 7, 0},
-      {"2147483647", 2147483647, 0},
-      {"-2147483648", -2147483648L, 0},
-      {"2147483648", 0, 10},
-      {"99999999999", 0, 10},
-      {"$80000000", 0, 9},
-  };
-  for (const Case& c : cases) {
-    NumberConversion n = convertNumber(c.text);
-    EXPECT_EQ(n.value, c.value) << '"' << c.text << '"';
-    EXPECT_EQ(n.errorPosition, c.errorPosition) << '"' << c.text << '"';
-  }
+  return test_support::record(
+      {.date = "12.06.2024", .time = "14:05", .call = call, .points = points, .duplicate = duplicate});
 }
 
 TEST(ContestNamesTest, AppendsTheExtensionAndCutsTo40) {
@@ -263,6 +198,20 @@ TEST_F(ContestFilesTest, ReadsStationFilesLeniently) {
   }
 }
 
+TEST_F(ContestFilesTest, EachProgramKeepsItsOwnLengthsOfTheStationTexts) {
+  put(station, "JO62QMXX\r\n3\r\n700\r\nx\r\ny\r\nDL0ABCDEFG\r\nGRUPPE789\r\n");
+  const StationData logger = readStationTexts(station, kLoggerTextLengths);
+  EXPECT_EQ(logger.ownLocator, "JO62QM");
+  EXPECT_EQ(logger.ownCall, "DL0ABCDE");
+  EXPECT_EQ(logger.group, "GRUPPE78");
+  const StationData evaluator = readStationTexts(station, kEvaluatorTextLengths);
+  EXPECT_EQ(evaluator.ownLocator, "JO62QMXX");
+  EXPECT_EQ(evaluator.ownCall, "DL0ABCDE");
+  EXPECT_EQ(evaluator.group, "GRUP");
+  EXPECT_EQ(evaluator.entryCounter, 1);  // lines 2 to 5 are not read
+  EXPECT_EQ(evaluator.score, 0);
+}
+
 TEST_F(ContestFilesTest, LongLogLinesAreCutTo80) {
   put(station, "JO62QM\r\n1\r\n0\r\n");
   put(log, std::string(90, 'T') + "\n" + record("DL1A", "5") + std::string(20, 'x') + "\n");
@@ -382,4 +331,4 @@ TEST_F(ContestFilesTest, CreatingFailsWithoutLeavingHalfAPair) {
 }
 
 }  // namespace
-}  // namespace logger
+}  // namespace contest

@@ -1,0 +1,124 @@
+// The log record: its columns as one table, the padding of a field to its
+// column, the joining of the fields into a record, and the pieces the readers
+// take from a line. Columns are counted from 1. Every writer, reader and test
+// builder of records goes through this table. Pure functions on CP437 texts.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace contest {
+
+struct RecordColumn {
+  std::size_t first;  // from 1
+  std::size_t width;
+  constexpr std::size_t last() const { return first + width - 1; }
+  constexpr std::size_t next() const { return first + width; }
+};
+
+// The columns of a record whose fields all hold a value. A field not filled
+// yet is empty and the later fields move left by its width.
+struct RecordLayout {
+  RecordColumn date;           // "DD.MM.YYYY" and two blanks
+  RecordColumn time;           // "hh:mm" and three blanks
+  RecordColumn call;           // the partner's call, blanks up to the width
+  RecordColumn sent;           // report and serial number, blanks up to the width
+  RecordColumn received;       // report and the partner's serial number
+  RecordColumn locator;        // the six characters and three blanks
+  RecordColumn points;         // right-aligned
+  RecordColumn duplicateMark;  // only for a duplicate
+  std::size_t maxLength;       // of a record, and of a line as the readers take it
+};
+
+inline constexpr RecordLayout kRecord{
+    .date = {1, 12},
+    .time = {13, 8},
+    .call = {21, 17},
+    .sent = {38, 8},
+    .received = {46, 8},
+    .locator = {54, 9},
+    .points = {63, 5},
+    .duplicateMark = {68, 4},
+    .maxLength = 80,
+};
+static_assert(kRecord.time.first == kRecord.date.next() && kRecord.call.first == kRecord.time.next() &&
+              kRecord.sent.first == kRecord.call.next() && kRecord.received.first == kRecord.sent.next() &&
+              kRecord.locator.first == kRecord.received.next() &&
+              kRecord.points.first == kRecord.locator.next() &&
+              kRecord.duplicateMark.first == kRecord.points.next());
+
+inline constexpr std::string_view kDuplicateMark = "   *";
+static_assert(kDuplicateMark.size() == kRecord.duplicateMark.width);
+
+inline constexpr std::size_t kLocatorLength = 6;
+
+// The pieces a reader takes: the call column, the locator without its blanks,
+// and the points with the two blanks before them and the column after them.
+// The asterisk of the duplicate mark lies outside every piece.
+inline constexpr RecordColumn kCallPiece = kRecord.call;
+inline constexpr RecordColumn kLocatorPiece{kRecord.locator.first, kLocatorLength};
+inline constexpr RecordColumn kPointsPiece{kRecord.points.first - 2, kRecord.points.width + 3};
+static_assert(kPointsPiece.last() < kRecord.duplicateMark.last());
+
+// `text` followed by blanks up to the column's width; a longer text stays whole.
+std::string padToColumn(std::string text, RecordColumn column);
+
+// `text` behind blanks up to the column's width; a longer text stays whole.
+std::string alignInColumn(std::string text, RecordColumn column);
+
+// The fields of one record, each already padded to its column (or empty).
+struct RecordFields {
+  std::string_view date{}, time{}, call{}, sent{}, received{}, locator{}, pointsText{};
+  bool duplicate = false;
+};
+
+// The fields one after the other, cut to the maximum length; then the
+// duplicate mark for a duplicate, cut again.
+std::string joinRecord(const RecordFields& fields);
+
+// A record of a duplicate contact ends in the duplicate mark.
+bool isDuplicateRecord(std::string_view record);
+
+// The three pieces of a log line that the evaluation reads. call and locator
+// are pieces of the line itself and valid as long as the line is.
+struct LogLineFields {
+  std::string_view call;     // the call piece, blanks kept
+  std::string_view locator;  // the locator piece
+  std::string pointsText;    // the points piece with every blank removed
+};
+
+// The pieces of `line` cut to the maximum length; a piece that reaches past
+// the end of the line is shorter or empty. The fields refer to `line`, which
+// must outlive them.
+LogLineFields splitLogLine(std::string_view line);
+
+// The same, into fields whose storage is reused from line to line.
+void splitLogLine(std::string_view line, LogLineFields& fields);
+
+// The points of a line by the number rule (contest/number_rule.h): the whole
+// number that pointsText holds (an optional sign, then decimal digits or "$"
+// and hexadecimal digits), or nothing when it is empty or holds anything else.
+std::optional<long> pointsValueByRule(std::string_view pointsText);
+
+// The same, with the common case of one to nine plain digits (which cannot
+// leave the range) taken here, inline, since it runs for every line.
+inline std::optional<long> pointsValue(std::string_view pointsText) {
+  if (!pointsText.empty() && pointsText.size() <= 9) {
+    long value = 0;
+    bool digits = true;
+    for (char c : pointsText) {
+      digits = digits && c >= '0' && c <= '9';
+      value = value * 10 + (c - '0');
+    }
+    if (digits) return value;
+  }
+  return pointsValueByRule(pointsText);
+}
+
+// The points of a record as the evaluator reads them: nothing when its points
+// piece is empty or not a number.
+std::optional<long> recordPoints(std::string_view record);
+
+}  // namespace contest

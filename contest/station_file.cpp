@@ -1,0 +1,73 @@
+#include "contest/station_file.h"
+
+#include <limits>
+#include <vector>
+
+#include "contest/number_rule.h"
+#include "units/files/file_io.h"
+#include "units/text/cp437.h"
+
+namespace contest {
+namespace {
+
+// Line `number` (from 1) cut to `length`; a missing line is empty.
+std::string lineOf(const std::vector<std::string>& lines, std::size_t number, std::size_t length) {
+  return number <= lines.size() ? lines[number - 1].substr(0, length) : std::string();
+}
+
+StationData textsOf(const std::vector<std::string>& lines, const StationTextLengths& lengths) {
+  StationData sd;
+  sd.ownLocator = lineOf(lines, 1, lengths.ownLocator);
+  sd.ownCall = lineOf(lines, 6, lengths.ownCall);
+  sd.group = lineOf(lines, 7, lengths.group);
+  return sd;
+}
+
+}  // namespace
+
+std::string stationFileText(std::string_view counter, std::string_view score, const StationData& sd) {
+  std::string text;
+  for (std::string_view line :
+       {std::string_view(sd.ownLocator), counter, score, std::string_view(" "), std::string_view(" "),
+        std::string_view(sd.ownCall), std::string_view(sd.group)}) {
+    text.append(line).append("\r\n");
+  }
+  return text;
+}
+
+StationData readStationTexts(const std::string& path, const StationTextLengths& lengths) {
+  return textsOf(units::readLines(path), lengths);
+}
+
+StationData loadStationFile(const std::string& path) {
+  std::vector<std::string> lines = units::readLines(path);
+  StationData sd = textsOf(lines, kLoggerTextLengths);
+  NumberConversion count = convertNumber(lineOf(lines, 2, std::string::npos));
+  // A count no table can hold is refused rather than read as 0, which would
+  // take in every record of the log once more and count its points twice.
+  if (count.value < std::numeric_limits<std::int16_t>::min() ||
+      count.value > std::numeric_limits<std::int16_t>::max()) {
+    throw countError(stationFileSubject(path), count.value, kMaxLogEntries);
+  }
+  sd.entryCounter = static_cast<std::int16_t>(count.value);
+  sd.score = static_cast<std::int32_t>(convertNumber(lineOf(lines, 3, std::string::npos)).value);
+  return sd;
+}
+
+void writeStationFile(const std::string& path, const StationData& stationData) {
+  units::replaceFileAtomically(path, stationFileText(std::to_string(stationData.entryCounter),
+                                                     std::to_string(stationData.score), stationData));
+}
+
+units::FatalError countError(const std::string& subject, long count, int capacity) {
+  std::string text = subject + units::utf8ToCp437(" nennt ") + std::to_string(count) + " Kontakte";
+  if (count < 0) return units::FatalError(text + units::utf8ToCp437(", das ist keine gültige Anzahl."));
+  return units::FatalError(text + units::utf8ToCp437(", möglich sind höchstens ") + std::to_string(capacity) +
+                           ".");
+}
+
+std::string stationFileSubject(const std::string& path) {
+  return units::utf8ToCp437("Die Stationsdatei »") + path + units::utf8ToCp437("«");
+}
+
+}  // namespace contest

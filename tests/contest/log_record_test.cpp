@@ -1,0 +1,152 @@
+// The record's columns: the table against the layout as written out, the
+// padding and joining of fields, and the pieces a reader cuts from a line with
+// the points they hold.
+#include "contest/log_record.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "tests/support/record.h"
+
+namespace contest {
+namespace {
+
+// A record with every field filled, as the contest-file tests build it.
+std::string record(const std::string& call, const std::string& points, bool duplicate = false) {
+  return test_support::record(
+      {.date = "12.06.2024", .time = "14:05", .call = call, .points = points, .duplicate = duplicate});
+}
+
+// A record as the evaluator's tests build it.
+std::string evaluatorRecord(const std::string& call, const std::string& locator, int points,
+                            bool duplicate = false) {
+  return test_support::record({.date = "15.06.2024",
+                               .time = "14:05",
+                               .call = call,
+                               .received = "59011",
+                               .locator = locator,
+                               .points = std::to_string(points),
+                               .duplicate = duplicate});
+}
+
+TEST(RecordLayoutTest, TheTableGivesTheColumnsOfTheLog) {
+  // Written out by hand once, here, against the table.
+  EXPECT_EQ(record("DL1ABC", "250"), "12.06.2024  14:05   DL1ABC           59001   59012   JO62QM     250");
+  EXPECT_EQ(record("DL1ABC/P", "12345", true),
+            "12.06.2024  14:05   DL1ABC/P         59001   59012   JO62QM   12345   *");
+  EXPECT_EQ(kCallPiece.first, 21u);
+  EXPECT_EQ(kCallPiece.last(), 37u);
+  EXPECT_EQ(kLocatorPiece.first, 54u);
+  EXPECT_EQ(kLocatorPiece.last(), 59u);
+  EXPECT_EQ(kPointsPiece.first, 61u);
+  EXPECT_EQ(kPointsPiece.last(), 68u);
+}
+
+TEST(RecordLayoutTest, PadsAFieldToItsColumnAndKeepsALongerOne) {
+  EXPECT_EQ(padToColumn("59", kRecord.sent), "59      ");
+  EXPECT_EQ(padToColumn("", kRecord.time), "        ");
+  EXPECT_EQ(padToColumn(std::string(20, 'A'), kRecord.call), std::string(20, 'A'));
+  EXPECT_EQ(alignInColumn("7", kRecord.points), "    7");
+  EXPECT_EQ(alignInColumn("123456", kRecord.points), "123456");
+}
+
+TEST(RecordLayoutTest, JoinsFieldsAsTheyStandAndCutsAt80) {
+  EXPECT_EQ(joinRecord({.date = "a", .call = "b", .pointsText = "c"}), "abc");
+  EXPECT_EQ(joinRecord({.date = "a", .duplicate = true}), "a   *");
+  const std::string long77(77, 'x');
+  EXPECT_EQ(joinRecord({.date = long77, .time = "12345"}), long77 + "123");
+  // The mark is cut as well: a record of 78 keeps two of its blanks.
+  EXPECT_EQ(joinRecord({.date = std::string(78, 'x'), .duplicate = true}), std::string(78, 'x') + "  ");
+  EXPECT_EQ(joinRecord({.date = std::string(90, 'x'), .duplicate = true}), std::string(80, 'x'));
+}
+
+TEST(ContestRecordTest, RecordHelpersReadColumnsAsTheEvaluatorDoes) {
+  ASSERT_EQ(record("DL1ABC", "250").size(), 67u);
+  ASSERT_EQ(record("DL1ABC", "250", true).size(), 71u);
+  struct Case {
+    std::string record;
+    bool duplicate;
+    std::optional<long> points;
+  };
+  const Case cases[] = {
+      {record("DL1ABC", "250"), false, 250},
+      {record("DL1ABC", "12345", true), true, 12345},
+      {record("DL1ABC", "1 2"), false, 12},  // every blank goes, also inside
+      {record("DL1ABC", "-"), false, std::nullopt},
+      {record("DL1ABC", "", false), false, std::nullopt},
+      {"12.06.2024  14:05   DL1ABC", false, std::nullopt},
+      {"", false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isDuplicateRecord(c.record), c.duplicate) << c.record;
+    EXPECT_EQ(recordPoints(c.record), c.points) << c.record;
+  }
+}
+
+TEST(SplitLogLine, CutsTheColumnsOfARecord) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::string call, locator, pointsText;
+  };
+  const std::string normal = evaluatorRecord("DL1ABC", "JO62QM", 274);
+  const Case cases[] = {
+      {"normal record", normal, "DL1ABC           ", "JO62QM", "274"},
+      {"duplicate mark ignored", evaluatorRecord("DK2XY", "JN58TD", 7, true), "DK2XY            ", "JN58TD",
+       "7"},
+      {"empty line", "", "", "", ""},
+      {"ends inside the call", normal.substr(0, 25), "DL1AB", "", ""},
+      {"record without locator or points", normal.substr(0, 53), "DL1ABC           ", "", ""},
+      {"ends inside the locator", normal.substr(0, 56), "DL1ABC           ", "JO6", ""},
+      {"points cut at column 68", std::string(60, 'x') + " 1 2 3 45678", std::string(17, 'x'), "xxxxxx",
+       "1234"},
+      {"beyond 80 characters nothing is read", std::string(80, ' ') + "JO62QM 999", std::string(17, ' '),
+       "      ", ""},
+  };
+  for (const Case& c : cases) {
+    LogLineFields f = splitLogLine(c.line);
+    EXPECT_EQ(f.call, c.call) << c.what;
+    EXPECT_EQ(f.locator, c.locator) << c.what;
+    EXPECT_EQ(f.pointsText, c.pointsText) << c.what;
+  }
+}
+
+TEST(SplitLogLine, ReusedFieldsHoldOnlyTheNewLine) {
+  LogLineFields f;
+  splitLogLine(evaluatorRecord("SP3XYZ", "JO82KJ", 237), f);
+  splitLogLine("short", f);
+  EXPECT_EQ(f.call, "");
+  EXPECT_EQ(f.locator, "");
+  EXPECT_EQ(f.pointsText, "");
+}
+
+TEST(PointsValue, ConvertsSignedDecimalAndHexadecimal) {
+  struct Case {
+    const char* text;
+    std::optional<long> value;
+  };
+  const Case cases[] = {
+      {"274", 274},
+      {"+12", 12},
+      {"-5", -5},
+      {"0", 0},
+      {"$1F", 31},
+      {"-$10", -16},
+      {"40000", 40000},
+      {"2147483647", 2147483647L},
+      {"", std::nullopt},
+      {"12a", std::nullopt},
+      {"$", std::nullopt},
+      {"-", std::nullopt},
+      {"*", std::nullopt},
+      {"7*", std::nullopt},
+      {"2147483648", std::nullopt},
+      {"$G", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pointsValue(c.text), c.value) << c.text;
+}
+
+}  // namespace
+}  // namespace contest
