@@ -26,18 +26,6 @@ std::uint64_t packKey(std::string_view key) {
   return packed;
 }
 
-constexpr std::size_t kSquares = 26 * 26 * 10 * 10;
-
-// The place of a key of two letters and two digits among all such keys, or
-// kSquares for any other key.
-std::size_t squareNumber(std::string_view key) {
-  if (key.size() != kKeyLength) return kSquares;
-  unsigned a = static_cast<unsigned char>(key[0]) - 'A', b = static_cast<unsigned char>(key[1]) - 'A';
-  unsigned c = static_cast<unsigned char>(key[2]) - '0', d = static_cast<unsigned char>(key[3]) - '0';
-  if (a >= 26 || b >= 26 || c >= 10 || d >= 10) return kSquares;
-  return ((a * 26 + b) * 10 + c) * 10 + d;
-}
-
 void rememberSlot(BigSquareTable& table, std::string_view key, std::uint32_t slot) {
   if (std::size_t n = squareNumber(key); n < kSquares)
     table.slotOfSquare[n] = static_cast<std::uint8_t>(slot);
@@ -52,14 +40,7 @@ void clearBigSquares(BigSquareTable& table) {
   table.slotOfSquare.assign(kSquares, 0);
 }
 
-void tallyBigSquare(BigSquareTable& table, std::string_view locator) {
-  if (std::size_t n = squareNumber(locator.substr(0, kKeyLength));
-      n < kSquares && !table.slotOfSquare.empty()) {
-    if (std::uint8_t slot = table.slotOfSquare[n]; slot != 0) {
-      ++table.slots[slot - 1].count;
-      return;
-    }
-  }
+void tallyBigSquareByKey(BigSquareTable& table, std::string_view locator) {
   // A field that begins with a character other than a blank is not all
   // blanks; only the others need the look along the field.
   if (locator.empty() || (locator[0] == ' ' && locator.find_first_not_of(' ') == std::string_view::npos))

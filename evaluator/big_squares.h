@@ -33,9 +33,33 @@ struct BigSquareTable {
 // Makes every slot free.
 void clearBigSquares(BigSquareTable& table);
 
+// The place of a key of two letters A-Z and two digits among all such keys
+// (in slotOfSquare), or kSquares for any other key.
+inline constexpr std::size_t kSquares = 26 * 26 * 10 * 10;
+inline std::size_t squareNumber(std::string_view key) {
+  if (key.size() != 4) return kSquares;
+  unsigned a = static_cast<unsigned char>(key[0]) - 'A', b = static_cast<unsigned char>(key[1]) - 'A';
+  unsigned c = static_cast<unsigned char>(key[2]) - '0', d = static_cast<unsigned char>(key[3]) - '0';
+  if (a >= 26 || b >= 26 || c >= 10 || d >= 10) return kSquares;
+  return ((a * 26 + b) * 10 + c) * 10 + d;
+}
+
+// tallyBigSquare for a line whose square is not in slotOfSquare.
+void tallyBigSquareByKey(BigSquareTable& table, std::string_view locator);
+
 // Counts one log line, given its locator field. A field that is empty or all
-// blanks, or that begins with "****", is no big square.
-void tallyBigSquare(BigSquareTable& table, std::string_view locator);
+// blanks, or that begins with "****", is no big square. The usual square,
+// already in the table, is counted here, inline.
+inline void tallyBigSquare(BigSquareTable& table, std::string_view locator) {
+  std::size_t n = squareNumber(locator.substr(0, 4));
+  if (n < kSquares && !table.slotOfSquare.empty()) {
+    if (std::uint8_t slot = table.slotOfSquare[n]; slot != 0) {
+      ++table.slots[slot - 1u].count;
+      return;
+    }
+  }
+  tallyBigSquareByKey(table, locator);
+}
 
 // Orders the used slots by key, code by code, a key before every longer key
 // that begins with it.

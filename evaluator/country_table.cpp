@@ -1,8 +1,10 @@
-// The index holds, for every entry of prefix length k and every candidate
-// length m that a call can give it (m = min(k, length of the call field) + 1),
-// each distinct piece of m characters of the entry's list that ends in a
-// blank: a candidate ends in a blank, so only such pieces can equal it. A look-
-// up of the candidate then finds exactly the entries whose list holds it.
+// The index holds, for every entry of prefix length k, each distinct piece of
+// k + 1 characters of the entry's list that ends in a blank: a candidate of a
+// call field of at least k characters is such a piece, so only these can
+// equal it. A look-up of the candidate then finds exactly the entries whose
+// list holds it. A shorter call field (a line that ends inside the call) has
+// a shorter candidate; the lists are searched for it directly, once for each
+// such beginning.
 #include "evaluator/country_table.h"
 
 #include <algorithm>
@@ -30,31 +32,60 @@ std::uint64_t indexKey(int k, std::string_view piece) {
   return key;
 }
 
-std::string lineOr(const std::vector<std::string>& lines, std::size_t i) {
-  return i < lines.size() ? lines[i] : std::string();
+std::string_view lineOr(const std::vector<std::string>& lines, std::size_t i) {
+  return i < lines.size() ? std::string_view(lines[i]) : std::string_view();
 }
 
-int prefixLengthOf(const std::string& line) {
+int prefixLengthOf(std::string_view line) {
   contest::NumberConversion n = contest::convertNumber(line);
   if (n.errorPosition != 0 || n.value < 1 || n.value > kMaxPrefixLength) return 0;
   return static_cast<int>(n.value);
 }
 
+// Where a piece of k characters and a blank whose characters are those of the
+// usual call beginning has its first hit in `headOfPiece`: after the pieces
+// of the shorter lengths, in the order of the characters; npos for any other
+// piece, which the hash index takes.
+constexpr std::size_t kPiecePlaces =
+    kCallCharacters + kCallCharacters * kCallCharacters + kCallCharacters * kCallCharacters * kCallCharacters;
+
+std::size_t placeOfPiece(std::string_view piece) {
+  constexpr std::size_t kFirstPlace[] = {0, 0, kCallCharacters,
+                                         kCallCharacters + kCallCharacters * kCallCharacters};
+  std::size_t place = 0;
+  for (std::size_t i = 0; i + 1 < piece.size(); ++i) {
+    unsigned code = kCallCharacter[static_cast<unsigned char>(piece[i])];
+    if (code == 0) return std::string_view::npos;
+    place = place * kCallCharacters + (code - 1);
+  }
+  return kFirstPlace[piece.size() - 1] + place;
+}
+
+// The first hit of a piece, to read or to set.
+std::uint32_t& headOf(CountryTable& table, int k, std::string_view piece) {
+  if (std::size_t place = placeOfPiece(piece); place != std::string_view::npos)
+    return table.headOfPiece[place];
+  return table.index.insert(indexKey(k, piece));
+}
+
+std::uint32_t firstHit(const CountryTable& table, int k, std::string_view piece) {
+  if (std::size_t place = placeOfPiece(piece); place != std::string_view::npos)
+    return table.headOfPiece[place];
+  return table.index.find(indexKey(k, piece));
+}
+
 void indexEntry(CountryTable& table, std::uint32_t entryNumber) {
   const CountryEntry& entry = table.entries[entryNumber - 1];
+  if (entry.prefixLength < 1 || entry.prefixLength > kMaxPrefixLength) return;
   std::string_view list = entry.prefixList;
-  for (std::size_t m = 2; m <= static_cast<std::size_t>(entry.prefixLength) + 1; ++m) {
-    for (std::size_t end = m; end <= list.size(); ++end) {
-      if (list[end - 1] != ' ') continue;
-      std::uint32_t& place = table.index.insert(indexKey(entry.prefixLength, list.substr(end - m, m)));
-      if (place == FlatIndex::kNone) {
-        place = static_cast<std::uint32_t>(table.matches.size());
-        table.matches.emplace_back();
-      }
-      std::vector<std::uint32_t>& hits = table.matches[place];
-      // Entries are indexed in order, so a repeat of this entry is the last one.
-      if (hits.empty() || hits.back() != entryNumber) hits.push_back(entryNumber);
-    }
+  const auto m = static_cast<std::size_t>(entry.prefixLength) + 1;
+  for (std::size_t end = m; end <= list.size(); ++end) {
+    if (list[end - 1] != ' ') continue;
+    std::uint32_t& head = headOf(table, entry.prefixLength, list.substr(end - m, m));
+    // Entries are indexed in order, so a repeat of this entry is the head.
+    if (head != FlatIndex::kNone && table.hits[head].entry == entryNumber) continue;
+    table.hits.push_back({entryNumber, head});
+    head = static_cast<std::uint32_t>(table.hits.size() - 1);
   }
 }
 
@@ -67,27 +98,23 @@ std::uint32_t matchBeginning(CountryTable& table, std::string_view beginning) {
     std::size_t taken = std::min(static_cast<std::size_t>(k), beginning.size());
     std::copy_n(beginning.begin(), taken, candidate);
     candidate[taken] = ' ';
-    std::uint32_t place = table.index.find(indexKey(k, std::string_view(candidate, taken + 1)));
-    if (place == FlatIndex::kNone) continue;
-    for (std::uint32_t entryNumber : table.matches[place])
-      found.push_back(table.entries[entryNumber - 1].country);
+    std::string_view text(candidate, taken + 1);
+    if (taken < static_cast<std::size_t>(k)) {
+      for (const CountryEntry& entry : table.entries) {
+        if (entry.prefixLength == k && entry.prefixList.find(text) != std::string::npos)
+          found.push_back(entry.country);
+      }
+      continue;
+    }
+    for (std::uint32_t hit = firstHit(table, k, text); hit != FlatIndex::kNone; hit = table.hits[hit].next) {
+      found.push_back(table.entries[table.hits[hit].entry - 1].country);
+    }
   }
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
   table.matches.push_back(std::move(found));
   return static_cast<std::uint32_t>(table.matches.size() - 1);
 }
-
-// The characters of the usual beginning as 1..37; 0 for any other.
-constexpr int kCallCharacters = 37;
-constexpr std::array<std::uint8_t, 256> kCallCharacter = [] {
-  std::array<std::uint8_t, 256> code{};
-  int next = 1;
-  for (char c = 'A'; c <= 'Z'; ++c) code[static_cast<unsigned char>(c)] = static_cast<std::uint8_t>(next++);
-  for (char c = '0'; c <= '9'; ++c) code[static_cast<unsigned char>(c)] = static_cast<std::uint8_t>(next++);
-  code['/'] = static_cast<std::uint8_t>(next);
-  return code;
-}();
 
 // The place in `matches` of the countries a beginning matches, from the
 // memory of `byBeginning` or found now.
@@ -125,9 +152,19 @@ void fillCountryTable(CountryTable& table, const std::vector<std::string>& lines
   table.countries.clear();
   std::unordered_map<std::string, std::uint32_t> countryOfName;
   table.index.clear();
+  table.hits.clear();
   table.matches.clear();
   table.byBeginning.clear();
   table.byThreeCharacters.assign(kCallCharacters * kCallCharacters * kCallCharacters, 0);
+  // A key for every prefix at most: the index is made in one go.
+  std::size_t prefixes = 0;
+  for (std::size_t i = 2; i < lines.size(); i += 3) {
+    std::string_view list = std::string_view(lines[i]).substr(0, kMaxPrefixListLength);
+    prefixes += static_cast<std::size_t>(std::count(list.begin(), list.end(), ' '));
+  }
+  table.headOfPiece.assign(kPiecePlaces, FlatIndex::kNone);
+  table.hits.reserve(prefixes);
+  table.entries.reserve(lines.size() / 3 + 1);
   for (std::size_t first = 0; first < lines.size(); first += 3) {
     CountryEntry entry;
     entry.name = lineOr(lines, first).substr(0, kMaxNameLength);
@@ -146,12 +183,12 @@ void loadCountryTable(CountryTable& table, const std::string& path) {
   fillCountryTable(table, countryFileText(units::readLines(units::findPathIgnoringCase(path))));
 }
 
-void tallyCountries(CountryTable& table, std::string_view call) {
-  if (call.size() >= static_cast<std::size_t>(kMaxPrefixLength)) {
+void tallyCountriesByIndex(CountryTable& table, std::string_view call) {
+  if (call.size() >= static_cast<std::size_t>(kMaxPrefixLength) && !table.byThreeCharacters.empty()) {
     unsigned a = kCallCharacter[static_cast<unsigned char>(call[0])];
     unsigned b = kCallCharacter[static_cast<unsigned char>(call[1])];
     unsigned c = kCallCharacter[static_cast<unsigned char>(call[2])];
-    if (a != 0 && b != 0 && c != 0 && !table.byThreeCharacters.empty()) {
+    if (a != 0 && b != 0 && c != 0) {
       std::uint32_t& known =
           table.byThreeCharacters[((a - 1) * kCallCharacters + (b - 1)) * kCallCharacters + (c - 1)];
       if (known == 0) {

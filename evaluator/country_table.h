@@ -10,6 +10,7 @@
 // look-up.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,10 +36,19 @@ struct Country {
 struct CountryTable {
   std::vector<CountryEntry> entries;  // the records in file order
   std::vector<Country> countries;     // one per name, in the order of its first record
-  // Key: prefix length, candidate length and candidate bytes packed together
-  // (see country_table.cpp); value: the place in `matches` of the entry
-  // numbers whose list holds the candidate.
+  // The first of the hits of the entries whose list holds a candidate, each
+  // hit naming the next: for a candidate of the characters of the usual call
+  // beginning in a table indexed by them, for any other in a hash index whose
+  // key is the prefix length, candidate length and candidate bytes packed
+  // together (see country_table.cpp).
+  std::vector<std::uint32_t> headOfPiece;
   FlatIndex index;
+  struct IndexHit {
+    std::uint32_t entry;  // entry i is entries[i - 1]
+    std::uint32_t next;   // FlatIndex::kNone after the last
+  };
+  std::vector<IndexHit> hits;
+  // Answers as lists of country numbers, for `byBeginning`.
   std::vector<std::vector<std::uint32_t>> matches;
   // Which countries a call matches depends only on its first three characters
   // (fewer in a shorter field): the answer for each beginning seen so far, as
@@ -67,9 +77,40 @@ std::vector<std::string> countryFileText(std::vector<std::string> lines);
 // the end of the file has its missing lines empty.
 void fillCountryTable(CountryTable& table, const std::vector<std::string>& lines);
 
+// The characters of the usual call beginning as 1..37 (A-Z, 0-9, "/"); 0 for
+// any other.
+inline constexpr int kCallCharacters = 37;
+inline constexpr std::array<std::uint8_t, 256> kCallCharacter = [] {
+  std::array<std::uint8_t, 256> code{};
+  int next = 1;
+  for (char c = 'A'; c <= 'Z'; ++c) code[static_cast<unsigned char>(c)] = static_cast<std::uint8_t>(next++);
+  for (char c = '0'; c <= '9'; ++c) code[static_cast<unsigned char>(c)] = static_cast<std::uint8_t>(next++);
+  code['/'] = static_cast<std::uint8_t>(next);
+  return code;
+}();
+
+// tallyCountries for a call whose beginning byThreeCharacters does not answer.
+void tallyCountriesByIndex(CountryTable& table, std::string_view call);
+
 // Counts one log line, given its call field, once for every matching country.
 // A call field that is empty or all blanks names no country and counts
-// nowhere.
-void tallyCountries(CountryTable& table, std::string_view call);
+// nowhere. A usual beginning asked before is counted here, inline.
+inline void tallyCountries(CountryTable& table, std::string_view call) {
+  if (call.size() >= 3 && !table.byThreeCharacters.empty()) {
+    unsigned a = kCallCharacter[static_cast<unsigned char>(call[0])];
+    unsigned b = kCallCharacter[static_cast<unsigned char>(call[1])];
+    unsigned c = kCallCharacter[static_cast<unsigned char>(call[2])];
+    if (a != 0 && b != 0 && c != 0) {
+      std::uint32_t known =
+          table.byThreeCharacters[((a - 1) * kCallCharacters + (b - 1)) * kCallCharacters + (c - 1)];
+      if (known == 1) return;
+      if (known >= 2 && known != CountryTable::kSeveral) {
+        ++table.countries[known - 2].tally;
+        return;
+      }
+    }
+  }
+  tallyCountriesByIndex(table, call);
+}
 
 }  // namespace evaluator
