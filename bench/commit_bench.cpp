@@ -25,7 +25,7 @@ constexpr int kRepetitions = 5;
 
 // A new contest on its files, the form drawn and a contact typed, as the main
 // loop leaves it before F1.
-void startContest(units::Console& con, logger::LoggerState& st, const bench::ScratchFolder& folder) {
+void startContest(units::Console& con, logger::LoggerState& st, const test_support::ScratchDir& folder) {
   std::filesystem::remove(folder.file("juni.dat"));
   std::filesystem::remove(folder.file("juni.log"));
   st = logger::LoggerState{};
@@ -48,7 +48,7 @@ void startContest(units::Console& con, logger::LoggerState& st, const bench::Scr
 }
 
 void BM_CommitQso(benchmark::State& state) {
-  bench::ScratchFolder folder;
+  test_support::ScratchDir folder("bench");
   units::HeadlessBackend backend;
   units::Console con(backend);
   auto st = std::make_unique<logger::LoggerState>();
@@ -77,7 +77,7 @@ void writeSynced(int fd, const std::string& bytes) {
 }
 
 void BM_FloorAppendAndReplace(benchmark::State& state) {
-  bench::ScratchFolder folder;
+  test_support::ScratchDir folder("bench");
   const std::string log = folder.file("floor.log"), station = folder.file("floor.dat");
   const std::string temp = station + ".tmp", dir = folder.file("");
   const std::string record = bench::generatedRecord(1) + "\r\n";

@@ -1,6 +1,6 @@
 // A generated contest for the in-process benchmarks: records in the log's
-// fixed columns with distinct callsigns, the station file counting them, and
-// a scratch folder on the disk of /tmp that is removed with it.
+// fixed columns with distinct callsigns and the station file counting them,
+// written into a scratch folder (tests/support) on the disk of /tmp.
 #pragma once
 
 #include <stdlib.h>
@@ -14,6 +14,7 @@
 #include "contest/contest_files.h"
 #include "logger/logger_state.h"
 #include "tests/support/record.h"
+#include "tests/support/scratch_dir.h"
 
 namespace bench {
 
@@ -40,26 +41,6 @@ inline std::string generatedRecord(int k) {
                                .locator = "JN58TD",
                                .points = std::to_string(generatedPoints(k))});
 }
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    char pattern[] = "/tmp/tarvik-bench-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline contest::StationData generatedStation() {
   contest::StationData sd;

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <thread>
 
+#include "tests/support/scratch_dir.h"
+
 namespace bench {
 
 class PtyLogger {
@@ -29,9 +31,6 @@ class PtyLogger {
   // Starts the logger with the contest name `contest` on its command line, in
   // colour mode truecolor (the longest SGR sequences).
   explicit PtyLogger(const std::string& contest) {
-    char pattern[] = "/tmp/tarvik-bench-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
     winsize ws{};
     ws.ws_col = 80;
     ws.ws_row = 25;
@@ -56,8 +55,6 @@ class PtyLogger {
     if (!ended && ::waitpid(pid_, nullptr, WNOHANG) == 0) ::kill(pid_, SIGKILL);
     if (!ended) ::waitpid(pid_, nullptr, 0);
     ::close(master_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   PtyLogger(const PtyLogger&) = delete;
@@ -113,7 +110,7 @@ class PtyLogger {
   using Clock = std::chrono::steady_clock;
 
   [[noreturn]] void execLogger(const std::string& contest) {
-    if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+    if (::chdir(dir_.path().c_str()) != 0) ::_exit(126);
     ::setenv("TERM", "xterm-256color", 1);
     ::setenv("COLORTERM", "truecolor", 1);
     ::unsetenv("NO_COLOR");
@@ -148,7 +145,7 @@ class PtyLogger {
     return true;
   }
 
-  std::filesystem::path dir_;
+  test_support::ScratchDir dir_{"bench"};
   int master_ = -1;
   pid_t pid_ = -1;
 };

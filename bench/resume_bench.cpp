@@ -27,7 +27,7 @@ bool showsForm(const units::Console& con) {
 }
 
 void BM_ResumeToForm(benchmark::State& state) {
-  bench::ScratchFolder folder;
+  test_support::ScratchDir folder("bench");
   const std::string contest = folder.file("juni");
   bench::writeGeneratedContest(contest, bench::kFullLog);
   for ([[maybe_unused]] auto _ : state) {

@@ -13,7 +13,6 @@
 namespace evaluator {
 namespace {
 
-constexpr int kYellow = 14;
 // Lines between two looks at a pending Ctrl+C in a long log.
 constexpr std::int64_t kInterruptInterval = 4096;
 
@@ -28,7 +27,7 @@ void clearScreen(LineConsole& con) {
 
 std::string askContestName(LineConsole& con) {
   con.clearScreen();
-  con.setTextColour(kYellow);
+  con.setTextColour(units::DosColour::Yellow);
   con.writeLine("");
   con.writeLine("");
   con.write("Name der Datei (ohne .EXT) : ");

@@ -29,10 +29,10 @@ extern "C" void noteSignal(int signal) { gSignal = signal; }
 constexpr int kAnsiForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
 
 // The Linux console shows no 90-97; bold brightens there.
-std::string colourSequence(int colour) {
+std::string colourSequence(units::DosColour colour) {
   const char* term = std::getenv("TERM");
   bool linuxConsole = term != nullptr && std::strncmp(term, "linux", 5) == 0;
-  int code = kAnsiForeground[colour & 15];
+  int code = kAnsiForeground[static_cast<int>(colour) & 15];
   if (linuxConsole && code >= 90) return "\x1b[0;1;" + std::to_string(code - 60) + "m";
   return "\x1b[0;" + std::to_string(code) + "m";
 }
@@ -127,7 +127,7 @@ void LineConsole::clearScreen() {
   if (outputIsTerminal_) writeAll(outputFd_, "\x1b[H\x1b[2J");
 }
 
-void LineConsole::setTextColour(int colour) {
+void LineConsole::setTextColour(units::DosColour colour) {
   if (!outputIsTerminal_) return;
   writeAll(outputFd_, colourSequence(colour));
   coloured_ = true;

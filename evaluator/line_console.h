@@ -13,6 +13,8 @@
 
 #include <signal.h>
 
+#include "units/console/dos_colour.h"
+
 namespace evaluator {
 
 class LineConsole {
@@ -27,8 +29,8 @@ class LineConsole {
 
   // On a terminal: clears it, cursor to the top left; elsewhere nothing.
   void clearScreen();
-  // On a terminal: the text colour 0-15 of the DOS palette; elsewhere nothing.
-  void setTextColour(int colour);
+  // On a terminal: the text colour of the DOS palette; elsewhere nothing.
+  void setTextColour(units::DosColour colour);
 
   void write(std::string_view cp437);
   void writeLine(std::string_view cp437);

@@ -44,8 +44,8 @@ void prepare(units::Console& con, logger::LoggerState& st) {
 }
 
 bool outsideForm(int column, int row) {
-  return column < logger::kFormLeft || column > logger::kFormRight || row < logger::kFormTop ||
-         row > logger::kFormBottom;
+  const units::Rect& form = logger::kFormWindow;
+  return column < form.left || column > form.right || row < form.top || row > form.bottom;
 }
 
 void checkScreen(const units::Console& con, const units::Screen& before) {
@@ -54,13 +54,12 @@ void checkScreen(const units::Console& con, const units::Screen& before) {
       if (outsideForm(column, row)) FUZZ_CHECK(con.screen().at(column, row) == before.at(column, row));
     }
   }
-  const int screenRow = logger::kFormTop + logger::kInputRow - 1;
-  const std::size_t from = logger::kFormLeft + logger::kInputColumn - 2;
+  const int screenRow = logger::kFormWindow.top + logger::kInputRow - 1;
+  const std::size_t from = logger::kFormWindow.left + logger::kInputColumn - 2;
   FUZZ_CHECK(con.rowText(screenRow).substr(from, logger::kInputLineMax) ==
              std::string(logger::kInputLineMax, ' '));
   FUZZ_CHECK(con.cursorColumn() == logger::kInputColumn && con.cursorRow() == logger::kInputRow);
-  FUZZ_CHECK(con.windowLeft() == logger::kFormLeft && con.windowTop() == logger::kFormTop);
-  FUZZ_CHECK(con.windowRight() == logger::kFormRight && con.windowBottom() == logger::kFormBottom);
+  FUZZ_CHECK(con.window() == logger::kFormWindow);
 }
 
 }  // namespace

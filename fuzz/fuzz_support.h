@@ -1,17 +1,17 @@
-// Helpers of the fuzz targets: a scratch folder that lives as long as the
-// process, files written into it, and the check that turns a broken property
-// into a crash libFuzzer reports. Each target runs one input at a time.
+// Helpers of the fuzz targets: a scratch folder (tests/support) that lives as
+// long as the process, files written into it, and the check that turns a
+// broken property into a crash libFuzzer reports. Each target runs one input
+// at a time.
 #pragma once
-
-#include <stdlib.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
+
+#include "tests/support/scratch_dir.h"
 
 namespace fuzz {
 
@@ -24,41 +24,19 @@ namespace fuzz {
     }                                                                                    \
   } while (false)
 
+// A failed write throws, which ends the run as a crash.
+using test_support::writeFile;
+
 // The folder for the target's files, made once, in /dev/shm where there is
 // one: the contest files are synced to disk on every write. It goes at a
 // normal end; after a crash it stays for a look.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern =
-        std::filesystem::exists("/dev/shm") ? "/dev/shm/tarvik-fuzz-XXXXXX" : "/tmp/tarvik-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline const std::filesystem::path& scratchDir() {
-  static const ScratchDir dir;
-  return dir.path();
+inline const test_support::ScratchDir& scratchDir() {
+  static const test_support::ScratchDir dir(
+      "fuzz", std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path());
+  return dir;
 }
 
-inline std::string scratchPath(const std::string& name) { return (scratchDir() / name).string(); }
-
-inline void writeFile(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out.flush()) std::abort();
-}
+inline std::string scratchPath(const std::string& name) { return scratchDir().file(name); }
 
 inline void removeFile(const std::string& path) {
   std::error_code ignored;

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view input = asText(data, size);
   units::HeadlessBackend backend;
   units::Console con(backend);
-  if (data[0] & 1) con.setWindow(2, 2, 79, 23);
+  if (data[0] & 1) con.setWindow({2, 2, 79, 23});
   const int width = con.windowRight() - con.windowLeft() + 1;
   const int height = con.windowBottom() - con.windowTop() + 1;
   con.moveCursor(1 + data[1] % width, 1 + data[2] % height);

@@ -43,7 +43,7 @@ void updateClock(units::Console& con, LoggerState& st) {
 }
 
 void showClock(units::Console& con, LoggerState& st) {
-  con.setTextColour(6);
+  con.setTextColour(units::DosColour::Brown);
   con.lowIntensity();
   con.moveCursor(kValueColumn, kDateRow);
   con.write(st.currentQso.date);

@@ -59,7 +59,7 @@ void checkDuplicate(units::Console& con, LoggerState& st) {
     }
     std::string_view column = packCallColumn(record, buffer);
     if (column.substr(0, keyLength(column)) != key) continue;
-    con.setTextColour(4);
+    con.setTextColour(units::DosColour::Red);
     con.highIntensity();
     con.moveCursor(kRecordColumn, kRecordRow);
     con.write(record + std::string(6, ' '));
@@ -68,7 +68,7 @@ void checkDuplicate(units::Console& con, LoggerState& st) {
     con.clearToLineEnd();
     units::risingSweep(con);
     con.normalAttribute();
-    con.setTextColour(140);
+    con.setTextColour(units::DosColour::LightRed | units::DosColour::Blink);
     st.currentQso.duplicate = true;
   }
 }

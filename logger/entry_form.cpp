@@ -38,6 +38,10 @@ constexpr int kLabelRows[] = {kCallRow,     kDateRow,    kTimeRow,    kSentRow,
 constexpr int kLabelColumn = 3;
 constexpr int kSeparatorRows[] = {5, 18};
 
+// The title screen's prompt: blinking black on light grey (F0h).
+constexpr std::uint8_t kPromptAttribute =
+    units::textAttribute(units::DosColour::Black | units::DosColour::Blink, units::DosColour::LightGrey);
+
 }  // namespace
 
 void showTitleScreen(units::Console& con) {
@@ -59,7 +63,7 @@ void showTitleScreen(units::Console& con) {
   }
   con.moveCursor(1, 21);
   con.write(std::string(15, ' ') + "Version 3.3 - ZELV VHF/UHF - Contest-Logger");
-  con.setAttribute(0xF0);  // blinking black on light grey
+  con.setAttribute(kPromptAttribute);
   con.moveCursor(22, 23);
   con.write(utf8(" Bitte irgendeine Taste drücken... "));
   con.readKey();
@@ -80,7 +84,7 @@ void drawKeyLegend(units::Console& con) {
       {" = Programmende", false},
       {"   Tarvik V3.3", false},
   };
-  con.setTextColour(15);
+  con.setTextColour(units::DosColour::White);
   con.moveCursor(2, 25);
   for (const Piece& p : kLegend) {
     if (p.high) {
@@ -93,22 +97,22 @@ void drawKeyLegend(units::Console& con) {
 }
 
 void drawEntryForm(units::Console& con, const LoggerState& st) {
-  con.setWindow(kFormLeft, kFormTop, kFormRight, kFormBottom);
-  con.setTextColour(6);
+  con.setWindow(kFormWindow);
+  con.setTextColour(units::DosColour::Brown);
   con.lowIntensity();
   con.clearWindow();
   for (std::size_t i = 0; i < std::size(kLabels); ++i) {
     con.moveCursor(kLabelColumn, kLabelRows[i]);
     con.writeLine(kLabels[i]);
   }
-  con.setTextColour(6);
+  con.setTextColour(units::DosColour::Brown);
   if (st.formHighlight) units::setHighlightColours(con);
   for (int row : kSeparatorRows) {
     con.moveCursor(1, row);
     con.writeLine(std::string(78, '\xCD'));  // double horizontal line
   }
-  con.setBackground(0);
-  con.setTextColour(6);
+  con.setBackground(units::DosColour::Black);
+  con.setTextColour(units::DosColour::Brown);
   if (st.formHighlight) units::setNormalColours(con);
   con.moveCursor(7, 21);
   con.write("Laufende Nummer : ");

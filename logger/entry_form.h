@@ -8,7 +8,9 @@
 
 namespace logger {
 
-constexpr int kFormLeft = 2, kFormTop = 2, kFormRight = 79, kFormBottom = 23;
+constexpr units::Rect kFormWindow{2, 2, 79, 23};
+// The key legend's window: the whole screen but its last column.
+constexpr units::Rect kLegendWindow{1, 1, 79, 25};
 
 constexpr int kValueColumn = 26;
 constexpr int kRecordColumn = 6, kRecordRow = 2;

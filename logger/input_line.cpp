@@ -8,7 +8,9 @@
 namespace logger {
 namespace {
 
-constexpr int kEnter = 13, kEsc = 27, kBackspace = 8;
+using units::control::kBackspace;
+using units::control::kEnter;
+using units::control::kEsc;
 
 // An extended key ends the line; F1, F5 and Alt+F10 act first.
 void handleExtendedKey(units::Console& con, LoggerState& st, int scanCode) {

@@ -30,12 +30,12 @@ void runLogger(units::Console& con, LoggerState& st) {
   con.setTextMode(3);
   st.formHighlight = false;
   units::saveCursorShape(con);
-  con.setTextColour(6);
-  con.setBackground(1);
+  con.setTextColour(units::DosColour::Brown);
+  con.setBackground(units::DosColour::Blue);
   showTitleScreen(con);
-  con.setBackground(0);
+  con.setBackground(units::DosColour::Black);
   st.quitRequested = false;
-  con.setTextColour(6);
+  con.setTextColour(units::DosColour::Brown);
   units::explodeScreen(con, "1");
   st.currentQso.duplicate = false;
   st.classifyPending = true;
@@ -44,13 +44,13 @@ void runLogger(units::Console& con, LoggerState& st) {
   st.ownLongitude = own.longitude;
   st.ownLatitude = own.latitude;
   buildSerialText(st);
-  con.setWindow(1, 1, 79, 25);
+  con.setWindow(kLegendWindow);
   drawKeyLegend(con);
-  con.setWindow(kFormLeft, kFormTop, kFormRight, kFormBottom);
+  con.setWindow(kFormWindow);
   drawEntryForm(con, st);
   forceClockRedraw(st);
   while (!st.quitRequested) runMainLoopPass(con, st);
-  con.setWindow(1, 1, 80, 25);
+  con.setWindow(units::kWholeScreen);
   units::implodeScreen(con, "1");
   units::restoreCursorShape(con);
   // Closed here and not only by the printer unit's exit step, which cannot

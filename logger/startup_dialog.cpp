@@ -4,6 +4,7 @@
 
 #include "contest/contest_files.h"
 #include "contest/number_rule.h"
+#include "logger/entry_form.h"
 #include "units/console/line_editor.h"
 #include "units/console/screen_unit.h"
 #include "units/files/file_io.h"
@@ -50,7 +51,7 @@ void askUniversalTime(units::Console& con, LoggerState& st) {
   con.write("   Soll MEZ in UT umgerechnet werden      (J/n) ? ");
   st.convertToUtc = false;
   int key = units::upperCaseLetter(con.readKey());
-  if (key == 'J' || key == 13) st.convertToUtc = true;
+  if (key == 'J' || key == units::control::kEnter) st.convertToUtc = true;
   if (!st.convertToUtc) return;
   con.writeLine();
   con.write("   Zeitdifferenz zur UT ( Enter = 2 h )       : ");
@@ -74,7 +75,7 @@ bool isWellFormedLocator(std::string_view loc) {
 void runStartupDialog(units::Console& con, LoggerState& st) {
   contest::allocateLogTable(st.logTable);
   st.stationData.score = 0;
-  con.setWindow(2, 2, 79, 23);
+  con.setWindow(kFormWindow);
   con.clearWindow();
   con.moveCursor(1, 2);
   st.contestName = cut(st.commandLineName, kNameMax);

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "tests/support/record.h"
+#include "tests/support/scratch_dir.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
@@ -17,6 +18,8 @@ namespace contest {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::readFile;
+using test_support::writeFile;
 
 // A record with every field filled.
 std::string record(const std::string& call, const std::string& points, bool duplicate = false) {
@@ -51,28 +54,16 @@ TEST(LogTableTest, CapacityIsFreeMemoryOver100AtMost5000) {
 
 class ContestFilesTest : public ::testing::Test {
  protected:
-  std::string dir;
+  test_support::ScratchDir scratch{"contest"};
+  std::string dir = scratch.path().string();
   std::string station;
   std::string log;
   LogTable table;
 
   void SetUp() override {
-    char name[] = "/tmp/tarvik-contest-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir = name;
     station = dir + "/juni.dat";
     log = dir + "/juni.log";
     allocateLogTable(table, 500000);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  static void put(const std::string& file, std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  static std::string contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
   static std::string logText(const std::vector<std::string>& records) {
     std::string text = kTitleLine + "\r\n";
@@ -90,8 +81,8 @@ class ContestFilesTest : public ::testing::Test {
 
 TEST_F(ContestFilesTest, ANewContestHasItsExactFiles) {
   createContestFiles(station, log, operatorAnswers());
-  EXPECT_EQ(contents(station), "JO62QM\r\n0\r\n0\r\n \r\n \r\nDL0XYZ\r\nb\r\n");
-  EXPECT_EQ(contents(log), "Tarvik V3.2 - Contest-Logger\r\n");
+  EXPECT_EQ(readFile(station), "JO62QM\r\n0\r\n0\r\n \r\n \r\nDL0XYZ\r\nb\r\n");
+  EXPECT_EQ(readFile(log), "Tarvik V3.2 - Contest-Logger\r\n");
   EXPECT_TRUE(kTitleLine.starts_with("Tarvik V3.2"));
 }
 
@@ -105,8 +96,8 @@ TEST_F(ContestFilesTest, ACommitThenAResumeGivesTheNextSerialNumber) {
   sd.score = 250;  // what the commit of contact 1 writes
   writeStationFile(station, sd);
   appendLogRecord(log, record("DL1ABC", "250"));
-  EXPECT_EQ(contents(station), "JO62QM\r\n1\r\n250\r\n \r\n \r\nDL0XYZ\r\nb\r\n");
-  EXPECT_EQ(contents(log), logText({record("DL1ABC", "250")}));
+  EXPECT_EQ(readFile(station), "JO62QM\r\n1\r\n250\r\n \r\n \r\nDL0XYZ\r\nb\r\n");
+  EXPECT_EQ(readFile(log), logText({record("DL1ABC", "250")}));
 
   StationData resumed;
   LogLoad load = resumeContestFiles(station, log, resumed, table);
@@ -122,8 +113,8 @@ TEST_F(ContestFilesTest, AResumeLoadsTheStoredRecordsAndChangesNoFile) {
   const std::string stationBytes = "JO62QM\r\n3\r\n700\r\n \r\n \r\nDL0XYZ\r\nB\r\n";
   const std::string logBytes =
       logText({record("DL1A", "100"), record("DL2B", "300", true), record("DL3C", "600")});
-  put(station, stationBytes);
-  put(log, logBytes);
+  writeFile(station, stationBytes);
+  writeFile(log, logBytes);
   StationData sd;
   LogLoad load = resumeContestFiles(station, log, sd, table);
   EXPECT_EQ(load.storedCount, 3);
@@ -133,17 +124,17 @@ TEST_F(ContestFilesTest, AResumeLoadsTheStoredRecordsAndChangesNoFile) {
   EXPECT_EQ(sd.ownCall, "DL0XYZ");
   EXPECT_EQ(table.entries[1], record("DL2B", "300", true));
   EXPECT_EQ(table.entries[2], record("DL3C", "600"));
-  EXPECT_EQ(contents(station), stationBytes);
-  EXPECT_EQ(contents(log), logBytes);
+  EXPECT_EQ(readFile(station), stationBytes);
+  EXPECT_EQ(readFile(log), logBytes);
 }
 
 // The log is written first at a commit; a run that ends before the station
 // file is replaced leaves one record the station file does not count.
 TEST_F(ContestFilesTest, AResumeTakesInTheRecordOfACommitCutShort) {
   for (bool duplicate : {false, true}) {
-    put(station, "JO62QM\r\n1\r\n100\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
+    writeFile(station, "JO62QM\r\n1\r\n100\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
     const std::string logBytes = logText({record("DL1A", "100"), record("DL2B", "250", duplicate)});
-    put(log, logBytes);
+    writeFile(log, logBytes);
     StationData sd;
     LogLoad load = resumeContestFiles(station, log, sd, table);
     const int score = duplicate ? 100 : 350;
@@ -152,14 +143,14 @@ TEST_F(ContestFilesTest, AResumeTakesInTheRecordOfACommitCutShort) {
     EXPECT_EQ(sd.entryCounter, 3);
     EXPECT_EQ(sd.score, score);
     EXPECT_EQ(table.entries[1], record("DL2B", "250", duplicate));
-    EXPECT_EQ(contents(station), "JO62QM\r\n2\r\n" + std::to_string(score) + "\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
-    EXPECT_EQ(contents(log), logBytes);
+    EXPECT_EQ(readFile(station), "JO62QM\r\n2\r\n" + std::to_string(score) + "\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
+    EXPECT_EQ(readFile(log), logBytes);
   }
 }
 
 TEST_F(ContestFilesTest, RecordsMissingFromTheLogLoadAsEmptyEntries) {
-  put(station, "JO62QM\r\n3\r\n100\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
-  put(log, logText({record("DL1A", "100")}));
+  writeFile(station, "JO62QM\r\n3\r\n100\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
+  writeFile(log, logText({record("DL1A", "100")}));
   StationData sd;
   LogLoad load = resumeContestFiles(station, log, sd, table);
   EXPECT_EQ(load.adopted, 0);
@@ -188,7 +179,7 @@ TEST_F(ContestFilesTest, ReadsStationFilesLeniently) {
       {"AB12CD\r\n1\r\n99999999999\r\n", "AB12CD", 1, 0, "", ""},
   };
   for (const Case& c : cases) {
-    put(station, c.bytes);
+    writeFile(station, c.bytes);
     StationData sd = loadStationFile(station);
     EXPECT_EQ(sd.ownLocator, c.locator) << c.bytes;
     EXPECT_EQ(sd.entryCounter, c.counter) << c.bytes;
@@ -199,7 +190,7 @@ TEST_F(ContestFilesTest, ReadsStationFilesLeniently) {
 }
 
 TEST_F(ContestFilesTest, EachProgramKeepsItsOwnLengthsOfTheStationTexts) {
-  put(station, "JO62QMXX\r\n3\r\n700\r\nx\r\ny\r\nDL0ABCDEFG\r\nGRUPPE789\r\n");
+  writeFile(station, "JO62QMXX\r\n3\r\n700\r\nx\r\ny\r\nDL0ABCDEFG\r\nGRUPPE789\r\n");
   const StationData logger = readStationTexts(station, kLoggerTextLengths);
   EXPECT_EQ(logger.ownLocator, "JO62QM");
   EXPECT_EQ(logger.ownCall, "DL0ABCDE");
@@ -213,8 +204,8 @@ TEST_F(ContestFilesTest, EachProgramKeepsItsOwnLengthsOfTheStationTexts) {
 }
 
 TEST_F(ContestFilesTest, LongLogLinesAreCutTo80) {
-  put(station, "JO62QM\r\n1\r\n0\r\n");
-  put(log, std::string(90, 'T') + "\n" + record("DL1A", "5") + std::string(20, 'x') + "\n");
+  writeFile(station, "JO62QM\r\n1\r\n0\r\n");
+  writeFile(log, std::string(90, 'T') + "\n" + record("DL1A", "5") + std::string(20, 'x') + "\n");
   StationData sd;
   LogLoad load = resumeContestFiles(station, log, sd, table);
   EXPECT_EQ(load.titleLine, std::string(80, 'T'));
@@ -225,12 +216,12 @@ TEST_F(ContestFilesTest, ImpossibleCountsAreRefusedWithBothFilesUntouched) {
   const std::string logBytes = logText({record("DL1A", "100")});
   for (std::string count : {"-1", "70000", "5001"}) {
     const std::string stationBytes = "JO62QM\r\n" + count + "\r\n100\r\n \r\n \r\nDL0XYZ\r\nB\r\n";
-    put(station, stationBytes);
-    put(log, logBytes);
+    writeFile(station, stationBytes);
+    writeFile(log, logBytes);
     StationData sd;
     EXPECT_THROW(resumeContestFiles(station, log, sd, table), units::FatalError) << count;
-    EXPECT_EQ(contents(station), stationBytes);
-    EXPECT_EQ(contents(log), logBytes);
+    EXPECT_EQ(readFile(station), stationBytes);
+    EXPECT_EQ(readFile(log), logBytes);
   }
   try {
     StationData sd;
@@ -245,17 +236,17 @@ TEST_F(ContestFilesTest, ImpossibleCountsAreRefusedWithBothFilesUntouched) {
 
 TEST_F(ContestFilesTest, ALogLongerThanTheTableIsRefused) {
   allocateLogTable(table, 200);  // two entries
-  put(station, "JO62QM\r\n2\r\n0\r\n");
+  writeFile(station, "JO62QM\r\n2\r\n0\r\n");
   const std::string logBytes = logText({record("A", "1"), record("B", "2"), record("C", "3")});
-  put(log, logBytes);
+  writeFile(log, logBytes);
   StationData sd;
   EXPECT_THROW(resumeContestFiles(station, log, sd, table), units::FatalError);
-  EXPECT_EQ(contents(station), "JO62QM\r\n2\r\n0\r\n");
-  EXPECT_EQ(contents(log), logBytes);
+  EXPECT_EQ(readFile(station), "JO62QM\r\n2\r\n0\r\n");
+  EXPECT_EQ(readFile(log), logBytes);
 }
 
 TEST_F(ContestFilesTest, AStationFileWithoutItsLogEndsTheResume) {
-  put(station, "JO62QM\r\n0\r\n0\r\n");
+  writeFile(station, "JO62QM\r\n0\r\n0\r\n");
   StationData sd;
   EXPECT_THROW(resumeContestFiles(station, log, sd, table), units::FatalError);
   EXPECT_FALSE(fs::exists(log));
@@ -264,7 +255,7 @@ TEST_F(ContestFilesTest, AStationFileWithoutItsLogEndsTheResume) {
 TEST_F(ContestFilesTest, ALoneLogIsAdoptedAndKept) {
   const std::string logBytes = "Alter Titel\r\n" + record("DL1A", "100") + "\r\n" +
                                record("DL1A", "100", true) + "\r\n" + record("DL2B", "40");
-  put(log, logBytes);
+  writeFile(log, logBytes);
   StationData sd = operatorAnswers();
   LogLoad load = adoptLogFile(station, log, sd, table);
   EXPECT_EQ(load.titleLine, "Alter Titel");
@@ -272,8 +263,8 @@ TEST_F(ContestFilesTest, ALoneLogIsAdoptedAndKept) {
   EXPECT_EQ(sd.entryCounter, 4);
   EXPECT_EQ(sd.score, 140);
   EXPECT_EQ(table.entries[2], record("DL2B", "40"));
-  EXPECT_EQ(contents(station), "JO62QM\r\n3\r\n140\r\n \r\n \r\nDL0XYZ\r\nb\r\n");
-  EXPECT_EQ(contents(log), logBytes + "\r\n");  // the last line gets its line end
+  EXPECT_EQ(readFile(station), "JO62QM\r\n3\r\n140\r\n \r\n \r\nDL0XYZ\r\nb\r\n");
+  EXPECT_EQ(readFile(log), logBytes + "\r\n");  // the last line gets its line end
 }
 
 // A log cut off inside its last line, as a write lost with the power leaves
@@ -299,11 +290,11 @@ TEST_F(ContestFilesTest, AResumeCompletesALastLineCutOff) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    put(station, "JO62QM\r\n" + c.stationCount + "\r\n100\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
-    put(log, c.logBytes);
+    writeFile(station, "JO62QM\r\n" + c.stationCount + "\r\n100\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
+    writeFile(log, c.logBytes);
     StationData sd;
     resumeContestFiles(station, log, sd, table);
-    EXPECT_EQ(contents(log), c.completed);
+    EXPECT_EQ(readFile(log), c.completed);
     EXPECT_EQ(sd.entryCounter, c.entries + 1);
 
     const std::string next = record("OK1XYZ", "5");
@@ -324,9 +315,9 @@ TEST_F(ContestFilesTest, CreatingFailsWithoutLeavingHalfAPair) {
   EXPECT_FALSE(fs::exists(log));
   fs::remove(station);
 
-  put(log, "fremd\r\n");  // an existing log is never overwritten
+  writeFile(log, "fremd\r\n");  // an existing log is never overwritten
   EXPECT_THROW(createContestFiles(station, log, sd), units::FatalError);
-  EXPECT_EQ(contents(log), "fremd\r\n");
+  EXPECT_EQ(readFile(log), "fremd\r\n");
   EXPECT_FALSE(fs::exists(station));
 }
 

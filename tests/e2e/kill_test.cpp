@@ -37,6 +37,7 @@
 
 #include "contest/contest_files.h"
 #include "tests/support/record.h"
+#include "tests/support/scratch_dir.h"
 #include "units/files/file_io.h"
 #include "units/text/fatal_error.h"
 
@@ -48,6 +49,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using test_support::readFile;
 
 constexpr int kDefaultRounds = 20;
 constexpr int kContests = 4;  // run side by side, each its own logger
@@ -68,13 +70,6 @@ std::mutex spawnLock;
 int envNumber(const char* name, int fallback) {
   const char* text = std::getenv(name);
   return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 // The callsign typed for serial number k: a new one, but every fourth contact
@@ -452,9 +447,7 @@ TEST(KillTest, EveryKillLeavesFilesThatResumeWithEveryLoggedContact) {
   const unsigned seed =
       static_cast<unsigned>(envNumber("TARVIK_KILL_SEED", static_cast<int>(std::random_device{}() >> 1)));
   SCOPED_TRACE("TARVIK_KILL_SEED=" + std::to_string(seed));
-  char pattern[] = "/tmp/tarvik-kill-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const fs::path root = pattern;
+  test_support::ScratchDir root("kill");
 
   std::vector<std::unique_ptr<KilledContest>> contests;
   std::vector<std::thread> threads;
@@ -483,7 +476,7 @@ TEST(KillTest, EveryKillLeavesFilesThatResumeWithEveryLoggedContact) {
   if (rounds >= 2 * kContests) {
     EXPECT_GT(logged, 0);
   }
-  if (!failed) fs::remove_all(root);
+  if (failed) root.keep();
 }
 
 }  // namespace

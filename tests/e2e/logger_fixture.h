@@ -12,10 +12,25 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/scratch_dir.h"
-#include "tests/e2e/vterm_pty.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/vterm_pty.h"
 
 namespace e2e {
+
+using namespace std::chrono_literals;
+
+// The shared test support, used here as this folder's own.
+using test_support::CellInfo;
+using test_support::Colour;
+using test_support::Env;
+using test_support::PipedResult;
+using test_support::readFile;
+using test_support::runPiped;
+using test_support::ScratchDir;
+using test_support::SpawnOptions;
+using test_support::VtermPty;
+using test_support::writeFile;
+namespace keys = test_support::keys;
 
 inline constexpr std::string_view kTitlePrompt = " Bitte irgendeine Taste drücken... ";
 inline constexpr std::string_view kNamePrompt = "   Name der Logdatei ---> ";
@@ -28,6 +43,18 @@ inline constexpr std::string_view kInputLabel = "Eingabe : ";
 
 // The station file of a new contest JO62QM / DL1ABC / group b.
 inline const std::string kNewStationFile = "JO62QM\r\n0\r\n0\r\n \r\n \r\nDL1ABC\r\nb\r\n";
+
+// The built logger with `args`, run in `dir`, with TARVIK_PRINTER=file:<dir>/printer.out
+// and TARVIK_SOUND=off unless `env` says otherwise.
+inline SpawnOptions loggerOptions(const ScratchDir& dir, std::vector<std::string> args, const Env& env = {}) {
+  SpawnOptions options;
+  options.argv = {TARVIK_LOGGER};
+  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  options.workDir = dir.path().string();
+  options.env = {{"TARVIK_PRINTER", "file:" + (dir / "printer.out").string()}, {"TARVIK_SOUND", "off"}};
+  options.env.insert(options.env.end(), env.begin(), env.end());
+  return options;
+}
 
 // Names the cases of a table-driven test after their `name` field.
 template <class Case>
@@ -91,7 +118,7 @@ class LoggerTest : public testing::Test {
     EXPECT_TRUE(pty->cursorVisible());
   }
 
-  ScratchDir dir;
+  ScratchDir dir{"e2e"};
   std::unique_ptr<VtermPty> pty;
 };
 

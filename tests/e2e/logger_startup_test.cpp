@@ -165,7 +165,7 @@ TEST_F(LoggerTest, ResumeShowsTheSummaryAndGoesOnWithTheNextSerial) {
 }
 
 TEST(LoggerWithoutTerminal, SaysSoOnOneLineAndEndsWithStatusOne) {
-  ScratchDir dir;
+  ScratchDir dir{"e2e"};
   PipedResult r = runPiped(loggerOptions(dir, {"juni"}));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");  // no escape sequence ever reaches a pipe

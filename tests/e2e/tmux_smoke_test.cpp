@@ -13,11 +13,14 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/e2e/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "units/text/cp437.h"
 
 namespace e2e {
 namespace {
+
+using test_support::readFile;
+using test_support::ScratchDir;
 
 std::string shellQuote(std::string_view s) {
   std::string out = "'";
@@ -117,7 +120,7 @@ void answerDialog(TmuxSession& tmux) {
 
 TEST(TmuxSmoke, LogsOneContactAndLeavesExactFiles) {
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
-  ScratchDir dir;
+  ScratchDir dir{"tmux"};
   const std::string d = dir.path().string();
   TmuxSession tmux("cd " + shellQuote(d) + " && env -u COLORTERM TARVIK_SOUND=off TARVIK_PRINTER=file:" +
                    shellQuote(d + "/printer.out") + " " + TARVIK_LOGGER + " juni; echo $? > status");

@@ -1,7 +1,7 @@
 // The harness itself, on small shell programs whose output is known by heart:
 // colours and attributes, cursor and alternate screen, keys, resizing, exit
 // codes and the piped runner.
-#include "tests/e2e/vterm_pty.h"
+#include "tests/support/vterm_pty.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,14 @@
 
 namespace e2e {
 namespace {
+
+using namespace std::chrono_literals;
+using test_support::CellInfo;
+using test_support::PipedResult;
+using test_support::runPiped;
+using test_support::SpawnOptions;
+using test_support::VtermPty;
+namespace keys = test_support::keys;
 
 SpawnOptions shell(std::string script) {
   SpawnOptions options;

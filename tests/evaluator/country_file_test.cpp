@@ -9,21 +9,22 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "contest/log_record.h"
 #include "evaluator/country_table.h"
-#include "evaluator_fixture.h"
+#include "tests/support/scratch_dir.h"
 #include "units/files/file_io.h"
 #include "units/text/cp437.h"
 
 namespace evaluator {
 namespace {
 
-const testing::fs::path kShare = TARVIK_HAMRADIO_FILES;
-const testing::fs::path kCountryFile = testing::fs::path(TARVIK_SOURCE_DIR) / "data" / "laender.dat";
+const std::filesystem::path kShare = TARVIK_HAMRADIO_FILES;
+const std::filesystem::path kCountryFile = std::filesystem::path(TARVIK_SOURCE_DIR) / "data" / "laender.dat";
 
 // cty.dat: "Name: zones: continent: position: offset: primary prefix:", then
 // the entity's prefixes and its exact calls ("=CALL"), separated by commas and
@@ -55,8 +56,8 @@ struct CtyList {
   }
 };
 
-CtyList readCty(const testing::fs::path& file) {
-  std::string text = testing::readBytes(file);
+CtyList readCty(const std::filesystem::path& file) {
+  std::string text = test_support::readFile(file);
   CtyList list;
   std::size_t start = 0;
   for (std::size_t end; (end = text.find(';', start)) != std::string::npos; start = end + 1) {
@@ -113,7 +114,8 @@ class GeneratedCountryFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"cty.dat", "MASTER.SCP"}) {
-      ASSERT_TRUE(testing::fs::exists(kShare / name)) << (kShare / name) << " fehlt: scripts/install-deps";
+      ASSERT_TRUE(std::filesystem::exists(kShare / name))
+          << (kShare / name) << " fehlt: scripts/install-deps";
     }
     loadCountryTable(table, kCountryFile.string());
   }

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "evaluator_fixture.h"
+#include "tests/support/scratch_dir.h"
 #include "units/text/fatal_error.h"
 
 namespace evaluator {
@@ -187,12 +188,15 @@ TEST(TallyCountries, AgreesWithAPlainSearchOfEveryList) {
   }
 }
 
-class CountryFileTest : public testing::TempFolder {};
+class CountryFileTest : public ::testing::Test {
+ protected:
+  test_support::ScratchDir dir{"evaluator"};
+};
 
 TEST_F(CountryFileTest, UnixEditorsFileReadsAsTheDosFile) {
   // Saved by a Linux editor (UTF-8, LF) and by a DOS editor (CP437, CR LF, Ctrl+Z).
-  testing::writeBytes(dir / "unix.dat", "\xC3\x96sterreich\n2\nOE \nD\xC3\xA4nemark\n2\nOZ \n");
-  testing::writeBytes(dir / "dos.dat", "\x99sterreich\r\n2\r\nOE \r\nD\x84nemark\r\n2\r\nOZ \r\n\x1a");
+  test_support::writeFile(dir / "unix.dat", "\xC3\x96sterreich\n2\nOE \nD\xC3\xA4nemark\n2\nOZ \n");
+  test_support::writeFile(dir / "dos.dat", "\x99sterreich\r\n2\r\nOE \r\nD\x84nemark\r\n2\r\nOZ \r\n\x1a");
   CountryTable unix, dos;
   loadCountryTable(unix, (dir / "unix.dat").string());
   loadCountryTable(dos, (dir / "dos.dat").string());
@@ -203,7 +207,7 @@ TEST_F(CountryFileTest, UnixEditorsFileReadsAsTheDosFile) {
 }
 
 TEST_F(CountryFileTest, FoundWhateverTheCaseAndMissingIsAnError) {
-  testing::writeBytes(dir / "LAENDER.DAT", testing::crlfLines({"Polen", "2", "SP SQ "}));
+  test_support::writeFile(dir / "LAENDER.DAT", testing::crlfLines({"Polen", "2", "SP SQ "}));
   CountryTable t;
   loadCountryTable(t, (dir / "laender.dat").string());
   ASSERT_EQ(t.entries.size(), 1u);

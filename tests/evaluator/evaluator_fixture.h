@@ -1,33 +1,13 @@
-// Helpers for the evaluator's tests: a temporary folder, files written as raw
-// bytes, and log records built by the one record builder.
+// Helpers for the evaluator's tests: contest files as lines joined with CR LF,
+// and log records built by the one record builder.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "tests/support/record.h"
 
 namespace evaluator::testing {
-
-namespace fs = std::filesystem;
-
-inline std::string readBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeBytes(const fs::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Lines joined with CR LF after each, as the contest files have them.
 inline std::string crlfLines(const std::vector<std::string>& lines) {
@@ -49,17 +29,5 @@ inline std::string record(const std::string& call, const std::string& locator, i
                                .points = std::to_string(points),
                                .duplicate = duplicate});
 }
-
-class TempFolder : public ::testing::Test {
- protected:
-  fs::path dir;
-
-  void SetUp() override {
-    char name[] = "/tmp/tarvik-evaluator-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir = name;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-};
 
 }  // namespace evaluator::testing

@@ -8,15 +8,17 @@
 #include <cstdlib>
 
 #include "evaluator_fixture.h"
+#include "tests/support/golden.h"
+#include "tests/support/scratch_dir.h"
 #include "units/text/cp437.h"
 
 namespace evaluator {
 namespace {
 
+using test_support::readFile;
+using test_support::writeFile;
 using testing::crlfLines;
-using testing::readBytes;
 using testing::record;
-using testing::writeBytes;
 
 const std::vector<std::string> kCountries = {
     "Deutschland", "2", "DA DB DC DD DE DF DG DH DI DJ DK DL DM DN DO DP DQ DR ",
@@ -34,54 +36,40 @@ struct Outcome {
   std::string out, err;
 };
 
-class EvaluatorRunTest : public testing::TempFolder {
+class EvaluatorRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TempFolder::SetUp();
     std::vector<std::string> cp437;
     cp437.reserve(kCountries.size());
     for (const std::string& line : kCountries) cp437.push_back(units::utf8ToCp437(line));
-    writeBytes(dir / "laender.dat", crlfLines(cp437));
+    writeFile(dir / "laender.dat", crlfLines(cp437));
   }
 
   // The contest as the logger leaves it: lower-case names, CR LF.
   void writeContest(const std::vector<std::string>& records, const std::string& group = "B") {
-    writeBytes(dir / "juni.dat",
-               crlfLines({"JO62QM", std::to_string(records.size()), "0", " ", " ", "DK0TV", group}));
+    writeFile(dir / "juni.dat",
+              crlfLines({"JO62QM", std::to_string(records.size()), "0", " ", " ", "DK0TV", group}));
     std::vector<std::string> log = {"Tarvik V3.2 - Contest-Logger"};
     log.insert(log.end(), records.begin(), records.end());
-    writeBytes(dir / "juni.log", crlfLines(log));
+    writeFile(dir / "juni.log", crlfLines(log));
   }
 
   // Runs the evaluator in the folder with `input` piped in and the printer a file.
   Outcome run(const std::string& input, const std::string& settings = "") {
-    writeBytes(dir / "input", input);
-    std::string command = "cd '" + dir.string() + "' && cat input | TARVIK_PRINTER=file:out.prn " + settings +
-                          " '" TARVIK_EVALUATOR "' > stdout 2> stderr";
+    writeFile(dir / "input", input);
+    std::string command = "cd '" + dir.path().string() + "' && cat input | TARVIK_PRINTER=file:out.prn " +
+                          settings + " '" TARVIK_EVALUATOR "' > stdout 2> stderr";
     int status = std::system(command.c_str());
     Outcome r;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = readBytes(dir / "stdout");
-    r.err = readBytes(dir / "stderr");
+    r.out = readFile(dir / "stdout");
+    r.err = readFile(dir / "stderr");
     return r;
   }
 
-  std::string printed() const { return readBytes(dir / "out.prn"); }
+  std::string printed() const { return readFile(dir / "out.prn"); }
 
-  static void expectGolden(const std::string& name, const std::string& bytes) {
-    testing::fs::path file = testing::fs::path(TARVIK_GOLDEN_DIR) / name;
-    if (std::getenv("UPDATE_GOLDEN") != nullptr) {
-      writeBytes(file, bytes);
-      return;
-    }
-    std::string expected = readBytes(file);
-    if (expected == bytes) return;
-    std::size_t at = 0;
-    while (at < expected.size() && at < bytes.size() && expected[at] == bytes[at]) ++at;
-    ADD_FAILURE() << name << " differs at byte " << at
-                  << ":\nexpected: " << expected.substr(at > 40 ? at - 40 : 0, 80)
-                  << "\nactual:   " << bytes.substr(at > 40 ? at - 40 : 0, 80);
-  }
+  test_support::ScratchDir dir{"evaluator"};
 };
 
 const std::string kPrompts = "\n\nName der Datei (ohne .EXT) : \nAusgabe auf Drucker? (j/N) \n";
@@ -110,7 +98,7 @@ TEST_F(EvaluatorRunTest, ReportOnTheConsole) {
   Outcome r = run("juni\nn");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  expectGolden("console_report.txt", r.out);
+  expectBytes("console_report.txt", r.out);
   EXPECT_EQ(printed(), "");
 }
 
@@ -118,7 +106,7 @@ TEST_F(EvaluatorRunTest, PrinterNotOnLineGivesTheConsole) {
   writeContest(smallContest());
   Outcome r = run("juni\nj", "TARVIK_PRINTER_STATUS=0x10");
   EXPECT_EQ(r.status, 0) << r.err;
-  expectGolden("console_report.txt", r.out);
+  expectBytes("console_report.txt", r.out);
   EXPECT_EQ(printed(), "");
 }
 
@@ -127,19 +115,19 @@ TEST_F(EvaluatorRunTest, ListingAndReportOnThePrinter) {
   Outcome r = run("Juni\r\nJ");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, kPrompts);
-  expectGolden("printer_contest.prn", printed());
+  expectBytes("printer_contest.prn", printed());
 }
 
 TEST_F(EvaluatorRunTest, EmptyLog) {
   writeContest({});
   EXPECT_EQ(run("juni\nj").status, 0);
-  expectGolden("printer_empty.prn", printed());
+  expectBytes("printer_empty.prn", printed());
 }
 
 TEST_F(EvaluatorRunTest, FiftyLinesFillOnePageAndTotalOneHundredThousand) {
   writeContest(std::vector<std::string>(50, record("DL1ABC", "JO62QM", 2000)));
   EXPECT_EQ(run("juni\nj").status, 0);
-  expectGolden("printer_50_lines.prn", printed());
+  expectBytes("printer_50_lines.prn", printed());
 }
 
 TEST_F(EvaluatorRunTest, FiftyOneLinesCarryNineThousandNineHundredNinetyNine) {
@@ -148,14 +136,14 @@ TEST_F(EvaluatorRunTest, FiftyOneLinesCarryNineThousandNineHundredNinetyNine) {
   records.push_back(record("SP3XYZ", "JO82KJ", 1));
   writeContest(records);
   EXPECT_EQ(run("juni\nj").status, 0);
-  expectGolden("printer_51_lines.prn", printed());
+  expectBytes("printer_51_lines.prn", printed());
 }
 
 TEST_F(EvaluatorRunTest, DosFilesWithTheirEndMarkReportAsWithout) {
   writeContest(smallContest());
   const std::string plain = run("juni\nn").out;
-  writeBytes(dir / "juni.log", readBytes(dir / "juni.log") + "\x1a");
-  writeBytes(dir / "laender.dat", readBytes(dir / "laender.dat") + "\x1a");
+  writeFile(dir / "juni.log", readFile(dir / "juni.log") + "\x1a");
+  writeFile(dir / "laender.dat", readFile(dir / "laender.dat") + "\x1a");
   Outcome r = run("juni\nn");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, plain);
@@ -165,9 +153,9 @@ TEST_F(EvaluatorRunTest, DosFilesWithTheirEndMarkReportAsWithout) {
 // A country file of a Linux editor (UTF-8, LF) whose countries need two
 // records each: every country is listed once, where its first record stands.
 TEST_F(EvaluatorRunTest, CountryOfSeveralRecordsCountsOnceInAUtf8File) {
-  writeBytes(dir / "laender.dat",
-             "Deutschland\n2\nDK DL \n\xC3\x96sterreich\n2\nOE \nTschechien\n2\nOK \nDeutschland\n3\nY21 "
-             "\nTschechien\n2\nOL \n");
+  writeFile(dir / "laender.dat",
+            "Deutschland\n2\nDK DL \n\xC3\x96sterreich\n2\nOE \nTschechien\n2\nOK \nDeutschland\n3\nY21 "
+            "\nTschechien\n2\nOL \n");
   writeContest({record("DL1ABC", "JO62RN", 7), record("OK1KPA", "JO70FD", 274, false, 2),
                 record("Y21ABC", "JO62PL", 8, false, 3), record("OL5Z", "JO70AA", 300, false, 4),
                 record("OE3XMA", "JN88EF", 522, false, 5)});
@@ -180,10 +168,10 @@ TEST_F(EvaluatorRunTest, CountryOfSeveralRecordsCountsOnceInAUtf8File) {
 }
 
 TEST_F(EvaluatorRunTest, NameInAFolderOfOtherCase) {
-  testing::fs::create_directory(dir / "Kontest");
+  std::filesystem::create_directory(dir / "Kontest");
   writeContest(smallContest());
-  testing::fs::rename(dir / "juni.dat", dir / "Kontest" / "juni.dat");
-  testing::fs::rename(dir / "juni.log", dir / "Kontest" / "Juni.Log");
+  std::filesystem::rename(dir / "juni.dat", dir / "Kontest" / "juni.dat");
+  std::filesystem::rename(dir / "juni.log", dir / "Kontest" / "Juni.Log");
   Outcome r = run("kontest/juni\nn");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Datei: KONTEST/JUNI\n"), std::string::npos);
@@ -209,12 +197,12 @@ TEST_F(EvaluatorRunTest, MissingFilesEndWithStatusOneAndAGermanMessage) {
   };
   for (const Case& c : cases) {
     writeContest(smallContest());
-    testing::fs::rename(dir / c.missing, dir / "away");
+    std::filesystem::rename(dir / c.missing, dir / "away");
     Outcome r = run("juni\nn");
     EXPECT_EQ(r.status, 1) << c.missing;
     EXPECT_EQ(r.out, c.output) << c.missing;
     EXPECT_EQ(r.err, c.message) << c.missing;
-    testing::fs::rename(dir / "away", dir / c.missing);
+    std::filesystem::rename(dir / "away", dir / c.missing);
   }
 }
 

@@ -3,18 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include "evaluator_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace evaluator {
 namespace {
 
-class LogReaderTest : public testing::TempFolder {};
+class LogReaderTest : public ::testing::Test {
+ protected:
+  test_support::ScratchDir dir{"evaluator"};
+};
 
 TEST_F(LogReaderTest, ReadsEitherLineEndAndCutsLongLines) {
   // A line longer than the reader's block crosses several reads.
   const std::string huge(300000, 'q');
-  testing::writeBytes(dir / "a.log", "one\r\ntwo\n\r\n" + std::string(79, 'x') + "\r\r\n" + huge + "\r\n" +
-                                         std::string(81, 'y') + "\nlast");
+  test_support::writeFile(dir / "a.log", "one\r\ntwo\n\r\n" + std::string(79, 'x') + "\r\r\n" + huge +
+                                             "\r\n" + std::string(81, 'y') + "\nlast");
   LogReader reader((dir / "a.log").string());
   std::vector<std::string> lines;
   std::string_view line;
@@ -39,7 +42,7 @@ TEST_F(LogReaderTest, EndOfFileMarkEndsTheLog) {
       {block + "\r\n\x1a", {block.substr(0, 80)}},
   };
   for (const Case& c : cases) {
-    testing::writeBytes(dir / "mark.log", c.bytes);
+    test_support::writeFile(dir / "mark.log", c.bytes);
     LogReader reader((dir / "mark.log").string());
     std::vector<std::string> lines;
     std::string_view line;
@@ -50,7 +53,7 @@ TEST_F(LogReaderTest, EndOfFileMarkEndsTheLog) {
 }
 
 TEST_F(LogReaderTest, EmptyFileHasNoLines) {
-  testing::writeBytes(dir / "empty.log", "");
+  test_support::writeFile(dir / "empty.log", "");
   LogReader reader((dir / "empty.log").string());
   std::string_view line;
   EXPECT_FALSE(reader.nextLine(line, 80));

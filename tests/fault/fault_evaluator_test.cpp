@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <string>
 
-#include "tests/e2e/scratch_dir.h"
-#include "tests/e2e/vterm_pty.h"
 #include "tests/fault/fault_run.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/vterm_pty.h"
 
 namespace fault {
 namespace {
@@ -24,27 +24,27 @@ struct Case {
 
 // The sample contest under lower-case names, which the evaluator finds from
 // the upper-cased name it makes of what is typed.
-void copySampleContest(const e2e::ScratchDir& dir) {
+void copySampleContest(const test_support::ScratchDir& dir) {
   const fs::path data = fs::path(TARVIK_SOURCE_DIR) / "data";
   for (const char* name : {"laender.dat", "beispiel.dat", "beispiel.log"}) {
-    e2e::writeFile(dir / name, e2e::readFile(data / name));
+    test_support::writeFile(dir / name, test_support::readFile(data / name));
   }
 }
 
 Outcome runEvaluator(const Case& c, const Injection& injection) {
-  e2e::ScratchDir dir, traceDir;
+  test_support::ScratchDir dir, traceDir;
   copySampleContest(dir);
   Outcome outcome;
   outcome.folder = fs::canonical(dir.path());
   outcome.before = snapshot(dir.path());
-  e2e::SpawnOptions options;
+  test_support::SpawnOptions options;
   // The shell pipes the answers in and gives way to the evaluator.
   options.argv = {"/bin/sh", "-c", "printf '%s' \"$1\" | exec \"$0\"", TARVIK_EVALUATOR,
                   std::string("beispiel\n") + c.printerAnswer};
   options.workDir = dir.path().string();
   options.env = faultEnv(dir, traceDir / "trace", injection);
   options.env.emplace_back("TARVIK_PRINTER", "file:" + (dir / "drucker.prn").string());
-  e2e::PipedResult result = e2e::runPiped(options, 10s);
+  test_support::PipedResult result = test_support::runPiped(options, 10s);
   outcome.status = result.status;
   outcome.message = result.err;
   if (result.status == -1) outcome.driverError = "the evaluator hung; it wrote:\n" + result.out;

@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "tests/e2e/logger_fixture.h"
-#include "tests/e2e/scratch_dir.h"
-#include "tests/e2e/vterm_pty.h"
 #include "tests/fault/fault_run.h"
 #include "tests/support/record.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/vterm_pty.h"
 
 namespace fault {
 namespace {
 
 using namespace std::chrono_literals;
-using e2e::VtermPty;
-namespace keys = e2e::keys;
+using test_support::VtermPty;
+namespace keys = test_support::keys;
 
 constexpr auto kStepTimeout = 10s;
 constexpr int kCallRow = 8, kSentRow = 13, kReceivedRow = 14, kLocatorRow = 16;
@@ -107,7 +107,7 @@ std::string screenText(const VtermPty& pty) {
 
 struct Scene {
   const char* name;
-  std::function<void(const e2e::ScratchDir&)> prepare;
+  std::function<void(const test_support::ScratchDir&)> prepare;
   std::function<std::vector<Step>()> steps;
 };
 
@@ -129,7 +129,7 @@ void drive(VtermPty& pty, const std::vector<Step>& steps, const fs::path& trace,
 }
 
 Outcome runLogger(const Scene& scene, const Injection& injection) {
-  e2e::ScratchDir dir, traceDir;
+  test_support::ScratchDir dir, traceDir;
   scene.prepare(dir);
   Outcome outcome;
   outcome.folder = fs::canonical(dir.path());
@@ -148,7 +148,7 @@ Outcome runLogger(const Scene& scene, const Injection& injection) {
 }
 
 const Scene kScenes[] = {
-    {"NewContest", [](const e2e::ScratchDir&) {},
+    {"NewContest", [](const test_support::ScratchDir&) {},
      [] {
        std::vector<Step> steps = dialogSteps(true);
        steps.push_back(quitAtForm());
@@ -157,9 +157,9 @@ const Scene kScenes[] = {
     // A commit cut short: the log holds a record the station file does not
     // count, its line without the line end.
     {"Resume",
-     [](const e2e::ScratchDir& dir) {
-       e2e::writeFile(dir / "juni.log", kTitle + kRecord1 + kRecord2);
-       e2e::writeFile(dir / "juni.dat", stationFile(1, 0));
+     [](const test_support::ScratchDir& dir) {
+       test_support::writeFile(dir / "juni.log", kTitle + kRecord1 + kRecord2);
+       test_support::writeFile(dir / "juni.dat", stationFile(1, 0));
      },
      [] {
        std::vector<Step> steps = dialogSteps(false);
@@ -167,9 +167,9 @@ const Scene kScenes[] = {
        return steps;
      }},
     {"Commit",
-     [](const e2e::ScratchDir& dir) {
-       e2e::writeFile(dir / "juni.log", kTitle + kRecord1 + kRecord2 + "\r\n");
-       e2e::writeFile(dir / "juni.dat", stationFile(2, 7));
+     [](const test_support::ScratchDir& dir) {
+       test_support::writeFile(dir / "juni.log", kTitle + kRecord1 + kRecord2 + "\r\n");
+       test_support::writeFile(dir / "juni.dat", stationFile(2, 7));
      },
      commitSteps},
 };
@@ -181,7 +181,7 @@ const Scene kScenes[] = {
 TEST(LoggerFaultAfterCrash, ACommitNeverWritesThroughALeftOverSecondName) {
   const Scene& commit = kScenes[2];
   const Scene afterCrash{"AfterCrash",
-                         [](const e2e::ScratchDir& dir) {
+                         [](const test_support::ScratchDir& dir) {
                            kScenes[2].prepare(dir);
                            fs::create_hard_link(dir / "juni.dat", dir / "juni.dat.tmp");
                          },

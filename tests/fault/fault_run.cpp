@@ -94,7 +94,8 @@ void checkFaultedRun(const Outcome& run, const Outcome& clean, long n, int err) 
 
 }  // namespace
 
-e2e::Env faultEnv(const e2e::ScratchDir& dir, const fs::path& trace, const Injection& injection) {
+test_support::Env faultEnv(const test_support::ScratchDir& dir, const fs::path& trace,
+                           const Injection& injection) {
   return {{"LD_PRELOAD", TARVIK_FAULT_PRELOAD},
           {"TARVIK_FAULT_DIR", dir.path().string()},
           {"TARVIK_FAULT_AT", std::to_string(injection.at)},
@@ -121,7 +122,8 @@ std::vector<TraceEntry> readTrace(const fs::path& trace, const fs::path& folder)
 Snapshot snapshot(const fs::path& dir) {
   Snapshot files;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.is_regular_file()) files[entry.path().filename().string()] = e2e::readFile(entry.path());
+    if (entry.is_regular_file())
+      files[entry.path().filename().string()] = test_support::readFile(entry.path());
   }
   return files;
 }

@@ -14,7 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/e2e/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/vterm_pty.h"
 
 namespace fault {
 
@@ -35,7 +36,8 @@ struct TraceEntry {
 };
 
 // The injector's settings for a program run in `dir`, tracing into `trace`.
-e2e::Env faultEnv(const e2e::ScratchDir& dir, const fs::path& trace, const Injection& injection);
+test_support::Env faultEnv(const test_support::ScratchDir& dir, const fs::path& trace,
+                           const Injection& injection);
 
 std::vector<TraceEntry> readTrace(const fs::path& trace, const fs::path& folder);
 

@@ -5,19 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "logger/locator.h"
-#include "units/console/headless_backend.h"
+#include "tests/support/form_fixture.h"
 
 namespace logger {
 namespace {
 
-class ClassifyTest : public ::testing::Test {
+class ClassifyTest : public test_support::FormFixture {
  protected:
-  units::HeadlessBackend backend;
-  units::Console con{backend};
-  LoggerState st;
-
   void SetUp() override {
-    con.setWindow(2, 2, 79, 23);
+    FormFixture::SetUp();
     st.serialText = "007";
     Position own = locatorToPosition("JO62QM");
     st.ownLongitude = own.longitude;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "logger/entry_form.h"
 #include "units/console/headless_backend.h"
 
 namespace logger {
@@ -47,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ClockTest, LocalTimeShownUnchangedAndOnlyWhenTheMinuteChanges) {
   units::HeadlessBackend backend;
   units::Console con(backend);
-  con.setWindow(2, 2, 79, 23);
+  con.setWindow(kFormWindow);
   LoggerState st;
   backend.setTime({2026, 9, 5, 7, 4, 10});
   updateClock(con, st);

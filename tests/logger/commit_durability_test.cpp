@@ -23,7 +23,7 @@ namespace logger {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::readFile;
+using test_support::readFile;
 
 struct Step {
   units::FileOp op;

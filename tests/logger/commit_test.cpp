@@ -3,19 +3,19 @@
 // repeated commits, the printer echo and a full table.
 #include "logger/commit.h"
 
-#include "../golden.h"
 #include "contest/contest_files.h"
 #include "logger/classify.h"
 #include "logger/clock.h"
 #include "logger/entry_form.h"
 #include "logger/locator.h"
 #include "logger_fixture.h"
+#include "tests/support/golden.h"
 #include "units/printer/printer.h"
 
 namespace logger {
 namespace {
 
-using testing::readFile;
+using test_support::readFile;
 
 class CommitTest : public testing::ContestFixture {
  protected:

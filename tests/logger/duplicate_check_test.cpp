@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/form_fixture.h"
 #include "tests/support/record.h"
-#include "units/console/headless_backend.h"
 
 namespace logger {
 namespace {
@@ -35,14 +35,10 @@ TEST(SuffixTest, RemovesSlashAndOneOrTwoCharacters) {
   for (const auto& [call, key] : cases) EXPECT_EQ(removeCallSuffix(call), key) << call;
 }
 
-class DuplicateTest : public ::testing::Test {
+class DuplicateTest : public test_support::FormFixture {
  protected:
-  units::HeadlessBackend backend;
-  units::Console con{backend};
-  LoggerState st;
-
   void SetUp() override {
-    con.setWindow(2, 2, 79, 23);
+    FormFixture::SetUp();
     st.logTable.capacity = 10;
     st.logTable.entries = {record("DL1ABC"),
                            record("OK1XYZ/P"),

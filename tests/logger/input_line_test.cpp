@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "units/console/headless_backend.h"
+#include "tests/support/form_fixture.h"
+#include "tests/support/scratch_dir.h"
 #include "units/printer/printer.h"
 
 namespace logger {
@@ -14,14 +15,10 @@ namespace {
 
 using units::Key;
 
-class InputLineTest : public ::testing::Test {
+class InputLineTest : public test_support::FormFixture {
  protected:
-  units::HeadlessBackend backend;
-  units::Console con{backend};
-  LoggerState st;
-
   void SetUp() override {
-    con.setWindow(2, 2, 79, 23);
+    FormFixture::SetUp();
     con.moveCursor(17, 20);
   }
 
@@ -50,7 +47,8 @@ TEST_P(InputLineTableTest, ReadsOneItem) {
   EXPECT_EQ(con.cursorShape(), units::kCursorHidden);
 }
 
-const Key kEnter = Key::plain(13), kEsc = Key::plain(27), kBs = Key::plain(8);
+const Key kEnter = Key::plain(units::control::kEnter), kEsc = Key::plain(units::control::kEsc),
+          kBs = Key::plain(units::control::kBackspace);
 constexpr auto P = [](char c) { return Key::plain(static_cast<std::uint8_t>(c)); };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(InputLineTest, BackspaceToEmptyPutsTheCursorAtTheFieldStart) {
   backend.pushText("ab\b\b");
-  backend.pushKey(Key::plain(13));
+  backend.pushKey(kEnter);
   readInputLine(con, st);
   EXPECT_EQ(st.inputLine, "");
   EXPECT_EQ(con.cursorColumn(), 17);
@@ -91,7 +89,8 @@ TEST_F(InputLineTest, BackspaceToEmptyPutsTheCursorAtTheFieldStart) {
 
 class PrinterToggleTest : public InputLineTest {
  protected:
-  std::string path = ::testing::TempDir() + "printer_toggle.out";
+  test_support::ScratchDir dir{"printer-toggle"};
+  std::string path = dir.file("printer.out");
   void start(const char* status) {
     setenv("TARVIK_PRINTER", ("file:" + path).c_str(), 1);
     if (status != nullptr) {

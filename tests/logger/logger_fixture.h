@@ -6,9 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "contest/contest_files.h"
@@ -18,34 +16,23 @@
 #include "logger/entry_form.h"
 #include "logger/locator.h"
 #include "logger/logger_state.h"
+#include "tests/support/scratch_dir.h"
 #include "units/console/headless_backend.h"
 #include "units/printer/printer.h"
 
 namespace logger::testing {
-
-inline std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-inline void writeFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class LoggerFixture : public ::testing::Test {
  protected:
   units::HeadlessBackend backend;
   units::Console con{backend};
   LoggerState st;
-  std::filesystem::path dir;
+  test_support::ScratchDir scratch{"logger"};
+  std::filesystem::path dir = scratch.path();
   std::filesystem::path printerPath;
   std::unique_ptr<units::PrinterGuard> printer;
 
   void SetUp() override {
-    char pattern[] = "/tmp/tarvik-logger-XXXXXX";
-    dir = mkdtemp(pattern);
     printerPath = dir / "printer.out";
     usePrinterStatus(nullptr);
   }
@@ -54,7 +41,6 @@ class LoggerFixture : public ::testing::Test {
     printer.reset();
     unsetenv("TARVIK_PRINTER");
     unsetenv("TARVIK_PRINTER_STATUS");
-    std::filesystem::remove_all(dir);
   }
 
   // Restarts the printer unit on a file printer reporting `status` (null: on line).

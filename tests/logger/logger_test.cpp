@@ -3,9 +3,9 @@
 // handling of F1, F5 and Alt+F10 after typed text.
 #include "logger/logger.h"
 
-#include "../golden.h"
 #include "logger/entry_form.h"
 #include "logger_fixture.h"
+#include "tests/support/golden.h"
 #include "units/console/headless_backend.h"
 #include "units/console/screen_unit.h"
 #include "units/text/fatal_error.h"
@@ -13,7 +13,7 @@
 namespace logger {
 namespace {
 
-using testing::readFile;
+using test_support::readFile;
 using units::Key;
 
 // Records the screen at every present, to look at what the operator saw.

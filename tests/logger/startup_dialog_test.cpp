@@ -2,23 +2,23 @@
 // answers' folding and the questions for printer and universal time.
 #include "logger/startup_dialog.h"
 
-#include "../golden.h"
 #include "contest/contest_files.h"
 #include "logger/clock.h"
 #include "logger_fixture.h"
+#include "tests/support/golden.h"
 #include "units/console/screen_unit.h"
 
 namespace logger {
 namespace {
 
-using testing::readFile;
-using testing::writeFile;
+using test_support::readFile;
+using test_support::writeFile;
 
 class StartupDialogTest : public testing::LoggerFixture {
  protected:
   void SetUp() override {
     LoggerFixture::SetUp();
-    con.setTextColour(6);
+    con.setTextColour(units::DosColour::Brown);
     units::explodeScreen(con, "1");
   }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "contest/contest_files.h"
-#include "tests/e2e/scratch_dir.h"
+#include "tests/support/scratch_dir.h"
 #include "units/text/fatal_error.h"
 
 namespace soak {
@@ -35,7 +35,7 @@ inline testing::AssertionResult contestFilesConsistent(const std::filesystem::pa
                                                        const std::string& name, int* records = nullptr) {
   const std::string stationFile = (dir / (name + ".dat")).string(),
                     logFile = (dir / (name + ".log")).string();
-  const std::string log = e2e::readFile(logFile);
+  const std::string log = test_support::readFile(logFile);
   if (!log.ends_with("\r\n")) return testing::AssertionFailure() << "the log does not end in CR LF:\n" << log;
   const std::vector<std::string> lines = logRecords(log);
   contest::StationData stationData;
@@ -58,7 +58,7 @@ inline testing::AssertionResult contestFilesConsistent(const std::filesystem::pa
            << "station file counts " << load.storedCount << " contacts and " << stationData.score
            << " points, the log holds " << count << " records worth " << sum << " points (" << load.adopted
            << " taken in)\n"
-           << e2e::readFile(stationFile) << log;
+           << test_support::readFile(stationFile) << log;
   }
   for (int k = 0; k < count; ++k) {
     if (table.entries[static_cast<std::size_t>(k)] != lines[static_cast<std::size_t>(k)])

@@ -40,7 +40,7 @@ std::uint32_t soakSeed() {
 
 class SoakTest : public e2e::LoggerTest {
  protected:
-  e2e::Env sanitizerEnv() const {
+  test_support::Env sanitizerEnv() const {
     return {{"ASAN_OPTIONS", "detect_leaks=1:log_path=" + (dir / "asan").string()},
             {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1:log_path=" + (dir / "ubsan").string()}};
   }
@@ -50,7 +50,7 @@ class SoakTest : public e2e::LoggerTest {
     std::string out;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
       const std::string name = entry.path().filename().string();
-      if (name.starts_with("asan") || name.starts_with("ubsan")) out += e2e::readFile(entry.path());
+      if (name.starts_with("asan") || name.starts_with("ubsan")) out += test_support::readFile(entry.path());
     }
     return out;
   }
@@ -133,7 +133,7 @@ TEST_F(SoakTest, RandomKeysAndResizesLeaveTheLoggerWhole) {
   ASSERT_NO_FATAL_FAILURE(feed("\r#@#@"));
   ASSERT_TRUE(pty->waitForTextAt(18, 21, "#@#@", 60s));
   EXPECT_TRUE(showsForm());
-  pty->write(e2e::keys::kAltF10);
+  pty->write(test_support::keys::kAltF10);
   EXPECT_EQ(pty->waitExit(30s), 0);
   expectTerminalRestored();
   EXPECT_EQ(sanitizerReports(), "");

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/scratch_dir.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
@@ -17,19 +18,16 @@ namespace fs = std::filesystem;
 
 class CaseInsensitivePathTest : public ::testing::Test {
  protected:
-  std::string dir;
+  test_support::ScratchDir scratch{"case"};
+  std::string dir = scratch.path().string();
 
   void SetUp() override {
-    char name[] = "/tmp/tarvik-case-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir = name;
     fs::create_directories(dir + "/Kontest/Juni");
     for (const char* file : {"Kontest/Juni/juni.dat", "Kontest/Juni/JUNI.LOG", "Kontest/prüfung.dat",
                              "both.dat", "BOTH.DAT", "Twice.dat", "twice.DAT"}) {
       std::ofstream(dir + "/" + file) << "x";
     }
   }
-  void TearDown() override { fs::remove_all(dir); }
 };
 
 TEST_F(CaseInsensitivePathTest, ResolvesEachComponent) {

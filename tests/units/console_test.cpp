@@ -22,8 +22,8 @@ class ConsoleTest : public ::testing::Test {
 
 TEST_F(ConsoleTest, WritesAtTheCursorInTheCurrentAttribute) {
   con.moveCursor(10, 3);
-  con.setTextColour(14);
-  con.setBackground(1);
+  con.setTextColour(DosColour::Yellow);
+  con.setBackground(DosColour::Blue);
   con.write("Tarvik");
   EXPECT_EQ(cells(10, 3, 6), "Tarvik");
   EXPECT_EQ(con.screen().at(10, 3).attr, 0x1E);
@@ -43,7 +43,7 @@ class ConsoleControlTest : public ConsoleTest, public ::testing::WithParamInterf
 
 TEST_P(ConsoleControlTest, ControlCharactersMoveTheCursor) {
   const ControlCase& c = GetParam();
-  con.setWindow(5, 5, 14, 9);
+  con.setWindow({5, 5, 14, 9});
   con.write(c.text);
   EXPECT_EQ(con.cursorColumn(), c.column);
   EXPECT_EQ(con.cursorRow(), c.row);
@@ -70,7 +70,7 @@ TEST_F(ConsoleTest, BellSoundsThroughTheBackend) {
 }
 
 TEST_F(ConsoleTest, LastCellOfTheWindowScrollsItUp) {
-  con.setWindow(2, 2, 4, 3);
+  con.setWindow({2, 2, 4, 3});
   con.write("abcdef");
   // "abc" scrolled out of the window, "def" on its top row, a blank row below.
   EXPECT_EQ(cells(2, 2, 3), "def");
@@ -82,15 +82,15 @@ TEST_F(ConsoleTest, LastCellOfTheWindowScrollsItUp) {
 }
 
 TEST_F(ConsoleTest, ScrollingBlanksTheNewRowInTheCurrentAttribute) {
-  con.setWindow(1, 24, 80, 25);
-  con.setTextColour(4);
+  con.setWindow({1, 24, 80, 25});
+  con.setTextColour(DosColour::Red);
   con.write("\n\n");
   EXPECT_EQ(con.screen().at(1, 25).attr, 0x04);
   EXPECT_EQ(con.screen().at(1, 24).attr, 0x07);
 }
 
 struct WindowCase {
-  int left, top, right, bottom;
+  Rect window;
   bool valid;
 };
 
@@ -98,23 +98,24 @@ class ConsoleWindowTest : public ConsoleTest, public ::testing::WithParamInterfa
 
 TEST_P(ConsoleWindowTest, InvalidWindowsAreIgnored) {
   const WindowCase& c = GetParam();
-  con.setWindow(2, 2, 79, 23);
+  const Rect before{2, 2, 79, 23};
+  con.setWindow(before);
   con.moveCursor(5, 5);
-  con.setWindow(c.left, c.top, c.right, c.bottom);
-  EXPECT_EQ(con.windowLeft(), c.valid ? c.left : 2);
-  EXPECT_EQ(con.windowBottom(), c.valid ? c.bottom : 23);
+  con.setWindow(c.window);
+  EXPECT_EQ(con.window(), c.valid ? c.window : before);
   // A valid window puts the cursor at its top-left; an invalid one leaves it.
   EXPECT_EQ(con.cursorColumn(), c.valid ? 1 : 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ConsoleWindowTest,
-                         ::testing::Values(WindowCase{1, 1, 80, 25, true}, WindowCase{40, 12, 40, 12, true},
-                                           WindowCase{0, 1, 80, 25, false}, WindowCase{1, 1, 81, 25, false},
-                                           WindowCase{1, 1, 80, 26, false}, WindowCase{10, 5, 9, 6, false},
-                                           WindowCase{10, 5, 12, 4, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConsoleWindowTest,
+    ::testing::Values(WindowCase{{1, 1, 80, 25}, true}, WindowCase{{40, 12, 40, 12}, true},
+                      WindowCase{{0, 1, 80, 25}, false}, WindowCase{{1, 1, 81, 25}, false},
+                      WindowCase{{1, 1, 80, 26}, false}, WindowCase{{10, 5, 9, 6}, false},
+                      WindowCase{{10, 5, 12, 4}, false}));
 
 TEST_F(ConsoleTest, PositionsAreRelativeToTheWindow) {
-  con.setWindow(2, 2, 79, 23);
+  con.setWindow({2, 2, 79, 23});
   con.moveCursor(6, 2);
   con.write("x");
   EXPECT_EQ(con.screen().at(7, 3).ch, 'x');
@@ -128,7 +129,7 @@ TEST_F(ConsoleTest, PositionsAreRelativeToTheWindow) {
 
 TEST_F(ConsoleTest, ClearToLineEndStopsAtTheWindowEdge) {
   con.write(std::string(80, 'x'));
-  con.setWindow(1, 1, 40, 25);
+  con.setWindow({1, 1, 40, 25});
   con.moveCursor(30, 1);
   con.clearToLineEnd();
   EXPECT_EQ(con.rowText(1), std::string(29, 'x') + std::string(11, ' ') + std::string(40, 'x'));
@@ -151,14 +152,18 @@ TEST_P(ConsoleAttrTest, AttributeOperations) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConsoleAttrTest,
-    ::testing::Values(AttrCase{0x10, [](Console& c) { c.setTextColour(6); }, 0x16},
-                      AttrCase{0x96, [](Console& c) { c.setTextColour(6); }, 0x16},   // blink cleared
-                      AttrCase{0x70, [](Console& c) { c.setTextColour(16); }, 0xF0},  // title prompt
-                      AttrCase{0x00, [](Console& c) { c.setTextColour(140); }, 0x8C},
-                      AttrCase{0x8C, [](Console& c) { c.setBackground(9); }, 0x9C},  // mod 8
-                      AttrCase{0x06, [](Console& c) { c.highIntensity(); }, 0x0E},
-                      AttrCase{0x8E, [](Console& c) { c.lowIntensity(); }, 0x86},
-                      AttrCase{0x4E, [](Console& c) { c.normalAttribute(); }, 0x07}));
+    ::testing::Values(
+        AttrCase{0x10, [](Console& c) { c.setTextColour(DosColour::Brown); }, 0x16},
+        AttrCase{0x96, [](Console& c) { c.setTextColour(DosColour::Brown); }, 0x16},  // blink cleared
+        AttrCase{0x70, [](Console& c) { c.setTextColour(DosColour::Black | DosColour::Blink); }, 0xF0},
+        AttrCase{0x00, [](Console& c) { c.setTextColour(DosColour::LightRed | DosColour::Blink); }, 0x8C},
+        // Any value of 16 or more blinks in its value mod 16.
+        AttrCase{0x70, [](Console& c) { c.setTextColour(static_cast<DosColour>(16)); }, 0xF0},
+        AttrCase{0x00, [](Console& c) { c.setTextColour(static_cast<DosColour>(16 + 12)); }, 0x8C},
+        AttrCase{0x8C, [](Console& c) { c.setBackground(DosColour::LightBlue); }, 0x9C},  // mod 8
+        AttrCase{0x06, [](Console& c) { c.highIntensity(); }, 0x0E},
+        AttrCase{0x8E, [](Console& c) { c.lowIntensity(); }, 0x86},
+        AttrCase{0x4E, [](Console& c) { c.normalAttribute(); }, 0x07}));
 
 TEST_F(ConsoleTest, ExtendedKeyGivesZeroThenItsScanCode) {
   backend.pushExtended(scan::kAltF10);
@@ -218,8 +223,8 @@ TEST_F(ConsoleTest, ReadLineEchoesAndErases) {
 }
 
 TEST_F(ConsoleTest, TextModeResetsWindowAndAttribute) {
-  con.setWindow(2, 2, 10, 10);
-  con.setTextColour(14);
+  con.setWindow({2, 2, 10, 10});
+  con.setTextColour(DosColour::Yellow);
   con.write("x");
   con.setTextMode(3);
   EXPECT_EQ(con.windowRight(), 80);

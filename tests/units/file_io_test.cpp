@@ -11,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
@@ -18,31 +19,18 @@ namespace units {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::readFile;
+using test_support::writeFile;
 
 class FileIoTest : public ::testing::Test {
  protected:
-  std::string dir;
+  test_support::ScratchDir scratch{"file-io"};
+  std::string dir = scratch.path().string();
 
-  void SetUp() override {
-    char name[] = "/tmp/tarvik-file-io-XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir = name;
-  }
-  void TearDown() override {
-    setFileFaultInjector(nullptr);
-    fs::remove_all(dir);
-  }
+  void TearDown() override { setFileFaultInjector(nullptr); }
 
   std::string path(const std::string& name) const { return dir + "/" + name; }
 
-  static void put(const std::string& file, std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  static std::string contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
   std::vector<std::string> entries() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -69,7 +57,7 @@ TEST_F(FileIoTest, ReadsLinesWithEitherLineEnd) {
       {"cr\rinside\r\n", {"cr\rinside"}},
   };
   for (const Case& c : cases) {
-    put(path("f"), c.bytes);
+    writeFile(path("f"), c.bytes);
     EXPECT_EQ(readLines(path("f")), c.lines) << c.bytes;
   }
 }
@@ -81,7 +69,7 @@ TEST_F(FileIoTest, ReadFailuresThrowWithTheFileName) {
   } catch (const FatalError& e) {
     EXPECT_NE(std::string(e.what()).find(path("fehlt.log")), std::string::npos) << e.what();
   }
-  put(path("f"), "a\r\n");
+  writeFile(path("f"), "a\r\n");
   failAt(FileOp::Read);
   EXPECT_THROW(readLines(path("f")), FatalError);
 }
@@ -89,7 +77,7 @@ TEST_F(FileIoTest, ReadFailuresThrowWithTheFileName) {
 // Only a missing file is "no": a file that is there but cannot be opened or
 // closed must not pass for a contest that does not exist yet.
 TEST_F(FileIoTest, TellsWhetherAFileCanBeOpened) {
-  put(path("da"), "x");
+  writeFile(path("da"), "x");
   EXPECT_TRUE(canOpenForReading(path("da")));
   EXPECT_FALSE(canOpenForReading(path("fehlt")));
   EXPECT_FALSE(canOpenForReading(path("fehlt/da")));
@@ -112,11 +100,11 @@ TEST_F(FileIoTest, Cp437PathsReachTheFileSystemAsUtf8AndMessagesKeepThem) {
 }
 
 TEST_F(FileIoTest, ReplacesAFileWholeAndLeavesNoTemporaryFile) {
-  put(path("s.dat"), "alt\r\n");
+  writeFile(path("s.dat"), "alt\r\n");
   replaceFileAtomically(path("s.dat"), "neu\r\nneu\r\n");
-  EXPECT_EQ(contents(path("s.dat")), "neu\r\nneu\r\n");
+  EXPECT_EQ(readFile(path("s.dat")), "neu\r\nneu\r\n");
   replaceFileAtomically(path("neu.dat"), "x");
-  EXPECT_EQ(contents(path("neu.dat")), "x");
+  EXPECT_EQ(readFile(path("neu.dat")), "x");
   EXPECT_EQ(entries().size(), 2u);
   EXPECT_THROW(replaceFileAtomically(path("fehlt/s.dat"), "x"), FatalError);
 }
@@ -136,29 +124,29 @@ TEST_F(FileIoTest, ReplaceFlushesBeforeAndAfterTheRename) {
 
 TEST_F(FileIoTest, AFailedReplaceBeforeTheRenameKeepsTheOldFile) {
   for (FileOp op : {FileOp::Open, FileOp::Write, FileOp::Fsync, FileOp::Close, FileOp::Rename}) {
-    put(path("s.dat"), "alt\r\n");
+    writeFile(path("s.dat"), "alt\r\n");
     failAt(op);
     EXPECT_THROW(replaceFileAtomically(path("s.dat"), "neuer Inhalt\r\n"), FatalError)
         << static_cast<int>(op);
     setFileFaultInjector(nullptr);
-    EXPECT_EQ(contents(path("s.dat")), "alt\r\n") << static_cast<int>(op);
+    EXPECT_EQ(readFile(path("s.dat")), "alt\r\n") << static_cast<int>(op);
     EXPECT_EQ(entries(), std::vector<std::string>{"s.dat"}) << static_cast<int>(op);
   }
 }
 
 TEST_F(FileIoTest, AFailedFolderFlushAfterTheRenameLeavesTheWholeNewFile) {
-  put(path("s.dat"), "alt\r\n");
+  writeFile(path("s.dat"), "alt\r\n");
   failAt(FileOp::FsyncDir);
   EXPECT_THROW(replaceFileAtomically(path("s.dat"), "neu\r\n"), FatalError);
-  EXPECT_EQ(contents(path("s.dat")), "neu\r\n");
+  EXPECT_EQ(readFile(path("s.dat")), "neu\r\n");
   EXPECT_EQ(entries(), std::vector<std::string>{"s.dat"});
 }
 
 TEST_F(FileIoTest, AppendsToAnExistingFileOnly) {
-  put(path("l.log"), "Titel\r\n");
+  writeFile(path("l.log"), "Titel\r\n");
   appendDurably(path("l.log"), "eins\r\n");
   appendDurably(path("l.log"), "zwei\r\n");
-  EXPECT_EQ(contents(path("l.log")), "Titel\r\neins\r\nzwei\r\n");
+  EXPECT_EQ(readFile(path("l.log")), "Titel\r\neins\r\nzwei\r\n");
   EXPECT_THROW(appendDurably(path("fehlt.log"), "x\r\n"), FatalError);
   EXPECT_FALSE(fs::exists(path("fehlt.log")));
 }
@@ -166,19 +154,19 @@ TEST_F(FileIoTest, AppendsToAnExistingFileOnly) {
 // A Write fault writes half the record first, so this also shows the cut back.
 TEST_F(FileIoTest, AFailedAppendLeavesNoPartOfTheRecord) {
   for (FileOp op : {FileOp::Open, FileOp::Write, FileOp::Fsync, FileOp::Close}) {
-    put(path("l.log"), "Titel\r\neins\r\n");
+    writeFile(path("l.log"), "Titel\r\neins\r\n");
     failAt(op);
     EXPECT_THROW(appendDurably(path("l.log"), "zwei und mehr\r\n"), FatalError) << static_cast<int>(op);
     setFileFaultInjector(nullptr);
-    EXPECT_EQ(contents(path("l.log")), "Titel\r\neins\r\n") << static_cast<int>(op);
+    EXPECT_EQ(readFile(path("l.log")), "Titel\r\neins\r\n") << static_cast<int>(op);
   }
 }
 
 TEST_F(FileIoTest, CreatesOnlyANewFile) {
   createFileDurably(path("n.log"), "Titel\r\n");
-  EXPECT_EQ(contents(path("n.log")), "Titel\r\n");
+  EXPECT_EQ(readFile(path("n.log")), "Titel\r\n");
   EXPECT_THROW(createFileDurably(path("n.log"), "anders\r\n"), FatalError);
-  EXPECT_EQ(contents(path("n.log")), "Titel\r\n");
+  EXPECT_EQ(readFile(path("n.log")), "Titel\r\n");
 }
 
 TEST_F(FileIoTest, ACreatedFileIsNeverSeenIncomplete) {
@@ -205,7 +193,7 @@ TEST_F(FileIoTest, AFailedCreateLeavesNoFile) {
 }
 
 TEST_F(FileIoTest, MessagesAreGermanWithTheSystemReason) {
-  put(path("l.log"), "");
+  writeFile(path("l.log"), "");
   failAt(FileOp::Write);
   try {
     appendDurably(path("l.log"), "x\r\n");

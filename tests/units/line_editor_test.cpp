@@ -32,10 +32,10 @@ class RecordingBackend : public HeadlessBackend {
 constexpr Key kLeft = Key::extended(scan::kLeft);
 constexpr Key kRight = Key::extended(scan::kRight);
 constexpr Key kDel = Key::extended(scan::kDel);
-constexpr Key kBackspace = Key::plain(8);
-constexpr Key kCtrlY = Key::plain(25);
-constexpr Key kEsc = Key::plain(27);
-constexpr Key kEnter = Key::plain(13);
+constexpr Key kBackspace = Key::plain(control::kBackspace);
+constexpr Key kCtrlY = Key::plain(control::kCtrlY);
+constexpr Key kEsc = Key::plain(control::kEsc);
+constexpr Key kEnter = Key::plain(control::kEnter);
 
 class LineEditorTest : public ::testing::Test {
  protected:
@@ -116,9 +116,9 @@ TEST_F(LineEditorTest, RedrawsTheFieldAfterEveryKey) {
 TEST_F(LineEditorTest, WorksInsideAWindowInTheCallersColours) {
   con.moveCursor(1, 5);
   con.write(std::string(kColumns, '#'));
-  con.setWindow(21, 3, 60, 10);
-  con.setTextColour(14);
-  con.setBackground(1);
+  con.setWindow({21, 3, 60, 10});
+  con.setTextColour(DosColour::Yellow);
+  con.setBackground(DosColour::Blue);
   con.moveCursor(5, 3);  // absolute (25, 5)
   backend.pushText("AB\r");
   EXPECT_EQ(editLine(con, ""), "AB");

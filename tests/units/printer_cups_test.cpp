@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
 #include "units/printer/printer.h"
 
 namespace units {
@@ -32,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using test_support::readFile;
 
 constexpr auto kDeadline = std::chrono::seconds(10);
 constexpr const char* kQueue = "tarviktest";
@@ -106,11 +108,6 @@ int waitChild(pid_t pid, Clock::time_point deadline) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class CupsPrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -119,9 +116,6 @@ class CupsPrinterTest : public ::testing::Test {
       if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " missing (Debian packages cups, cups-client)";
     }
     if (cupsHandle() == nullptr) GTEST_SKIP() << "libcups.so.2 missing (Debian package libcups2)";
-    char tmpl[] = "/tmp/tarvik-cups-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     // cupsd runs its backends as another user, who must reach the spool.
     fs::permissions(dir_, fs::perms(0755));
     socket_ = (dir_ / "cups.sock").string();
@@ -159,7 +153,6 @@ class CupsPrinterTest : public ::testing::Test {
         unsetenv(name);
     }
     if (cupsHandle() != nullptr) cups().cupsSetServer(nullptr);
-    if (!dir_.empty()) fs::remove_all(dir_);
   }
 
   virtual std::string extraConfiguration() const { return ""; }
@@ -285,7 +278,8 @@ class CupsPrinterTest : public ::testing::Test {
     return value;
   }
 
-  fs::path dir_;
+  test_support::ScratchDir scratch_{"cups"};
+  fs::path dir_ = scratch_.path();
   std::string socket_;
   int listener_ = -1;
   int port_ = 0;

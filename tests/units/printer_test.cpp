@@ -15,12 +15,14 @@
 #include <iterator>
 #include <optional>
 
+#include "tests/support/scratch_dir.h"
 #include "units/text/fatal_error.h"
 
 namespace units {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::readFile;
 
 // Makes a loaded libcups read CUPS_SERVER again; one not loaded yet reads it
 // when it loads, and is left unloaded.
@@ -71,8 +73,6 @@ TEST(PrinterStatusText, FollowsTheStatusTable) {
 class PrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tarvik-printer-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
     for (const char* name : kVariables) {
       const char* value = std::getenv(name);
       saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
@@ -92,17 +92,12 @@ class PrinterTest : public ::testing::Test {
         unsetenv(name);
     }
     forgetCupsServer();
-    fs::remove_all(dir_);
-  }
-
-  static std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
   }
 
   static constexpr const char* kVariables[] = {"TARVIK_PRINTER", "TARVIK_PRINTER_STATUS", "CUPS_SERVER",
                                                "LPDEST", "PRINTER"};
-  fs::path dir_;
+  test_support::ScratchDir scratch_{"printer"};
+  fs::path dir_ = scratch_.path();
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "tests/golden.h"
+#include "tests/support/golden.h"
 #include "units/console/headless_backend.h"
 #include "units/text/cp437.h"
 
@@ -52,14 +52,14 @@ class ScreenUnitTest : public ::testing::Test {
 
 struct StyleCase {
   const char* style;    // CP437 (ASCII here)
-  const char* rows[4];  // columns 2-8 of rows 2-5, UTF-8; the frame is (3, 7, 2, 5)
+  const char* rows[4];  // columns 2-8 of rows 2-5, UTF-8; the frame is (3, 2, 7, 5)
 };
 
 class FrameStyleTest : public ScreenUnitTest, public ::testing::WithParamInterface<StyleCase> {};
 
 TEST_P(FrameStyleTest, DrawsTheBorderAndLeavesTheInside) {
   fillWithDots();
-  drawFrame(con, 3, 7, 2, 5, GetParam().style);
+  drawFrame(con, {3, 2, 7, 5}, GetParam().style);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(cells(2, 2 + i, 7), GetParam().rows[i]) << "row " << 2 + i;
   EXPECT_EQ(cells(1, 1, 9), ".........");
   EXPECT_EQ(cells(1, 6, 9), ".........");
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct DegenerateCase {
   const char* name;
-  int left, right, top, bottom;
+  Rect frame;
   const char* rows[5];  // columns 39-44 of rows 10-14, style "ABCDEFGH"
 };
 
@@ -90,33 +90,35 @@ class DegenerateFrameTest : public ScreenUnitTest, public ::testing::WithParamIn
 TEST_P(DegenerateFrameTest, FollowsTheWriteOrder) {
   const DegenerateCase& c = GetParam();
   fillWithDots();
-  drawFrame(con, c.left, c.right, c.top, c.bottom, "ABCDEFGH");
+  drawFrame(con, c.frame, "ABCDEFGH");
   for (int i = 0; i < 5; ++i) EXPECT_EQ(cells(39, 10 + i, 6), c.rows[i]) << "row " << 10 + i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DegenerateFrameTest,
     ::testing::Values(
-        DegenerateCase{"RightLeftOfLeft", 44, 39, 10, 14, {"......", "......", "......", "......", "......"}},
-        DegenerateCase{"BottomAboveTop", 39, 44, 14, 10, {"......", "......", "......", "......", "......"}},
-        DegenerateCase{"OneWide", 40, 40, 11, 13, {"......", ".AC...", ".E....", ".FH...", "......"}},
-        DegenerateCase{"TwoWide", 40, 41, 11, 13, {"......", ".AC...", ".DE...", ".FH...", "......"}},
-        DegenerateCase{"ThreeByThree", 40, 42, 11, 13, {"......", ".ABC..", ".D.E..", ".FGH..", "......"}},
-        DegenerateCase{"TwoHigh", 40, 43, 11, 12, {"......", ".ABBE.", ".FGGH.", "......", "......"}},
-        DegenerateCase{"OneHigh", 40, 43, 12, 12, {"......", "....E.", ".FGGH.", ".D....", "......"}}),
+        DegenerateCase{
+            "RightLeftOfLeft", {44, 10, 39, 14}, {"......", "......", "......", "......", "......"}},
+        DegenerateCase{
+            "BottomAboveTop", {39, 14, 44, 10}, {"......", "......", "......", "......", "......"}},
+        DegenerateCase{"OneWide", {40, 11, 40, 13}, {"......", ".AC...", ".E....", ".FH...", "......"}},
+        DegenerateCase{"TwoWide", {40, 11, 41, 13}, {"......", ".AC...", ".DE...", ".FH...", "......"}},
+        DegenerateCase{"ThreeByThree", {40, 11, 42, 13}, {"......", ".ABC..", ".D.E..", ".FGH..", "......"}},
+        DegenerateCase{"TwoHigh", {40, 11, 43, 12}, {"......", ".ABBE.", ".FGGH.", "......", "......"}},
+        DegenerateCase{"OneHigh", {40, 12, 43, 12}, {"......", "....E.", ".FGGH.", ".D....", "......"}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ScreenUnitTest, DegenerateFramesOutsideTheTableDrawNothing) {
   fillWithDots();
-  drawFrame(con, 10, 5, 1, 3, "1");
-  drawFrame(con, 1, 5, 3, 1, "1");
+  drawFrame(con, {10, 1, 5, 3}, "1");
+  drawFrame(con, {1, 3, 5, 1}, "1");
   for (int row = 1; row <= kRows - 1; ++row) EXPECT_EQ(con.rowText(row), std::string(kColumns, '.'));
 }
 
 TEST_F(ScreenUnitTest, AFrameEndingInTheWindowsLastCellScrollsTheWindow) {
   fillWithDots();
-  con.setWindow(11, 6, 20, 10);
-  drawFrame(con, 1, 10, 1, 5, "2");
+  con.setWindow({11, 6, 20, 10});
+  drawFrame(con, {1, 1, 10, 5}, "2");
   // The top line scrolled out; the window's last row is blank; outside it all stays.
   EXPECT_EQ(cells(10, 5, 12), "............");
   EXPECT_EQ(cells(10, 6, 12), ".│........│.");
@@ -129,8 +131,8 @@ TEST_F(ScreenUnitTest, AFrameEndingInTheWindowsLastCellScrollsTheWindow) {
 // Each cell of a screen showing the frame (left, right, top, bottom) of at
 // least 3x3 cells: the border, a blank inside, and outside it the cells of
 // `before`.
-void expectFrameScreen(const Screen& s, int left, int right, int top, int bottom, const Screen& before,
-                       int step) {
+void expectFrameScreen(const Screen& s, const Rect& frame, const Screen& before, int step) {
+  const auto [left, top, right, bottom] = frame;
   const Cell blank{' ', 0x0E};
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
@@ -152,21 +154,20 @@ void expectFrameScreen(const Screen& s, int left, int right, int top, int bottom
   }
 }
 
-// The frames of the effects: size 1 to 10, as (left, right, top, bottom).
-constexpr int kEffectFrames[10][4] = {{36, 44, 10, 14}, {32, 48, 9, 15}, {28, 52, 8, 16}, {24, 56, 7, 17},
-                                      {20, 60, 6, 18},  {16, 64, 5, 19}, {12, 68, 4, 20}, {8, 72, 3, 21},
-                                      {4, 76, 2, 22},   {1, 79, 1, 23}};
+// The frames of the effects: size 1 to 10.
+constexpr Rect kEffectFrames[10] = {{36, 10, 44, 14}, {32, 9, 48, 15}, {28, 8, 52, 16}, {24, 7, 56, 17},
+                                    {20, 6, 60, 18},  {16, 5, 64, 19}, {12, 4, 68, 20}, {8, 3, 72, 21},
+                                    {4, 2, 76, 22},   {1, 1, 79, 23}};
 
 TEST_F(ScreenUnitTest, ExplodeGrowsAFrameFromTheCentre) {
   fillWithDots();
   const Screen before = con.screen();
-  con.setTextColour(6);  // brown: the effect adds the intensity bit
+  con.setTextColour(DosColour::Brown);  // brown: the effect adds the intensity bit
   explodeScreen(con, "1");
   ASSERT_EQ(backend.paused.size(), 10u);
   EXPECT_EQ(backend.pausedMs(), 120);
   for (int i = 0; i < 10; ++i) {
-    const int* f = kEffectFrames[i];
-    expectFrameScreen(backend.paused[static_cast<std::size_t>(i)], f[0], f[1], f[2], f[3], before, i + 1);
+    expectFrameScreen(backend.paused[static_cast<std::size_t>(i)], kEffectFrames[i], before, i + 1);
   }
   EXPECT_EQ(con.attribute(), 0x0E);
   expectScreen(con, "tests/units/golden/explode_final.screen");
@@ -174,16 +175,15 @@ TEST_F(ScreenUnitTest, ExplodeGrowsAFrameFromTheCentre) {
 
 TEST_F(ScreenUnitTest, ImplodeShrinksTheFrameToTheCentre) {
   fillWithDots();
-  con.setTextColour(6);
+  con.setTextColour(DosColour::Brown);
   implodeScreen(con, "1");
   ASSERT_EQ(backend.paused.size(), 10u);
   Screen cleared;
   cleared.cells.fill(Cell{' ', 0x0E});
   for (int i = 0; i < 9; ++i) {
-    const int* f = kEffectFrames[8 - i];
-    expectFrameScreen(backend.paused[static_cast<std::size_t>(i)], f[0], f[1], f[2], f[3], cleared, i + 1);
+    expectFrameScreen(backend.paused[static_cast<std::size_t>(i)], kEffectFrames[8 - i], cleared, i + 1);
   }
-  // The last step draws the frame (40, 40, 11, 13): two columns wide.
+  // The last step draws the frame (40, 11, 40, 13): two columns wide.
   Screen last = cleared;
   last.at(40, 11).ch = 0xC9;
   last.at(41, 11).ch = 0xBB;

@@ -3,11 +3,11 @@
 #include "units/console/terminal_renderer.h"
 
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <memory>
 #include <string>
 
+#include "tests/support/vterm_screen.h"
 #include "units/console/headless_backend.h"
 #include "units/text/cp437.h"
 
@@ -24,56 +24,7 @@ constexpr std::uint8_t kVgaRgb[16][3] = {
 // The ANSI index of each DOS colour 0-7 (blue and red change places).
 constexpr int kAnsiIndex[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// A libvterm terminal that remembers the cursor's visibility and shape.
-class Terminal {
- public:
-  Terminal(int columns, int rows) : vt_(vterm_new(rows, columns)) {
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    callbacks_.settermprop = &Terminal::onProp;
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~Terminal() { vterm_free(vt_); }
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
-
-  void write(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
-  void resize(int columns, int rows) { vterm_set_size(vt_, rows, columns); }
-
-  VTermScreenCell cell(int column, int row) const {
-    VTermScreenCell c{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
-    return c;
-  }
-  char32_t glyph(int column, int row) const {
-    char32_t ch = cell(column, row).chars[0];
-    return ch == 0 ? U' ' : ch;
-  }
-  std::string rowText(int row, int columns) const {
-    std::string text;
-    for (int x = 1; x <= columns; ++x) appendUtf8(text, glyph(x, row));
-    return text;
-  }
-  VTermPos cursor() const {
-    VTermPos pos{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return pos;
-  }
-  bool cursorVisible = true;
-  int cursorShape = 0;
-
- private:
-  static int onProp(VTermProp prop, VTermValue* val, void* user) {
-    auto* self = static_cast<Terminal*>(user);
-    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = val->boolean != 0;
-    if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape = val->number;
-    return 1;
-  }
-  VTerm* vt_;
-  VTermScreen* screen_;
-  VTermScreenCallbacks callbacks_{};
-};
+using test_support::VtermScreen;
 
 bool isRgb(const VTermColor& c, const std::uint8_t (&rgb)[3]) {
   return VTERM_COLOR_IS_RGB(&c) && c.rgb.red == rgb[0] && c.rgb.green == rgb[1] && c.rgb.blue == rgb[2];
@@ -81,12 +32,12 @@ bool isRgb(const VTermColor& c, const std::uint8_t (&rgb)[3]) {
 bool isIndex(const VTermColor& c, int index) { return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == index; }
 
 // Every cell shows its glyph in its colours; the foreground of blanks is free.
-void expectShows(const Terminal& term, const Screen& screen, ColourMode mode) {
+void expectShows(const VtermScreen& term, const Screen& screen, ColourMode mode) {
   int faults = 0;
   for (int row = 1; row <= kRows && faults < 5; ++row) {
     for (int x = 1; x <= kColumns && faults < 5; ++x) {
       const Cell& want = screen.at(x, row);
-      VTermScreenCell got = term.cell(x, row);
+      VTermScreenCell got = term.rawCell(x, row);
       bool blank = want.ch == ' ' || want.ch == 0 || want.ch == 255;
       char32_t glyph = blank ? U' ' : cp437ToUnicode(want.ch);
       int fg = want.attr & 0x0f, bg = (want.attr >> 4) & 7;
@@ -111,10 +62,10 @@ void expectShows(const Terminal& term, const Screen& screen, ColourMode mode) {
 
 // A form like the logger's: a frame, a title, labels and fields, a status line.
 void drawForm(Console& con) {
-  con.setTextColour(15);
-  con.setBackground(1);
+  con.setTextColour(DosColour::White);
+  con.setBackground(DosColour::Blue);
   con.clearWindow();
-  con.setTextColour(14);
+  con.setTextColour(DosColour::Yellow);
   con.write(utf8ToCp437("╔══════════════════════════════ Tarvik ═══════════════════════════════════════╗"));
   for (int row = 2; row <= 23; ++row) {
     con.moveCursor(1, row);
@@ -127,34 +78,34 @@ void drawForm(Console& con) {
   const char* labels[] = {"Rufzeichen", "Rapport gesendet", "Rapport empfangen", "Locator", "Entfernung"};
   for (int i = 0; i < 5; ++i) {
     con.moveCursor(4, 4 + 2 * i);
-    con.setTextColour(11);
+    con.setTextColour(DosColour::LightCyan);
     con.write(labels[i]);
     con.moveCursor(24, 4 + 2 * i);
-    con.setTextColour(15);
+    con.setTextColour(DosColour::White);
     con.write(": ");
-    con.setBackground(3);
-    con.setTextColour(0);
+    con.setBackground(DosColour::Cyan);
+    con.setTextColour(DosColour::Black);
     con.write("          ");
-    con.setBackground(1);
+    con.setBackground(DosColour::Blue);
   }
   con.moveCursor(60, 4);
-  con.setTextColour(16 + 12);  // blinking light red
+  con.setTextColour(DosColour::LightRed | DosColour::Blink);
   con.write(utf8ToCp437("DUPE ÄÖÜß"));
   con.moveCursor(1, 25);
-  con.setBackground(7);
-  con.setTextColour(0);
+  con.setBackground(DosColour::LightGrey);
+  con.setTextColour(DosColour::Black);
   con.clearToLineEnd();
   con.write(" F1 Speichern  F5 Drucker  Alt+F10 Ende");
   con.moveCursor(26, 4);
-  con.setBackground(3);
-  con.setTextColour(0);
+  con.setBackground(DosColour::Cyan);
+  con.setTextColour(DosColour::Black);
 }
 
 class RendererModeTest : public ::testing::TestWithParam<ColourMode> {
  protected:
   HeadlessBackend backend;
   Console con{backend};
-  Terminal term{kColumns, kRows};
+  VtermScreen term{kColumns, kRows};
   TerminalRenderer renderer{GetParam()};
 
   Screen current() {
@@ -173,8 +124,8 @@ TEST_P(RendererModeTest, FirstPaintShowsTheFormWithinItsBudget) {
   std::string bytes = draw();
   expectShows(term, current(), GetParam());
   EXPECT_LE(bytes.size(), 3000u);
-  EXPECT_EQ(term.cursor().row, 3);
-  EXPECT_EQ(term.cursor().col, 25);
+  EXPECT_EQ(term.cursorRow(), 4);
+  EXPECT_EQ(term.cursorColumn(), 26);
   EXPECT_EQ(renderer.render(current()), "");
 }
 
@@ -182,20 +133,20 @@ TEST_P(RendererModeTest, LaterPaintsSendOnlyTheChanges) {
   drawForm(con);
   draw();
   con.write("DL1ABC");
-  con.setWindow(3, 14, 60, 20);
-  con.setBackground(4);
+  con.setWindow({3, 14, 60, 20});
+  con.setBackground(DosColour::Red);
   con.clearWindow();
   for (int i = 0; i < 9; ++i) con.writeLine("Zeile " + std::to_string(i));  // scrolls the window
-  con.setWindow(1, 1, 80, 25);
+  con.setWindow(kWholeScreen);
   con.moveCursor(1, 25);
   con.write("links                    rechts");  // blanks inside a run are erased
   con.moveCursor(80, 2);
-  con.setTextColour(10);
+  con.setTextColour(DosColour::LightGreen);
   con.write('*');  // the last column: the cursor wraps in the buffer
   draw();
   expectShows(term, current(), GetParam());
-  EXPECT_EQ(term.cursor().row, 2);
-  EXPECT_EQ(term.cursor().col, 0);
+  EXPECT_EQ(term.cursorRow(), 3);
+  EXPECT_EQ(term.cursorColumn(), 1);
   EXPECT_EQ(renderer.render(current()), "");
 }
 
@@ -235,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, RendererModeTest,
 class RendererTest : public ::testing::Test {
  protected:
   Screen screen;
-  Terminal term{kColumns, kRows};
+  VtermScreen term{kColumns, kRows};
 };
 
 TEST_F(RendererTest, CursorShapeIsSentOnlyWhenItChanges) {
@@ -244,7 +195,7 @@ TEST_F(RendererTest, CursorShapeIsSentOnlyWhenItChanges) {
   std::string first = r.render(screen);
   term.write(first);
   EXPECT_NE(first.find("\x1b[?25l"), std::string::npos);
-  EXPECT_FALSE(term.cursorVisible);
+  EXPECT_FALSE(term.cursorVisible());
   EXPECT_EQ(r.render(screen), "");
 
   screen.cursorShape = kCursorBlock;
@@ -253,10 +204,10 @@ TEST_F(RendererTest, CursorShapeIsSentOnlyWhenItChanges) {
   std::string shown = r.render(screen);
   term.write(shown);
   EXPECT_NE(shown.find("\x1b[?25h\x1b[2 q"), std::string::npos);
-  EXPECT_TRUE(term.cursorVisible);
-  EXPECT_EQ(term.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
-  EXPECT_EQ(term.cursor().col, 6);
-  EXPECT_EQ(term.cursor().row, 8);
+  EXPECT_TRUE(term.cursorVisible());
+  EXPECT_EQ(term.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_EQ(term.cursorColumn(), 7);
+  EXPECT_EQ(term.cursorRow(), 9);
   screen.cursorColumn = 8;
   EXPECT_EQ(r.render(screen), "\x1b[C");
 }
@@ -269,7 +220,7 @@ TEST_F(RendererTest, LargerTerminalShowsTheScreenTopLeftAndRepaintsOnResize) {
   r.resize(100, 30);
   term.write(r.render(screen));
   expectShows(term, screen, ColourMode::TrueColour);
-  VTermScreenCell right = term.cell(81, 1), below = term.cell(1, 26);
+  VTermScreenCell right = term.rawCell(81, 1), below = term.rawCell(1, 26);
   EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&right.bg));
   EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&below.bg));
   EXPECT_EQ(term.glyph(81, 1), U' ');
@@ -278,18 +229,18 @@ TEST_F(RendererTest, LargerTerminalShowsTheScreenTopLeftAndRepaintsOnResize) {
 TEST_F(RendererTest, SmallTerminalGetsANoticeUntilItIsLargeEnough) {
   TerminalRenderer r(ColourMode::Ansi16);
   for (Cell& c : screen.cells) c = Cell{'x', 0x1f};
-  Terminal small(40, 20);
+  VtermScreen small(40, 20);
   r.resize(40, 20);
   small.write(r.render(screen));
   std::string text;
   for (int row = 1; row <= 20; ++row) {
-    std::string line = small.rowText(row, 40);
+    std::string line = small.rowText(row);
     line.erase(line.find_last_not_of(' ') + 1);
     if (!line.empty()) text += line + " ";
   }
   EXPECT_EQ(text, "Bitte das Terminal auf mindestens 80×25 Zeichen vergrößern. Jetzt sind es 40×20. ");
   EXPECT_EQ(text.find('x'), std::string::npos) << text;
-  EXPECT_FALSE(small.cursorVisible);
+  EXPECT_FALSE(small.cursorVisible());
   EXPECT_EQ(r.render(screen), "");  // nothing new while it stays small
 
   small.resize(80, 25);
@@ -302,7 +253,7 @@ TEST_F(RendererTest, InvalidateRepaintsEverything) {
   TerminalRenderer r(ColourMode::Ansi16);
   screen.at(5, 5) = Cell{'A', 0x4e};
   term.write(r.render(screen));
-  Terminal fresh(kColumns, kRows);
+  VtermScreen fresh(kColumns, kRows);
   r.invalidate();
   fresh.write(r.render(screen));
   expectShows(fresh, screen, ColourMode::Ansi16);
@@ -322,13 +273,13 @@ TEST_F(RendererTest, WithoutColoursIntensityIsBoldAndLightBackgroundsReverse) {
   };
   for (Want w : {Want{1, false, false, true}, Want{2, true, false, false}, Want{3, false, true, false},
                  Want{4, true, false, false}, Want{5, false, false, true}}) {
-    VTermScreenCell c = term.cell(w.column, 1);
+    VTermScreenCell c = term.rawCell(w.column, 1);
     EXPECT_EQ(c.attrs.bold, w.bold) << w.column;
     EXPECT_EQ(c.attrs.blink, w.blink) << w.column;
     EXPECT_EQ(c.attrs.reverse, w.reverse) << w.column;
     EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&c.fg) && VTERM_COLOR_IS_DEFAULT_BG(&c.bg)) << w.column;
   }
-  EXPECT_EQ(term.rowText(1, 5), "abcd ");
+  EXPECT_EQ(term.textAt(1, 1, 5), "abcd ");
 }
 
 TEST(SgrTest, AttributesAsSgr) {

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <thread>
 
+#include "tests/support/scratch_dir.h"
 #include "units/console/headless_backend.h"
 #include "units/sound/square_wave.h"
 #include "units/text/fatal_error.h"
@@ -110,8 +111,8 @@ class WavTones : public ::testing::Test {
  protected:
   ClockedBackend backend;
   Console con{backend};
-  std::string path =
-      testing::TempDir() + "tones_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".wav";
+  test_support::ScratchDir dir{"tones"};
+  std::string path = dir.file("tones.wav");
 
   ToneSettings settings() {
     ToneSettings s;
@@ -124,7 +125,7 @@ class WavTones : public ::testing::Test {
 TEST_F(WavTones, TwoTripleBeepsInARowAreComplete) {
   {
     ToneGuard guard = startTones(con, settings());
-    ASSERT_EQ(guard.backend(), ToneBackend::wav);
+    ASSERT_EQ(guard.backend(), ToneBackend::Wav);
     tripleBeep(con);
     backend.now += std::chrono::seconds(5);  // the rest of a commit and some typing
     tripleBeep(con);
@@ -164,14 +165,15 @@ TEST_F(WavTones, ConsoleForgetsTheOutputWhenTheGuardEnds) {
 }
 
 TEST_F(WavTones, AnUncreatableFileIsAFatalError) {
-  path = testing::TempDir() + "no_such_dir/tones.wav";
+  path = dir.file("no_such_dir/tones.wav");
   EXPECT_THROW(startTones(con, settings()), FatalError);
 }
 
 // Through the environment and the real steady clock: the file keeps the
 // lengths the pauses really took.
 TEST(WavTonesRealTime, TripleBeepFromTheEnvironment) {
-  const std::string path = testing::TempDir() + "tones_real_time.wav";
+  test_support::ScratchDir dir("tones");
+  const std::string path = dir.file("tones.wav");
   ASSERT_EQ(setenv("TARVIK_SOUND", ("wav:" + path).c_str(), 1), 0);
   SleepingBackend backend;
   Console con(backend);
@@ -243,10 +245,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FallbackCase{"LinuxConsoleBell",
                                    "",
                                    true,
-                                   ToneBackend::consoleBell,
+                                   ToneBackend::ConsoleBell,
                                    {kBell700, kBellOff, kBell700, kBellOff, kBell700, kBellOff}},
-                      FallbackCase{"OtherTerminalSilent", "", false, ToneBackend::none, {}},
-                      FallbackCase{"OffEvenOnTheConsole", "off", true, ToneBackend::none, {}}),
+                      FallbackCase{"OtherTerminalSilent", "", false, ToneBackend::None, {}},
+                      FallbackCase{"OffEvenOnTheConsole", "off", true, ToneBackend::None, {}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Tones, DefaultSettingNeverFails) {
@@ -254,7 +256,7 @@ TEST(Tones, DefaultSettingNeverFails) {
   HeadlessBackend backend;
   Console con(backend);
   ToneGuard guard = startTones(con, [](std::string_view) {});
-  EXPECT_NE(guard.backend(), ToneBackend::wav);
+  EXPECT_NE(guard.backend(), ToneBackend::Wav);
   risingSweep(con);
 }
 
@@ -270,14 +272,14 @@ TEST(Tones, AlsaDeviceIsPreferredAndItsThreadEnds) {
   s.linuxConsole = true;
   s.emitRaw = [&](std::string_view) { ++emitted; };
   ToneGuard guard = startTones(con, s);
-  if (guard.backend() == ToneBackend::none) GTEST_SKIP() << "ALSA's null device is not configured here";
-  EXPECT_EQ(guard.backend(), ToneBackend::alsa);
+  if (guard.backend() == ToneBackend::None) GTEST_SKIP() << "ALSA's null device is not configured here";
+  EXPECT_EQ(guard.backend(), ToneBackend::Alsa);
   ToneGuard moved = std::move(guard);
   risingSweep(con);
   con.pause(150);  // the thread comes to rest
   tripleBeep(con);
   con.startTone(1000);
-  moved = ToneGuard(con, nullptr, ToneBackend::none);  // ends the thread mid-tone
+  moved = ToneGuard(con, nullptr, ToneBackend::None);  // ends the thread mid-tone
   con.startTone(1000);
   EXPECT_EQ(emitted, 0);
 }

@@ -18,32 +18,32 @@ constexpr std::size_t kMaxLine = 255;
 
 Console::Console(ConsoleBackend& backend) : backend_(backend) {}
 
-void Console::setWindow(int left, int top, int right, int bottom) {
-  if (left < 1 || top < 1 || right > kColumns || bottom > kRows || left > right || top > bottom) return;
-  winLeft_ = left;
-  winTop_ = top;
-  winRight_ = right;
-  winBottom_ = bottom;
-  cursorX_ = left;
-  cursorY_ = top;
+void Console::setWindow(const Rect& w) {
+  if (w.left < 1 || w.top < 1 || w.right > kColumns || w.bottom > kRows || w.left > w.right ||
+      w.top > w.bottom) {
+    return;
+  }
+  window_ = w;
+  cursorX_ = w.left;
+  cursorY_ = w.top;
 }
 
 void Console::clearWindow() {
-  for (int y = winTop_; y <= winBottom_; ++y) {
-    for (int x = winLeft_; x <= winRight_; ++x) screen_.at(x, y) = Cell{' ', attr_};
+  for (int y = window_.top; y <= window_.bottom; ++y) {
+    for (int x = window_.left; x <= window_.right; ++x) screen_.at(x, y) = Cell{' ', attr_};
   }
-  cursorX_ = winLeft_;
-  cursorY_ = winTop_;
+  cursorX_ = window_.left;
+  cursorY_ = window_.top;
 }
 
 void Console::clearToLineEnd() {
-  for (int x = cursorX_; x <= winRight_; ++x) screen_.at(x, cursorY_) = Cell{' ', attr_};
+  for (int x = cursorX_; x <= window_.right; ++x) screen_.at(x, cursorY_) = Cell{' ', attr_};
 }
 
 void Console::moveCursor(int column, int row) {
-  int x = winLeft_ + column - 1;
-  int y = winTop_ + row - 1;
-  if (column < 1 || row < 1 || x > winRight_ || y > winBottom_) return;
+  int x = window_.left + column - 1;
+  int y = window_.top + row - 1;
+  if (column < 1 || row < 1 || x > window_.right || y > window_.bottom) return;
   cursorX_ = x;
   cursorY_ = y;
 }
@@ -66,26 +66,26 @@ void Console::putChar(std::uint8_t ch) {
       backend_.bell();
       return;
     case 8:
-      if (cursorX_ > winLeft_) --cursorX_;
+      if (cursorX_ > window_.left) --cursorX_;
       return;
     case 10:
       lineFeed();
       return;
     case 13:
-      cursorX_ = winLeft_;
+      cursorX_ = window_.left;
       return;
     default:
       break;
   }
   screen_.at(cursorX_, cursorY_) = Cell{ch, attr_};
-  if (++cursorX_ > winRight_) {
-    cursorX_ = winLeft_;
+  if (++cursorX_ > window_.right) {
+    cursorX_ = window_.left;
     lineFeed();
   }
 }
 
 void Console::lineFeed() {
-  if (cursorY_ < winBottom_) {
+  if (cursorY_ < window_.bottom) {
     ++cursorY_;
   } else {
     scrollUp();
@@ -93,28 +93,23 @@ void Console::lineFeed() {
 }
 
 void Console::scrollUp() {
-  for (int y = winTop_; y < winBottom_; ++y) {
-    for (int x = winLeft_; x <= winRight_; ++x) screen_.at(x, y) = screen_.at(x, y + 1);
+  for (int y = window_.top; y < window_.bottom; ++y) {
+    for (int x = window_.left; x <= window_.right; ++x) screen_.at(x, y) = screen_.at(x, y + 1);
   }
-  for (int x = winLeft_; x <= winRight_; ++x) screen_.at(x, winBottom_) = Cell{' ', attr_};
+  for (int x = window_.left; x <= window_.right; ++x) screen_.at(x, window_.bottom) = Cell{' ', attr_};
 }
 
-void Console::setTextColour(int colour) {
-  auto fg = static_cast<std::uint8_t>(colour & 0x0F);
-  if (colour >= 16) fg |= 0x80;
-  attr_ = static_cast<std::uint8_t>((attr_ & 0x70) | fg);
+void Console::setTextColour(DosColour colour) {
+  attr_ = static_cast<std::uint8_t>((attr_ & 0x70) | textAttribute(colour, DosColour::Black));
 }
 
-void Console::setBackground(int colour) {
-  attr_ = static_cast<std::uint8_t>((attr_ & 0x8F) | ((colour & 0x07) << 4));
+void Console::setBackground(DosColour colour) {
+  attr_ = static_cast<std::uint8_t>((attr_ & 0x8F) | textAttribute(DosColour::Black, colour));
 }
 
 void Console::setTextMode(int mode) {
   mode_ = mode == 7 ? 7 : 3;
-  winLeft_ = 1;
-  winTop_ = 1;
-  winRight_ = kColumns;
-  winBottom_ = kRows;
+  window_ = kWholeScreen;
   attr_ = normalAttr_;
   screen_.cells.fill(Cell{' ', normalAttr_});
   cursorX_ = 1;
@@ -184,8 +179,8 @@ std::string Console::readLine() {
       readKey();  // extended keys do nothing in a typed line
       continue;
     }
-    if (key == 13) break;
-    if (key == 8) {
+    if (key == control::kEnter) break;
+    if (key == control::kBackspace) {
       if (!line.empty()) {
         line.pop_back();
         write("\b \b");

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "units/console/dos_colour.h"
 #include "units/console/key.h"
 
 namespace units {
@@ -21,6 +22,15 @@ constexpr int kRows = 25;
 
 constexpr std::uint16_t kCursorHidden = 0x2000;
 constexpr std::uint16_t kCursorBlock = 0x000F;
+
+// A rectangle of the screen, its edges inclusive and counted from 1, in the
+// order setWindow takes them.
+struct Rect {
+  int left = 1, top = 1, right = kColumns, bottom = kRows;
+  friend constexpr bool operator==(const Rect&, const Rect&) = default;
+};
+
+constexpr Rect kWholeScreen{1, 1, kColumns, kRows};
 
 struct Cell {
   std::uint8_t ch = ' ';
@@ -74,16 +84,18 @@ class Console {
   explicit Console(ConsoleBackend& backend);
 
   // Window and cursor.
-  void setWindow(int left, int top, int right, int bottom);
+  // A window outside the screen or with its edges crossed is ignored.
+  void setWindow(const Rect& window);
   void clearWindow();
   void clearToLineEnd();
   void moveCursor(int column, int row);
-  int cursorColumn() const { return cursorX_ - winLeft_ + 1; }
-  int cursorRow() const { return cursorY_ - winTop_ + 1; }
-  int windowLeft() const { return winLeft_; }
-  int windowTop() const { return winTop_; }
-  int windowRight() const { return winRight_; }
-  int windowBottom() const { return winBottom_; }
+  int cursorColumn() const { return cursorX_ - window_.left + 1; }
+  int cursorRow() const { return cursorY_ - window_.top + 1; }
+  const Rect& window() const { return window_; }
+  int windowLeft() const { return window_.left; }
+  int windowTop() const { return window_.top; }
+  int windowRight() const { return window_.right; }
+  int windowBottom() const { return window_.bottom; }
 
   // Writing at the cursor: 7 sounds the bell, 8 steps left, 13 returns to the
   // left edge, 10 goes down a line; the cursor wraps at the right edge and the
@@ -92,9 +104,11 @@ class Console {
   void write(char ch);
   void writeLine(std::string_view text = {});  // text, then 13 10
 
-  // Attributes.
-  void setTextColour(int colour);
-  void setBackground(int colour);
+  // Attributes. setTextColour keeps the background; a colour of 16 or more
+  // blinks (DosColour::Blink is 128). setBackground keeps the foreground and
+  // its blinking.
+  void setTextColour(DosColour colour);
+  void setBackground(DosColour colour);
   void highIntensity() { attr_ |= 0x08; }
   void lowIntensity() { attr_ &= 0xF7; }
   void normalAttribute() { attr_ = normalAttr_; }
@@ -142,7 +156,7 @@ class Console {
   Screen screen_;
   std::deque<Key> keys_;
   int pendingScan_ = -1;
-  int winLeft_ = 1, winTop_ = 1, winRight_ = kColumns, winBottom_ = kRows;
+  Rect window_ = kWholeScreen;
   int cursorX_ = 1, cursorY_ = 1;  // absolute
   std::uint8_t attr_ = 0x07;
   std::uint8_t normalAttr_ = 0x07;

@@ -18,6 +18,11 @@ struct Key {
   friend constexpr bool operator==(const Key&, const Key&) = default;
 };
 
+// Codes of the control keys the programs read as plain characters.
+namespace control {
+constexpr std::uint8_t kBackspace = 8, kEnter = 13, kCtrlY = 25, kEsc = 27;
+}  // namespace control
+
 // Scan codes of the extended keys the programs use.
 namespace scan {
 constexpr std::uint8_t kF1 = 59, kF5 = 63, kF10 = 68;

@@ -9,7 +9,8 @@
 namespace units {
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1b;
+using control::kEsc;
+
 // Longer escape sequences are none we know; the rest of one is swallowed.
 constexpr std::size_t kMaxSequence = 24;
 
@@ -107,7 +108,7 @@ constexpr NumberFinal kNumberFinals[] = {{'~', 0}, {'^', kCtrl}, {'$', kShift}, 
 
 // The DOS key for a named key with modifiers; Alt wins over Ctrl over Shift.
 Key dosKey(Named key, int mods) {
-  if (key == Named::KeypadEnter) return Key::plain(13);
+  if (key == Named::KeypadEnter) return Key::plain(control::kEnter);
   const ScanSet& s = kScans[static_cast<int>(key)];
   if (mods & (kAlt | kMeta)) return Key::extended(s.alt);
   if (mods & kCtrl) return Key::extended(s.ctrl);
@@ -230,10 +231,10 @@ std::optional<Key> asciiKey(std::uint8_t b) {
       return Key::ctrlBreak();
     case 0x0a:
     case 0x0d:
-      return Key::plain(13);
+      return Key::plain(control::kEnter);
     case 0x08:
     case 0x7f:
-      return Key::plain(8);
+      return Key::plain(control::kBackspace);
     default:
       return Key::plain(b);
   }
@@ -311,7 +312,7 @@ void KeyDecoder::escapeByte(std::uint8_t byte, std::vector<Key>& out) {
       return;
     }
     // Esc followed by a key of its own: the Esc counts alone, the rest anew.
-    out.push_back(Key::plain(27));
+    out.push_back(Key::plain(kEsc));
     reset();
     if (metaOnly) {
       state_ = State::Escape;
@@ -372,7 +373,7 @@ void KeyDecoder::resolveOnTimeout(std::vector<Key>& out) {
     std::size_t escs = pending_.find_first_not_of(static_cast<char>(kEsc));
     if (escs == std::string::npos) escs = pending_.size();
     if (pending_.size() - escs <= 1) {
-      for (std::size_t i = 0; i < escs; ++i) out.push_back(Key::plain(27));
+      for (std::size_t i = 0; i < escs; ++i) out.push_back(Key::plain(kEsc));
       if (escs < pending_.size()) out.push_back(Key::plain(static_cast<std::uint8_t>(pending_[escs])));
     }
   }

@@ -10,10 +10,6 @@ namespace {
 constexpr std::size_t kMaxWorkingText = 255;
 constexpr std::size_t kMaxResult = 80;
 
-constexpr int kBackspace = 8;
-constexpr int kEnter = 13;
-constexpr int kCtrlY = 25;
-
 // The working text and the insertion point, counted from 1 (length + 1 is just
 // behind the last character).
 struct Field {
@@ -51,13 +47,13 @@ void applyExtended(Field& field, int scanCode) {
 
 void applyChar(Field& field, int key) {
   switch (key) {
-    case kBackspace:
+    case control::kBackspace:
       if (field.position > 1) {
         field.text.erase(field.index() - 1, 1);
         --field.position;
       }
       break;
-    case kCtrlY:
+    case control::kCtrlY:
       field.text.clear();
       field.position = 1;
       break;
@@ -81,7 +77,7 @@ std::string editLine(Console& con, std::string_view defaultText) {
   for (;;) {
     redraw(con, column, row, field);
     int key = con.readKey();
-    if (key == kEnter) break;
+    if (key == control::kEnter) break;
     if (key == 0) {
       applyExtended(field, con.readKey());
     } else {

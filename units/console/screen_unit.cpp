@@ -8,13 +8,13 @@ namespace units {
 namespace {
 
 struct ColourScheme {
-  int normalForeground;
-  int normalBackground;
-  int highlightForeground;
-  int highlightBackground;
+  DosColour normalForeground;
+  DosColour normalBackground;
+  DosColour highlightForeground;
+  DosColour highlightBackground;
 };
 
-constexpr ColourScheme kColourScheme{6, 0, 14, 1};  // brown on black, yellow on blue
+constexpr ColourScheme kColourScheme{DosColour::Brown, DosColour::Black, DosColour::Yellow, DosColour::Blue};
 constexpr int kMonoMode = 7;
 
 // Long enough that each step of the effects is seen, short enough that the
@@ -68,18 +68,13 @@ void writeFrameLine(Console& con, char first, char edge, char last, int width) {
   con.write(last);
 }
 
-struct Rect {
-  int left, right, top, bottom;
-};
-
 // The frame of the effects at `size`: 0 is the centre, 10 nearly the screen.
 Rect effectFrame(int size) {
-  return {std::max(40 - 4 * size, 1), std::min(40 + 4 * size, 79), 11 - size, 13 + size};
+  return {std::max(40 - 4 * size, 1), 11 - size, std::min(40 + 4 * size, 79), 13 + size};
 }
 
-void drawRect(Console& con, const Rect& r, std::string_view style) {
-  drawFrame(con, r.left, r.right, r.top, r.bottom, style);
-}
+// The whole screen but its bottom row: the frame the opening effect ends with.
+constexpr Rect kScreenFrame{1, 1, kColumns, kRows - 1};
 
 }  // namespace
 
@@ -105,7 +100,8 @@ void saveCursorShape(const Console& con) { state.savedCursorShape = getCursorSha
 
 void restoreCursorShape(Console& con) { setCursorShape(con, state.savedCursorShape); }
 
-void drawFrame(Console& con, int left, int right, int top, int bottom, std::string_view style) {
+void drawFrame(Console& con, const Rect& frame, std::string_view style) {
+  const auto [left, top, right, bottom] = frame;
   if (right < left || bottom < top) return;
   const std::string c = frameChars(style);
   const int width = right - left + 1;
@@ -131,21 +127,21 @@ void explodeScreen(Console& con, std::string_view style) {
   con.highIntensity();
   for (int i = 1; i <= kEffectSteps; ++i) {
     const Rect r = effectFrame(i);
-    drawRect(con, r, style);
-    con.setWindow(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
+    drawFrame(con, r, style);
+    con.setWindow({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1});
     con.clearWindow();
-    con.setWindow(1, 1, kColumns, kRows);
+    con.setWindow(kWholeScreen);
     con.pause(kEffectPauseMs);
   }
   con.clearWindow();
-  drawFrame(con, 1, kColumns, 1, kRows - 1, style);
+  drawFrame(con, kScreenFrame, style);
 }
 
 void implodeScreen(Console& con, std::string_view style) {
   con.highIntensity();
   for (int size = kEffectSteps - 1; size >= 0; --size) {
     con.clearWindow();
-    drawRect(con, effectFrame(size), style);
+    drawFrame(con, effectFrame(size), style);
     con.pause(kEffectPauseMs);
   }
   con.clearWindow();
@@ -153,8 +149,8 @@ void implodeScreen(Console& con, std::string_view style) {
 
 void setHighlightColours(Console& con) {
   if (state.monoScreen) {
-    con.setTextColour(0);
-    con.setBackground(7);
+    con.setTextColour(DosColour::Black);
+    con.setBackground(DosColour::LightGrey);
   } else {
     con.setTextColour(state.colours.highlightForeground);
     con.setBackground(state.colours.highlightBackground);
@@ -163,7 +159,7 @@ void setHighlightColours(Console& con) {
 
 void setNormalColours(Console& con) {
   con.setTextColour(state.colours.normalForeground);
-  con.setBackground(state.monoScreen ? 0 : state.colours.normalBackground);
+  con.setBackground(state.monoScreen ? DosColour::Black : state.colours.normalBackground);
   con.lowIntensity();
 }
 

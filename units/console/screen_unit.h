@@ -36,17 +36,17 @@ void setCursorShape(Console& con, std::uint16_t shape);
 void saveCursorShape(const Console& con);
 void restoreCursorShape(Console& con);
 
-// Draws a frame on the border of the rectangle, each character written at the
-// cursor in the current attribute, so that a frame reaching the window's last
-// cell scrolls the window as any write there does. The inside stays untouched;
+// Draws a frame on the border of `frame`, each character written at the cursor
+// in the current attribute, so that a frame reaching the window's last cell
+// scrolls the window as any write there does. The inside stays untouched;
 // right < left or bottom < top draws nothing. `style` is "1" to "4" (double,
 // single, solid block, shade), empty for "1", or the eight characters top-left,
 // top, top-right, left, right, bottom-left, bottom, bottom-right; a shorter
 // text draws blanks for the missing characters, a longer one is cut to eight.
-void drawFrame(Console& con, int left, int right, int top, int bottom, std::string_view style);
+void drawFrame(Console& con, const Rect& frame, std::string_view style);
 
 // The opening effect: a frame that grows from the centre to the whole screen,
-// ending as the frame (1, 80, 1, 24) on a cleared screen. The closing effect
+// ending as the frame (1, 1, 80, 24) on a cleared screen. The closing effect
 // shrinks it back to the centre and leaves the screen cleared. Both expect the
 // window to be the whole screen and leave the intensity bit set.
 void explodeScreen(Console& con, std::string_view style);

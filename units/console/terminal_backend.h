@@ -32,7 +32,7 @@ class TerminalBackend : public ConsoleBackend {
   void waitForKeys(int timeoutMs, std::deque<Key>& keys) override;
   LocalTime now() override;
   void sleepMs(int ms) override;
-  // The bell goes out with the next present.
+  // The bell goes out at once, ahead of cells drawn but not yet presented.
   void bell() override { writeAll("\a"); }
 
   // Bytes straight to the terminal, such as the Linux console's bell-tone sequences.

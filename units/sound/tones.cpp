@@ -138,18 +138,18 @@ void ToneGuard::release() noexcept {
 
 ToneGuard startTones(Console& con, ToneSettings settings) {
   const std::string_view sound = settings.sound;
-  if (sound == "off") return ToneGuard(con, nullptr, ToneBackend::none);
+  if (sound == "off") return ToneGuard(con, nullptr, ToneBackend::None);
   if (sound.starts_with("wav:")) {
     auto wav = std::make_unique<WavToneOutput>(std::string(sound.substr(4)), std::move(settings.clock));
-    return ToneGuard(con, std::move(wav), ToneBackend::wav);
+    return ToneGuard(con, std::move(wav), ToneBackend::Wav);
   }
   if (auto alsa = openAlsaTones(settings.alsaDevice))
-    return ToneGuard(con, std::move(alsa), ToneBackend::alsa);
+    return ToneGuard(con, std::move(alsa), ToneBackend::Alsa);
   if (settings.linuxConsole && settings.emitRaw) {
     return ToneGuard(con, std::make_unique<ConsoleBellTones>(std::move(settings.emitRaw)),
-                     ToneBackend::consoleBell);
+                     ToneBackend::ConsoleBell);
   }
-  return ToneGuard(con, nullptr, ToneBackend::none);
+  return ToneGuard(con, nullptr, ToneBackend::None);
 }
 
 ToneGuard startTones(Console& con, std::function<void(std::string_view)> emitRaw) {

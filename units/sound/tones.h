@@ -23,7 +23,7 @@ void risingSweep(Console& con);
 // silence (600 ms).
 void tripleBeep(Console& con);
 
-enum class ToneBackend { none, alsa, wav, consoleBell };
+enum class ToneBackend { None, Alsa, Wav, ConsoleBell };
 
 struct ToneSettings {
   std::string sound;                              // TARVIK_SOUND: "" (unset), "off" or "wav:PATH"

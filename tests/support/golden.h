@@ -1,9 +1,10 @@
-// Golden screens for GoogleTest: a console's 80x25 buffer as a readable text
-// file, compared line by line. The file holds the cursor (absolute column and
-// row, shape in hex), the 25 rows of characters as UTF-8 between bars (code 0
-// shown as U+2400), a legend of the attributes in use, and 25 rows of one
-// legend letter per cell. With UPDATE_GOLDEN=1 in the environment the file is
-// written instead of compared; a reviewer reads the diff.
+// Golden files for GoogleTest, under one rule: with UPDATE_GOLDEN=1 in the
+// environment the file is written instead of compared, and a reviewer reads
+// the diff. Two kinds: byte streams (reports, printer output) compared byte for
+// byte, and a console's 80x25 buffer as a readable text file compared line by
+// line. A screen file holds the cursor (absolute column and row, shape in hex),
+// the 25 rows of characters as UTF-8 between bars (code 0 shown as U+2400), a
+// legend of the attributes in use, and 25 rows of one legend letter per cell.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
 #include "units/console/console.h"
 #include "units/text/cp437.h"
 
@@ -34,6 +36,33 @@ inline std::filesystem::path root() {
 #else
   return std::filesystem::current_path();
 #endif
+}
+
+// Whether this run rewrites the golden files.
+inline bool updating() {
+  const char* update = std::getenv("UPDATE_GOLDEN");
+  return update != nullptr && std::string_view(update) == "1";
+}
+
+// A relative golden path in the golden folder or the source tree.
+inline std::filesystem::path resolve(const std::string& goldenPath) {
+  std::filesystem::path path(goldenPath);
+  return path.is_relative() ? root() / path : path;
+}
+
+// The one rule: under UPDATE_GOLDEN=1 writes `actual` as the golden file and
+// answers false; else answers whether there is a golden file to compare with.
+inline bool toCompare(const std::filesystem::path& path, std::string_view actual) {
+  if (updating()) {
+    std::filesystem::create_directories(path.parent_path());
+    test_support::writeFile(path, actual);
+    return false;
+  }
+  if (!std::filesystem::exists(path)) {
+    ADD_FAILURE() << "golden file " << path << " is missing; run the test with UPDATE_GOLDEN=1 to write it";
+    return false;
+  }
+  return true;
 }
 
 inline constexpr std::string_view kAttrLetters =
@@ -99,11 +128,10 @@ inline std::vector<std::string> readLines(const std::filesystem::path& path) {
   return lines;
 }
 
-inline void write(const std::filesystem::path& path, const std::vector<std::string>& lines) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::trunc);
-  for (const std::string& line : lines) out << line << '\n';
-  if (!out.flush()) ADD_FAILURE() << "golden: cannot write " << path;
+inline std::string joinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  return text;
 }
 
 // The differing lines, each with its line number in the file.
@@ -123,19 +151,25 @@ inline std::string diff(const std::vector<std::string>& expected, const std::vec
 // Compares the console's screen with the golden file at `goldenPath` (relative
 // to the golden folder or the source tree), or rewrites it under UPDATE_GOLDEN=1.
 inline void expectScreen(const units::Console& con, const std::string& goldenPath) {
-  std::filesystem::path path(goldenPath);
-  if (path.is_relative()) path = golden::root() / path;
+  const std::filesystem::path path = golden::resolve(goldenPath);
   const std::vector<std::string> actual = golden::render(con);
-  const char* update = std::getenv("UPDATE_GOLDEN");
-  if (update != nullptr && std::string_view(update) == "1") {
-    golden::write(path, actual);
-    return;
-  }
-  if (!std::filesystem::exists(path)) {
-    ADD_FAILURE() << "golden file " << path << " is missing; run the test with UPDATE_GOLDEN=1 to write it";
-    return;
-  }
+  if (!golden::toCompare(path, golden::joinLines(actual))) return;
   const std::vector<std::string> expected = golden::readLines(path);
   if (expected != actual)
     ADD_FAILURE() << "screen differs from " << path << ":\n" << golden::diff(expected, actual);
+}
+
+// Compares `bytes` with the golden file at `goldenPath` byte for byte, or
+// rewrites it under UPDATE_GOLDEN=1. A difference shows 80 bytes around the
+// first differing one.
+inline void expectBytes(const std::string& goldenPath, std::string_view bytes) {
+  const std::filesystem::path path = golden::resolve(goldenPath);
+  if (!golden::toCompare(path, bytes)) return;
+  const std::string expected = test_support::readFile(path);
+  if (expected == bytes) return;
+  std::size_t at = 0;
+  while (at < expected.size() && at < bytes.size() && expected[at] == bytes[at]) ++at;
+  const std::size_t from = at > 40 ? at - 40 : 0;
+  ADD_FAILURE() << goldenPath << " differs at byte " << at << ":\nexpected: " << expected.substr(from, 80)
+                << "\nactual:   " << bytes.substr(from, 80);
 }

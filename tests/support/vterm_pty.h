@@ -2,23 +2,24 @@
 // runs on a pty, everything it writes goes through libvterm's parser into a
 // screen of cells, and tests read that screen back and type keys as xterm sends
 // them. Positions are (column, row) of the terminal screen, counted from 1.
+// The screen is a VtermScreen; this adds the pty and the program on it.
 // All output is read only inside pump(), waitFor() and waitExit(), so the
 // screen never changes while a test looks at it.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sys/types.h>
-#include <vterm.h>
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-namespace e2e {
+#include "tests/support/vterm_screen.h"
+
+namespace test_support {
 
 using namespace std::chrono_literals;
 
@@ -39,26 +40,14 @@ inline constexpr std::string_view kDel = "\x1b[3~";
 
 inline constexpr auto kDefaultTimeout = 5000ms;
 
-// A colour as libvterm holds it: the terminal default, a palette index or RGB.
-// red/green/blue are always set (a palette colour in libvterm's own palette).
-struct Colour {
-  bool isDefault = false;
-  int index = -1;  // 0-255 for a palette colour, -1 for one given as RGB
-  std::uint8_t red = 0, green = 0, blue = 0;
-  bool rgbIs(int r, int g, int b) const { return index < 0 && red == r && green == g && blue == b; }
-};
-
-struct CellInfo {
-  std::string text;  // UTF-8, a blank for an empty cell
-  Colour foreground, background;
-  bool bold = false, blink = false, reverse = false;
-};
+// Variables set in a child on top of this process's environment.
+using Env = std::vector<std::pair<std::string, std::string>>;
 
 struct SpawnOptions {
   std::vector<std::string> argv;  // argv[0] is the program path
   // Set in the child on top of this process's environment; TERM, COLORTERM and
   // every TARVIK_ variable are dropped from that first unless given here.
-  std::vector<std::pair<std::string, std::string>> env;
+  Env env;
   std::string workDir;  // empty: the current folder
   std::string term = "xterm-256color";
   int columns = 80, rows = 25;
@@ -97,39 +86,32 @@ class VtermPty {
   // had not ended within `timeout` (it is then killed). Reads all its output.
   int waitExit(std::chrono::milliseconds timeout = kDefaultTimeout);
 
-  int columns() const { return columns_; }
-  int rows() const { return rows_; }
-  CellInfo cell(int column, int row) const;
-  std::string rowText(int row) const;  // UTF-8, trailing blanks kept
+  const VtermScreen& screen() const { return screen_; }
+  int columns() const { return screen_.columns(); }
+  int rows() const { return screen_.rows(); }
+  CellInfo cell(int column, int row) const { return screen_.cell(column, row); }
+  std::string rowText(int row) const { return screen_.rowText(row); }
   std::string rowCp437(int row) const;
-  // `length` cells from (column, row), UTF-8.
-  std::string textAt(int column, int row, int length) const;
-  bool screenContains(std::string_view utf8) const;
-  std::string dump() const;
+  std::string textAt(int column, int row, int length) const { return screen_.textAt(column, row, length); }
+  bool screenContains(std::string_view utf8) const { return screen_.contains(utf8); }
+  std::string dump() const { return screen_.dump(); }
 
-  int cursorColumn() const;
-  int cursorRow() const;
-  bool cursorVisible() const { return cursorVisible_; }
-  // VTERM_PROP_CURSORSHAPE_*, or 0 while the program has set none.
-  int cursorShape() const { return cursorShape_; }
-  bool altScreen() const { return altScreen_; }
+  int cursorColumn() const { return screen_.cursorColumn(); }
+  int cursorRow() const { return screen_.cursorRow(); }
+  bool cursorVisible() const { return screen_.cursorVisible(); }
+  int cursorShape() const { return screen_.cursorShape(); }
+  bool altScreen() const { return screen_.altScreen(); }
 
  private:
-  static int onTermProp(VTermProp prop, VTermValue* value, void* self);
   void feed(const char* bytes, std::size_t length);
   void drainAfterExit();
 
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
+  VtermScreen screen_;
   int master_ = -1;
   pid_t pid_ = -1;
   bool reaped_ = false;
   bool outputEnded_ = false;
   int status_ = -1;
-  int columns_, rows_;
-  bool cursorVisible_ = true;
-  bool altScreen_ = false;
-  int cursorShape_ = 0;
 };
 
 // A program run with standard input from /dev/null and its output collected.
@@ -139,4 +121,4 @@ struct PipedResult {
 };
 PipedResult runPiped(const SpawnOptions& options, std::chrono::milliseconds timeout = kDefaultTimeout);
 
-}  // namespace e2e
+}  // namespace test_support

@@ -1,6 +1,6 @@
-// The pty and libvterm behind VtermPty, and the piped runner. The child is
+// The pty behind VtermPty, and the piped runner. The child is
 // always reaped: by waitExit, or killed and reaped by the destructor.
-#include "tests/e2e/vterm_pty.h"
+#include "tests/support/vterm_pty.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace e2e {
+namespace test_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -80,44 +80,16 @@ int reapChild(pid_t pid, Clock::time_point deadline) {
   return decodeStatus(status);
 }
 
-Colour toColour(const VTermScreen* screen, VTermColor c, bool isDefault) {
-  Colour out;
-  out.isDefault = isDefault;
-  if (VTERM_COLOR_IS_INDEXED(&c)) out.index = c.indexed.idx;
-  vterm_screen_convert_color_to_rgb(screen, &c);
-  out.red = c.rgb.red;
-  out.green = c.rgb.green;
-  out.blue = c.rgb.blue;
-  return out;
-}
-
 }  // namespace
 
-VtermPty::VtermPty(const SpawnOptions& options) : columns_(options.columns), rows_(options.rows) {
-  vt_ = vterm_new(rows_, columns_);
-  vterm_set_utf8(vt_, 1);
-  screen_ = vterm_obtain_screen(vt_);
-  vterm_screen_enable_altscreen(screen_, 1);
-  static const VTermScreenCallbacks callbacks = {
-      .damage = nullptr,
-      .moverect = nullptr,
-      .movecursor = nullptr,
-      .settermprop = &VtermPty::onTermProp,
-      .bell = nullptr,
-      .resize = nullptr,
-      .sb_pushline = nullptr,
-      .sb_popline = nullptr,
-  };
-  vterm_screen_set_callbacks(screen_, &callbacks, this);
-  vterm_screen_reset(screen_, 1);
-
+VtermPty::VtermPty(const SpawnOptions& options) : screen_(options.columns, options.rows) {
   std::vector<std::string> argvStrings = options.argv;
   std::vector<std::string> envStrings = childEnvironment(options);
   std::vector<char*> argv = pointers(argvStrings);
   std::vector<char*> envp = pointers(envStrings);
   winsize size{};
-  size.ws_col = static_cast<unsigned short>(columns_);
-  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(options.columns);
+  size.ws_row = static_cast<unsigned short>(options.rows);
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
   if (pid_ == 0) execChild(options, argv.data(), envp.data());
@@ -130,25 +102,6 @@ VtermPty::~VtermPty() {
     waitpid(pid_, nullptr, 0);
   }
   if (master_ >= 0) close(master_);
-  vterm_free(vt_);
-}
-
-int VtermPty::onTermProp(VTermProp prop, VTermValue* value, void* self) {
-  auto* pty = static_cast<VtermPty*>(self);
-  switch (prop) {
-    case VTERM_PROP_CURSORVISIBLE:
-      pty->cursorVisible_ = value->boolean != 0;
-      break;
-    case VTERM_PROP_ALTSCREEN:
-      pty->altScreen_ = value->boolean != 0;
-      break;
-    case VTERM_PROP_CURSORSHAPE:
-      pty->cursorShape_ = value->number;
-      break;
-    default:
-      break;
-  }
-  return 1;
 }
 
 void VtermPty::write(std::string_view bytes) {
@@ -180,20 +133,17 @@ void VtermPty::hangUp() {
 void VtermPty::signal(int sig) { kill(pid_, sig); }
 
 void VtermPty::resize(int columns, int rows) {
-  columns_ = columns;
-  rows_ = rows;
   winsize size{};
   size.ws_col = static_cast<unsigned short>(columns);
   size.ws_row = static_cast<unsigned short>(rows);
   ioctl(master_, TIOCSWINSZ, &size);
-  vterm_set_size(vt_, rows, columns);
+  screen_.resize(columns, rows);
 }
 
 void VtermPty::feed(const char* bytes, std::size_t length) {
-  vterm_input_write(vt_, bytes, length);
   // Answers the emulator owes the program (device reports) go back to it.
-  char reply[256];
-  while (std::size_t n = vterm_output_read(vt_, reply, sizeof reply)) write({reply, n});
+  const std::string replies = screen_.write({bytes, length});
+  if (!replies.empty()) write(replies);
 }
 
 bool VtermPty::pump(std::chrono::milliseconds timeout) {
@@ -268,58 +218,7 @@ int VtermPty::waitExit(std::chrono::milliseconds timeout) {
   return status_ = decodeStatus(status);
 }
 
-CellInfo VtermPty::cell(int column, int row) const {
-  VTermScreenCell c{};
-  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
-  CellInfo out;
-  if (c.chars[0] == 0) out.text = " ";
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i)
-    units::appendUtf8(out.text, c.chars[i]);
-  out.foreground = toColour(screen_, c.fg, VTERM_COLOR_IS_DEFAULT_FG(&c.fg));
-  out.background = toColour(screen_, c.bg, VTERM_COLOR_IS_DEFAULT_BG(&c.bg));
-  out.bold = c.attrs.bold;
-  out.blink = c.attrs.blink;
-  out.reverse = c.attrs.reverse;
-  return out;
-}
-
-std::string VtermPty::textAt(int column, int row, int length) const {
-  std::string out;
-  for (int c = column; c < column + length && c <= columns_; ++c) out += cell(c, row).text;
-  return out;
-}
-
-std::string VtermPty::rowText(int row) const { return textAt(1, row, columns_); }
-
 std::string VtermPty::rowCp437(int row) const { return units::utf8ToCp437(rowText(row)); }
-
-bool VtermPty::screenContains(std::string_view utf8) const {
-  for (int r = 1; r <= rows_; ++r) {
-    if (rowText(r).find(utf8) != std::string::npos) return true;
-  }
-  return false;
-}
-
-std::string VtermPty::dump() const {
-  std::ostringstream out;
-  out << "screen " << columns_ << "x" << rows_ << ", cursor at column " << cursorColumn() << " row "
-      << cursorRow() << (cursorVisible_ ? " (visible)" : " (hidden)")
-      << (altScreen_ ? ", alternate screen" : ", main screen") << "\n";
-  for (int r = 1; r <= rows_; ++r) out << (r < 10 ? " " : "") << r << " |" << rowText(r) << "|\n";
-  return out.str();
-}
-
-int VtermPty::cursorColumn() const {
-  VTermPos pos;
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-  return pos.col + 1;
-}
-
-int VtermPty::cursorRow() const {
-  VTermPos pos;
-  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-  return pos.row + 1;
-}
 
 PipedResult runPiped(const SpawnOptions& options, std::chrono::milliseconds timeout) {
   int out[2], err[2];
@@ -367,4 +266,4 @@ PipedResult runPiped(const SpawnOptions& options, std::chrono::milliseconds time
   return result;
 }
 
-}  // namespace e2e
+}  // namespace test_support
