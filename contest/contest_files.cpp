@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
 #include "units/files/free_memory.h"
 #include "units/text/cp437.h"
@@ -78,6 +79,27 @@ std::string logFileNameFor(std::string_view contestName) {
   return cut(std::string(contestName) + ".log", kMaxFileName);
 }
 
+ContestFileNames findContestFiles(std::string_view contestName) {
+  ContestFileNames names{stationFileNameFor(contestName), logFileNameFor(contestName)};
+  if (names.stationFile == names.logFile) {
+    throw units::FatalError(units::utf8ToCp437("Der Name »") + std::string(contestName) +
+                            units::utf8ToCp437("« ist zu lang: auf ") + std::to_string(kMaxFileName) +
+                            units::utf8ToCp437(" Zeichen gekürzt wären Stations- und Logdatei dieselbe "
+                                               "Datei »") +
+                            names.stationFile + units::utf8ToCp437("«. Höchstens ") +
+                            std::to_string(kMaxFileName - 2) + " Zeichen.");
+  }
+  names.stationFile = units::findPathIgnoringCase(names.stationFile);
+  names.logFile = units::findPathIgnoringCase(names.logFile);
+  return names;
+}
+
+void lockContest(const std::string& logFile, units::FileLock& lock) {
+  if (units::lockForWriting(logFile, lock)) return;
+  throw units::FatalError(units::utf8ToCp437("Der Kontest »") + logFile +
+                          units::utf8ToCp437("« ist bereits in einem anderen Logger geöffnet."));
+}
+
 void createContestFiles(const std::string& stationFile, const std::string& logFile,
                         const StationData& stationData) {
   // The log comes first: a run cut off between the two leaves a lone log, which
@@ -96,7 +118,9 @@ LogLoad loadLogTable(const std::string& logFile, StationData& stationData, LogTa
   LogLoad load;
   load.titleLine = cut(lineOr(lines, 0), kRecord.maxLength);
   load.storedCount = stationData.entryCounter;
-  std::size_t records = lines.empty() ? 0 : lines.size() - 1;
+  // Empty or blank lines at the end (an editor's extra line end) are no contacts.
+  while (lines.size() > 1 && lines.back().find_first_not_of(' ') == std::string::npos) lines.pop_back();
+  const std::size_t records = lines.empty() ? 0 : lines.size() - 1;
   if (load.storedCount < 0 || load.storedCount > table.capacity) {
     throw countError(
         units::utf8ToCp437("Die Stationsdatei zur Logdatei »") + logFile + units::utf8ToCp437("«"),
@@ -105,16 +129,22 @@ LogLoad loadLogTable(const std::string& logFile, StationData& stationData, LogTa
   if (records > static_cast<std::size_t>(table.capacity))
     throw tooManyRecords(logFile, records, table.capacity);
 
-  std::size_t entries = std::max(records, static_cast<std::size_t>(load.storedCount));
   table.entries.assign(static_cast<std::size_t>(table.capacity), std::string());
-  for (std::size_t k = 1; k <= entries; ++k) {
-    table.entries[k - 1] = cut(lineOr(lines, k), kRecord.maxLength);
-    if (k > static_cast<std::size_t>(load.storedCount)) {
-      ++load.adopted;
-      stationData.score = addPoints(stationData.score, table.entries[k - 1]);
-    }
+  std::int32_t logScore = 0;
+  for (std::size_t k = 1; k <= records; ++k) {
+    table.entries[k - 1] = cut(lines[k], kRecord.maxLength);
+    logScore = addPoints(logScore, table.entries[k - 1]);
   }
-  stationData.entryCounter = static_cast<std::int16_t>(entries + 1);
+  const auto stored = static_cast<std::size_t>(load.storedCount);
+  if (stationData.numbersRead && records > stored) load.adopted = static_cast<int>(records - stored);
+  if (stationData.numbersRead && records < stored) load.missing = static_cast<int>(stored - records);
+  // The log is the truth whenever the station file does not match it.
+  if (records != stored || !stationData.numbersRead) {
+    load.storedScore = stationData.score;
+    stationData.score = logScore;
+    load.recomputed = true;
+  }
+  stationData.entryCounter = static_cast<std::int16_t>(records + 1);
   return load;
 }
 
@@ -126,7 +156,7 @@ LogLoad resumeContestFiles(const std::string& stationFile, const std::string& lo
   }
   LogLoad load = loadLogTable(logFile, loaded, table);
   completeLastLine(logFile);
-  if (load.adopted > 0) units::replaceFileAtomically(stationFile, loadedStationFileText(loaded));
+  if (load.recomputed) units::replaceFileAtomically(stationFile, loadedStationFileText(loaded));
   stationData = loaded;
   return load;
 }

@@ -13,6 +13,7 @@
 
 #include "contest/log_record.h"
 #include "contest/station_file.h"
+#include "units/files/file_io.h"
 
 namespace contest {
 
@@ -36,6 +37,21 @@ void allocateLogTable(LogTable& table, std::uint64_t freeBytes);
 std::string stationFileNameFor(std::string_view contestName);
 std::string logFileNameFor(std::string_view contestName);
 
+struct ContestFileNames {
+  std::string stationFile;
+  std::string logFile;
+};
+
+// The two files of a contest as they exist whatever the letter case of each
+// path component (as the evaluator finds them), else as the name builds them.
+// FatalError for a name so long that both would be one file, and for two
+// entries that match only without regard to case.
+ContestFileNames findContestFiles(std::string_view contestName);
+
+// Locks the existing log for this run (units::lockForWriting); FatalError when
+// another logger has the contest open or the log cannot be written.
+void lockContest(const std::string& logFile, units::FileLock& lock);
+
 // Creates the files of a new contest: the log with the title line, then the
 // station file with the locator, "0", "0", two blanks, the call and the group.
 // Neither may exist yet. On failure nothing is left behind and FatalError is
@@ -45,23 +61,28 @@ void createContestFiles(const std::string& stationFile, const std::string& logFi
 
 struct LogLoad {
   std::string titleLine;
-  int storedCount = 0;  // contacts the station file counted
-  int adopted = 0;      // records beyond that count taken in from the log
+  int storedCount = 0;           // contacts the station file counted
+  int adopted = 0;               // records beyond that count taken in from the log
+  int missing = 0;               // contacts the station file counted beyond the log's records
+  bool recomputed = false;       // count and score were taken from the log
+  std::int32_t storedScore = 0;  // the station file's score, when recomputed
 };
 
 // Loads the log into the table (the table must be allocated) with
-// stationData.entryCounter holding the stored count. Records beyond that count
-// (a commit cut short) are taken in and their points added to the score unless
-// they are duplicates; lines missing from the log load as empty entries.
-// Afterwards entryCounter is the number of entries + 1. A count below 0 or
-// beyond the capacity, or more records than the capacity, throws FatalError
-// before anything changes. Writes nothing: see resumeContestFiles.
+// stationData.entryCounter holding the stored count. Empty or blank lines at
+// the end of the log are no records. The log is the truth: when it holds more
+// or fewer records than the count, or the station file's count or score was
+// not a number, the score becomes the points of the log's records (duplicates
+// left out) and `recomputed` is set. Afterwards entryCounter is the number of
+// records + 1. A count below 0 or beyond the capacity, or more records than
+// the capacity, throws FatalError before anything changes. Writes nothing: see
+// resumeContestFiles.
 LogLoad loadLogTable(const std::string& logFile, StationData& stationData, LogTable& table);
 
 // The resume of an existing contest: loadStationFile, loadLogTable, a log cut
 // off inside its last line completed by a line end (an empty one by the title
-// line), and when records were taken in, the station file rewritten to count
-// them.
+// line), and when the count or score was taken from the log, the station file
+// rewritten to match it.
 LogLoad resumeContestFiles(const std::string& stationFile, const std::string& logFile,
                            StationData& stationData, LogTable& table);
 

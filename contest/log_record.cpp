@@ -3,7 +3,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <optional>
+#include <utility>
 
 #include "contest/number_rule.h"
 
@@ -74,9 +76,23 @@ std::string alignInColumn(std::string text, RecordColumn column) {
 }
 
 std::string joinRecord(const RecordFields& f) {
+  const std::pair<std::string_view, RecordColumn> fields[] = {
+      {f.date, kRecord.date},         {f.time, kRecord.time},         {f.call, kRecord.call},
+      {f.sent, kRecord.sent},         {f.received, kRecord.received}, {f.locator, kRecord.locator},
+      {f.pointsText, kRecord.points},
+  };
+  std::size_t used = std::size(fields);
+  while (used > 0 && fields[used - 1].first.empty()) --used;
   std::string record;
-  for (std::string_view field : {f.date, f.time, f.call, f.sent, f.received, f.locator, f.pointsText}) {
-    record.append(field);
+  for (std::size_t i = 0; i < used; ++i) {
+    // An empty field before a filled one keeps its columns as blanks, so the
+    // fields after it stay where every reader takes them.
+    const auto& [text, column] = fields[i];
+    if (text.empty()) {
+      record.append(column.width, ' ');
+    } else {
+      record.append(text);
+    }
   }
   cutToMaxLength(record);
   if (f.duplicate) {

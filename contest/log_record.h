@@ -21,8 +21,8 @@ struct RecordColumn {
   constexpr std::size_t next() const { return first + width; }
 };
 
-// The columns of a record whose fields all hold a value. A field not filled
-// yet is empty and the later fields move left by its width.
+// The columns of a record. A field that holds no value is blank in its
+// columns, or missing at the end of the record.
 struct RecordLayout {
   RecordColumn date;           // "DD.MM.YYYY" and two blanks
   RecordColumn time;           // "hh:mm" and three blanks
@@ -78,7 +78,9 @@ struct RecordFields {
 };
 
 // The fields one after the other, cut to the maximum length; then the
-// duplicate mark for a duplicate, cut again.
+// duplicate mark for a duplicate, cut again. An empty field before a filled
+// one is written as blanks of its width, so every field stands in its columns;
+// empty fields at the end are left out.
 std::string joinRecord(const RecordFields& fields);
 
 // A record of a duplicate contact ends in the duplicate mark.

@@ -10,9 +10,14 @@
 namespace contest {
 namespace {
 
-// Line `number` (from 1) cut to `length`; a missing line is empty.
+// Line `number` (from 1) cut to `length`; a missing line is empty. A CR the
+// cut leaves at the end goes too: written back, it would be read as part of
+// the line end.
 std::string lineOf(const std::vector<std::string>& lines, std::size_t number, std::size_t length) {
-  return number <= lines.size() ? lines[number - 1].substr(0, length) : std::string();
+  if (number > lines.size()) return std::string();
+  std::string line = lines[number - 1].substr(0, length);
+  while (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
 }
 
 StationData textsOf(const std::vector<std::string>& lines, const StationTextLengths& lengths) {
@@ -50,7 +55,9 @@ StationData loadStationFile(const std::string& path) {
     throw countError(stationFileSubject(path), count.value, kMaxLogEntries);
   }
   sd.entryCounter = static_cast<std::int16_t>(count.value);
-  sd.score = static_cast<std::int32_t>(convertNumber(lineOf(lines, 3, std::string::npos)).value);
+  NumberConversion score = convertNumber(lineOf(lines, 3, std::string::npos));
+  sd.score = static_cast<std::int32_t>(score.value);
+  sd.numbersRead = count.errorPosition == 0 && score.errorPosition == 0;
   return sd;
 }
 

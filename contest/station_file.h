@@ -20,6 +20,7 @@ struct StationData {
   std::int32_t score = 0;         // line 3: points of all contacts that are not duplicates
   std::string ownCall;            // line 6
   std::string group;              // line 7
+  bool numbersRead = true;        // lines 2 and 3 held whole numbers (loadStationFile)
 };
 
 // How many characters a reader keeps of lines 1, 6 and 7.

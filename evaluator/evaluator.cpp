@@ -6,6 +6,7 @@
 #include "contest/station_file.h"
 #include "evaluator/listing.h"
 #include "units/files/case_insensitive_path.h"
+#include "units/files/installed_data.h"
 #include "units/printer/printer.h"
 #include "units/text/cp437.h"
 #include "units/text/upper_case.h"
@@ -57,6 +58,16 @@ void countLine(EvaluatorState& st, std::string_view pointsPiece) {
   if (t.maxPoints < value) t.maxPoints = value;
 }
 
+// The current folder's country file; where it has none, an installed
+// evaluator takes the one it was installed with.
+std::string countryFilePath(EvaluatorState& st) {
+  st.installedCountryFile.clear();
+  if (!st.installedDataDir.empty()) {
+    st.installedCountryFile = units::installedCopyOf(kCountryFileName, st.installedDataDir).value_or("");
+  }
+  return st.installedCountryFile.empty() ? std::string(kCountryFileName) : st.installedCountryFile;
+}
+
 }  // namespace
 
 void setContestName(EvaluatorState& st, const std::string& typedName) {
@@ -98,7 +109,7 @@ void runEvaluator(LineConsole& con, EvaluatorState& st) {
   st.pageNumber = 1;
   st.countriesWorked = 0;
   clearBigSquares(st.bigSquareTable);
-  loadCountryTable(st.countryTable);
+  loadCountryTable(st.countryTable, countryFilePath(st));
   readStationFile(st);
   st.toPrinter = askForPrinter(con);
 

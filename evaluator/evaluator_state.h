@@ -32,6 +32,10 @@ struct EvaluatorState {
   std::int64_t countriesWorked = 0;
   BigSquareTable bigSquareTable;
   std::int64_t bigSquareCount = 0;
+  // An installed evaluator's data folder (empty in a build folder), and the
+  // country file taken from it when the current folder has none.
+  std::string installedDataDir;
+  std::string installedCountryFile;
 };
 
 }  // namespace evaluator

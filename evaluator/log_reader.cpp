@@ -2,7 +2,6 @@
 // fit in it is kept up to its cut and the rest skipped as it streams past.
 #include "evaluator/log_reader.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "units/files/file_io.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
@@ -21,12 +21,8 @@ constexpr char kEndOfFileMark = '\x1a';  // Ctrl+Z
 
 }  // namespace
 
-LogReader::LogReader(const std::string& path) : path_(path), buffer_(kBlockSize) {
-  do {
-    fd_ = ::open(units::cp437ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) throw units::fileError(path, units::utf8ToCp437("geöffnet"), errno);
-}
+LogReader::LogReader(const std::string& path)
+    : path_(path), fd_(units::openForReading(path)), buffer_(kBlockSize) {}
 
 LogReader::~LogReader() {
   if (fd_ >= 0) ::close(fd_);
@@ -78,7 +74,8 @@ bool LogReader::nextLine(std::string_view& line, std::size_t maxLength) {
   if (const void* found = std::memchr(at, '\n', end_ - begin_)) {
     auto length = static_cast<std::size_t>(static_cast<const char*>(found) - at);
     begin_ += length + 1;
-    if (length > 0 && at[length - 1] == '\r') --length;
+    // CR CR LF is a file whose line ends were converted twice.
+    while (length > 0 && at[length - 1] == '\r') --length;
     line = std::string_view(at, std::min(length, maxLength));
     return true;
   }
@@ -106,7 +103,8 @@ bool LogReader::nextLine(std::string_view& line, std::size_t maxLength) {
   }
   if (!any) return false;
   if (pieced) line = pieced_;
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  // CR CR LF is a file whose line ends were converted twice.
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (line.size() > maxLength) line = line.substr(0, maxLength);
   return true;
 }

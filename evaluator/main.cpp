@@ -5,29 +5,65 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "evaluator/evaluator.h"
 #include "evaluator/line_console.h"
+#include "units/files/installed_data.h"
 #include "units/printer/printer.h"
+#include "units/text/command_line.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
-int main() {
+namespace {
+
+constexpr units::ProgramInfo kProgram = {
+    "tarvik-evaluator", TARVIK_VERSION, "[OPTION]",
+    "Wertet einen Kontest aus, wenn er vorbei ist: fragt nach dem Namen (die Dateien\n"
+    "NAME.dat und NAME.log, auch mit Ordner) und ob gedruckt werden soll, und\n"
+    "schreibt den Bericht auf den Bildschirm oder mit der Liste aller QSOs auf den\n"
+    "Drucker. Die Länderdatei laender.dat kommt aus dem aktuellen Ordner, sonst die\n"
+    "mitinstallierte.\n"
+    "Auch aus einem Skript: printf 'beispiel\\nn' | tarvik-evaluator > bericht.txt\n"
+    "Einstellungen: TARVIK_PRINTER, TARVIK_PRINTER_STATUS.\n",
+    ""};
+
+// The run; the installed country file it took, if it took one.
+std::string evaluateContest() {
+  evaluator::LineConsole con;
+  units::PrinterGuard printerGuard = units::startPrinterUnit();
+  evaluator::EvaluatorState st;
+  if (units::runsFromFolder(TARVIK_INSTALL_BINDIR)) st.installedDataDir = TARVIK_INSTALL_DATADIR;
+  evaluator::runEvaluator(con, st);
+  return st.installedCountryFile;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string name = units::calledName(argc > 0 ? argv[0] : nullptr, "evaluator");
   try {
-    evaluator::LineConsole con;
-    units::PrinterGuard printerGuard = units::startPrinterUnit();
-    evaluator::EvaluatorState st;
-    evaluator::runEvaluator(con, st);
+    units::readCommandLine(argc, argv, kProgram);
+  } catch (const units::ProgramExit& e) {
+    return e.status;
+  }
+  try {
+    // Said after the report, where a cleared terminal still shows it.
+    std::string countryFile = evaluateContest();
+    if (!countryFile.empty()) {
+      std::fprintf(stderr, "%s: keine laender.dat im aktuellen Ordner, genommen: %s\n", name.c_str(),
+                   units::cp437ToUtf8(countryFile).c_str());
+    }
   } catch (const units::ProgramExit& e) {
     std::fputs("\n", stdout);
     return e.status;
   } catch (const units::FatalError& e) {
     // An unanswered prompt may still stand on the terminal's last line.
     if (::isatty(1) == 1) std::fputs("\n", stderr);
-    std::fprintf(stderr, "evaluator: %s\n", units::cp437ToUtf8(e.what()).c_str());
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), units::cp437ToUtf8(e.what()).c_str());
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "evaluator: Interner Fehler: %s\n", e.what());
+    std::fprintf(stderr, "%s: Interner Fehler: %s\n", name.c_str(), e.what());
     return 1;
   }
   return 0;

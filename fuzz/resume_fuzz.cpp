@@ -19,19 +19,25 @@ namespace {
 
 constexpr int kCapacity = 50;
 
-void checkTable(const contest::LogTable& table, const std::vector<std::string>& logLines,
+bool isBlank(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
+
+void checkTable(const contest::LogTable& table, std::vector<std::string> logLines,
                 const contest::LogLoad& load, const contest::StationData& sd) {
   FUZZ_CHECK(static_cast<int>(table.entries.size()) == kCapacity);
+  // Blank lines at the end are no records; the log is the truth for the count.
+  while (logLines.size() > 1 && isBlank(logLines.back())) logLines.pop_back();
   std::size_t records = logLines.empty() ? 0 : logLines.size() - 1;
   std::size_t stored = static_cast<std::size_t>(load.storedCount);
-  std::size_t entries = std::max(records, stored);
-  FUZZ_CHECK(static_cast<std::size_t>(load.adopted) == entries - stored);
-  FUZZ_CHECK(sd.entryCounter == static_cast<int>(entries) + 1);
-  for (std::size_t k = 1; k <= entries; ++k) {
-    std::string expected = k < logLines.size() ? logLines[k].substr(0, contest::kRecord.maxLength) : "";
-    FUZZ_CHECK(table.entries[k - 1] == expected);
+  FUZZ_CHECK(sd.entryCounter == static_cast<int>(records) + 1);
+  if (sd.numbersRead) {
+    FUZZ_CHECK(static_cast<std::size_t>(load.adopted) == (records > stored ? records - stored : 0));
+    FUZZ_CHECK(static_cast<std::size_t>(load.missing) == (stored > records ? stored - records : 0));
   }
-  for (std::size_t k = entries; k < table.entries.size(); ++k) FUZZ_CHECK(table.entries[k].empty());
+  FUZZ_CHECK(load.recomputed == (records != stored || !sd.numbersRead));
+  for (std::size_t k = 1; k <= records; ++k) {
+    FUZZ_CHECK(table.entries[k - 1] == logLines[k].substr(0, contest::kRecord.maxLength));
+  }
+  for (std::size_t k = records; k < table.entries.size(); ++k) FUZZ_CHECK(table.entries[k].empty());
 }
 
 }  // namespace
@@ -63,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The station file on disk counts every entry and holds the score.
   contest::StationData stored = contest::loadStationFile(stationPath);
-  if (load.adopted > 0) {
+  if (load.recomputed) {
     FUZZ_CHECK(stored.entryCounter == sd.entryCounter - 1);
     FUZZ_CHECK(stored.score == sd.score);
   }

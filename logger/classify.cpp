@@ -86,7 +86,10 @@ void classifyItem(units::Console& con, LoggerState& st) {
     takeSentReport(con, st);
     classified = true;
   }
-  if (!letters && (length == 5 || length == 6)) {
+  // Seven digits: a CW report with a partner's serial number from 1000 on.
+  const bool sevenDigits = length == 7 && std::all_of(st.inputLine.begin(), st.inputLine.end(),
+                                                      [](char c) { return c >= '0' && c <= '9'; });
+  if (!letters && (length == 5 || length == 6 || sevenDigits)) {
     takeReceivedReport(con, st);
     classified = true;
   }

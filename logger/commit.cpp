@@ -17,14 +17,23 @@ void finishRequest(units::Console& con, LoggerState& st) {
   eraseInputField(con);
 }
 
-// The table is full: nothing is written and the fields stay for the operator.
-void refuseCommit(units::Console& con, LoggerState& st) {
+// Nothing is written and the fields stay for the operator.
+void refuseCommit(units::Console& con, LoggerState& st, const std::string& notice) {
   con.lowIntensity();
   con.moveCursor(kMessageColumn, kMessageRow);
-  con.write(units::utf8ToCp437("Das Log ist voll: ") + std::to_string(st.logTable.capacity) +
-            units::utf8ToCp437(" Kontakte, kein weiterer möglich."));
+  con.write(notice);
   units::risingSweep(con);
   finishRequest(con, st);
+}
+
+// After a commit the contact is empty, as the form shows it: a second F1
+// (a key held down or bouncing) must not log the same contact again. Date and
+// time stay: the clock keeps them.
+void clearContact(CurrentQso& qso) {
+  CurrentQso empty;
+  empty.date = qso.date;
+  empty.time = qso.time;
+  qso = empty;
 }
 
 void echoOnPrinter(LoggerState& st, const std::string& record) {
@@ -49,7 +58,13 @@ void commitQso(units::Console& con, LoggerState& st) {
   const long number = st.stationData.entryCounter;
   if (number < 1 || number > st.logTable.capacity ||
       static_cast<std::size_t>(number) > st.logTable.entries.size()) {
-    refuseCommit(con, st);
+    refuseCommit(con, st,
+                 units::utf8ToCp437("Das Log ist voll: ") + std::to_string(st.logTable.capacity) +
+                     units::utf8ToCp437(" Kontakte, kein weiterer möglich."));
+    return;
+  }
+  if (st.currentQso.call.empty()) {
+    refuseCommit(con, st, units::utf8ToCp437("Kein Rufzeichen eingegeben: nichts geloggt."));
     return;
   }
   units::tripleBeep(con);
@@ -59,6 +74,7 @@ void commitQso(units::Console& con, LoggerState& st) {
   contest::appendLogRecord(st.logFileName, record);
   contest::writeStationFile(st.stationFileName, st.stationData);
   echoOnPrinter(st, record);
+  clearContact(st.currentQso);
   ++st.stationData.entryCounter;
   buildSerialText(st);
   drawEntryForm(con, st);

@@ -57,6 +57,7 @@ void runLogger(units::Console& con, LoggerState& st) {
   // fail the program: a printer that does not take the last bytes ends it
   // with its message and status 1.
   units::closePrinter();
+  st.contestLock.release();
 }
 
 }  // namespace logger

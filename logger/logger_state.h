@@ -6,11 +6,12 @@
 #include <string>
 
 #include "contest/contest_files.h"
+#include "units/files/file_io.h"
 
 namespace logger {
 
-// The contact being entered. Its fields are never cleared: each keeps its value
-// until an item of its kind replaces it, also across a commit.
+// The contact being entered. Each field keeps its value until an item of its
+// kind replaces it; a commit empties all but date and time.
 struct CurrentQso {
   // The record's fields, each padded to its column (contest/log_record.h).
   std::string date;  // "DD.MM.YYYY  "
@@ -31,6 +32,7 @@ struct LoggerState {
   std::string contestName;
   std::string stationFileName;
   std::string logFileName;
+  units::FileLock contestLock;  // the log, locked for the whole run
 
   contest::StationData stationData;
   contest::LogTable logTable;

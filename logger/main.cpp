@@ -4,18 +4,34 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "logger/logger.h"
 #include "units/console/screen_unit.h"
 #include "units/console/terminal_backend.h"
 #include "units/printer/printer.h"
 #include "units/sound/tones.h"
+#include "units/text/command_line.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
 namespace {
 
-void runUnits(int argc, char** argv) {
+constexpr units::ProgramInfo kProgram = {
+    "tarvik-logger", TARVIK_VERSION, "[OPTION] [--] [NAME]",
+    "Der Contest-Logger für VHF/UHF-Entfernungskontests im Terminal (80×25): jede\n"
+    "Verbindung zählt die Entfernung in km, Doppel-QSOs werden erkannt, jedes\n"
+    "QSO ist mit F1 sofort auf der Platte.\n"
+    "NAME ist der Kontest: die Dateien NAME.dat und NAME.log im aktuellen Ordner\n"
+    "(oder mit Ordner, kontest/juni); ohne NAME wird er erfragt.\n"
+    "\n"
+    "Tasten: Enter oder Esc beendet einen Eintrag, F1 speichert das QSO, F5 schaltet\n"
+    "das Drucker-Echo, Alt+F10 (oder Esc, dann F10) beendet das Programm.\n"
+    "Einstellungen: TARVIK_PRINTER, TARVIK_PRINTER_STATUS, TARVIK_SOUND, NO_COLOR,\n"
+    "COLORTERM.\n",
+    "  --           was folgt, ist keine Option (ein NAME, der mit - beginnt)\n"};
+
+void runUnits(const std::vector<std::string>& operands) {
   auto backend = units::TerminalBackend::open();
   units::Console con(*backend);
   units::ScreenGuard screenGuard = units::startScreenUnit(con);
@@ -23,22 +39,23 @@ void runUnits(int argc, char** argv) {
       units::startTones(con, [&backend](std::string_view bytes) { backend->emitRaw(bytes); });
   units::PrinterGuard printerGuard = units::startPrinterUnit();
   logger::LoggerState st;  // the logger's own exit step returns its tables
-  if (argc > 1) st.commandLineName = units::utf8ToCp437(argv[1]);
+  if (!operands.empty()) st.commandLineName = units::utf8ToCp437(operands.front());
   logger::runLogger(con, st);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string name = units::calledName(argc > 0 ? argv[0] : nullptr, "logger");
   try {
-    runUnits(argc, argv);
+    runUnits(units::readCommandLine(argc, argv, kProgram));
   } catch (const units::ProgramExit& e) {
     return e.status;
   } catch (const units::FatalError& e) {
-    std::fprintf(stderr, "logger: %s\n", units::cp437ToUtf8(e.what()).c_str());
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), units::cp437ToUtf8(e.what()).c_str());
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "logger: Interner Fehler: %s\n", e.what());
+    std::fprintf(stderr, "%s: Interner Fehler: %s\n", name.c_str(), e.what());
     return 1;
   }
   return 0;

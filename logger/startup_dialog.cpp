@@ -35,6 +35,29 @@ void reportAdopted(units::Console& con, int adopted) {
                                                 : " Kontakte aus der Logdatei übernommen."));
 }
 
+// What a resume corrected in the station file, in one line each.
+void reportCorrections(units::Console& con, const contest::LogLoad& load, const contest::StationData& sd) {
+  reportAdopted(con, load.adopted);
+  if (load.missing > 0) {
+    con.writeLine(units::utf8ToCp437("   Achtung: ") + std::to_string(load.missing) +
+                  units::utf8ToCp437(load.missing == 1 ? " Kontakt fehlt" : " Kontakte fehlen") +
+                  units::utf8ToCp437(" in der Logdatei, weiter mit Nr. ") + std::to_string(sd.entryCounter) +
+                  ".");
+  }
+  if (!sd.numbersRead) {
+    con.writeLine(
+        units::utf8ToCp437("   Anzahl oder Punkte der Stationsdatei unlesbar: aus der Logdatei "
+                           "berechnet."));
+  }
+}
+
+// The warning for an own locator that is not two letters A-R, two digits and
+// two letters A-X: every distance would be wrong.
+void warnOnLocator(units::Console& con, const std::string& locator) {
+  if (isWellFormedLocator(locator)) return;
+  con.writeLine(units::utf8ToCp437("   Achtung: kein gültiger Locator, die Entfernungen stimmen nicht!"));
+}
+
 void askPrinter(units::Console& con, LoggerState& st) {
   con.write("   Soll die Druckerausgabe aktiviert sein (j/N) ? ");
   int key = units::upperCaseLetter(con.readKey());
@@ -72,6 +95,16 @@ bool isWellFormedLocator(std::string_view loc) {
          in(loc[2], '0', '9') && in(loc[3], '0', '9') && in(loc[4], 'A', 'X') && in(loc[5], 'A', 'X');
 }
 
+void openContest(LoggerState& st) {
+  contest::ContestFileNames names = contest::findContestFiles(st.contestName);
+  st.stationFileName = names.stationFile;
+  st.logFileName = names.logFile;
+  // The log is locked before anything is read, and only then is the folder
+  // proved writable: a second logger must not remove the first one's files.
+  if (units::canOpenForReading(st.logFileName)) contest::lockContest(st.logFileName, st.contestLock);
+  units::checkFolderWritable(st.stationFileName);
+}
+
 void runStartupDialog(units::Console& con, LoggerState& st) {
   contest::allocateLogTable(st.logTable);
   st.stationData.score = 0;
@@ -79,13 +112,12 @@ void runStartupDialog(units::Console& con, LoggerState& st) {
   con.clearWindow();
   con.moveCursor(1, 2);
   st.contestName = cut(st.commandLineName, kNameMax);
-  if (st.contestName.empty()) {
+  while (st.contestName.empty()) {
     units::setCursorShape(con, units::kCursorBlock);
     st.contestName = askValue(con, "   Name der Logdatei ---> ", kNameMax);
     units::setCursorShape(con, units::kCursorHidden);
   }
-  st.stationFileName = contest::stationFileNameFor(st.contestName);
-  st.logFileName = contest::logFileNameFor(st.contestName);
+  openContest(st);
   if (units::canOpenForReading(st.stationFileName)) {
     resumeContest(con, st);
   } else {
@@ -109,9 +141,7 @@ void setUpNewContest(units::Console& con, LoggerState& st) {
   units::setCursorShape(con, units::kCursorBlock);
   st.stationData.ownLocator =
       units::upperCaseText(askValue(con, "   Bitte den eigenen Locator eingeben ---> ", lengths.ownLocator));
-  if (!isWellFormedLocator(st.stationData.ownLocator)) {
-    con.writeLine(units::utf8ToCp437("   Achtung: kein gültiger Locator, die Entfernungen stimmen nicht!"));
-  }
+  warnOnLocator(con, st.stationData.ownLocator);
   st.stationData.ownCall =
       units::upperCaseText(askValue(con, "   Bitte das eigene Rufzeichen angeben --> ", lengths.ownCall));
   st.stationData.group = askValue(con, "   Bitte die Wertungsgruppe eingeben ----> ", lengths.group);
@@ -125,6 +155,7 @@ void setUpNewContest(units::Console& con, LoggerState& st) {
     return;
   }
   contest::createContestFiles(st.stationFileName, st.logFileName, st.stationData);
+  contest::lockContest(st.logFileName, st.contestLock);
 }
 
 void resumeContest(units::Console& con, LoggerState& st) {
@@ -139,7 +170,8 @@ void resumeContest(units::Console& con, LoggerState& st) {
   con.writeLine("   Eigener Locator    : " + st.stationData.ownLocator +
                 "     Wertungsgruppe     : " + st.stationData.group);
   con.writeLine("   Bisherige Punktzahl: " + std::to_string(st.stationData.score));
-  reportAdopted(con, load.adopted);
+  warnOnLocator(con, st.stationData.ownLocator);
+  reportCorrections(con, load, st.stationData);
   con.writeLine();
   con.lowIntensity();
 }

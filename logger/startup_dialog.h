@@ -8,8 +8,15 @@
 namespace logger {
 
 // Runs once after the opening effect, in the window inside its frame. Returns
-// with both contest files closed, the cursor hidden and the normal attribute.
+// with both contest files closed (the log held locked for the run), the cursor
+// hidden and the normal attribute.
 void runStartupDialog(units::Console& con, LoggerState& st);
+
+// Finds the two files of st.contestName whatever their letter case, locks the
+// log when it exists and proves the folder writable; FatalError when the name
+// cannot hold two files, the contest is open in another logger, or a file or
+// the folder cannot be written.
+void openContest(LoggerState& st);
 
 void setUpNewContest(units::Console& con, LoggerState& st);
 void resumeContest(units::Console& con, LoggerState& st);

@@ -148,16 +148,77 @@ TEST_F(ContestFilesTest, AResumeTakesInTheRecordOfACommitCutShort) {
   }
 }
 
-TEST_F(ContestFilesTest, RecordsMissingFromTheLogLoadAsEmptyEntries) {
-  writeFile(station, "JO62QM\r\n3\r\n100\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
-  writeFile(log, logText({record("DL1A", "100")}));
+// The station file counts more contacts than the log holds: the log is the
+// truth, the next contact follows its last record and the score is its points.
+TEST_F(ContestFilesTest, ACountHigherThanTheLogContinuesAfterTheLastRecord) {
+  writeFile(station, "JO62QM\r\n3\r\n900\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
+  writeFile(log, logText({record("DL1A", "100"), record("DL2B", "40")}));
   StationData sd;
   LogLoad load = resumeContestFiles(station, log, sd, table);
+  EXPECT_EQ(load.missing, 1);
   EXPECT_EQ(load.adopted, 0);
-  EXPECT_EQ(sd.entryCounter, 4);
-  EXPECT_EQ(table.entries[0], record("DL1A", "100"));
-  EXPECT_EQ(table.entries[1], "");
+  EXPECT_TRUE(load.recomputed);
+  EXPECT_EQ(sd.entryCounter, 3);
+  EXPECT_EQ(sd.score, 140);
   EXPECT_EQ(table.entries[2], "");
+  EXPECT_EQ(readFile(station), "JO62QM\r\n2\r\n140\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
+}
+
+// A count or score that is not a number reads as 0; taking the log's records
+// in on top of the stored score would count them twice. Both come from the log.
+TEST_F(ContestFilesTest, ACountOrScoreThatIsNoNumberIsTakenFromTheLog) {
+  const std::string logBytes =
+      logText({record("DL1A", "100"), record("DL1A", "100", true), record("DL2B", "40")});
+  for (const char* lines : {"12 \r\n240", "zehn\r\n240", "3\r\nviel", "3\r\n"}) {
+    SCOPED_TRACE(lines);
+    writeFile(station, "JO62QM\r\n" + std::string(lines) + "\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
+    writeFile(log, logBytes);
+    StationData sd;
+    LogLoad load = resumeContestFiles(station, log, sd, table);
+    EXPECT_TRUE(load.recomputed);
+    EXPECT_FALSE(sd.numbersRead);
+    EXPECT_EQ(load.adopted, 0);
+    EXPECT_EQ(sd.entryCounter, 4);
+    EXPECT_EQ(sd.score, 140);
+    EXPECT_EQ(readFile(station), "JO62QM\r\n3\r\n140\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
+    EXPECT_EQ(readFile(log), logBytes);
+  }
+}
+
+// Line ends an editor or a second conversion added: an empty or blank last
+// line is no contact, CR CR LF ends a line as CR LF does, and a UTF-8 byte
+// order mark in front of a file is no part of its first line.
+TEST_F(ContestFilesTest, ExtraLineEndsAndAByteOrderMarkAreNoContent) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string stationBytes;
+    std::string logBytes;
+  };
+  const Case cases[] = {
+      {"an empty last line", "JO62QM\r\n2\r\n140\r\n",
+       logText({record("DL1A", "100"), record("DL2B", "40")}) + "\r\n"},
+      {"blank last lines", "JO62QM\r\n2\r\n140\r\n",
+       logText({record("DL1A", "100"), record("DL2B", "40")}) + "   \r\n\r\n"},
+      {"CR CR LF", "JO62QM\r\r\n2\r\r\n140\r\r\n",
+       kTitleLine + "\r\r\n" + record("DL1A", "100") + "\r\r\n" + record("DL2B", "40") + "\r\r\n"},
+      {"byte order marks", bom + "JO62QM\r\n2\r\n140\r\n",
+       bom + logText({record("DL1A", "100"), record("DL2B", "40")})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(station, c.stationBytes);
+    writeFile(log, c.logBytes);
+    StationData sd;
+    LogLoad load = resumeContestFiles(station, log, sd, table);
+    EXPECT_EQ(load.adopted, 0);
+    EXPECT_FALSE(load.recomputed);
+    EXPECT_EQ(sd.ownLocator, "JO62QM");
+    EXPECT_EQ(sd.entryCounter, 3);
+    EXPECT_EQ(sd.score, 140);
+    EXPECT_EQ(load.titleLine, kTitleLine);
+    EXPECT_EQ(table.entries[1], record("DL2B", "40"));
+  }
 }
 
 TEST_F(ContestFilesTest, ReadsStationFilesLeniently) {

@@ -53,7 +53,11 @@ TEST(RecordLayoutTest, PadsAFieldToItsColumnAndKeepsALongerOne) {
 }
 
 TEST(RecordLayoutTest, JoinsFieldsAsTheyStandAndCutsAt80) {
-  EXPECT_EQ(joinRecord({.date = "a", .call = "b", .pointsText = "c"}), "abc");
+  EXPECT_EQ(joinRecord({.date = "a", .time = "b", .call = "c"}), "abc");
+  // An empty field before a filled one keeps its width as blanks.
+  EXPECT_EQ(joinRecord({.date = "a", .call = "b", .pointsText = "c"}),
+            "a" + std::string(kRecord.time.width, ' ') + "b" +
+                std::string(kRecord.sent.width + kRecord.received.width + kRecord.locator.width, ' ') + "c");
   EXPECT_EQ(joinRecord({.date = "a", .duplicate = true}), "a   *");
   const std::string long77(77, 'x');
   EXPECT_EQ(joinRecord({.date = long77, .time = "12345"}), long77 + "123");

@@ -20,7 +20,7 @@ struct Contact {
   const char* callShown;
   const char* report;  // sent report, typed
   const char* received;
-  const char* locator;  // as typed, may be empty: the fields stay from before
+  const char* locator;  // as typed, may be empty: the contact then has none
   const char* locatorShown;
 };
 
@@ -54,7 +54,7 @@ TEST_F(ContestTest, TenContactsReachTheFilesExactly) {
       {"dl1aaa/p", "DL1AAA/P", "59", "59004", "jn58td", "JN58TD"},  // a duplicate of the first
       {"g4ddd", "G4DDD", "59", "59005", "io91wm", "IO91WM"},
       {"oe1eee", "OE1EEE", "59", "59006", "jo62qm", "JO62QM"},
-      {"pa1fff", "PA1FFF", "57", "57007", "", ""},  // the locator stays from before
+      {"pa1fff", "PA1FFF", "57", "57007", "", ""},  // no locator: a commit empties the contact
       {"c:jo1ggg", "JO1GGG", "59", "59008", "l:jn58td", "JN58TD"},
       {"dk2hhh", "DK2HHH", "59", "59009", "jo62qn", "JO62QN"},
       {"on4iii", "ON4III", "59", "59010", "io91wm", "IO91WM"},
@@ -74,7 +74,7 @@ TEST_F(ContestTest, TenContactsReachTheFilesExactly) {
     }
     ASSERT_NO_FATAL_FAILURE(commit(i + 2));
   }
-  ASSERT_TRUE(pty->waitForTextAt(41, 22, "Punkte bisher : 2378"));
+  ASSERT_TRUE(pty->waitForTextAt(41, 22, "Punkte bisher : 2377"));
   pty->write(keys::kAltF10);
   EXPECT_EQ(pty->waitExit(), 0);
 
@@ -85,7 +85,7 @@ TEST_F(ContestTest, TenContactsReachTheFilesExactly) {
       "DL1AAA/P         59004   59004   JN58TD     502   *",
       "G4DDD            59005   59005   IO91WM     929",
       "OE1EEE           59006   59006   JO62QM       1",
-      "PA1FFF           57007   57007   JO62QM       1",
+      "PA1FFF           57007   57007   ",
       "JO1GGG           59008   59008   JN58TD     502",
       "DK2HHH           59009   59009   JO62QN       5",
       "ON4III           59010   59010   IO91WM     929",
@@ -103,19 +103,19 @@ TEST_F(ContestTest, TenContactsReachTheFilesExactly) {
     EXPECT_EQ(line.substr(20), tail);
   }
   EXPECT_FALSE(std::getline(log, line));
-  EXPECT_EQ(readFile(dir / "juni.dat"), "JO62QM\r\n10\r\n2378\r\n \r\n \r\nDL1ABC\r\nb\r\n");
+  EXPECT_EQ(readFile(dir / "juni.dat"), "JO62QM\r\n10\r\n2377\r\n \r\n \r\nDL1ABC\r\nb\r\n");
 
   // The evaluator on the same files: the logger's score plus the duplicate's
-  // 502 points, nine scored contacts and the one committed without points.
+  // 502 points, eight scored contacts and the two committed without points.
   writeFile(dir / "laender.dat", readFile(std::filesystem::path(TARVIK_SOURCE_DIR) / "data" / "laender.dat"));
   SpawnOptions evaluate;
   evaluate.argv = {"/bin/sh", "-c", std::string("printf 'juni\\nn' | exec ") + TARVIK_EVALUATOR};
   evaluate.workDir = dir.path().string();
   PipedResult report = runPiped(evaluate);
   ASSERT_EQ(report.status, 0) << report.err;
-  EXPECT_NE(report.out.find("   Gesamtpunkte         : 2880 in 9 gewerteten QSOs\n"), std::string::npos)
+  EXPECT_NE(report.out.find("   Gesamtpunkte         : 2879 in 8 gewerteten QSOs\n"), std::string::npos)
       << report.out;
-  EXPECT_NE(report.out.find("(1 laufende Nummer(n) nicht vergeben)"), std::string::npos);
+  EXPECT_NE(report.out.find("(2 laufende Nummer(n) nicht vergeben)"), std::string::npos);
   EXPECT_NE(report.out.find("   weitestes QSO        : 929 km\n"), std::string::npos);
 }
 

@@ -124,6 +124,15 @@ TEST_F(LoggerTest, ContestNameOnTheCommandLineSkipsTheNamePrompt) {
   EXPECT_FALSE(pty->screenContains("Name der Logdatei"));
 }
 
+TEST_F(LoggerTest, NameThatStartsWithADashFollowsTwoDashes) {
+  start({"--", "-juni"});
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  ASSERT_NO_FATAL_FAILURE(answerNewContest());
+  ASSERT_TRUE(pty->waitForText(kPrinterQuestion));
+  EXPECT_EQ(readFile(dir / "-juni.dat"), kNewStationFile);
+  EXPECT_TRUE(readFile(dir / "-juni.log").starts_with("Tarvik V3.2")) << "the log of the dashed name";
+}
+
 // A record of the log with every field filled, 67 characters.
 std::string record(std::string call, std::string sent, std::string received, std::string locator,
                    std::string points) {
@@ -175,15 +184,14 @@ TEST(LoggerWithoutTerminal, SaysSoOnOneLineAndEndsWithStatusOne) {
   EXPECT_FALSE(std::filesystem::exists(dir / "juni.dat"));
 }
 
+// The folder is proved writable when the contest opens, before any question.
 TEST_F(LoggerTest, ContestInAMissingFolderEndsWithStatusOneNamingTheFile) {
   start({"fehlt/juni"});
   ASSERT_NO_FATAL_FAILURE(leaveTitle());
-  ASSERT_NO_FATAL_FAILURE(answerNewContest());
   EXPECT_EQ(pty->waitExit(), 1);
   expectTerminalRestored();
   // Written on standard error, which is the terminal, after it was restored.
-  // The log or the station file, whichever the logger creates first.
-  EXPECT_TRUE(pty->screenContains("Datei »fehlt/juni.")) << pty->dump();
+  EXPECT_TRUE(pty->screenContains("Datei »fehlt/juni.dat« konnte nicht geschrieben werden")) << pty->dump();
   EXPECT_FALSE(std::filesystem::exists(dir / "fehlt"));
 }
 

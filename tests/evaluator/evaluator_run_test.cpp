@@ -3,6 +3,7 @@
 // files (UPDATE_GOLDEN=1 rewrites them), and the failures with their status
 // and German message.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -204,6 +205,40 @@ TEST_F(EvaluatorRunTest, MissingFilesEndWithStatusOneAndAGermanMessage) {
     EXPECT_EQ(r.err, c.message) << c.missing;
     std::filesystem::rename(dir / "away", dir / c.missing);
   }
+}
+
+// A FIFO or a device in place of a file would block the open or never end; it
+// is refused at once with status 1.
+TEST_F(EvaluatorRunTest, OnlyRegularFilesAreRead) {
+  for (const char* name : {"juni.log", "juni.dat", "laender.dat"}) {
+    SCOPED_TRACE(name);
+    writeContest(smallContest());
+    std::filesystem::rename(dir / name, dir / "away");
+    ASSERT_EQ(::mkfifo((dir / name).c_str(), 0644), 0);
+    Outcome r = run("juni\nn");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("konnte nicht geöffnet werden: Keine gewöhnliche Datei"), std::string::npos)
+        << r.err;
+    std::filesystem::remove(dir / name);
+    std::filesystem::rename(dir / "away", dir / name);
+  }
+}
+
+// Line ends converted twice and a UTF-8 byte order mark in front of each file,
+// as editors leave them, read like the file without them.
+TEST_F(EvaluatorRunTest, DoubleCarriageReturnsAndByteOrderMarksChangeNothing) {
+  writeContest(smallContest());
+  const Outcome plain = run("juni\nn");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  for (const char* name : {"juni.log", "juni.dat", "laender.dat"}) {
+    std::string bytes = readFile(dir / name);
+    for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 3))
+      bytes.insert(at, "\r");
+    writeFile(dir / name, "\xEF\xBB\xBF" + bytes);
+  }
+  const Outcome converted = run("juni\nn");
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  EXPECT_EQ(converted.out, plain.out);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ class LogReaderTest : public ::testing::Test {
   test_support::ScratchDir dir{"evaluator"};
 };
 
+// CR CR LF (line ends converted twice) ends a line as CR LF does.
 TEST_F(LogReaderTest, ReadsEitherLineEndAndCutsLongLines) {
   // A line longer than the reader's block crosses several reads.
   const std::string huge(300000, 'q');
@@ -22,8 +23,8 @@ TEST_F(LogReaderTest, ReadsEitherLineEndAndCutsLongLines) {
   std::vector<std::string> lines;
   std::string_view line;
   while (reader.nextLine(line, 80)) lines.emplace_back(line);
-  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", std::string(79, 'x') + "\r",
-                                             std::string(80, 'q'), std::string(80, 'y'), "last"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "", std::string(79, 'x'), std::string(80, 'q'),
+                                             std::string(80, 'y'), "last"}));
 }
 
 TEST_F(LogReaderTest, EndOfFileMarkEndsTheLog) {

@@ -61,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ItemCase{"59", "", "59007   ", "", ""}, ItemCase{"599", "", "599007  ", "", ""},
         ItemCase{"59012", "", "", "59012   ", ""}, ItemCase{"599012", "", "", "599012  ", ""},
+        ItemCase{"5991000", "", "", "5991000 ", ""},  // a partner's serial from 1000 on
         ItemCase{"JO62QM", "", "", "", "JO62QM   "}, ItemCase{"IN80AB", "", "", "", "IN80AB   "},
         ItemCase{"L:FN20XR", "", "", "", "FN20XR   "}, ItemCase{"l:FN20XR", "", "", "", "FN20XR   "},
         ItemCase{"DL1ABC", "DL1ABC           ", "", "", ""},
@@ -77,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"\x84\x94\x81Z", "\x84\x94\x81Z             ", "", "", ""},  // umlauts count as letters
         // Dropped: nothing changes.
         ItemCase{"", "", "", "", ""}, ItemCase{"1", "", "", "", ""}, ItemCase{"5901", "", "", "", ""},
-        ItemCase{"1234567", "", "", "", ""}, ItemCase{"ABC", "", "", "", ""}, ItemCase{"C:A", "", "", "", ""},
+        ItemCase{"12345678", "", "", "", ""}, ItemCase{"ABC", "", "", "", ""},
+        ItemCase{"C:A", "", "", "", ""}, ItemCase{"599+000", "", "", "", ""},  // seven, but not all digits
         ItemCase{"L:59", "", "", "", ""}, ItemCase{"L:", "", "", "", ""},
         ItemCase{"5+9", "", "5+9007  ", "", ""}));  // punctuation is no letter
 
@@ -114,7 +116,7 @@ TEST_F(ClassifyTest, DroppedItemsKeepEveryField) {
   classify("DL1ABC");
   classify("59");
   CurrentQso before = st.currentQso;
-  for (const char* item : {"", "1", "ABC", "5901", "1234567"}) classify(item);
+  for (const char* item : {"", "1", "ABC", "5901", "12345678"}) classify(item);
   EXPECT_EQ(st.currentQso.call, before.call);
   EXPECT_EQ(st.currentQso.sent, before.sent);
 }

@@ -47,28 +47,63 @@ TEST_F(CommitTest, RecordAndStationFileByteForByte) {
   expectScreen(con, "form_after_commit.screen");
 }
 
-TEST_F(CommitTest, BeforeAnyFieldOnlyDateAndTime) {
-  commit();
-  EXPECT_EQ(logRecords(), "06.06.2026  14:30   \r\n");
-  EXPECT_EQ(st.stationData.score, 0);
+// F1 without a call entered since the last commit: nothing is written, the
+// serial number is not used up, the notice and the sweep tell the operator.
+TEST_F(CommitTest, WithoutACallNothingIsLogged) {
+  struct Case {
+    const char* name;
+    std::initializer_list<const char*> items;
+  };
+  const Case cases[] = {{"nothing typed", {}}, {"only a report and a locator", {"59", "JN58TD"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    type(c.items);
+    const long paused = backend.pausedMs();
+    commit();
+    EXPECT_EQ(logRecords(), "");
+    EXPECT_EQ(st.stationData.entryCounter, 1);
+    EXPECT_EQ(st.stationData.score, 0);
+    EXPECT_EQ(backend.pausedMs() - paused, 200);  // the sweep, not the beep
+    EXPECT_NE(con.rowText(23).find("Kein Rufzeichen"), std::string::npos);
+  }
 }
 
-TEST_F(CommitTest, FieldsStayForTheNextContact) {
+// After a commit the contact is empty: F1 again (a key held down) logs no copy.
+TEST_F(CommitTest, ACommitEmptiesTheContact) {
   type({"DL1ABC", "59", "59012", "JO62QN"});
   commit();
+  EXPECT_EQ(st.currentQso.call, "");
+  EXPECT_EQ(st.currentQso.sent, "");
+  EXPECT_EQ(st.currentQso.received, "");
+  EXPECT_EQ(st.currentQso.locator, "");
+  EXPECT_EQ(st.currentQso.pointsText, "");
+  EXPECT_EQ(st.currentQso.points, 0);
   backend.setTime({2026, 6, 6, 14, 31, 0});
-  commit();  // nothing entered in between
-  EXPECT_EQ(logRecords(),
-            "06.06.2026  14:30   DL1ABC           59001   59012   JO62QN       5\r\n"
-            "06.06.2026  14:31   DL1ABC           59001   59012   JO62QN       5\r\n");
-  EXPECT_EQ(st.stationData.score, 10);
-  EXPECT_EQ(st.stationData.entryCounter, 3);
+  for (int i = 0; i < 30; ++i) commit();
+  EXPECT_EQ(logRecords(), "06.06.2026  14:30   DL1ABC           59001   59012   JO62QN       5\r\n");
+  EXPECT_EQ(st.stationData.score, 5);
+  EXPECT_EQ(st.stationData.entryCounter, 2);
+}
+
+// A field not typed for this contact stays blank in its columns, so the
+// locator and the points stand where every reader takes them.
+TEST_F(CommitTest, AFieldNotTypedKeepsItsColumnsBlank) {
+  type({"DL1ABC", "59", "59012", "JO62QN"});
+  commit();
+  type({"OK1XYZ", "JN58TD"});
+  commit();
+  const std::string second = "06.06.2026  14:30   OK1XYZ                           JN58TD     502";
+  EXPECT_EQ(st.logTable.entries[1], second);
+  EXPECT_EQ(contest::recordPoints(second), 502);
+  type({"SP1AB", "59"});
+  commit();
+  EXPECT_EQ(st.logTable.entries[2], "06.06.2026  14:30   SP1AB            59003   ");
 }
 
 TEST_F(CommitTest, ADuplicateIsMarkedAndScoresNothing) {
   type({"DL1ABC", "59", "59012", "JN58TD"});
   commit();
-  type({"DL1ABC/P", "57", "57003"});
+  type({"DL1ABC/P", "57", "57003", "JN58TD"});
   EXPECT_TRUE(st.currentQso.duplicate);
   commit();
   const std::string second = "06.06.2026  14:30   DL1ABC/P         57002   57003   JN58TD     502   *";
@@ -78,10 +113,8 @@ TEST_F(CommitTest, ADuplicateIsMarkedAndScoresNothing) {
   EXPECT_EQ(readFile(st.stationFileName), "JO62QM\r\n2\r\n502\r\n \r\n \r\nDL1XYZ\r\nA\r\n");
   // The form shows the stored entry with its mark.
   EXPECT_EQ(con.rowText(3).substr(6, 71), second);
-  // Committed again unchanged: still a duplicate.
-  commit();
-  EXPECT_EQ(st.logTable.entries[2].substr(67), "   *");
-  EXPECT_EQ(st.stationData.score, 502);
+  // The next contact starts without the flag.
+  EXPECT_FALSE(st.currentQso.duplicate);
 }
 
 TEST_F(CommitTest, ResumedLogGivesTheNextSerialNumber) {
@@ -121,9 +154,11 @@ TEST_F(CommitTest, APrinterOffLineSwitchesTheEchoOff) {
 
 TEST_F(CommitTest, AFullTableRefusesTheCommit) {
   contest::allocateLogTable(st.logTable, 200);  // two entries
+  type({"OK1XYZ", "59", "59011", "JN58TD"});
+  commit();
+  type({"SP1AB", "59", "59013", "JN58TD"});
+  commit();
   type({"DL1ABC", "59", "59012", "JN58TD"});
-  commit();
-  commit();
   const std::string before = readFile(st.logFileName);
   const std::string station = readFile(st.stationFileName);
   long paused = backend.pausedMs();

@@ -85,7 +85,7 @@ TEST_F(LoggerTest, F1DiscardsTheTypedTextAndCommits) {
   rec.pushExtended(units::scan::kAltF10);
   runLogger(rcon, st);
   EXPECT_EQ(logRecords(), "06.06.2026  14:30   DL1ABC           59001   59012   JO62QN       5\r\n");
-  EXPECT_EQ(st.currentQso.call, "DL1ABC           ");  // "OK1" was not classified
+  EXPECT_EQ(st.currentQso.call, "");  // "OK1" was not classified, the committed call is gone
 }
 
 TEST_F(LoggerTest, F5ClassifiesTheTypedText) {

@@ -6,7 +6,9 @@
 #include "logger/clock.h"
 #include "logger_fixture.h"
 #include "tests/support/golden.h"
+#include "tests/support/record.h"
 #include "units/console/screen_unit.h"
+#include "units/text/cp437.h"
 
 namespace logger {
 namespace {
@@ -95,6 +97,51 @@ TEST_F(StartupDialogTest, ResumeShowsTheSummaryAndLoadsTheRecords) {
   EXPECT_EQ(st.stationData.score, 60);
   EXPECT_EQ(st.logTable.entries[11].substr(20, 6), "DL12AB");
   expectScreen(con, "dialog_resume.screen");
+}
+
+// Where the station file does not match its log, the log is the truth and the
+// summary says in one line what was corrected; an ill-formed own locator is
+// warned about as for a new contest.
+TEST_F(StartupDialogTest, AResumeSaysWhatItCorrected) {
+  struct Case {
+    const char* name;
+    std::string stationLines;  // lines 1 to 3
+    int entryCounter;
+    int score;
+    const char* line;  // shown in the summary
+  };
+  const Case cases[] = {
+      {"a count with a trailing blank", "JO62QM\r\n12 \r\n60", 13, 60,
+       "   Anzahl oder Punkte der Stationsdatei unlesbar: aus der Logdatei berechnet."},
+      {"a score that is no number", "JO62QM\r\n12\r\nsechzig", 13, 60,
+       "   Anzahl oder Punkte der Stationsdatei unlesbar: aus der Logdatei berechnet."},
+      {"a count higher than the log", "JO62QM\r\n25\r\n60", 13, 60,
+       "   Achtung: 13 Kontakte fehlen in der Logdatei, weiter mit Nr. 13."},
+      {"a commit cut short", "JO62QM\r\n11\r\n55", 13, 60, "   1 Kontakt aus der Logdatei übernommen."},
+      {"an ill-formed own locator", "JO6\r\n12\r\n60", 13, 60,
+       "   Achtung: kein gültiger Locator, die Entfernungen stimmen nicht!"},
+  };
+  std::string log = contest::kTitleLine + "\r\n";
+  for (int i = 1; i <= 12; ++i) {
+    log += test_support::record({.call = "DL" + std::to_string(i) + "ABC", .points = "5"});
+    log += "\r\n";
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(path("mai.dat"), c.stationLines + "\r\n \r\n \r\nDL1XYZ\r\nA\r\n");
+    writeFile(path("mai.log"), log);
+    LoggerState fresh;
+    fresh.commandLineName = path("mai");
+    backend.pushText("nn");
+    runStartupDialog(con, fresh);
+    EXPECT_EQ(fresh.stationData.entryCounter, c.entryCounter);
+    EXPECT_EQ(fresh.stationData.score, c.score);
+    bool shown = false;
+    for (int row = 1; row <= 25; ++row)
+      shown = shown || con.rowText(row).find(units::utf8ToCp437(c.line)) == 1;
+    EXPECT_TRUE(shown) << c.line;
+    fresh.contestLock.release();
+  }
 }
 
 TEST_F(StartupDialogTest, PrinterQuestion) {

@@ -42,6 +42,14 @@ int f1Count(const std::vector<units::Key>& keys) {
   return static_cast<int>(std::count(keys.begin(), keys.end(), units::Key::extended(units::scan::kF1)));
 }
 
+bool endsInContact(const std::vector<units::Key>& keys, const std::string& call) {
+  std::vector<units::Key> tail{units::Key::plain(13)};
+  for (char c : call) tail.push_back(units::Key::plain(static_cast<std::uint8_t>(c)));
+  tail.push_back(units::Key::plain(13));
+  tail.push_back(units::Key::extended(units::scan::kF1));
+  return keys.size() >= tail.size() && std::equal(tail.begin(), tail.end(), keys.end() - tail.size());
+}
+
 void feedAll(units::KeyDecoder& decoder, const std::string& bytes, std::vector<units::Key>& keys) {
   for (char c : bytes) {
     for (const units::Key& k : decoder.feed(static_cast<std::uint8_t>(c))) keys.push_back(k);
@@ -91,8 +99,23 @@ std::string RandomKeys::draw() {
     case 8:
       return brokenUtf8();
     default:
-      return std::string(kF1);
+      return contact();
   }
+}
+
+// F1 logs only a contact with a callsign: an Enter ends whatever was typed,
+// a callsign follows with its Enter, then F1.
+std::string RandomKeys::contact() {
+  contactCall_ = callsign();
+  return "\r" + contactCall_ + "\r" + std::string(kF1);
+}
+
+std::string RandomKeys::callsign() {
+  std::string call = std::string(kPrefixes[static_cast<std::size_t>(pick(0, std::size(kPrefixes) - 1))]) +
+                     std::to_string(pick(0, 9)) + static_cast<char>('a' + pick(0, 3)) +
+                     static_cast<char>('a' + pick(0, 4));
+  if (pick(0, 9) == 0) call += "/p";
+  return call;
 }
 
 std::string RandomKeys::extendedKey() {
@@ -110,10 +133,7 @@ std::string RandomKeys::typedItem() {
   std::string item;
   switch (pick(0, 3)) {
     case 0:
-      item = std::string(kPrefixes[static_cast<std::size_t>(pick(0, std::size(kPrefixes) - 1))]) +
-             std::to_string(pick(0, 9)) + static_cast<char>('a' + pick(0, 3)) +
-             static_cast<char>('a' + pick(0, 4));
-      if (pick(0, 9) == 0) item += "/p";
+      item = callsign();
       break;
     case 1:
       item = "5" + std::to_string(pick(1, 9)) + (pick(0, 1) ? "9" : "");
@@ -165,6 +185,10 @@ bool RandomKeys::accept(const std::string& bytes) {
   const int f1s = f1Count(a);
   if (std::any_of(a.begin(), a.end(), endsProgram) || std::any_of(b.begin(), b.end(), endsProgram) ||
       f1s != f1Count(b) || commits_ + f1s > maxCommits_)
+    return false;
+  // An F1 counts only where both readings end in the whole contact: Enter,
+  // the callsign, Enter, F1. Any other F1 (one that garbage spells) is drawn again.
+  if (f1s > 0 && (f1s != 1 || !endsInContact(a, contactCall_) || !endsInContact(b, contactCall_)))
     return false;
   decoder_ = streamed;
   commits_ += f1s;

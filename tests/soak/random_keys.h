@@ -3,8 +3,10 @@
 // the keys before it, and after a pause long enough to end a pending escape
 // sequence (the pty may deliver the stream in either way). A key is drawn
 // again when either reading gives Ctrl+C or Alt+F10, when the two readings
-// count a different number of F1 presses, or when F1 would exceed its budget:
-// so the logger never ends early, and the number of commits is known exactly.
+// count a different number of F1 presses, or when F1 would exceed its budget.
+// F1 comes only at the end of a whole contact (Enter, a callsign, Enter), so
+// every F1 logs one: the logger never ends early, and the number of commits is
+// known exactly.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,8 @@ class RandomKeys {
   std::string draw();
   std::string extendedKey();
   std::string typedItem();
+  std::string callsign();
+  std::string contact();
   std::string escapeGarbage();
   std::string brokenUtf8();
   // Takes `bytes` if both readings agree and end nothing; counts its F1s.
@@ -40,6 +44,7 @@ class RandomKeys {
   units::KeyDecoder decoder_;
   int maxCommits_;
   int commits_ = 0;
+  std::string contactCall_;  // the callsign of the last contact drawn
 };
 
 }  // namespace soak

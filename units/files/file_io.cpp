@@ -5,11 +5,13 @@
 #include "units/files/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 #include "units/text/cp437.h"
@@ -54,6 +56,22 @@ int openFile(const std::string& path, const std::string& file, int flags, int& f
 }
 
 int openFile(const std::string& path, int flags, int& fd) { return openFile(path, path, flags, fd); }
+
+// Opens an existing contest file. A FIFO or a device would block the open or
+// never end a read, so the open does not wait and anything but a regular file
+// (after following symbolic links) is refused; errno or kNotARegularFile, else 0.
+int openRegularFile(const std::string& path, int flags, int& fd) {
+  if (int err = openFile(path, flags | O_NONBLOCK, fd)) return err;
+  struct stat info {};
+  int err = ::fstat(fd, &info) < 0 ? errno : 0;
+  if (err == 0 && !S_ISREG(info.st_mode)) err = kNotARegularFile;
+  if (err == 0 && ::fcntl(fd, F_SETFL, flags) < 0) err = errno;
+  if (err != 0) {
+    ::close(fd);
+    fd = -1;
+  }
+  return err;
+}
 
 // Closes the descriptor in every case; the errno of a failed close, else 0.
 int closeFile(const std::string& path, int fd) {
@@ -141,28 +159,38 @@ void setFileFaultInjector(FileFaultInjector injector) { faultInjector() = std::m
 
 std::vector<std::string> readLines(const std::string& path) {
   int fd = -1;
-  if (int err = openFile(path, O_RDONLY, fd)) fail(path, "geöffnet", err);
+  if (int err = openRegularFile(path, O_RDONLY, fd)) fail(path, "geöffnet", err);
   std::string content;
   int err = readAll(path, fd, content);
   int closeErr = closeFile(path, fd);
   if (err != 0 || closeErr != 0) fail(path, "gelesen", err != 0 ? err : closeErr);
 
   std::vector<std::string> lines;
+  // A file an editor saved twice may carry the mark twice.
   std::size_t start = 0;
+  while (std::string_view(content).substr(start).starts_with(kUtf8ByteOrderMark))
+    start += kUtf8ByteOrderMark.size();
   while (start < content.size()) {
     std::size_t end = content.find('\n', start);
     if (end == std::string::npos) end = content.size();
     std::string line = content.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // CR CR LF is a file whose line ends were converted twice.
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(std::move(line));
     start = end + 1;
   }
   return lines;
 }
 
+int openForReading(const std::string& path) {
+  int fd = -1;
+  if (int err = openRegularFile(path, O_RDONLY, fd)) fail(path, "geöffnet", err);
+  return fd;
+}
+
 std::string readTail(const std::string& path, std::size_t count) {
   int fd = -1;
-  if (int err = openFile(path, O_RDONLY, fd)) fail(path, "geöffnet", err);
+  if (int err = openRegularFile(path, O_RDONLY, fd)) fail(path, "geöffnet", err);
   struct stat info {};
   int err = ::fstat(fd, &info) < 0 ? errno : 0;
   std::string tail;
@@ -182,7 +210,7 @@ std::string readTail(const std::string& path, std::size_t count) {
 
 bool canOpenForReading(const std::string& path) {
   int fd = -1;
-  if (int err = openFile(path, O_RDONLY, fd)) {
+  if (int err = openRegularFile(path, O_RDONLY, fd)) {
     // Only a missing file is an answer; any other failure (a file that exists
     // but cannot be read) must not pass for a contest that is not there yet.
     if (err == ENOENT || err == ENOTDIR) return false;
@@ -192,25 +220,45 @@ bool canOpenForReading(const std::string& path) {
   return true;
 }
 
+// The file a symbolic link at `path` leads to, so that the replacement goes
+// where the contest really lives and the link stays; `path` itself when it is
+// no link or its target cannot be named as a CP437 path.
+std::string replacementTarget(const std::string& path) {
+  struct stat info {};
+  if (::lstat(systemPath(path).c_str(), &info) < 0 || !S_ISLNK(info.st_mode)) return path;
+  char* resolved = ::realpath(systemPath(path).c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string target = utf8ToCp437(resolved);
+  const bool named = cp437ToUtf8(target) == resolved;
+  std::free(resolved);
+  return named ? target : path;
+}
+
 void replaceFileAtomically(const std::string& path, std::string_view bytes) {
-  const std::string temp = path + ".tmp";
+  const std::string target = replacementTarget(path);
+  const std::string temp = target + ".tmp";
   int fd = -1;
   if (int err = openTemp(path, temp, fd)) fail(path, "geschrieben", err);
+  // The new file keeps the old one's access rights.
+  struct stat old {};
+  if (::stat(systemPath(target).c_str(), &old) == 0) {
+    [[maybe_unused]] int ignored = ::fchmod(fd, old.st_mode & 07777);
+  }
   if (int err = fillAndClose(path, fd, bytes)) {
     removeFileQuietly(temp);
     fail(path, "geschrieben", err);
   }
   if (int err = attempt(FileOp::Rename, path,
-                        [&] { return ::rename(systemPath(temp).c_str(), systemPath(path).c_str()); })) {
+                        [&] { return ::rename(systemPath(temp).c_str(), systemPath(target).c_str()); })) {
     removeFileQuietly(temp);
     fail(path, "ersetzt", err);
   }
-  if (int err = syncFolder(path)) fail(path, "dauerhaft gespeichert", err);
+  if (int err = syncFolder(target)) fail(path, "dauerhaft gespeichert", err);
 }
 
 void appendDurably(const std::string& path, std::string_view bytes) {
   int fd = -1;
-  if (int err = openFile(path, O_WRONLY | O_APPEND, fd)) fail(path, "geöffnet", err);
+  if (int err = openRegularFile(path, O_WRONLY | O_APPEND, fd)) fail(path, "geöffnet", err);
   struct stat before {};
   if (::fstat(fd, &before) < 0) {
     int err = errno;
@@ -268,6 +316,58 @@ void removeFileQuietly(const std::string& path) {
       ::close(fd);
     }
   }
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+void FileLock::release() {
+  if (fd_ < 0) return;
+  const int fd = std::exchange(fd_, -1);
+  if (int err = closeFile(path_, fd)) fail(path_, "geschlossen", err);
+}
+
+bool lockForWriting(const std::string& path, FileLock& lock) {
+  int fd = -1;
+  if (int err = openRegularFile(path, O_WRONLY | O_APPEND, fd)) fail(path, "zum Schreiben geöffnet", err);
+  int err = 0;
+  while (::flock(fd, LOCK_EX | LOCK_NB) < 0) {
+    if (errno == EINTR) continue;
+    err = errno;
+    break;
+  }
+  if (err == EWOULDBLOCK) {
+    ::close(fd);
+    return false;
+  }
+  if (err != 0) {
+    ::close(fd);
+    fail(path, "gesperrt", err);
+  }
+  lock = FileLock(fd, path);
+  return true;
+}
+
+void checkFolderWritable(const std::string& path) {
+  const std::string temp = path + ".tmp";
+  int fd = -1;
+  if (int err = openTemp(path, temp, fd)) fail(path, "geschrieben", err);
+  int err = closeFile(path, fd);
+  if (::unlink(systemPath(temp).c_str()) != 0 && err == 0) err = errno;
+  if (err != 0) fail(path, "geschrieben", err);
 }
 
 }  // namespace units

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace units {
@@ -27,6 +28,11 @@ void setFileFaultInjector(FileFaultInjector injector);
 // All lines of a text file without their line ends. Lines end in CR LF or LF
 // alone; a last line without a line end counts, an empty file has no lines.
 std::vector<std::string> readLines(const std::string& path);
+
+// Opens an existing regular file for reading (never a FIFO or a device, which
+// would block) and hands its descriptor to the caller, who closes it;
+// FatalError naming the file when it cannot be opened or is not a regular file.
+int openForReading(const std::string& path);
 
 // The last `count` bytes of a file, all of it when it is shorter.
 std::string readTail(const std::string& path, std::size_t count);
@@ -56,5 +62,35 @@ void createFileDurably(const std::string& path, std::string_view bytes);
 // step that failed halfway; failures are ignored because an error is already
 // on its way.
 void removeFileQuietly(const std::string& path);
+
+// A file held open with an exclusive lock (flock) until the object goes; the
+// lock goes with the process too, so a crash leaves none behind.
+class FileLock {
+ public:
+  FileLock() = default;
+  FileLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~FileLock();
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+  // Closes the file at a normal end, where a failed close is reported
+  // (FatalError); the destructor's close cannot report.
+  void release();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Opens an existing regular file for appending, which proves it may be
+// written, and locks it without waiting: false when another process holds the
+// lock. Any failure to open or lock throws FatalError.
+bool lockForWriting(const std::string& path, FileLock& lock);
+
+// Proves that new files can be made beside `path` (the atomic replace needs
+// them): the temporary name is created and removed again; FatalError if not.
+void checkFolderWritable(const std::string& path);
 
 }  // namespace units

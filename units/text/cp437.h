@@ -9,6 +9,9 @@
 
 namespace units {
 
+// What Windows editors put in front of a UTF-8 text file; readers skip it.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // The glyph of a CP437 code as it stands on a screen: codes 0-31 and 127 are
 // their DOS graphic characters (the smiley, the note, ...).
 char32_t cp437ToUnicode(std::uint8_t code);

@@ -31,6 +31,7 @@ constexpr Reason kReasons[] = {
     {EMFILE, "Zu viele offene Dateien"},
     {ELOOP, "Zu viele symbolische Verknüpfungen"},
     {EEXIST, "Datei existiert bereits"},
+    {kNotARegularFile, "Keine gewöhnliche Datei (etwa ein Gerät oder eine benannte Pipe)"},
 };
 
 }  // namespace

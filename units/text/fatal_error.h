@@ -19,7 +19,11 @@ struct ProgramExit {
   int status;
 };
 
-// The system's reason for errno value `err`, in German.
+// Not an errno value: a contest file that is a FIFO, a device or a folder,
+// which the programs refuse to open.
+inline constexpr int kNotARegularFile = -1;
+
+// The system's reason for errno value `err` (or kNotARegularFile), in German.
 std::string systemReason(int err);
 
 // "Die Datei »PATH« konnte nicht ACTION werden: REASON"; `action` is a German

@@ -1,0 +1,68 @@
+// The built programs' command lines, run as a shell runs them: --help and
+// --version answer on standard output with status 0 before any terminal or
+// file is touched, an unknown option ends with status 2 and a German line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+#include "tests/support/scratch_dir.h"
+
+namespace e2e {
+namespace {
+
+using test_support::readFile;
+using test_support::ScratchDir;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+Outcome runProgram(const ScratchDir& dir, const std::string& program, const std::string& args) {
+  std::string command =
+      "cd '" + dir.path().string() + "' && '" + program + "' " + args + " < /dev/null > stdout 2> stderr";
+  int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir / "stdout"), readFile(dir / "stderr")};
+}
+
+struct ProgramCase {
+  const char* name;
+  const char* path;
+};
+
+const ProgramCase kPrograms[] = {{"logger", TARVIK_LOGGER}, {"evaluator", TARVIK_EVALUATOR}};
+
+TEST(CommandLineTest, VersionAndHelpAnswerWithStatusZero) {
+  for (const ProgramCase& p : kPrograms) {
+    ScratchDir dir("command-line");
+    Outcome version = runProgram(dir, p.path, "--version");
+    EXPECT_EQ(version.status, 0) << p.name;
+    EXPECT_TRUE(std::regex_match(version.out, std::regex(std::string("tarvik-") + p.name +
+                                                         " \\(Tarvik\\) [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << version.out;
+    Outcome help = runProgram(dir, p.path, "--help");
+    EXPECT_EQ(help.status, 0) << p.name;
+    EXPECT_TRUE(help.out.starts_with(std::string("Aufruf: ") + p.name + " [OPTION]")) << help.out;
+    EXPECT_NE(help.out.find("man tarvik-" + std::string(p.name) + "\n"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err + version.err, "") << p.name;
+    // Nothing but the two outputs in the folder: no contest was begun.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << p.name;
+  }
+}
+
+TEST(CommandLineTest, UnknownOptionEndsWithStatusTwoAndAGermanLine) {
+  for (const ProgramCase& p : kPrograms) {
+    ScratchDir dir("command-line");
+    Outcome r = runProgram(dir, p.path, "-juni");
+    EXPECT_EQ(r.status, 2) << p.name;
+    EXPECT_EQ(r.out, "") << p.name;
+    EXPECT_TRUE(r.err.starts_with(std::string(p.name) + ": unbekannte Option »-juni«\nAufruf: ")) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "-juni.dat")) << p.name;
+  }
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,193 @@
+// The real logger against the mistakes operators make with contest files: a
+// name typed in another letter case, a second logger on the same contest, a
+// log that may not be written, a FIFO or device in place of a file, a station
+// file that is a symbolic link, and names too long to hold two files. Each
+// start that must be refused ends with a German message and status 1 and
+// leaves both files as they were.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "tests/e2e/logger_fixture.h"
+#include "tests/support/record.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kStation = "JO62QM\r\n2\r\n507\r\n \r\n \r\nDL1ABC\r\nb\r\n";
+const std::string kLog = "Tarvik V3.2 - Contest-Logger\r\n" +
+                         test_support::record({.call = "DL1AAA", .points = "502"}) + "\r\n" +
+                         test_support::record({.call = "OK1BBB", .points = "5"}) + "\r\n";
+
+class ContestGuardTest : public LoggerTest {
+ protected:
+  void putContest(const std::string& name) {
+    writeFile(dir / (name + ".dat"), kStation);
+    writeFile(dir / (name + ".log"), kLog);
+  }
+
+  // The logger ends before any question with status 1 and `message` on the
+  // restored terminal.
+  void expectRefused(std::string_view message) {
+    EXPECT_EQ(pty->waitExit(), 1);
+    expectTerminalRestored();
+    EXPECT_TRUE(pty->screenContains(message)) << pty->dump();
+  }
+
+  // Names of the folder's entries.
+  std::set<std::string> entries() const {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+    return names;
+  }
+};
+
+TEST_F(ContestGuardTest, AContestIsFoundWhateverTheLetterCase) {
+  putContest("kt");
+  start({"KT"});
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  ASSERT_TRUE(pty->waitForText("Bisherige Punktzahl: 507")) << pty->dump();
+  ASSERT_NO_FATAL_FAILURE(answerSettings());
+  ASSERT_NO_FATAL_FAILURE(waitForForm());
+  // OK1BBB is in the log: the duplicate check sees the earlier contacts.
+  ASSERT_NO_FATAL_FAILURE(enterItem("ok1bbb", 8, "OK1BBB"));
+  EXPECT_TRUE(pty->cell(27, 8).blink);
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(), 0);
+  EXPECT_EQ(entries(), (std::set<std::string>{"kt.dat", "kt.log"}));
+}
+
+TEST_F(ContestGuardTest, TwoNamesThatDifferOnlyInCaseAreAmbiguous) {
+  putContest("kt");
+  writeFile(dir / "Kt.dat", kStation);
+  start({"KT"});
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  expectRefused("mehrdeutig");
+  EXPECT_EQ(readFile(dir / "kt.dat"), kStation);
+  EXPECT_EQ(entries(), (std::set<std::string>{"kt.dat", "kt.log", "Kt.dat"}));
+}
+
+TEST_F(ContestGuardTest, ASecondLoggerOnTheSameContestIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(startAtForm());
+  auto first = std::move(pty);
+  start({"JUNI"});
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  expectRefused("bereits in einem anderen Logger");
+  EXPECT_EQ(readFile(dir / "juni.dat"), kNewStationFile);
+
+  // The first one goes on logging, and once it has ended the contest opens again.
+  pty = std::move(first);
+  ASSERT_NO_FATAL_FAILURE(enterItem("dl1aaa", 8, "DL1AAA"));
+  pty->write(keys::kF1);
+  ASSERT_TRUE(pty->waitForTextAt(8, 22, "Laufende Nummer : 002"));
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(), 0);
+  start({"juni"});
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  EXPECT_TRUE(pty->waitForText(kPrinterQuestion)) << pty->dump();
+}
+
+// Root may write any file, so the test drops to an ordinary user when it runs
+// as root.
+TEST_F(ContestGuardTest, ALogThatMayNotBeWrittenIsRefusedAtTheStart) {
+  putContest("juni");
+  fs::permissions(dir / "juni.log", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  SpawnOptions options = loggerOptions(dir, {"juni"});
+  if (::geteuid() == 0) {
+    ::chown(dir.path().c_str(), 65534, 65534);
+    ::chown((dir / "juni.dat").c_str(), 65534, 65534);
+    options.argv.insert(options.argv.begin(),
+                        {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+  }
+  pty = std::make_unique<VtermPty>(options);
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  expectRefused("Datei »juni.log« konnte nicht zum Schreiben geöffnet werden");
+  EXPECT_EQ(readFile(dir / "juni.log"), kLog);
+  EXPECT_EQ(readFile(dir / "juni.dat"), kStation);
+}
+
+TEST_F(ContestGuardTest, OnlyRegularFilesAreContestFiles) {
+  struct Case {
+    const char* name;
+    std::function<void(const ScratchDir&)> make;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"a FIFO as the station file", [](const ScratchDir& d) { ::mkfifo((d / "juni.dat").c_str(), 0644); },
+       "»juni.dat« konnte nicht geöffnet werden: Keine gewöhnliche"},
+      {"a FIFO as the log",
+       [](const ScratchDir& d) {
+         writeFile(d / "juni.dat", kStation);
+         ::mkfifo((d / "juni.log").c_str(), 0644);
+       },
+       "»juni.log« konnte nicht geöffnet werden: Keine gewöhnliche"},
+      {"a device as the log",
+       [](const ScratchDir& d) {
+         writeFile(d / "juni.dat", kStation);
+         fs::create_symlink("/dev/zero", d / "juni.log");
+       },
+       "»juni.log« konnte nicht geöffnet werden: Keine gewöhnliche"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove(e.path());
+    c.make(dir);
+    start({"juni"});
+    ASSERT_NO_FATAL_FAILURE(leaveTitle());
+    expectRefused(c.file);
+  }
+}
+
+TEST_F(ContestGuardTest, AStationFileThatIsALinkStaysALinkAndKeepsItsMode) {
+  fs::create_directory(dir / "ablage");
+  writeFile(dir / "ablage" / "juni.dat", kStation);
+  fs::permissions(dir / "ablage" / "juni.dat", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("ablage/juni.dat", dir / "juni.dat");
+  writeFile(dir / "juni.log", kLog);
+  start({"juni"});
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  ASSERT_NO_FATAL_FAILURE(answerSettings());
+  ASSERT_NO_FATAL_FAILURE(waitForForm());
+  ASSERT_NO_FATAL_FAILURE(enterItem("sp1ccc", 8, "SP1CCC"));
+  ASSERT_NO_FATAL_FAILURE(enterItem("jo62rm", 16, "JO62RM"));
+  pty->write(keys::kF1);
+  ASSERT_TRUE(pty->waitForTextAt(8, 22, "Laufende Nummer : 004"));
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(), 0);
+  EXPECT_TRUE(fs::is_symlink(dir / "juni.dat"));
+  EXPECT_EQ(readFile(dir / "ablage" / "juni.dat"), "JO62QM\r\n3\r\n513\r\n \r\n \r\nDL1ABC\r\nb\r\n");
+  EXPECT_EQ(fs::status(dir / "ablage" / "juni.dat").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(entries(), (std::set<std::string>{"ablage", "juni.dat", "juni.log"}));
+}
+
+// From 39 characters the cut names would be one file for both.
+TEST_F(ContestGuardTest, ANameTooLongForTwoFilesIsRefusedBeforeTheDialog) {
+  const std::string name(39, 'k');
+  start({name});
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  expectRefused("ist zu lang");
+  EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(ContestGuardTest, AnEmptyNameIsAskedAgain) {
+  start({});
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  ASSERT_NO_FATAL_FAILURE(answer(kNamePrompt, ""));
+  ASSERT_NO_FATAL_FAILURE(answer(kNamePrompt, "juni"));
+  ASSERT_NO_FATAL_FAILURE(answerNewContest());
+  ASSERT_NO_FATAL_FAILURE(answerSettings());
+  ASSERT_NO_FATAL_FAILURE(waitForForm());
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(), 0);
+  EXPECT_EQ(entries(), (std::set<std::string>{"juni.dat", "juni.log"}));
+}
+
+}  // namespace
+}  // namespace e2e
