@@ -80,6 +80,9 @@ bool LogReader::nextLine(std::string_view& line, std::size_t maxLength) {
     return true;
   }
   bool pieced = false, any = false;
+  // Whether every character of the line beyond the kept ones is a CR, so that
+  // CRs at the end of the kept ones are part of the line end.
+  bool onlyCrBeyond = true;
   pieced_.clear();
   for (;;) {
     const char* start = buffer_.data() + begin_;
@@ -91,8 +94,10 @@ bool LogReader::nextLine(std::string_view& line, std::size_t maxLength) {
       begin_ += length + 1;
       break;
     }
-    if (pieced_.size() < maxLength + 1)
-      pieced_.append(start, std::min(length, maxLength + 1 - pieced_.size()));
+    std::size_t kept = pieced_.size() < maxLength + 1 ? std::min(length, maxLength + 1 - pieced_.size()) : 0;
+    pieced_.append(start, kept);
+    onlyCrBeyond =
+        onlyCrBeyond && std::all_of(start + kept, start + length, [](char c) { return c == '\r'; });
     pieced = true;
     begin_ += length;
     if (newline != nullptr) {
@@ -104,7 +109,7 @@ bool LogReader::nextLine(std::string_view& line, std::size_t maxLength) {
   if (!any) return false;
   if (pieced) line = pieced_;
   // CR CR LF is a file whose line ends were converted twice.
-  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  while (onlyCrBeyond && !line.empty() && line.back() == '\r') line.remove_suffix(1);
   if (line.size() > maxLength) line = line.substr(0, maxLength);
   return true;
 }

@@ -53,6 +53,19 @@ TEST_F(LogReaderTest, EndOfFileMarkEndsTheLog) {
   }
 }
 
+TEST_F(LogReaderTest, CrsBeforeTheCutAreTheLineEndOnlyWhenNothingElseFollows) {
+  // A line longer than the reader's block, so that it is pieced together.
+  const std::string zero(1, '\0');
+  const std::string longLine = "ab\r\r" + std::string(70000, 'q');
+  test_support::writeFile(dir / "cr.log", "ab\r\r" + zero + "o\r\n" + longLine + "\r\nab\r\r" +
+                                              std::string(70000, '\r') + "\nab\r\r" + zero + "o");
+  LogReader reader((dir / "cr.log").string());
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.nextLine(line, 3)) lines.emplace_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"ab\r", "ab\r", "ab", "ab\r"}));
+}
+
 TEST_F(LogReaderTest, EmptyFileHasNoLines) {
   test_support::writeFile(dir / "empty.log", "");
   LogReader reader((dir / "empty.log").string());
