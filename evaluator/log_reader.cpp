@@ -68,7 +68,20 @@ bool LogReader::fill() {
 // A line that lies whole in the buffer is handed out where it stands; one that
 // crosses the buffer's end is pieced together, up to one character beyond the
 // cut so that a CR right at the cut is still taken as part of the line end.
+void LogReader::skipByteOrderMarks() {
+  const std::string_view mark = units::kUtf8ByteOrderMark;
+  while (atStart_) {
+    std::string_view unread(buffer_.data() + begin_, end_ - begin_);
+    if (unread.starts_with(mark)) {
+      begin_ += mark.size();
+    } else if (unread.size() >= mark.size() || !mark.starts_with(unread) || !fill()) {
+      atStart_ = false;  // no mark, or the file ends inside one
+    }
+  }
+}
+
 bool LogReader::nextLine(std::string_view& line, std::size_t maxLength) {
+  if (atStart_) skipByteOrderMarks();
   // The usual line, whole in the buffer.
   const char* at = buffer_.data() + begin_;
   if (const void* found = std::memchr(at, '\n', end_ - begin_)) {

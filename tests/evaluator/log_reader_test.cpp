@@ -1,9 +1,11 @@
-// Reading the log in blocks with either line end, up to a DOS end-of-file mark.
+// Reading the log in blocks with either line end, after the byte order marks in
+// front and up to a DOS end-of-file mark.
 #include "evaluator/log_reader.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/support/scratch_dir.h"
+#include "units/files/file_io.h"
 
 namespace evaluator {
 namespace {
@@ -64,6 +66,31 @@ TEST_F(LogReaderTest, CrsBeforeTheCutAreTheLineEndOnlyWhenNothingElseFollows) {
   std::string_view line;
   while (reader.nextLine(line, 3)) lines.emplace_back(line);
   EXPECT_EQ(lines, (std::vector<std::string>{"ab\r", "ab\r", "ab", "ab\r"}));
+}
+
+TEST_F(LogReaderTest, ByteOrderMarksInFrontAreSkipped) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {bom + "Titel\r\nzwei\r\n", {"Titel", "zwei"}},
+      {bom + bom + "Titel\r\n", {"Titel"}},
+      {"Titel\r\n" + bom + "zwei\r\n", {"Titel", bom + "zwei"}},  // only in front of the first line
+      {bom, {}},
+      {bom + "\r\n", {""}},
+      {"\xEF\xBB", {"\xEF\xBB"}},  // the file ends inside a mark
+  };
+  for (const Case& c : cases) {
+    test_support::writeFile(dir / "bom.log", c.bytes);
+    LogReader reader((dir / "bom.log").string());
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.nextLine(line, 80)) lines.emplace_back(line);
+    EXPECT_EQ(lines, c.lines) << "case " << (&c - cases);
+    EXPECT_EQ(lines, units::readLines((dir / "bom.log").string())) << "case " << (&c - cases);
+  }
 }
 
 TEST_F(LogReaderTest, EmptyFileHasNoLines) {
