@@ -36,7 +36,7 @@ void startContest(units::Console& con, logger::LoggerState& st, const test_suppo
   st.stationData.group = "A";
   contest::createContestFiles(st.stationFileName, st.logFileName, st.stationData);
   contest::allocateLogTable(st.logTable, 100ull * bench::kFullLog);
-  logger::Position own = logger::locatorToPosition(st.stationData.ownLocator);
+  contest::Position own = contest::locatorToPosition(st.stationData.ownLocator);
   st.ownLongitude = own.longitude;
   st.ownLatitude = own.latitude;
   logger::buildSerialText(st);

@@ -114,6 +114,8 @@ class PtyLogger {
     ::setenv("TERM", "xterm-256color", 1);
     ::setenv("COLORTERM", "truecolor", 1);
     ::unsetenv("NO_COLOR");
+    // This pty answers no probe: the locale says UTF-8, as a desktop terminal's would.
+    ::setenv("LC_ALL", "C.UTF-8", 1);
     ::setenv("TARVIK_SOUND", "off", 1);
     ::setenv("TARVIK_PRINTER", ("file:" + (dir_ / "printer.out").string()).c_str(), 1);
     ::unsetenv("TARVIK_PRINTER_STATUS");

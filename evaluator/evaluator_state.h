@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "contest/big_squares.h"
+#include "contest/country_table.h"
 #include "contest/station_file.h"
-#include "evaluator/big_squares.h"
-#include "evaluator/country_table.h"
 
 namespace evaluator {
 

@@ -1,4 +1,5 @@
-// The only evaluator file that touches the terminal. The signal handlers only
+// The only evaluator file that touches the terminal; what it is sent (colours,
+// glyphs) the terminal-capabilities unit decides, as for the logger. The signal handlers only
 // note the signal; reads and writes see EINTR (no SA_RESTART) and turn the
 // note into ProgramExit, whose unwinding runs the guards.
 #include "evaluator/line_console.h"
@@ -7,9 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
+#include "units/console/terminal_caps.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
@@ -24,18 +24,6 @@ constexpr std::size_t kMaxLineBytes = 1024;
 constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void noteSignal(int signal) { gSignal = signal; }
-
-// SGR foreground codes of the sixteen DOS colours.
-constexpr int kAnsiForeground[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
-
-// The Linux console shows no 90-97; bold brightens there.
-std::string colourSequence(units::DosColour colour) {
-  const char* term = std::getenv("TERM");
-  bool linuxConsole = term != nullptr && std::strncmp(term, "linux", 5) == 0;
-  int code = kAnsiForeground[static_cast<int>(colour) & 15];
-  if (linuxConsole && code >= 90) return "\x1b[0;1;" + std::to_string(code - 60) + "m";
-  return "\x1b[0;" + std::to_string(code) + "m";
-}
 
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -99,7 +87,8 @@ LineConsole::LineConsole(int inputFd, int outputFd)
     : inputFd_(inputFd),
       outputFd_(outputFd),
       inputIsTerminal_(::isatty(inputFd) == 1),
-      outputIsTerminal_(::isatty(outputFd) == 1) {
+      outputIsTerminal_(::isatty(outputFd) == 1),
+      colours_(units::terminalCapsFor(units::currentTerminalEnvironment()).colours) {
   gSignal = 0;
   struct sigaction action {};
   action.sa_handler = noteSignal;
@@ -129,18 +118,20 @@ void LineConsole::clearScreen() {
 
 void LineConsole::setTextColour(units::DosColour colour) {
   if (!outputIsTerminal_) return;
-  writeAll(outputFd_, colourSequence(colour));
+  std::string sgr = units::sgrForTextColour(static_cast<int>(colour), colours_);
+  if (sgr.empty()) return;
+  writeAll(outputFd_, sgr);
   coloured_ = true;
 }
 
 void LineConsole::write(std::string_view cp437) {
   interruptionPoint();
-  writeAll(outputFd_, units::cp437ToUtf8(cp437));
+  writeAll(outputFd_, units::terminalText(cp437));
 }
 
 void LineConsole::writeLine(std::string_view cp437) {
   interruptionPoint();
-  writeAll(outputFd_, units::cp437ToUtf8(cp437) + "\n");
+  writeAll(outputFd_, units::terminalText(cp437) + "\n");
 }
 
 std::string LineConsole::readLine(std::size_t maxLength) {

@@ -1,6 +1,8 @@
 // The evaluator's console: a line program on standard input and output. Texts
-// go out as UTF-8 (from CP437) and come in as CP437; colours and clearing are
-// sent only to a terminal, so a report piped into a file is plain text. Every
+// go out as UTF-8 (from CP437), every code as its glyph, so no byte of a file
+// reaches the terminal as a control; they come in as CP437. Colours (in the
+// colour mode of the environment, none with NO_COLOR) and clearing are sent
+// only to a terminal, so a report piped into a file is plain text. Every
 // write reaches the output before the call returns. While a LineConsole
 // lives, SIGINT, SIGTERM and SIGHUP end the program through ProgramExit (at a
 // read, a write or interruptionPoint) instead of killing it, so the
@@ -14,6 +16,7 @@
 #include <signal.h>
 
 #include "units/console/dos_colour.h"
+#include "units/console/terminal_caps.h"
 
 namespace evaluator {
 
@@ -29,9 +32,12 @@ class LineConsole {
 
   // On a terminal: clears it, cursor to the top left; elsewhere nothing.
   void clearScreen();
-  // On a terminal: the text colour of the DOS palette; elsewhere nothing.
+  // On a terminal with colours: the text colour of the DOS palette;
+  // elsewhere nothing.
   void setTextColour(units::DosColour colour);
 
+  // Control codes are shown as their glyphs; writeLine's line end is the one
+  // control byte that goes out.
   void write(std::string_view cp437);
   void writeLine(std::string_view cp437);
 
@@ -51,6 +57,7 @@ class LineConsole {
  private:
   int inputFd_, outputFd_;
   bool inputIsTerminal_, outputIsTerminal_;
+  units::ColourMode colours_;
   bool coloured_ = false;
   struct sigaction previous_[3];
 };

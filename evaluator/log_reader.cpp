@@ -22,7 +22,20 @@ constexpr char kEndOfFileMark = '\x1a';  // Ctrl+Z
 }  // namespace
 
 LogReader::LogReader(const std::string& path)
-    : path_(path), fd_(units::openForReading(path)), buffer_(kBlockSize) {}
+    : path_(path), fd_(units::openForReading(path)), buffer_(kBlockSize) {
+  skipByteOrderMarks();
+}
+
+// What a Windows editor puts in front of the file is no part of its first line.
+void LogReader::skipByteOrderMarks() {
+  const std::string_view mark = units::kUtf8ByteOrderMark;
+  for (;;) {
+    while (end_ - begin_ < mark.size() && fill()) {
+    }
+    if (!std::string_view(buffer_.data() + begin_, end_ - begin_).starts_with(mark)) return;
+    begin_ += mark.size();
+  }
+}
 
 LogReader::~LogReader() {
   if (fd_ >= 0) ::close(fd_);
@@ -66,36 +79,20 @@ bool LogReader::fill() {
 }
 
 // A line that lies whole in the buffer is handed out where it stands; one that
-// crosses the buffer's end is pieced together, up to one character beyond the
-// cut so that a CR right at the cut is still taken as part of the line end.
-void LogReader::skipByteOrderMarks() {
-  const std::string_view mark = units::kUtf8ByteOrderMark;
-  while (atStart_) {
-    std::string_view unread(buffer_.data() + begin_, end_ - begin_);
-    if (unread.starts_with(mark)) {
-      begin_ += mark.size();
-    } else if (unread.size() >= mark.size() || !mark.starts_with(unread) || !fill()) {
-      atStart_ = false;  // no mark, or the file ends inside one
-    }
-  }
-}
-
+// crosses the buffer's end is pieced together up to its cut; what lies beyond
+// only tells whether the CRs at its end are part of the line end.
 bool LogReader::nextLine(std::string_view& line, std::size_t maxLength) {
-  if (atStart_) skipByteOrderMarks();
   // The usual line, whole in the buffer.
   const char* at = buffer_.data() + begin_;
   if (const void* found = std::memchr(at, '\n', end_ - begin_)) {
     auto length = static_cast<std::size_t>(static_cast<const char*>(found) - at);
     begin_ += length + 1;
-    // CR CR LF is a file whose line ends were converted twice.
     while (length > 0 && at[length - 1] == '\r') --length;
     line = std::string_view(at, std::min(length, maxLength));
     return true;
   }
   bool pieced = false, any = false;
-  // Whether every character of the line beyond the kept ones is a CR, so that
-  // CRs at the end of the kept ones are part of the line end.
-  bool onlyCrBeyond = true;
+  bool textBeyond = false;  // the pieced line holds more than CRs after its cut
   pieced_.clear();
   for (;;) {
     const char* start = buffer_.data() + begin_;
@@ -107,10 +104,9 @@ bool LogReader::nextLine(std::string_view& line, std::size_t maxLength) {
       begin_ += length + 1;
       break;
     }
-    std::size_t kept = pieced_.size() < maxLength + 1 ? std::min(length, maxLength + 1 - pieced_.size()) : 0;
+    const std::size_t kept = std::min(length, maxLength - std::min(maxLength, pieced_.size()));
     pieced_.append(start, kept);
-    onlyCrBeyond =
-        onlyCrBeyond && std::all_of(start + kept, start + length, [](char c) { return c == '\r'; });
+    textBeyond = textBeyond || std::any_of(start + kept, start + length, [](char c) { return c != '\r'; });
     pieced = true;
     begin_ += length;
     if (newline != nullptr) {
@@ -121,8 +117,12 @@ bool LogReader::nextLine(std::string_view& line, std::size_t maxLength) {
   }
   if (!any) return false;
   if (pieced) line = pieced_;
-  // CR CR LF is a file whose line ends were converted twice.
-  while (onlyCrBeyond && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+  // The CRs before the line end belong to it (CR CR LF is a file whose line
+  // ends were converted twice); a pieced line's are known only if nothing but
+  // CRs came after its cut.
+  if (!pieced || !textBeyond) {
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  }
   if (line.size() > maxLength) line = line.substr(0, maxLength);
   return true;
 }

@@ -33,7 +33,7 @@ std::vector<std::string> smallLog() {
 
 void prepare(units::Console& con, logger::LoggerState& st) {
   st.serialText = "004";
-  logger::Position own = logger::locatorToPosition("JO62QM");
+  contest::Position own = contest::locatorToPosition("JO62QM");
   st.ownLongitude = own.longitude;
   st.ownLatitude = own.latitude;
   contest::allocateLogTable(st.logTable, 100 * 100);

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "evaluator/country_table.h"
+#include "contest/country_table.h"
 #include "fuzz/fuzz_support.h"
 #include "units/files/file_io.h"
 

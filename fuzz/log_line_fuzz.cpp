@@ -3,13 +3,20 @@
 // of the line cut to 80, pieces of the line itself; the points text is columns
 // 61-68 without a blank; the quick points paths (the text's and the one that
 // reads the piece in the line) agree with the number rule, and both programs
-// read the same points from a line.
+// read the same points from a line. The exporter's split of
+// the same line: its fields are the columns without their blanks, a report it
+// splits gives back the text it came from, and the EDI record of it has 15
+// fields and the ADIF record exact lengths, both in printable ASCII.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "contest/contest_files.h"
+#include "exporter/adif_writer.h"
+#include "exporter/edi_writer.h"
+#include "exporter/export_log.h"
 #include "fuzz/fuzz_support.h"
 
 namespace fuzz {
@@ -30,6 +37,56 @@ std::string withoutBlanks(std::string_view piece) {
 bool insideOf(std::string_view piece, std::string_view line) {
   return piece.empty() ||
          (piece.data() >= line.data() && piece.data() + piece.size() <= line.data() + line.size());
+}
+
+std::string_view trimmed(std::string_view piece) {
+  while (!piece.empty() && piece.front() == ' ') piece.remove_prefix(1);
+  while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+  return piece;
+}
+
+bool printableAscii(std::string_view text) {
+  for (char c : text) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
+// Every field of an ADIF record holds exactly as many bytes as it says.
+bool adifLengthsHold(std::string_view record) {
+  std::size_t at = 0;
+  while (record.substr(at, 1) == "<" && record.substr(at, 5) != "<EOR>") {
+    std::size_t colon = record.find(':', at), close = record.find('>', at);
+    if (colon == std::string_view::npos || close == std::string_view::npos || colon > close) return false;
+    std::size_t length = std::stoul(std::string(record.substr(colon + 1, close - colon - 1)));
+    at = close + 1 + length;
+    if (record.substr(at, 1) != " ") return false;
+    ++at;
+  }
+  return record.substr(at) == "<EOR>\r\n";
+}
+
+void checkExportSplit(std::string_view cut) {
+  exporter::ExportRecord r = exporter::splitExportRecord(cut, 7, 2);
+  FUZZ_CHECK(r.call == trimmed(plainColumns(cut, 21, 37)));
+  FUZZ_CHECK(r.locator == trimmed(plainColumns(cut, 54, 62)));
+  FUZZ_CHECK(r.points == contest::recordPoints(cut));
+  if (r.sentReport)
+    FUZZ_CHECK(std::string(r.sentReport->rst) + exporter::serialText(r.sentReport->number) == r.sent);
+  if (r.receivedReport) {
+    FUZZ_CHECK(r.received.starts_with(r.receivedReport->rst));
+    FUZZ_CHECK(std::stol(std::string(r.received.substr(r.receivedReport->rst.size()))) ==
+               r.receivedReport->number);
+  }
+  std::string edi = exporter::ediRecord(r, std::nullopt);
+  FUZZ_CHECK(printableAscii(edi));
+  FUZZ_CHECK(std::count(edi.begin(), edi.end(), ';') == 14);
+  exporter::ExportLog log;
+  log.station.ownLocator = "JO62QM";
+  log.station.ownCall = std::string(plainColumns(cut, 1, 8));
+  std::string adif = exporter::adifRecord(log, r, {});
+  FUZZ_CHECK(printableAscii(adif.substr(0, adif.size() - 2)));
+  FUZZ_CHECK(adifLengthsHold(adif));
 }
 
 }  // namespace
@@ -59,5 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   contest::LogLinePieces pieces = contest::cutLogLine(line);
   FUZZ_CHECK(pieces.call == fields.call && pieces.locator == fields.locator);
   FUZZ_CHECK(contest::piecePoints(pieces.points) == points);
+  checkExportSplit(cut);
   return 0;
 }

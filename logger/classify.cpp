@@ -29,7 +29,7 @@ bool takeLocator(units::Console& con, LoggerState& st, std::string_view prefix) 
   st.currentQso.locator = padToColumn(st.inputLine, kRecord.locator);
   showAt(con, kLocatorRow, std::string(22, ' '));
   showAt(con, kLocatorRow, st.currentQso.locator);
-  Position partner = locatorToPosition(st.inputLine);
+  contest::Position partner = contest::locatorToPosition(st.inputLine);
   st.currentQso.longitude = partner.longitude;
   st.currentQso.latitude = partner.latitude;
   computeDistance(con, st);

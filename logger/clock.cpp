@@ -1,6 +1,7 @@
 #include "logger/clock.h"
 
 #include <chrono>
+#include <ctime>
 
 #include "contest/log_record.h"
 #include "logger/entry_form.h"
@@ -30,6 +31,21 @@ units::LocalTime shiftedByHours(const units::LocalTime& t, int offsetHours) {
   r.hour = static_cast<int>(inDay.count() / 60);
   r.minute = static_cast<int>(inDay.count() % 60);
   return r;
+}
+
+std::int16_t systemUtcOffsetHours(const units::LocalTime& t) {
+  std::tm fields{};
+  fields.tm_year = t.year - 1900;
+  fields.tm_mon = t.month - 1;
+  fields.tm_mday = t.day;
+  fields.tm_hour = t.hour;
+  fields.tm_min = t.minute;
+  fields.tm_sec = t.second;
+  fields.tm_isdst = -1;  // the zone's own rule decides summer time
+  std::time_t at = std::mktime(&fields);
+  std::tm local{};
+  if (at == static_cast<std::time_t>(-1) || localtime_r(&at, &local) == nullptr) return 0;
+  return static_cast<std::int16_t>(local.tm_gmtoff / 3600);
 }
 
 void updateClock(units::Console& con, LoggerState& st) {

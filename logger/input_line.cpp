@@ -46,10 +46,11 @@ void readInputLine(units::Console& con, LoggerState& st) {
     if (key == kBackspace) {
       if (!st.inputLine.empty()) eraseLastCharacter(con, st);
     } else if (key != kEnter && st.inputLine.size() < kInputLineMax) {
-      // Keys beyond the 22nd character are ignored without an echo, so the
+      // Keys beyond the 22nd character are ignored without an echo, and a
+      // control character shows as its glyph in a column of its own, so the
       // screen and the line always agree.
       st.inputLine += static_cast<char>(key);
-      con.write(static_cast<char>(key));
+      con.writeGlyph(static_cast<char>(key));
     }
   }
   units::setCursorShape(con, units::kCursorHidden);

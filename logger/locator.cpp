@@ -1,69 +1,19 @@
 #include "logger/locator.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include "contest/log_record.h"
 #include "logger/entry_form.h"
 
 namespace logger {
-namespace {
-
-// The ten-digit values the distances of earlier contests were computed with.
-constexpr double kPi = 3.141592654;
-constexpr double kHalfPi = 1.570796327;
-constexpr double kEarthRadiusKm = 6368.0;
-
-double radians(double degrees) { return degrees / 180.0 * kPi; }
-
-}  // namespace
-
-Position locatorToPosition(std::string_view locator) {
-  int c[6] = {};
-  for (std::size_t i = 0; i < 6; ++i) {
-    int code = i < locator.size() ? static_cast<unsigned char>(locator[i]) : 0;
-    c[i] = code != 0 ? code : (i > 0 ? c[i - 1] : 0);
-  }
-  double fieldLongitude = std::abs((c[0] - 65) * 20) + 180;
-  if (fieldLongitude > 360) fieldLongitude -= 360;
-  double fieldLatitude = (c[1] - 65) * 10 - 90;
-  double longitude = fieldLongitude + (c[2] - 48) * 2 + (c[4] - 65) / 12.0 + 1 / 24.0;
-  double latitude = fieldLatitude + (c[3] - 48) + (c[5] - 65) / 24.0 + 1 / 48.0;
-  return {radians(longitude), radians(latitude)};
-}
-
-double distanceKm(const Position& own, const Position& partner) {
-  double x = std::cos(std::abs(own.longitude - partner.longitude)) * std::cos(own.latitude) *
-                 std::cos(partner.latitude) +
-             std::sin(own.latitude) * std::sin(partner.latitude);
-  // Rounding can push the cosine a hair beyond 1; the arc tangent form of the
-  // arc cosine needs the limits spelt out.
-  x = std::clamp(x, -1.0, 1.0);
-  double root = std::sqrt(1 - x * x);
-  double angle = root > 0 ? kHalfPi - std::atan(x / root) : kHalfPi - std::copysign(kHalfPi, x);
-  return angle * kEarthRadiusKm;
-}
-
-int pointsBetween(const Position& own, const Position& partner) {
-  if (own.longitude == partner.longitude && own.latitude == partner.latitude) return 1;
-  // Halves up by truncation, as the points of every earlier contest were made.
-  return static_cast<int>(distanceKm(own, partner) + 0.5);  // NOLINT(bugprone-incorrect-roundings)
-}
-
-std::string pointsTextFor(int points) {
-  return contest::alignInColumn(std::to_string(points), contest::kRecord.points);
-}
 
 void computeDistance(units::Console& con, LoggerState& st) {
-  Position own{st.ownLongitude, st.ownLatitude};
-  Position partner{st.currentQso.longitude, st.currentQso.latitude};
-  int points = pointsBetween(own, partner);
+  contest::Position own{st.ownLongitude, st.ownLatitude};
+  contest::Position partner{st.currentQso.longitude, st.currentQso.latitude};
+  int points = contest::pointsBetween(own, partner);
   st.currentQso.points = static_cast<std::int16_t>(points);
   con.moveCursor(kValueColumn, kDistanceRow);
   con.write(std::string(18, ' '));
   con.moveCursor(kValueColumn, kDistanceRow);
   con.write(std::to_string(points));
-  st.currentQso.pointsText = pointsTextFor(points);
+  st.currentQso.pointsText = contest::pointsTextFor(points);
 }
 
 }  // namespace logger

@@ -1,32 +1,12 @@
-// Maidenhead locators as positions on the sphere and the distance between two
-// of them in whole kilometres, the points of a contact.
+// The distance of the contact being entered: its points from the own and the
+// partner's position (contest/locator.h), shown in the entry form.
 #pragma once
 
-#include <string>
-#include <string_view>
-
+#include "contest/locator.h"
 #include "logger/logger_state.h"
 #include "units/console/console.h"
 
 namespace logger {
-
-struct Position {
-  double longitude = 0;  // radians; fields A-J lie 360 degrees higher than usual
-  double latitude = 0;
-};
-
-// The centre of the locator's subsquare. Any characters give a position: a
-// missing place (or code 0) takes the code of the place before it.
-Position locatorToPosition(std::string_view locator);
-
-// Great-circle distance in km on the sphere of radius 6368 km.
-double distanceKm(const Position& own, const Position& partner);
-
-// Points of a contact: the distance rounded half up, 1 in the own subsquare.
-int pointsBetween(const Position& own, const Position& partner);
-
-// The points right-aligned in five characters.
-std::string pointsTextFor(int points);
 
 // Sets currentQso.points and .pointsText from the two positions and shows the
 // distance in the form.

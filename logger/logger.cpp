@@ -40,7 +40,7 @@ void runLogger(units::Console& con, LoggerState& st) {
   st.currentQso.duplicate = false;
   st.classifyPending = true;
   runStartupDialog(con, st);
-  Position own = locatorToPosition(st.stationData.ownLocator);
+  contest::Position own = contest::locatorToPosition(st.stationData.ownLocator);
   st.ownLongitude = own.longitude;
   st.ownLatitude = own.latitude;
   buildSerialText(st);

@@ -3,6 +3,7 @@
 // only after every guard has restored the machine.
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,9 @@ void runUnits(const std::vector<std::string>& operands) {
   auto backend = units::TerminalBackend::open();
   units::Console con(*backend);
   units::ScreenGuard screenGuard = units::startScreenUnit(con);
-  units::ToneGuard toneGuard =
-      units::startTones(con, [&backend](std::string_view bytes) { backend->emitRaw(bytes); });
+  std::function<void(int)> bellTone;
+  if (backend->caps().linuxConsole) bellTone = [&backend](int hz) { backend->bellTone(hz); };
+  units::ToneGuard toneGuard = units::startTones(con, std::move(bellTone));
   units::PrinterGuard printerGuard = units::startPrinterUnit();
   logger::LoggerState st;  // the logger's own exit step returns its tables
   if (!operands.empty()) st.commandLineName = units::utf8ToCp437(operands.front());

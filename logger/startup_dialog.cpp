@@ -4,6 +4,7 @@
 
 #include "contest/contest_files.h"
 #include "contest/number_rule.h"
+#include "logger/clock.h"
 #include "logger/entry_form.h"
 #include "units/console/line_editor.h"
 #include "units/console/screen_unit.h"
@@ -77,15 +78,24 @@ void askUniversalTime(units::Console& con, LoggerState& st) {
   if (key == 'J' || key == units::control::kEnter) st.convertToUtc = true;
   if (!st.convertToUtc) return;
   con.writeLine();
-  con.write("   Zeitdifferenz zur UT ( Enter = 2 h )       : ");
-  st.utcOffsetHours = utcOffsetFromText(cut(con.readLine(), 10));
+  std::int16_t offered = systemUtcOffsetHours(con.now());
+  con.write(utcDifferencePrompt(offered));
+  st.utcOffsetHours = utcOffsetFromText(cut(con.readLine(), 10), offered);
 }
 
 }  // namespace
 
-std::int16_t utcOffsetFromText(std::string_view typed) {
+std::string utcDifferencePrompt(int offeredHours) {
+  std::string prompt = "   Zeitdifferenz zur UT ( Enter = " + std::to_string(offeredHours) + " h )";
+  // The colon keeps its column however many characters the number has.
+  constexpr std::size_t kColonColumn = 46;
+  prompt.append(prompt.size() < kColonColumn ? kColonColumn - prompt.size() : 1, ' ');
+  return prompt + ": ";
+}
+
+std::int16_t utcOffsetFromText(std::string_view typed, std::int16_t offeredHours) {
   contest::NumberConversion n = contest::convertNumber(typed);
-  if (n.errorPosition == 1) return 2;
+  if (n.errorPosition == 1) return offeredHours;
   return static_cast<std::int16_t>(std::clamp<long>(n.value, -32768, 32767));
 }
 

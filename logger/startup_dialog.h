@@ -2,6 +2,10 @@
 // for the printer echo and the conversion to universal time.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "logger/logger_state.h"
 #include "units/console/console.h"
 
@@ -22,8 +26,12 @@ void setUpNewContest(units::Console& con, LoggerState& st);
 void resumeContest(units::Console& con, LoggerState& st);
 
 // The hours typed for the time difference: empty or not a number at its first
-// character gives 2; any other text that is not a number gives 0.
-std::int16_t utcOffsetFromText(std::string_view typed);
+// character gives the offered hours; any other text that is not a number gives 0.
+std::int16_t utcOffsetFromText(std::string_view typed, std::int16_t offeredHours);
+
+// The question for the time difference with the offered hours, its colon in
+// the same column for any number.
+std::string utcDifferencePrompt(int offeredHours);
 
 // True for a locator of two letters A-R, two digits and two letters A-X.
 bool isWellFormedLocator(std::string_view locator);

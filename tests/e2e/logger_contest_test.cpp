@@ -66,10 +66,10 @@ TEST_F(ContestTest, TenContactsReachTheFilesExactly) {
       // blinking in light red.
       ASSERT_TRUE(pty->waitForTextAt(27, 3, "DL1AAA           59001   59001      "));
       EXPECT_EQ(pty->textAt(60, 3, 20), std::string(20, ' '))
-          << pty->dump();  // nothing left of the last record
-      EXPECT_EQ(pty->cell(7, 3).foreground.index, 9) << pty->dump();
+          << pty->dump();                                               // nothing left of the last record
+      EXPECT_EQ(pty->cell(7, 3).foreground.index, 203) << pty->dump();  // of the 256 colours
       EXPECT_TRUE(pty->cell(27, kCallRow).blink);
-      EXPECT_EQ(pty->cell(27, kCallRow).foreground.index, 9);
+      EXPECT_EQ(pty->cell(27, kCallRow).foreground.index, 203);
       EXPECT_FALSE(pty->cell(27, kSentRow).blink);
     }
     ASSERT_NO_FATAL_FAILURE(commit(i + 2));

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <ctime>
+#include <thread>
 
 #include "tests/e2e/logger_fixture.h"
 
@@ -53,9 +54,10 @@ TEST_F(LoggerTest, EntryFormShowsLabelsLegendAndClock) {
 
   const std::string legend = " F1 = Loggen   F5 = Drucker ein/aus   ALT+F10 = Programmende";
   EXPECT_EQ(pty->textAt(2, 25, static_cast<int>(legend.size())), legend);
-  EXPECT_EQ(pty->textAt(79, 25, 2), "  ");           // the last cell would scroll the screen
-  EXPECT_EQ(pty->cell(3, 25).foreground.index, 15);  // keys white, words light grey
-  EXPECT_EQ(pty->cell(7, 25).foreground.index, 7);
+  EXPECT_EQ(pty->textAt(79, 25, 2), "  ");  // the last cell would scroll the screen
+  // Keys white, words light grey, of the 256 colours.
+  EXPECT_EQ(pty->cell(3, 25).foreground.index, 231);
+  EXPECT_EQ(pty->cell(7, 25).foreground.index, 248);
 
   const std::string date = pty->textAt(27, 10, 10), time = pty->textAt(27, 11, 5);
   EXPECT_TRUE(date == dateBefore || date == dateAfter) << date;
@@ -78,6 +80,29 @@ TEST_F(LoggerTest, TypedKeysEchoAndBackspaceErases) {
   pty->write(keys::kEnter);
   ASSERT_TRUE(pty->waitForTextAt(27, 8, "DK0AB"));
   EXPECT_EQ(pty->textAt(18, 21, 20), std::string(20, ' '));  // the input field is blanked
+}
+
+// Keys typed blind while the "too small" notice hides the form are not taken:
+// each batch rings the bell, and no call is classified, nothing committed.
+TEST_F(LoggerTest, KeysWhileTheTerminalIsTooSmallAreDiscardedWithTheBell) {
+  ASSERT_NO_FATAL_FAILURE(startAtForm());
+  const std::string log = readFile(dir / "juni.log");
+  pty->resize(60, 20);
+  ASSERT_TRUE(pty->waitForText("Bitte das Terminal"));
+  const std::size_t mark = pty->output().size();
+  pty->write("dl1abc");
+  pty->write(keys::kEnter);
+  pty->write(keys::kF1);
+  ASSERT_TRUE(pty->waitFor([&] { return pty->output().find('\a', mark) != std::string::npos; }, "the bell"));
+  pty->resize(80, 25);
+  ASSERT_NO_FATAL_FAILURE(waitForForm());
+  EXPECT_EQ(pty->textAt(27, 8, 10), std::string(10, ' ')) << pty->dump();
+  EXPECT_EQ(pty->textAt(18, 21, 10), std::string(10, ' ')) << pty->dump();
+  EXPECT_EQ(pty->textAt(8, 22, 21), "Laufende Nummer : 001");
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(), 0);
+  EXPECT_EQ(readFile(dir / "juni.log"), log);
+  EXPECT_EQ(readFile(dir / "juni.dat"), kNewStationFile);
 }
 
 struct PrinterCase {
@@ -128,11 +153,14 @@ struct EndingCase {
   const char* name;
   std::string_view keys;  // empty: SIGTERM
   int status;
+  std::chrono::milliseconds escGap{-1};  // >= 0: Esc ends a typed item, then F10 after this gap
 };
 
 const EndingCase kEndingCases[] = {
     {"AltF10", keys::kAltF10, 0},
     {"EscF10", keys::kEscF10, 0},
+    {"EscThenF10After300ms", keys::kF10, 0, 300ms},
+    {"EscThenF10After1500ms", keys::kF10, 0, 1500ms},
     {"CtrlC", keys::kCtrlC, 0},
     {"SigTerm", "", 128 + SIGTERM},
 };
@@ -144,6 +172,12 @@ class EndingTest : public LoggerTest, public testing::WithParamInterface<EndingC
 TEST_P(EndingTest, EndsWithItsStatusAndRestoresTheTerminal) {
   const EndingCase& ec = GetParam();
   ASSERT_NO_FATAL_FAILURE(startAtForm());
+  if (ec.escGap.count() >= 0) {
+    pty->write("dk0ab");
+    pty->write(keys::kEsc);
+    ASSERT_TRUE(pty->waitForTextAt(27, 8, "DK0AB"));
+    std::this_thread::sleep_for(ec.escGap);
+  }
   if (ec.keys.empty())
     pty->signal(SIGTERM);
   else
@@ -154,6 +188,18 @@ TEST_P(EndingTest, EndsWithItsStatusAndRestoresTheTerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, EndingTest, testing::ValuesIn(kEndingCases), caseName<EndingCase>);
+
+// F10 without an Esc before it, or long after one, ends nothing.
+TEST_F(LoggerTest, F10AloneEndsNothing) {
+  ASSERT_NO_FATAL_FAILURE(startAtForm());
+  pty->write(keys::kF10);
+  pty->write(keys::kEsc);
+  std::this_thread::sleep_for(2200ms);
+  pty->write(keys::kF10);
+  ASSERT_NO_FATAL_FAILURE(enterItem("dk0ab", 8, "DK0AB"));
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(), 0);
+}
 
 }  // namespace
 }  // namespace e2e

@@ -40,7 +40,9 @@ const TitleCase kTitleCases[] = {
      {-1, 255, 255, 85},
      {-1, 0, 0, 170},
      false},
-    {"Xterm", {}, {0, 0, 0, 0}, {7, 0, 0, 0}, {11, 0, 0, 0}, {4, 0, 0, 0}, false},
+    // The 256-colour entries nearest to VGA's (TERM=xterm-256color).
+    {"Xterm256", {}, {16, 0, 0, 0}, {248, 0, 0, 0}, {227, 0, 0, 0}, {19, 0, 0, 0}, false},
+    {"Xterm", {{"TERM", "xterm"}}, {0, 0, 0, 0}, {7, 0, 0, 0}, {11, 0, 0, 0}, {4, 0, 0, 0}, false},
     {"LinuxConsole", {{"TERM", "linux"}}, {0, 0, 0, 0}, {7, 0, 0, 0}, {3, 0, 0, 0}, {4, 0, 0, 0}, true},
 };
 
@@ -182,6 +184,25 @@ TEST(LoggerWithoutTerminal, SaysSoOnOneLineAndEndsWithStatusOne) {
   EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
   EXPECT_NE(r.err.find("Terminal"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "juni.dat"));
+}
+
+// A terminal that says it cannot place the cursor is no terminal for the
+// logger: one German line, status 1, and not one escape sequence.
+TEST(LoggerOnADumbTerminal, SaysSoOnOneLineAndEndsWithStatusOne) {
+  for (const char* term : {"dumb", ""}) {
+    ScratchDir dir;
+    SpawnOptions options = loggerOptions(dir, {"juni"});
+    options.term = term;  // empty: TERM unset
+    VtermPty pty(options);
+    EXPECT_EQ(pty.waitExit(), 1) << term;
+    const std::string& out = pty.output();
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << testing::PrintToString(out);
+    EXPECT_TRUE(out.ends_with("\r\n")) << testing::PrintToString(out);
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << testing::PrintToString(out);
+    EXPECT_NE(out.find("Terminal"), std::string::npos) << out;
+    EXPECT_NE(out.find("TERM"), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "juni.dat"));
+  }
 }
 
 // The folder is proved writable when the contest opens, before any question.

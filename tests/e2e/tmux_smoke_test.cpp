@@ -126,13 +126,14 @@ TEST(TmuxSmoke, LogsOneContactAndLeavesExactFiles) {
                    shellQuote(d + "/printer.out") + " " + TARVIK_LOGGER + " juni; echo $? > status");
 
   ASSERT_TRUE(tmux.waitFor("Bitte irgendeine Taste"));
-  EXPECT_EQ(sgrBefore(tmux.line(23, true), " Bitte irgendeine"), (std::set<int>{5, 30, 47}))
+  // tmux announces 256 colours: black (16) on light grey (248), blinking (5).
+  EXPECT_EQ(sgrBefore(tmux.line(23, true), " Bitte irgendeine"), (std::set<int>{5, 16, 38, 48, 248}))
       << tmux.line(23, true);
   ASSERT_NO_FATAL_FAILURE(answerDialog(tmux));
   ASSERT_TRUE(tmux.waitFor("Eingabe : "));
   EXPECT_EQ(units::utf8ToCp437(tmux.line(8)).substr(3, 21), "    Call ...........:");  // column 4
   EXPECT_TRUE(tmux.line(25).starts_with("  F1 = Loggen   F5 = Drucker ein/aus   ALT+F10 = Programmende"));
-  EXPECT_EQ(sgrBefore(tmux.line(25, true), "F1"), (std::set<int>{97}));
+  EXPECT_EQ(sgrBefore(tmux.line(25, true), "F1"), (std::set<int>{5, 38, 231}));  // white
 
   // Esc ends an item like Enter, another callsign replaces the first.
   tmux.type("dk0ab");

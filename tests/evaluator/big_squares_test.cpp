@@ -1,5 +1,5 @@
 // Counting big squares and ordering them.
-#include "evaluator/big_squares.h"
+#include "contest/big_squares.h"
 
 #include <gtest/gtest.h>
 

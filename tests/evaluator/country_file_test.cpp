@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "contest/log_record.h"
-#include "evaluator/country_table.h"
+#include "contest/country_table.h"
 #include "tests/support/scratch_dir.h"
 #include "units/files/file_io.h"
 #include "units/text/cp437.h"

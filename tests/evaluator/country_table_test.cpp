@@ -2,7 +2,7 @@
 // prefix rule as a table, records of one name as one country, the end mark and
 // the UTF-8 file, and the index checked against a plain substring search over
 // every list on random calls and lists.
-#include "evaluator/country_table.h"
+#include "contest/country_table.h"
 
 #include <gtest/gtest.h>
 

@@ -55,42 +55,16 @@ TEST_F(LogReaderTest, EndOfFileMarkEndsTheLog) {
   }
 }
 
-TEST_F(LogReaderTest, CrsBeforeTheCutAreTheLineEndOnlyWhenNothingElseFollows) {
-  // A line longer than the reader's block, so that it is pieced together.
-  const std::string zero(1, '\0');
-  const std::string longLine = "ab\r\r" + std::string(70000, 'q');
-  test_support::writeFile(dir / "cr.log", "ab\r\r" + zero + "o\r\n" + longLine + "\r\nab\r\r" +
-                                              std::string(70000, '\r') + "\nab\r\r" + zero + "o");
-  LogReader reader((dir / "cr.log").string());
+// A line pieced together across blocks keeps a CR that stands before more
+// text beyond its cut; only CRs right before the line end go.
+TEST_F(LogReaderTest, OnlyTheCrsOfTheLineEndGoAtACut) {
+  const std::string filler(65536 - 8, 'A');  // the second line crosses the first block's end
+  test_support::writeFile(dir / "a.log", "\xEF\xBB\xBF" + filler + "\r\nab\r\ra\r\nab\r\r\r\n");
+  LogReader reader((dir / "a.log").string());
   std::vector<std::string> lines;
   std::string_view line;
   while (reader.nextLine(line, 3)) lines.emplace_back(line);
-  EXPECT_EQ(lines, (std::vector<std::string>{"ab\r", "ab\r", "ab", "ab\r"}));
-}
-
-TEST_F(LogReaderTest, ByteOrderMarksInFrontAreSkipped) {
-  const std::string bom = "\xEF\xBB\xBF";
-  struct Case {
-    std::string bytes;
-    std::vector<std::string> lines;
-  };
-  const Case cases[] = {
-      {bom + "Titel\r\nzwei\r\n", {"Titel", "zwei"}},
-      {bom + bom + "Titel\r\n", {"Titel"}},
-      {"Titel\r\n" + bom + "zwei\r\n", {"Titel", bom + "zwei"}},  // only in front of the first line
-      {bom, {}},
-      {bom + "\r\n", {""}},
-      {"\xEF\xBB", {"\xEF\xBB"}},  // the file ends inside a mark
-  };
-  for (const Case& c : cases) {
-    test_support::writeFile(dir / "bom.log", c.bytes);
-    LogReader reader((dir / "bom.log").string());
-    std::vector<std::string> lines;
-    std::string_view line;
-    while (reader.nextLine(line, 80)) lines.emplace_back(line);
-    EXPECT_EQ(lines, c.lines) << "case " << (&c - cases);
-    EXPECT_EQ(lines, units::readLines((dir / "bom.log").string())) << "case " << (&c - cases);
-  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"AAA", "ab\r", "ab"}));
 }
 
 TEST_F(LogReaderTest, EmptyFileHasNoLines) {

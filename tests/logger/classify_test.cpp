@@ -15,7 +15,7 @@ class ClassifyTest : public test_support::FormFixture {
   void SetUp() override {
     FormFixture::SetUp();
     st.serialText = "007";
-    Position own = locatorToPosition("JO62QM");
+    contest::Position own = contest::locatorToPosition("JO62QM");
     st.ownLongitude = own.longitude;
     st.ownLatitude = own.latitude;
   }

@@ -69,6 +69,20 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{P('x'), Key::extended(units::scan::kAltF10)}, "X", "X                       ", false, true},
         LineCase{{P('x'), Key::extended(units::scan::kLeft)}, "X", "X                       ", false, false},
         LineCase{{kEnter}, "", "                        ", false, false},
+        // A control character takes a column as its glyph (Ctrl+G rings no
+        // bell), so Backspace takes it off the screen and the item alike.
+        LineCase{{P('a'), P('\x07'), P('\x09'), P('\x0a'), P('b'), kEnter},
+                 "A\x07\x09\x0a"
+                 "B",
+                 "A\x07\x09\x0a"
+                 "B                   ",
+                 false,
+                 false},
+        LineCase{{P('d'), P('l'), P('1'), P('a'), P('b'), P('\x07'), kBs, kEnter},
+                 "DL1AB",
+                 "DL1AB                   ",
+                 false,
+                 false},
         // Beyond 22 characters keys are ignored and not echoed.
         LineCase{{P('1'), P('2'), P('3'), P('4'), P('5'), P('6'), P('7'), P('8'), P('9'),
                   P('0'), P('1'), P('2'), P('3'), P('4'), P('5'), P('6'), P('7'), P('8'),

@@ -74,7 +74,7 @@ class ContestFixture : public LoggerFixture {
     st.stationData.group = "A";
     contest::createContestFiles(st.stationFileName, st.logFileName, st.stationData);
     contest::allocateLogTable(st.logTable, 1'000'000);
-    Position own = locatorToPosition("JO62QM");
+    contest::Position own = contest::locatorToPosition("JO62QM");
     st.ownLongitude = own.longitude;
     st.ownLatitude = own.latitude;
     buildSerialText(st);

@@ -2,6 +2,9 @@
 // answers' folding and the questions for printer and universal time.
 #include "logger/startup_dialog.h"
 
+#include <cstdlib>
+#include <ctime>
+
 #include "contest/contest_files.h"
 #include "logger/clock.h"
 #include "logger_fixture.h"
@@ -168,7 +171,41 @@ TEST_F(StartupDialogTest, PrinterQuestion) {
   }
 }
 
+std::string screenText(const units::Console& con) {
+  std::string text;
+  for (int row = 1; row <= units::kRows; ++row) text += con.rowText(row) + "\n";
+  return text;
+}
+
+// Sets the time zone for one test and puts the one before back.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* zone) {
+    const char* before = std::getenv("TZ");
+    if (before != nullptr) before_ = before;
+    hadOne_ = before != nullptr;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~TimeZone() {
+    if (hadOne_) {
+      setenv("TZ", before_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  TimeZone(const TimeZone&) = delete;
+  TimeZone& operator=(const TimeZone&) = delete;
+
+ private:
+  std::string before_;
+  bool hadOne_ = false;
+};
+
 TEST_F(StartupDialogTest, UniversalTimeQuestionAndDifference) {
+  TimeZone zone("Europe/Berlin");
+  backend.setTime({2026, 7, 4, 14, 0, 0});
   const struct {
     const char* keys;
     bool convert;
@@ -210,7 +247,52 @@ TEST_F(StartupDialogTest, ALoneLogIsAdoptedNotOverwritten) {
 TEST(UtcOffsetTest, TypedDifferences) {
   const std::pair<const char*, int> cases[] = {{"", 2},    {"3", 3},   {"x", 2},  {"3x", 0},
                                                {"   ", 0}, {"-4", -4}, {"+1", 1}, {"$10", 16}};
-  for (const auto& [typed, hours] : cases) EXPECT_EQ(utcOffsetFromText(typed), hours) << typed;
+  for (const auto& [typed, hours] : cases) EXPECT_EQ(utcOffsetFromText(typed, 2), hours) << typed;
+  EXPECT_EQ(utcOffsetFromText("", -3), -3);
+  EXPECT_EQ(utcOffsetFromText("x", 0), 0);
+}
+
+// Enter takes the difference the time zone has on the console's date, and the
+// question offers that number with its colon in the same column.
+TEST_F(StartupDialogTest, EnterTakesTheSystemsOwnDifference) {
+  const struct {
+    const char* zone;
+    units::LocalTime at;
+    int hours;
+    const char* prompt;
+  } cases[] = {
+      {"Europe/Berlin", {2027, 1, 15, 12, 0, 0}, 1, "   Zeitdifferenz zur UT ( Enter = 1 h )       : "},
+      {"Europe/Berlin", {2026, 7, 15, 12, 0, 0}, 2, "   Zeitdifferenz zur UT ( Enter = 2 h )       : "},
+      {"UTC", {2026, 7, 15, 12, 0, 0}, 0, "   Zeitdifferenz zur UT ( Enter = 0 h )       : "},
+      {"Asia/Kolkata", {2026, 7, 15, 12, 0, 0}, 5, "   Zeitdifferenz zur UT ( Enter = 5 h )       : "},
+      {"America/St_Johns", {2027, 1, 15, 12, 0, 0}, -3, "   Zeitdifferenz zur UT ( Enter = -3 h )      : "},
+      {"Pacific/Kiritimati", {2027, 1, 15, 12, 0, 0}, 14, "   Zeitdifferenz zur UT ( Enter = 14 h )      : "},
+  };
+  for (const auto& c : cases) {
+    TimeZone zone(c.zone);
+    backend.setTime(c.at);
+    EXPECT_EQ(systemUtcOffsetHours(c.at), c.hours) << c.zone;
+    st = LoggerState{};
+    st.commandLineName = path("zone");
+    std::filesystem::remove(path("zone.dat"));
+    std::filesystem::remove(path("zone.log"));
+    answerNewContest("jo62qm", "dl1abc", "a");
+    backend.pushText("nj\r");
+    runStartupDialog(con, st);
+    EXPECT_TRUE(st.convertToUtc);
+    EXPECT_EQ(st.utcOffsetHours, c.hours) << c.zone;
+    EXPECT_NE(screenText(con).find(c.prompt), std::string::npos) << c.zone << "\n" << screenText(con);
+  }
+}
+
+// What is typed still holds, whatever the zone offers.
+TEST_F(StartupDialogTest, ATypedDifferenceHoldsInEveryZone) {
+  TimeZone zone("UTC");
+  st.commandLineName = path("typed");
+  answerNewContest("jo62qm", "dl1abc", "a");
+  backend.pushText("nj2\r");
+  runStartupDialog(con, st);
+  EXPECT_EQ(st.utcOffsetHours, 2);
 }
 
 }  // namespace

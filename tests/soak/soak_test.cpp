@@ -88,6 +88,18 @@ class SoakTest : public e2e::LoggerTest {
     return testing::AssertionSuccess();
   }
 
+  // Until the logger has read every key written, and a lone Esc among them
+  // has had its timeout. The kernel hands on what did not fit into the
+  // terminal's input buffer only once it has room: so the buffer must stay
+  // empty for a while.
+  void waitUntilRead() {
+    do {
+      ASSERT_TRUE(pty->waitFor([&] { return pty->unreadInput() == 0; }, "the keys read", kStall));
+      const auto until = std::chrono::steady_clock::now() + 100ms;
+      while (std::chrono::steady_clock::now() < until) pty->pump(10ms);
+    } while (pty->unreadInput() != 0);
+  }
+
   void resizeTo(const Size& size) {
     pty->resize(size.columns, size.rows);
     const std::string stated = std::to_string(size.columns) + "×" + std::to_string(size.rows) + ".";
@@ -115,16 +127,19 @@ TEST_F(SoakTest, RandomKeysAndResizesLeaveTheLoggerWhole) {
   ASSERT_NO_FATAL_FAILURE(enterItem("57001", 14, "57001"));
   ASSERT_NO_FATAL_FAILURE(enterItem("jo62qn", 16, "JO62QN"));
 
-  RandomKeys keys(seed, kMaxCommits);
+  // Keys typed while the notice stands are dropped: those come from a
+  // generator of their own, and each batch is read before the size changes.
+  RandomKeys keys(seed, kMaxCommits), blind(seed + 1, 0);
   std::mt19937 sizes(seed);
   for (int sent = 0, round = 0; sent < kKeys; sent += kKeysPerSize, ++round) {
+    // Large enough and too small by turns, each of a size drawn from its kind.
+    const bool small = round % 2 == 1;
     std::string bytes;
-    keys.append(kKeysPerSize, bytes);
+    (small ? blind : keys).append(kKeysPerSize, bytes);
     ASSERT_NO_FATAL_FAILURE(feed(bytes));
-    // Too small and large enough by turns, each of a size drawn from its kind.
-    const bool small = round % 2 == 0;
+    ASSERT_NO_FATAL_FAILURE(waitUntilRead());
     const Size& size =
-        small ? kSmallSizes[sizes() % std::size(kSmallSizes)] : kLargeSizes[sizes() % std::size(kLargeSizes)];
+        small ? kLargeSizes[sizes() % std::size(kLargeSizes)] : kSmallSizes[sizes() % std::size(kSmallSizes)];
     ASSERT_NO_FATAL_FAILURE(resizeTo(size));
   }
   ASSERT_NO_FATAL_FAILURE(resizeTo({80, 25}));

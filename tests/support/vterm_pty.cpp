@@ -82,7 +82,10 @@ int reapChild(pid_t pid, Clock::time_point deadline) {
 
 }  // namespace
 
-VtermPty::VtermPty(const SpawnOptions& options) : screen_(options.columns, options.rows) {
+VtermPty::VtermPty(const SpawnOptions& options)
+    : screen_(options.columns, options.rows, options.utf8),
+      answersStatusRequests_(options.answersStatusRequests) {
+  screen_.write(options.setup);
   std::vector<std::string> argvStrings = options.argv;
   std::vector<std::string> envStrings = childEnvironment(options);
   std::vector<char*> argv = pointers(argvStrings);
@@ -124,6 +127,18 @@ std::size_t VtermPty::writeSome(std::string_view bytes) {
   return static_cast<std::size_t>(n);
 }
 
+std::size_t VtermPty::unreadInput() const {
+  // The slave side is opened only for the look: held open, it would keep the
+  // pty from reporting the program's end.
+  const char* name = ptsname(master_);
+  int slave = name != nullptr ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+  if (slave < 0) return 0;
+  int queued = 0;
+  if (ioctl(slave, FIONREAD, &queued) != 0) queued = 0;
+  close(slave);
+  return static_cast<std::size_t>(queued);
+}
+
 void VtermPty::hangUp() {
   close(master_);
   master_ = -1;
@@ -141,8 +156,16 @@ void VtermPty::resize(int columns, int rows) {
 }
 
 void VtermPty::feed(const char* bytes, std::size_t length) {
-  // Answers the emulator owes the program (device reports) go back to it.
-  const std::string replies = screen_.write({bytes, length});
+  output_.append(bytes, length);
+  // Answers the emulator owes the program (device reports) go back to it,
+  // a status report only where the terminal is to answer one.
+  std::string replies = screen_.write({bytes, length});
+  if (!answersStatusRequests_) {
+    for (std::size_t at; (at = replies.find("\x1bP")) != std::string::npos;) {
+      std::size_t end = replies.find("\x1b\\", at);
+      replies.erase(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+    }
+  }
   if (!replies.empty()) write(replies);
 }
 

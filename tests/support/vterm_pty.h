@@ -51,6 +51,13 @@ struct SpawnOptions {
   std::string workDir;  // empty: the current folder
   std::string term = "xterm-256color";
   int columns = 80, rows = 25;
+  // false: an 8-bit terminal (an xterm started under LANG=C), whose bytes
+  // 0x80-0x9F are C1 controls.
+  bool utf8 = true;
+  // Bytes the terminal is given before the program starts (a cursor style).
+  std::string setup;
+  // false: the terminal does not answer a DECRQSS request.
+  bool answersStatusRequests = true;
 };
 
 class VtermPty {
@@ -62,6 +69,8 @@ class VtermPty {
 
   pid_t pid() const { return pid_; }
   void write(std::string_view bytes);
+  // Bytes written to the program that it has not read yet.
+  std::size_t unreadInput() const;
   // Writes what the pty takes now without waiting; returns how many bytes.
   std::size_t writeSome(std::string_view bytes);
   // Closes the pty's master side: the terminal goes away (the program gets
@@ -100,7 +109,10 @@ class VtermPty {
   int cursorRow() const { return screen_.cursorRow(); }
   bool cursorVisible() const { return screen_.cursorVisible(); }
   int cursorShape() const { return screen_.cursorShape(); }
+  bool cursorBlink() const { return screen_.cursorBlink(); }
   bool altScreen() const { return screen_.altScreen(); }
+  // Every byte the program wrote so far, as the terminal received it.
+  const std::string& output() const { return output_; }
 
  private:
   void feed(const char* bytes, std::size_t length);
@@ -112,6 +124,8 @@ class VtermPty {
   bool reaped_ = false;
   bool outputEnded_ = false;
   int status_ = -1;
+  bool answersStatusRequests_ = true;
+  std::string output_;
 };
 
 // A program run with standard input from /dev/null and its output collected.

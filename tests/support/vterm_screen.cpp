@@ -22,9 +22,9 @@ Colour toColour(const VTermScreen* screen, VTermColor c, bool isDefault) {
 
 }  // namespace
 
-VtermScreen::VtermScreen(int columns, int rows)
+VtermScreen::VtermScreen(int columns, int rows, bool utf8)
     : vt_(vterm_new(rows, columns)), columns_(columns), rows_(rows) {
-  vterm_set_utf8(vt_, 1);
+  vterm_set_utf8(vt_, utf8 ? 1 : 0);
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_enable_altscreen(screen_, 1);
   static const VTermScreenCallbacks callbacks = {
@@ -54,6 +54,9 @@ int VtermScreen::onTermProp(VTermProp prop, VTermValue* value, void* self) {
       break;
     case VTERM_PROP_CURSORSHAPE:
       screen->cursorShape_ = value->number;
+      break;
+    case VTERM_PROP_CURSORBLINK:
+      screen->cursorBlink_ = value->boolean != 0;
       break;
     default:
       break;

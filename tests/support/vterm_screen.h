@@ -29,7 +29,9 @@ struct CellInfo {
 
 class VtermScreen {
  public:
-  VtermScreen(int columns, int rows);
+  // utf8 false: an 8-bit terminal (an xterm started under LANG=C), whose
+  // bytes 0x80-0x9F are C1 controls.
+  VtermScreen(int columns, int rows, bool utf8 = true);
   ~VtermScreen();
   VtermScreen(const VtermScreen&) = delete;
   VtermScreen& operator=(const VtermScreen&) = delete;
@@ -56,6 +58,7 @@ class VtermScreen {
   bool cursorVisible() const { return cursorVisible_; }
   // VTERM_PROP_CURSORSHAPE_*, or 0 while the bytes have set none.
   int cursorShape() const { return cursorShape_; }
+  bool cursorBlink() const { return cursorBlink_; }
   bool altScreen() const { return altScreen_; }
 
  private:
@@ -67,6 +70,7 @@ class VtermScreen {
   bool cursorVisible_ = true;
   bool altScreen_ = false;
   int cursorShape_ = 0;
+  bool cursorBlink_ = false;
 };
 
 }  // namespace test_support

@@ -142,6 +142,35 @@ TEST_F(FileIoTest, AFailedFolderFlushAfterTheRenameLeavesTheWholeNewFile) {
   EXPECT_EQ(entries(), std::vector<std::string>{"s.dat"});
 }
 
+// A file made piece by piece: every piece in order, each written before the
+// next is made; a write that fails in the third piece keeps the old file.
+TEST_F(FileIoTest, ReplacesAFileFromItsPieces) {
+  writeFile(path("s.edi"), "alt\r\n");
+  const std::vector<std::string> pieces = {"[A]\r\n", "1;2\r\n", "3;4\r\n", "[END]\r\n"};
+  std::size_t next = 0, writes = 0;
+  setFileFaultInjector([&](FileOp op, const std::string&) {
+    if (op == FileOp::Write) {
+      EXPECT_EQ(++writes, next) << "piece written before the next is made";
+    }
+    return 0;
+  });
+  replaceFileAtomically(path("s.edi"),
+                        [&] { return next < pieces.size() ? std::string_view(pieces[next++]) : ""; });
+  EXPECT_EQ(readFile(path("s.edi")), "[A]\r\n1;2\r\n3;4\r\n[END]\r\n");
+  EXPECT_EQ(writes, 4u);
+
+  next = 0;
+  int write = 0;
+  setFileFaultInjector(
+      [&](FileOp op, const std::string&) { return op == FileOp::Write && ++write == 3 ? EIO : 0; });
+  EXPECT_THROW(replaceFileAtomically(path("s.edi"),
+                                     [&] { return next++ < pieces.size() ? std::string_view("neu") : ""; }),
+               FatalError);
+  setFileFaultInjector(nullptr);
+  EXPECT_EQ(readFile(path("s.edi")), "[A]\r\n1;2\r\n3;4\r\n[END]\r\n");
+  EXPECT_EQ(entries(), std::vector<std::string>{"s.edi"});
+}
+
 TEST_F(FileIoTest, AppendsToAnExistingFileOnly) {
   writeFile(path("l.log"), "Titel\r\n");
   appendDurably(path("l.log"), "eins\r\n");

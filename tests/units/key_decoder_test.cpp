@@ -134,6 +134,42 @@ TEST(KeyDecoderTest, AfterTheTimeoutTheBytesAreKeysOfTheirOwn) {
   EXPECT_EQ(feedAll(d, "[A"), (Keys{Key::plain('['), Key::plain('A')}));
 }
 
+struct EscThenF10Case {
+  const char* name;
+  std::string before;       // the bytes before the gap, each resolved
+  std::vector<int> gapsMs;  // the pauses reported after them
+  std::string after;
+  Keys keys;
+};
+
+// "Esc, then F10" where the desktop takes Alt+F10: an Esc key followed by F10
+// within two seconds is Alt+F10, at a person's pace and not only at once.
+TEST(KeyDecoderTest, EscThenF10WithinTwoSecondsIsAltF10) {
+  const Key esc = Key::plain(27);
+  const EscThenF10Case cases[] = {
+      {"300 ms", "\x1b", {300}, "\x1b[21~", {esc, ext(113)}},
+      {"1.5 s in steps", "\x1b", {50, 700, 750}, "\x1b[21~", {esc, ext(113)}},
+      {"2 s after the Esc", "\x1b", {50, 2000}, "\x1b[21~", {esc, ext(113)}},
+      {"2 s in one pause", "\x1b", {2050}, "\x1b[21~", {esc, ext(113)}},
+      {"rxvt at once", "", {}, "\x1b\x1b[21~", {ext(113)}},
+      {"too late", "\x1b", {50, 1000, 1001}, "\x1b[21~", {esc, ext(68)}},
+      {"too late in one pause", "\x1b", {2051}, "\x1b[21~", {esc, ext(68)}},
+      {"plain F10", "", {300}, "\x1b[21~", {ext(68)}},
+      {"a key between", "\x1b", {100}, "x\x1b[21~", {esc, Key::plain('x'), ext(68)}},
+      {"Shift+F10 stays", "\x1b", {300}, "\x1b[21;2~", {esc, ext(93)}},
+      {"once only", "\x1b", {300}, "\x1b[21~\x1b[21~", {esc, ext(113), ext(68)}},
+  };
+  for (const EscThenF10Case& c : cases) {
+    KeyDecoder d;
+    Keys out = feedAll(d, c.before);
+    for (int gap : c.gapsMs) {
+      for (const Key& k : d.idle(gap)) out.push_back(k);
+    }
+    for (const Key& k : feedAll(d, c.after)) out.push_back(k);
+    EXPECT_EQ(out, c.keys) << c.name;
+  }
+}
+
 struct EscCase {
   const char* name;
   std::string bytes;

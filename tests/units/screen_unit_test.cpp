@@ -24,8 +24,10 @@ class RecordingBackend : public HeadlessBackend {
   void sleepMs(int ms) override {
     HeadlessBackend::sleepMs(ms);
     paused.push_back(last_);
+    pauseMs.push_back(ms);
   }
   std::vector<Screen> paused;
+  std::vector<int> pauseMs;
 
  private:
   Screen last_;
@@ -154,6 +156,17 @@ void expectFrameScreen(const Screen& s, const Rect& frame, const Screen& before,
   }
 }
 
+// Each step stands for at least two frames of a 60 Hz display, so that it is
+// drawn; the whole effect takes less than a second.
+void expectEachStepSeen(const std::vector<int>& pauseMs) {
+  int total = 0;
+  for (int ms : pauseMs) {
+    EXPECT_GE(ms, 34);
+    total += ms;
+  }
+  EXPECT_LT(total, 1000);
+}
+
 // The frames of the effects: size 1 to 10.
 constexpr Rect kEffectFrames[10] = {{36, 10, 44, 14}, {32, 9, 48, 15}, {28, 8, 52, 16}, {24, 7, 56, 17},
                                     {20, 6, 60, 18},  {16, 5, 64, 19}, {12, 4, 68, 20}, {8, 3, 72, 21},
@@ -165,7 +178,7 @@ TEST_F(ScreenUnitTest, ExplodeGrowsAFrameFromTheCentre) {
   con.setTextColour(DosColour::Brown);  // brown: the effect adds the intensity bit
   explodeScreen(con, "1");
   ASSERT_EQ(backend.paused.size(), 10u);
-  EXPECT_EQ(backend.pausedMs(), 120);
+  expectEachStepSeen(backend.pauseMs);
   for (int i = 0; i < 10; ++i) {
     expectFrameScreen(backend.paused[static_cast<std::size_t>(i)], kEffectFrames[i], before, i + 1);
   }
@@ -178,6 +191,7 @@ TEST_F(ScreenUnitTest, ImplodeShrinksTheFrameToTheCentre) {
   con.setTextColour(DosColour::Brown);
   implodeScreen(con, "1");
   ASSERT_EQ(backend.paused.size(), 10u);
+  expectEachStepSeen(backend.pauseMs);
   Screen cleared;
   cleared.cells.fill(Cell{' ', 0x0E});
   for (int i = 0; i < 9; ++i) {

@@ -29,6 +29,30 @@ using test_support::VtermScreen;
 bool isRgb(const VTermColor& c, const std::uint8_t (&rgb)[3]) {
   return VTERM_COLOR_IS_RGB(&c) && c.rgb.red == rgb[0] && c.rgb.green == rgb[1] && c.rgb.blue == rgb[2];
 }
+// The entry of xterm's 256-colour palette from 16 on (its 6x6x6 cube of the
+// levels 0, 95, 135, 175, 215, 255, then 24 greys 8, 18, ... 238) that lies
+// nearest to `want`. (libvterm's own palette differs from xterm's.)
+int nearestXtermEntry(const std::uint8_t (&want)[3]) {
+  auto level = [](int i) { return i == 0 ? 0 : 55 + 40 * i; };
+  int best = -1;
+  long bestDistance = 0;
+  for (int i = 16; i < 256; ++i) {
+    int r, g, b;
+    if (i < 232) {
+      r = level((i - 16) / 36), g = level((i - 16) / 6 % 6), b = level((i - 16) % 6);
+    } else {
+      r = g = b = 8 + 10 * (i - 232);
+    }
+    long dr = r - want[0], dg = g - want[1], db = b - want[2];
+    long distance = dr * dr + dg * dg + db * db;
+    if (best < 0 || distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
 bool isIndex(const VTermColor& c, int index) { return VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx == index; }
 
 // Every cell shows its glyph in its colours; the foreground of blanks is free.
@@ -44,6 +68,9 @@ void expectShows(const VtermScreen& term, const Screen& screen, ColourMode mode)
       bool ok = term.glyph(x, row) == glyph;
       if (mode == ColourMode::TrueColour) {
         ok = ok && isRgb(got.bg, kVgaRgb[bg]) && (blank || isRgb(got.fg, kVgaRgb[fg]));
+      } else if (mode == ColourMode::Palette256) {
+        ok = ok && isIndex(got.bg, nearestXtermEntry(kVgaRgb[bg])) &&
+             (blank || (isIndex(got.fg, nearestXtermEntry(kVgaRgb[fg])) && !got.attrs.bold));
       } else {
         bool bold = mode == ColourMode::LinuxBold && fg >= 8;
         int fgIndex = kAnsiIndex[fg & 7] + (fg >= 8 && mode == ColourMode::Ansi16 ? 8 : 0);
@@ -179,8 +206,37 @@ TEST_P(RendererModeTest, EveryCodeShowsAsItsGlyphAndNoControlByteGoesOut) {
   }
 }
 
+// A terminal without background-colour erase (GNU screen's default) erases in
+// its default colours: every coloured blank is written, and the screen is
+// cleared only in the default colours.
+TEST_P(RendererModeTest, WithoutBackgroundEraseBlanksAreWritten) {
+  TerminalCaps caps;
+  caps.colours = GetParam();
+  caps.backgroundErase = false;
+  TerminalRenderer plain(caps);
+  drawForm(con);
+  std::string bytes = plain.render(current());
+  con.setWindow({3, 14, 60, 20});
+  con.setBackground(DosColour::Red);
+  con.clearWindow();
+  con.setWindow(kWholeScreen);
+  bytes += plain.render(current());
+  term.write(bytes);
+  expectShows(term, current(), GetParam());
+  // Each CSI: an erase (ECH, ED, EL) only right after the SGR reset.
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    std::size_t end = bytes.find_first_of("@ABCDEFGHJKLMPSTXZ`abcdefhlmnqrsu~", at + 2);
+    ASSERT_NE(end, std::string::npos);
+    char final = bytes[end];
+    if (final == 'X' || final == 'J' || final == 'K') {
+      EXPECT_TRUE(at >= 4 && bytes.compare(at - 4, 4, "\x1b[0m") == 0)
+          << "erase " << testing::PrintToString(bytes.substr(at, end - at + 1)) << " in colour at " << at;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, RendererModeTest,
-                         ::testing::Values(ColourMode::TrueColour, ColourMode::Ansi16,
+                         ::testing::Values(ColourMode::TrueColour, ColourMode::Palette256, ColourMode::Ansi16,
                                            ColourMode::LinuxBold));
 
 class RendererTest : public ::testing::Test {
@@ -249,6 +305,32 @@ TEST_F(RendererTest, SmallTerminalGetsANoticeUntilItIsLargeEnough) {
   expectShows(small, screen, ColourMode::Ansi16);
 }
 
+// An 8-bit terminal (xterm started under LANG=C) takes 0x80-0x9F as C1
+// controls: it gets Latin-1 for the umlauts and DEC line drawing for frames.
+TEST_F(RendererTest, EightBitTerminalGetsLatin1AndLineDrawingAndNoC1Byte) {
+  HeadlessBackend backend;
+  Console con(backend);
+  drawForm(con);
+  con.present();
+  TerminalCaps caps;
+  caps.utf8 = false;
+  TerminalRenderer r(caps);
+  VtermScreen eightBit(kColumns, kRows, false);
+  std::string bytes = r.render(con.screen());
+  eightBit.write(bytes);
+  for (unsigned char b : bytes) ASSERT_FALSE(b >= 0x80 && b <= 0x9f) << "C1 control " << int(b);
+  EXPECT_EQ(eightBit.textAt(1, 1, 3), "┌──");  // ╔═ as the single lines of the DEC set
+  EXPECT_EQ(eightBit.textAt(1, 2, 1), "│");
+  EXPECT_EQ(eightBit.textAt(1, 4, 14), "│  Rufzeichen ");
+  EXPECT_NE(bytes.find("DUPE \xc4\xd6\xdc\xdf"), std::string::npos);  // ÄÖÜß in Latin-1
+  EXPECT_EQ(r.leave(), "");                                           // the status line in ASCII was last
+
+  screen.at(5, 5) = Cell{0xC4, 0x07};  // a line last: the way out puts ASCII back
+  TerminalRenderer line(caps);
+  line.render(screen);
+  EXPECT_EQ(line.leave(), "\x1b(B");
+}
+
 TEST_F(RendererTest, InvalidateRepaintsEverything) {
   TerminalRenderer r(ColourMode::Ansi16);
   screen.at(5, 5) = Cell{'A', 0x4e};
@@ -280,46 +362,6 @@ TEST_F(RendererTest, WithoutColoursIntensityIsBoldAndLightBackgroundsReverse) {
     EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&c.fg) && VTERM_COLOR_IS_DEFAULT_BG(&c.bg)) << w.column;
   }
   EXPECT_EQ(term.textAt(1, 1, 5), "abcd ");
-}
-
-TEST(SgrTest, AttributesAsSgr) {
-  struct Case {
-    std::uint8_t attr;
-    ColourMode mode;
-    const char* sgr;
-  };
-  const Case cases[] = {
-      {0x06, ColourMode::TrueColour, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},  // brown
-      {0x9E, ColourMode::TrueColour, "\x1b[0;5;38;2;255;255;85;48;2;0;0;170m"},
-      {0x1E, ColourMode::Ansi16, "\x1b[0;93;44m"},
-      {0x41, ColourMode::Ansi16, "\x1b[0;34;41m"},  // blue on red: the DOS order turned round
-      {0x07, ColourMode::Ansi16, "\x1b[0;37;40m"},
-      {0x1E, ColourMode::LinuxBold, "\x1b[0;1;33;44m"},
-      {0x8C, ColourMode::LinuxBold, "\x1b[0;1;5;31;40m"},
-      {0x07, ColourMode::None, "\x1b[0m"},
-      {0x70, ColourMode::None, "\x1b[0;7m"},
-      {0x3F, ColourMode::None, "\x1b[0;1;7m"},
-      {0x9F, ColourMode::None, "\x1b[0;1;5m"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(sgrFor(c.attr, c.mode), c.sgr) << int(c.attr);
-}
-
-TEST(SgrTest, ColourModeFromTheEnvironment) {
-  struct Case {
-    const char *colorTerm, *term, *noColor;
-    ColourMode mode;
-  };
-  const Case cases[] = {
-      {"truecolor", "xterm-256color", nullptr, ColourMode::TrueColour},
-      {"24bit", "xterm", nullptr, ColourMode::TrueColour},
-      {nullptr, "xterm-256color", nullptr, ColourMode::Ansi16},
-      {nullptr, "linux", nullptr, ColourMode::LinuxBold},
-      {nullptr, "linux-16color", nullptr, ColourMode::LinuxBold},
-      {nullptr, nullptr, nullptr, ColourMode::Ansi16},
-      {"truecolor", "xterm", "1", ColourMode::None},
-      {"truecolor", "xterm", "", ColourMode::TrueColour},  // set but empty: no effect
-  };
-  for (const Case& c : cases) EXPECT_EQ(colourModeFor(c.colorTerm, c.term, c.noColor), c.mode);
 }
 
 }  // namespace

@@ -209,53 +209,46 @@ TEST(SquareWave, PhaseRunsOnAcrossAFrequencyChange) {
 struct FallbackCase {
   const char* name;
   std::string sound;
-  bool linuxConsole;
+  bool bellTone;  // the terminal has one (the Linux console)
   ToneBackend backend;
-  std::vector<std::string> emitted;  // by a triple beep
+  std::vector<int> sounded;  // the bell's pitches by a triple beep, 0 silence
 };
 
 void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.name; }
 
 class ToneFallback : public ::testing::TestWithParam<FallbackCase> {};
 
-const std::string kBell700 = "\x1b[10;700]\x1b[11;1999]\a";
-const std::string kBellOff = "\x1b[10;0]\a\x1b[10]\x1b[11]";
-
 TEST_P(ToneFallback, ChoosesQuietlyWithoutAnAudioDevice) {
   const FallbackCase& c = GetParam();
   HeadlessBackend backend;
   Console con(backend);
-  std::vector<std::string> emitted;
+  std::vector<int> sounded;
   ToneSettings s;
   s.sound = c.sound;
-  s.linuxConsole = c.linuxConsole;
-  s.emitRaw = [&](std::string_view bytes) { emitted.emplace_back(bytes); };
+  if (c.bellTone) s.bellTone = [&](int hz) { sounded.push_back(hz); };
   s.alsaDevice = "tarvik_no_such_device";
   {
     ToneGuard guard = startTones(con, s);
     EXPECT_EQ(guard.backend(), c.backend);
     tripleBeep(con);
   }
-  EXPECT_EQ(emitted, c.emitted);
+  EXPECT_EQ(sounded, c.sounded);
   EXPECT_EQ(backend.pausedMs(), 600);  // a silent signal still takes its time
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tones, ToneFallback,
-    ::testing::Values(FallbackCase{"LinuxConsoleBell",
-                                   "",
-                                   true,
-                                   ToneBackend::ConsoleBell,
-                                   {kBell700, kBellOff, kBell700, kBellOff, kBell700, kBellOff}},
-                      FallbackCase{"OtherTerminalSilent", "", false, ToneBackend::None, {}},
-                      FallbackCase{"OffEvenOnTheConsole", "off", true, ToneBackend::None, {}}),
+    ::testing::Values(
+        FallbackCase{"LinuxConsoleBell", "", true, ToneBackend::ConsoleBell, {700, 0, 700, 0, 700, 0}},
+        FallbackCase{"OtherTerminalSilent", "", false, ToneBackend::None, {}},
+        FallbackCase{"OffEvenOnTheConsole", "off", true, ToneBackend::None, {}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Tones, DefaultSettingNeverFails) {
   unsetenv("TARVIK_SOUND");
   HeadlessBackend backend;
   Console con(backend);
-  ToneGuard guard = startTones(con, [](std::string_view) {});
+  ToneGuard guard = startTones(con, [](int) {});
   EXPECT_NE(guard.backend(), ToneBackend::Wav);
   risingSweep(con);
 }
@@ -266,11 +259,10 @@ TEST(Tones, DefaultSettingNeverFails) {
 TEST(Tones, AlsaDeviceIsPreferredAndItsThreadEnds) {
   SleepingBackend backend;
   Console con(backend);
-  int emitted = 0;
+  int bells = 0;
   ToneSettings s;
   s.alsaDevice = "null";
-  s.linuxConsole = true;
-  s.emitRaw = [&](std::string_view) { ++emitted; };
+  s.bellTone = [&](int) { ++bells; };
   ToneGuard guard = startTones(con, s);
   if (guard.backend() == ToneBackend::None) GTEST_SKIP() << "ALSA's null device is not configured here";
   EXPECT_EQ(guard.backend(), ToneBackend::Alsa);
@@ -281,7 +273,7 @@ TEST(Tones, AlsaDeviceIsPreferredAndItsThreadEnds) {
   con.startTone(1000);
   moved = ToneGuard(con, nullptr, ToneBackend::None);  // ends the thread mid-tone
   con.startTone(1000);
-  EXPECT_EQ(emitted, 0);
+  EXPECT_EQ(bells, 0);
 }
 
 }  // namespace

@@ -75,8 +75,14 @@ void Console::putChar(std::uint8_t ch) {
       cursorX_ = window_.left;
       return;
     default:
-      break;
+      storeChar(ch);
+      return;
   }
+}
+
+void Console::writeGlyph(char ch) { storeChar(static_cast<std::uint8_t>(ch)); }
+
+void Console::storeChar(std::uint8_t ch) {
   screen_.at(cursorX_, cursorY_) = Cell{ch, attr_};
   if (++cursorX_ > window_.right) {
     cursorX_ = window_.left;

@@ -103,6 +103,9 @@ class Console {
   void write(std::string_view text);
   void write(char ch);
   void writeLine(std::string_view text = {});  // text, then 13 10
+  // Writes any code as its glyph at the cursor, control codes included (the
+  // bell's code shows its glyph and rings nothing), and advances as write does.
+  void writeGlyph(char ch);
 
   // Attributes. setTextColour keeps the background; a colour of 16 or more
   // blinks (DosColour::Blink is 128). setBackground keeps the foreground and
@@ -147,6 +150,7 @@ class Console {
 
  private:
   void putChar(std::uint8_t ch);
+  void storeChar(std::uint8_t ch);
   void lineFeed();
   void scrollUp();
   void syncCursor();

@@ -259,16 +259,34 @@ std::vector<Key> KeyDecoder::feed(std::uint8_t byte) {
       utf8Byte(byte, out);
       break;
   }
+  afterEsc(out);
   return out;
+}
+
+// F10 as the next key after an Esc, soon enough, becomes Alt+F10.
+void KeyDecoder::afterEsc(std::vector<Key>& out) {
+  for (Key& k : out) {
+    bool escBefore = sinceEscKeyMs_ >= 0 && sinceEscKeyMs_ <= kEscThenF10Ms;
+    if (escBefore && k == Key::extended(scan::kF10)) k = Key::extended(scan::kAltF10);
+    sinceEscKeyMs_ = k == Key::plain(27) ? 0 : -1;
+  }
 }
 
 std::vector<Key> KeyDecoder::idle(int elapsedMs) {
   std::vector<Key> out;
+  if (sinceEscKeyMs_ >= 0) sinceEscKeyMs_ += std::clamp(elapsedMs, 0, kEscThenF10Ms + 1 - sinceEscKeyMs_);
   if (state_ == State::Ground) return out;
   // Below the timeout until now, so a step capped at it decides the same and
   // cannot overflow on a very long pause.
+  const int timeLeft = kEscapeTimeoutMs - sinceLastByteMs_;
   sinceLastByteMs_ += std::clamp(elapsedMs, 0, kEscapeTimeoutMs);
-  if (sinceLastByteMs_ >= kEscapeTimeoutMs) resolveOnTimeout(out);
+  if (sinceLastByteMs_ >= kEscapeTimeoutMs) {
+    resolveOnTimeout(out);
+    afterEsc(out);
+    // An Esc resolved here was typed at the timeout; the rest of the pause
+    // came after it.
+    if (sinceEscKeyMs_ == 0) sinceEscKeyMs_ = std::clamp(elapsedMs - timeLeft, 0, kEscThenF10Ms + 1);
+  }
   return out;
 }
 

@@ -17,9 +17,13 @@ class KeyDecoder {
  public:
   // A pending Esc or incomplete sequence is resolved this long after its last byte.
   static constexpr int kEscapeTimeoutMs = 50;
+  // An Esc key followed by F10 within this time is Alt+F10: "Esc, then F10" at
+  // a person's pace, where the desktop takes Alt+F10 for itself.
+  static constexpr int kEscThenF10Ms = 2000;
 
   std::vector<Key> feed(std::uint8_t byte);
-  // Reports `elapsedMs` milliseconds since the previous call without a new byte.
+  // Reports `elapsedMs` milliseconds since the previous call without a new
+  // byte; the caller reports the time before each byte too.
   std::vector<Key> idle(int elapsedMs);
   // Milliseconds until a pending Esc or sequence is resolved; -1 when none is.
   int timeoutLeft() const;
@@ -33,6 +37,7 @@ class KeyDecoder {
   void utf8Byte(std::uint8_t byte, std::vector<Key>& out);
   void resolveOnTimeout(std::vector<Key>& out);
   void reset();
+  void afterEsc(std::vector<Key>& out);
 
   State state_ = State::Ground;
   std::string pending_;  // an escape sequence so far, from its first ESC
@@ -40,6 +45,7 @@ class KeyDecoder {
   int utf8Length_ = 0;
   int utf8Missing_ = 0;
   int sinceLastByteMs_ = 0;
+  int sinceEscKeyMs_ = -1;  // since the last key was an Esc; -1: it was not
 };
 
 }  // namespace units

@@ -17,9 +17,9 @@ struct ColourScheme {
 constexpr ColourScheme kColourScheme{DosColour::Brown, DosColour::Black, DosColour::Yellow, DosColour::Blue};
 constexpr int kMonoMode = 7;
 
-// Long enough that each step of the effects is seen, short enough that the
-// ten steps take about a tenth of a second.
-constexpr int kEffectPauseMs = 12;
+// Each step of the effects stands for two frames of a 60 Hz display (33 ms),
+// so that every step is drawn; the ten steps take well under a second.
+constexpr int kEffectPauseMs = 35;
 constexpr int kEffectSteps = 10;
 
 constexpr std::size_t kFrameChars = 8;

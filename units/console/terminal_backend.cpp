@@ -25,8 +25,18 @@ constexpr int kOut = STDOUT_FILENO;
 
 // Alternate screen, autowrap off (the last cell must not scroll), SGR reset, clear.
 constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
-// SGR reset, autowrap on, cursor visible in the terminal's own shape, main screen.
-constexpr std::string_view kLeave = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[0 q\x1b[?1049l";
+// SGR reset, autowrap on, cursor visible; then its style as the terminal
+// reported it, and the main screen.
+constexpr std::string_view kLeave = "\x1b[0m\x1b[?7h\x1b[?25h";
+constexpr std::string_view kLeaveScreen = "\x1b[?1049l";
+constexpr std::string_view kAsciiSet = "\x1b(B";
+// The terminal's answers to the start-up probe are awaited this long; a
+// slower answer is still taken out of the input for a while after.
+constexpr auto kProbeWait = std::chrono::milliseconds(100);
+constexpr auto kLateProbeWait = std::chrono::seconds(3);
+// Where the alternate screen may not exist the form would stay behind the way
+// out: the screen is left cleared in the default colours, the cursor at the top left.
+constexpr std::string_view kClearAfterLeave = "\x1b[H\x1b[2J";
 
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGWINCH};
 
@@ -49,6 +59,23 @@ extern "C" void onSignal(int sig) {
   errno = savedErrno;
 }
 
+// TERM as the message names it.
+std::string termName() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return "nicht gesetzt";
+  return std::string("»") + term + "«";
+}
+
+// For the way out: errors are ignored, there is nobody left to tell.
+void writeQuietly(std::string_view rest) {
+  while (!rest.empty()) {
+    ssize_t n = ::write(kOut, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 FatalError terminalError(const char* what, int err) {
   return FatalError(utf8ToCp437(what) + systemReason(err));
 }
@@ -67,16 +94,20 @@ struct TerminalBackend::Saved {
 std::unique_ptr<TerminalBackend> TerminalBackend::open() {
   if (::isatty(kIn) != 1 || ::isatty(kOut) != 1)
     throw FatalError(utf8ToCp437("Tarvik braucht ein Terminal: Ein- oder Ausgabe ist umgeleitet."));
+  TerminalCaps caps = terminalCapsFor(currentTerminalEnvironment());
+  if (!caps.placesCursor) {
+    throw FatalError(utf8ToCp437("Tarvik braucht ein Terminal, das den Cursor setzen kann: TERM ist " +
+                                 std::string(termName()) + "."));
+  }
   if (gWakeWrite >= 0) throw std::logic_error("TerminalBackend opened twice");
   auto saved = std::make_unique<Saved>();
   if (::tcgetattr(kIn, &saved->settings) != 0)
     throw terminalError("Die Einstellungen des Terminals lassen sich nicht lesen: ", errno);
-  ColourMode mode = colourModeFor(std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("NO_COLOR"));
-  return std::unique_ptr<TerminalBackend>(new TerminalBackend(std::move(saved), mode));
+  return std::unique_ptr<TerminalBackend>(new TerminalBackend(std::move(saved), caps));
 }
 
-TerminalBackend::TerminalBackend(std::unique_ptr<Saved> saved, ColourMode mode)
-    : saved_(std::move(saved)), mode_(mode), renderer_(mode) {
+TerminalBackend::TerminalBackend(std::unique_ptr<Saved> saved, const TerminalCaps& caps)
+    : saved_(std::move(saved)), caps_(caps), renderer_(caps) {
   try {
     enter();
   } catch (...) {
@@ -113,21 +144,66 @@ void TerminalBackend::enter() {
     throw terminalError("Das Terminal lässt sich nicht einstellen: ", errno);
   saved_->rawMode = true;
   writeAll(kEnter);
+  probe();
   readSize();
+}
+
+// Asks the terminal for its cursor style and whether it takes UTF-8, and waits
+// a moment for the answers; keys typed meanwhile are kept.
+void TerminalBackend::probe() {
+  std::string query;
+  if (!caps_.linuxConsole) query += kCursorStyleQuery;  // the console would print it
+  query += kUtf8Probe;
+  writeAll(query);
+  probePending_ = true;
+  probeUntil_ = Clock::now() + kLateProbeWait;
+  const Clock::time_point deadline = Clock::now() + kProbeWait;
+  std::string got;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd in{kIn, POLLIN, 0};
+    if (left <= 0 || ::poll(&in, 1, static_cast<int>(left)) <= 0) break;
+    char buffer[256];
+    ssize_t n = ::read(kIn, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+    if (probeAnswers(got).complete) break;
+  }
+  takeProbeAnswers(got, early_);
+}
+
+// Takes the probe's answers out of `bytes`; the rest are keys.
+void TerminalBackend::takeProbeAnswers(std::string_view bytes, std::deque<Key>& keys) {
+  ProbeAnswers answers = probeAnswers(bytes);
+  if (answers.cursorStyle) cursorStyle_ = cursorStyleSequence(*answers.cursorStyle);
+  if (answers.complete) {
+    probePending_ = false;
+    if (*answers.utf8 != caps_.utf8) {
+      caps_.utf8 = *answers.utf8;
+      renderer_ = TerminalRenderer(caps_);
+      readSize();
+      if (haveScreen_) present(last_);
+    }
+  }
+  std::vector<Key> decoded;
+  for (char c : answers.rest) {
+    for (const Key& k : decoder_.feed(static_cast<std::uint8_t>(c))) decoded.push_back(k);
+  }
+  take(decoded, keys);
 }
 
 // Puts everything back as found; each step only if it was taken, errors ignored
 // (there is nobody left to tell).
 void TerminalBackend::restore() noexcept {
   if (saved_->rawMode) {
-    std::string_view rest = kLeave;
-    while (!rest.empty()) {
-      ssize_t n = ::write(kOut, rest.data(), rest.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      rest.remove_prefix(static_cast<std::size_t>(n));
-    }
+    writeQuietly(kLeave);
+    if (!caps_.utf8) writeQuietly(kAsciiSet);
+    writeQuietly(cursorStyle_);  // nothing where the terminal did not say
+    writeQuietly(kLeaveScreen);
+    if (!caps_.alternateScreen) writeQuietly(kClearAfterLeave);
     ::tcsetattr(kIn, TCSADRAIN, &saved_->settings);
+    // Late answers and keys typed during the way out are not the shell's.
+    ::tcflush(kIn, TCIFLUSH);
     saved_->rawMode = false;
   }
   if (saved_->actionsInstalled) {
@@ -180,7 +256,21 @@ int TerminalBackend::msSinceDecoderCall() const {
 void TerminalBackend::passTime(std::deque<Key>& keys) {
   int ms = msSinceDecoderCall();
   decoderCall_ += std::chrono::milliseconds(ms);
-  for (const Key& k : decoder_.idle(ms)) keys.push_back(k);
+  take(decoder_.idle(ms), keys);
+}
+
+// While the notice hides the screen, keys typed blind are not taken: they are
+// dropped with the bell. Ctrl+C still ends the program.
+void TerminalBackend::take(const std::vector<Key>& decoded, std::deque<Key>& keys) {
+  bool dropped = false;
+  for (const Key& k : decoded) {
+    if (renderer_.tooSmall() && k.kind != Key::Kind::Break) {
+      dropped = true;
+    } else {
+      keys.push_back(k);
+    }
+  }
+  if (dropped) bell();
 }
 
 // Reads what is there; false when the terminal has gone (hang-up).
@@ -189,8 +279,20 @@ bool TerminalBackend::readInput(std::deque<Key>& keys) {
   ssize_t n = ::read(kIn, buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
   if (n <= 0) return false;
-  for (ssize_t i = 0; i < n; ++i) {
-    for (const Key& k : decoder_.feed(buffer[i])) keys.push_back(k);
+  // The time since the last key counts for "Esc, then F10". Within a pending
+  // sequence only a timeout of the poll passes time: bytes the program reads
+  // late are no pause of the terminal's.
+  if (decoder_.timeoutLeft() < 0) passTime(keys);
+  if (probePending_ && Clock::now() < probeUntil_) {
+    // A slow terminal's answers still come: they must not count as keys.
+    takeProbeAnswers(std::string_view(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n)),
+                     keys);
+  } else {
+    std::vector<Key> decoded;
+    for (ssize_t i = 0; i < n; ++i) {
+      for (const Key& k : decoder_.feed(buffer[i])) decoded.push_back(k);
+    }
+    take(decoded, keys);
   }
   decoderCall_ = Clock::now();
   return true;
@@ -199,6 +301,11 @@ bool TerminalBackend::readInput(std::deque<Key>& keys) {
 void TerminalBackend::waitForKeys(int timeoutMs, std::deque<Key>& keys) {
   const Clock::time_point start = Clock::now();
   const std::size_t before = keys.size();
+  while (!early_.empty()) {
+    keys.push_back(early_.front());
+    early_.pop_front();
+  }
+  if (keys.size() > before) return;
   auto msLeft = [&] {
     auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     return timeoutMs < 0 ? -1 : static_cast<int>(std::max<long long>(timeoutMs - spent, 0));
@@ -241,7 +348,11 @@ void TerminalBackend::sleepMs(int ms) {
   checkSignals();
 }
 
-void TerminalBackend::emitRaw(std::string_view bytes) { writeAll(bytes); }
+void TerminalBackend::bellTone(int hz) {
+  if (!caps_.linuxConsole) return;
+  const std::string bytes = linuxBellTone(hz);
+  writeAll(bytes);
+}
 
 void TerminalBackend::writeAll(std::string_view bytes) {
   while (!bytes.empty()) {

@@ -10,9 +10,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "units/console/console.h"
 #include "units/console/key_decoder.h"
+#include "units/console/terminal_caps.h"
 #include "units/console/terminal_renderer.h"
 
 namespace units {
@@ -35,31 +37,39 @@ class TerminalBackend : public ConsoleBackend {
   // The bell goes out at once, ahead of cells drawn but not yet presented.
   void bell() override { writeAll("\a"); }
 
-  // Bytes straight to the terminal, such as the Linux console's bell-tone sequences.
-  void emitRaw(std::string_view bytes);
-  ColourMode colourMode() const { return mode_; }
+  const TerminalCaps& caps() const { return caps_; }
+  // The Linux console's bell sounding at `hz` until the next call, 0 silences
+  // it (linuxBellTone); only where caps().linuxConsole.
+  void bellTone(int hz);
 
  private:
   struct Saved;  // the terminal's settings and signal actions as found
   using Clock = std::chrono::steady_clock;
 
-  TerminalBackend(std::unique_ptr<Saved> saved, ColourMode mode);
+  TerminalBackend(std::unique_ptr<Saved> saved, const TerminalCaps& caps);
   void enter();
   void restore() noexcept;
   void checkSignals();
   void readSize();
   bool readInput(std::deque<Key>& keys);
   void passTime(std::deque<Key>& keys);
+  void take(const std::vector<Key>& decoded, std::deque<Key>& keys);
+  void probe();
+  void takeProbeAnswers(std::string_view bytes, std::deque<Key>& keys);
   int msSinceDecoderCall() const;
   void writeAll(std::string_view bytes);
 
   std::unique_ptr<Saved> saved_;
-  ColourMode mode_;
+  TerminalCaps caps_;
   TerminalRenderer renderer_;
   KeyDecoder decoder_;
   Clock::time_point decoderCall_ = Clock::now();
   Screen last_;
   bool haveScreen_ = false;
+  std::deque<Key> early_;    // keys typed while the probe was awaited
+  std::string cursorStyle_;  // DECSCUSR of the style found; empty: unknown
+  bool probePending_ = false;
+  Clock::time_point probeUntil_;
 };
 
 }  // namespace units

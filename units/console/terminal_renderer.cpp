@@ -1,26 +1,10 @@
 #include "units/console/terminal_renderer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
-
-#include "units/text/cp437.h"
 
 namespace units {
 namespace {
-
-// The VGA text palette, index: DOS colour.
-struct Rgb {
-  int r, g, b;
-};
-constexpr Rgb kVga[16] = {
-    {0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},   {170, 0, 0},   {170, 0, 170},
-    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},   {85, 85, 255},   {85, 255, 85}, {85, 255, 255},
-    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255},
-};
-
-// DOS colours count blue, green, red from bit 0; ANSI counts red, green, blue.
-constexpr int kAnsiOf[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Unchanged cells of the same look inside a run are rewritten rather than
 // skipped with a cursor move when the gap is at most this long.
@@ -30,84 +14,18 @@ constexpr int kMinErase = 6;
 
 bool isBlank(const Cell& c) { return c.ch == ' ' || c.ch == 0 || c.ch == 255; }
 
-// Green, cyan, brown and light grey: the backgrounds brighter than dark grey.
-bool lightBackground(std::uint8_t attr) {
-  int bg = (attr >> 4) & 7;
-  return bg == 2 || bg == 3 || bg == 6 || bg == 7;
-}
-
-void appendNumber(std::string& out, int n) { out += std::to_string(n); }
-
-void appendGlyph(std::string& out, std::uint8_t ch) {
-  // 0 and 255 show as blanks; the table gives every other code a printable
-  // glyph, so no control byte reaches the terminal.
-  if (ch == 0 || ch == 255) {
-    out += ' ';
-  } else {
-    appendUtf8(out, cp437ToUnicode(ch));
-  }
-}
-
 // Characters, not bytes, of UTF-8 text.
 std::size_t utf8Length(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(
       text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
 }
 
-void appendRgb(std::string& out, const char* prefix, const Rgb& c) {
-  out += prefix;
-  appendNumber(out, c.r);
-  out += ';';
-  appendNumber(out, c.g);
-  out += ';';
-  appendNumber(out, c.b);
-}
-
 }  // namespace
 
-ColourMode colourModeFor(const char* colorTerm, const char* term, const char* noColor) {
-  if (noColor != nullptr && *noColor != '\0') return ColourMode::None;
-  if (colorTerm != nullptr &&
-      (std::strcmp(colorTerm, "truecolor") == 0 || std::strcmp(colorTerm, "24bit") == 0))
-    return ColourMode::TrueColour;
-  if (term != nullptr && std::strncmp(term, "linux", 5) == 0) return ColourMode::LinuxBold;
-  return ColourMode::Ansi16;
-}
-
-std::string sgrFor(std::uint8_t attr, ColourMode mode) {
-  int fg = attr & 0x0f;
-  int bg = (attr >> 4) & 0x07;
-  bool blink = (attr & 0x80) != 0;
-  std::string s = "\x1b[0";
-  if (fg >= 8 && (mode == ColourMode::LinuxBold || mode == ColourMode::None)) s += ";1";
-  if (blink) s += ";5";
-  switch (mode) {
-    case ColourMode::TrueColour:
-      appendRgb(s, ";38;2;", kVga[fg]);
-      appendRgb(s, ";48;2;", kVga[bg]);
-      break;
-    case ColourMode::Ansi16:
-      s += ';';
-      appendNumber(s, fg < 8 ? 30 + kAnsiOf[fg] : 90 + kAnsiOf[fg - 8]);
-      s += ';';
-      appendNumber(s, 40 + kAnsiOf[bg]);
-      break;
-    case ColourMode::LinuxBold:
-      s += ';';
-      appendNumber(s, 30 + kAnsiOf[fg & 7]);
-      s += ';';
-      appendNumber(s, 40 + kAnsiOf[bg]);
-      break;
-    case ColourMode::None:
-      if (lightBackground(attr)) s += ";7";
-      break;
-  }
-  return s + "m";
-}
-
-TerminalRenderer::TerminalRenderer(ColourMode mode) : mode_(mode) {
+TerminalRenderer::TerminalRenderer(const TerminalCaps& caps)
+    : mode_(caps.colours), backgroundErase_(caps.backgroundErase), utf8_(caps.utf8) {
   for (int a = 0; a < 256; ++a)
-    sgr_[static_cast<std::size_t>(a)] = sgrFor(static_cast<std::uint8_t>(a), mode);
+    sgr_[static_cast<std::size_t>(a)] = sgrFor(static_cast<std::uint8_t>(a), mode_);
 }
 
 void TerminalRenderer::resize(int columns, int rows) {
@@ -118,9 +36,13 @@ void TerminalRenderer::resize(int columns, int rows) {
 
 std::string TerminalRenderer::render(const Screen& screen) {
   std::string out;
-  if (columns_ < kColumns || rows_ < kRows) {
+  if (tooSmall()) {
     if (fullRepaint_ || !noticeShown_) {
-      out = notice();
+      if (!utf8_) {
+        eightBit_.forget();
+        eightBit_.finish(out);
+      }
+      out += notice();
       currentSgr_ = "\x1b[0m";
       cursorX_ = cursorY_ = 0;
       cursorState_ = CursorState::Hidden;
@@ -155,7 +77,8 @@ std::string TerminalRenderer::notice() const {
   std::string line;
   std::size_t lineChars = 0;
   auto flush = [&] {
-    if (row <= rows_ && !line.empty()) out += "\x1b[" + std::to_string(row) + "H" + line;
+    if (row <= rows_ && !line.empty())
+      out += "\x1b[" + std::to_string(row) + "H" + (utf8_ ? line : latin1Text(line));
     ++row;
     line.clear();
     lineChars = 0;
@@ -186,6 +109,7 @@ void TerminalRenderer::beginFullPaint(const Screen& screen, std::string& out) {
   cursorX_ = cursorY_ = 0;
   cursorState_ = CursorState::Unknown;
   fullRepaint_ = noticeShown_ = false;
+  eightBit_.forget();
   for (Shown& s : shown_) s.known = false;
 
   std::array<int, 256> counts{};
@@ -215,10 +139,12 @@ bool TerminalRenderer::fits(const Cell& cell, std::uint8_t attr) const {
   return isBlank(cell) && mode_ != ColourMode::None && (cell.attr & 0xf0) == (attr & 0xf0);
 }
 
-// Erasing paints the background only; reverse video and blink it cannot give.
+// Erasing paints the background only; reverse video and blink it cannot give,
+// and a background colour only a terminal that erases in it.
 bool TerminalRenderer::canErase(std::uint8_t attr) const {
   if (attr & 0x80) return false;
-  return mode_ != ColourMode::None || !lightBackground(attr);
+  if (mode_ == ColourMode::None) return !lightBackground(attr);
+  return backgroundErase_;
 }
 
 // Runs of changed cells of one look along each row, short unchanged gaps inside.
@@ -282,12 +208,22 @@ void TerminalRenderer::paintRun(const Screen& screen, const Run& run, std::strin
       continue;
     }
     const Cell& cell = screen.at(x, run.row);
-    appendGlyph(out, cell.ch);
+    if (utf8_) {
+      appendTerminalGlyph(out, cell.ch);
+    } else {
+      eightBit_.append(out, cell.ch);
+    }
     shown_[static_cast<std::size_t>((run.row - 1) * kColumns + x - 1)] = {cell, true};
     ++x;
     // Past the last column the terminal's cursor depends on its width.
     cursorX_ = x > kColumns ? 0 : x;
   }
+}
+
+std::string TerminalRenderer::leave() {
+  std::string out;
+  if (!utf8_) eightBit_.finish(out);
+  return out;
 }
 
 void TerminalRenderer::moveTo(int column, int row, std::string& out) {

@@ -12,29 +12,21 @@
 #include <vector>
 
 #include "units/console/console.h"
+#include "units/console/terminal_caps.h"
 
 namespace units {
 
-enum class ColourMode : std::uint8_t {
-  TrueColour,  // exact VGA colours by 24-bit SGR
-  Ansi16,      // 30-37/40-47, 90-97 for the bright foregrounds
-  LinuxBold,   // the Linux console: bold for the bright foregrounds
-  None,        // no colours: intensity as bold, light backgrounds as reverse video
-};
-
-// The colour mode for the environment variables COLORTERM, TERM and NO_COLOR
-// (nullptr where unset).
-ColourMode colourModeFor(const char* colorTerm, const char* term, const char* noColor);
-
-// The full SGR sequence (ESC[0;...m) for a DOS attribute.
-std::string sgrFor(std::uint8_t attr, ColourMode mode);
-
 class TerminalRenderer {
  public:
-  explicit TerminalRenderer(ColourMode mode);
+  explicit TerminalRenderer(const TerminalCaps& caps);
+  explicit TerminalRenderer(ColourMode mode) : TerminalRenderer(TerminalCaps{.colours = mode}) {}
 
   // The terminal's size; the next render repaints everything.
   void resize(int columns, int rows);
+  // Smaller than 80x25: render shows the notice instead of the screen.
+  bool tooSmall() const { return columns_ < kColumns || rows_ < kRows; }
+  // The bytes that put the terminal's character set back as found (8-bit).
+  std::string leave();
   // The terminal's contents are unknown; the next render repaints everything.
   void invalidate() { fullRepaint_ = true; }
   // The bytes that make the terminal show `screen`; empty when it already does.
@@ -64,6 +56,9 @@ class TerminalRenderer {
   void placeCursor(const Screen& screen, std::string& out);
 
   ColourMode mode_;
+  bool backgroundErase_;
+  bool utf8_;
+  EightBitEncoder eightBit_;          // the glyphs where the terminal is not UTF-8
   std::array<std::string, 256> sgr_;  // sgrFor each attribute
   std::array<Shown, kColumns * kRows> shown_{};
   int columns_ = kColumns, rows_ = kRows;

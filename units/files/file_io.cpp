@@ -129,11 +129,23 @@ int openTemp(const std::string& path, const std::string& temp, int& fd) {
 }
 
 // Writes, flushes and closes a freshly opened file; the first errno, else 0.
-int fillAndClose(const std::string& path, int fd, std::string_view bytes) {
-  int err = writeAll(path, fd, bytes);
+int fillAndClose(const std::string& path, int fd, const std::function<std::string_view()>& nextPiece) {
+  int err = 0;
+  for (std::string_view piece = nextPiece(); err == 0 && !piece.empty(); piece = nextPiece()) {
+    err = writeAll(path, fd, piece);
+  }
   if (err == 0) err = syncFile(path, fd);
   int closeErr = closeFile(path, fd);
   return err != 0 ? err : closeErr;
+}
+
+// The whole content as one piece.
+std::function<std::string_view()> onePiece(std::string_view bytes) {
+  return [bytes, given = false]() mutable {
+    std::string_view piece = given ? std::string_view() : bytes;
+    given = true;
+    return piece;
+  };
 }
 
 int readAll(const std::string& path, int fd, std::string& content) {
@@ -157,14 +169,18 @@ std::string participle(const char* utf8) { return utf8ToCp437(utf8); }
 
 void setFileFaultInjector(FileFaultInjector injector) { faultInjector() = std::move(injector); }
 
-std::vector<std::string> readLines(const std::string& path) {
+std::string readWholeFile(const std::string& path) {
   int fd = -1;
   if (int err = openRegularFile(path, O_RDONLY, fd)) fail(path, "geöffnet", err);
   std::string content;
   int err = readAll(path, fd, content);
   int closeErr = closeFile(path, fd);
   if (err != 0 || closeErr != 0) fail(path, "gelesen", err != 0 ? err : closeErr);
+  return content;
+}
 
+std::vector<std::string> readLines(const std::string& path) {
+  std::string content = readWholeFile(path);
   std::vector<std::string> lines;
   // A file an editor saved twice may carry the mark twice.
   std::size_t start = 0;
@@ -235,6 +251,10 @@ std::string replacementTarget(const std::string& path) {
 }
 
 void replaceFileAtomically(const std::string& path, std::string_view bytes) {
+  replaceFileAtomically(path, onePiece(bytes));
+}
+
+void replaceFileAtomically(const std::string& path, const std::function<std::string_view()>& nextPiece) {
   const std::string target = replacementTarget(path);
   const std::string temp = target + ".tmp";
   int fd = -1;
@@ -244,7 +264,7 @@ void replaceFileAtomically(const std::string& path, std::string_view bytes) {
   if (::stat(systemPath(target).c_str(), &old) == 0) {
     [[maybe_unused]] int ignored = ::fchmod(fd, old.st_mode & 07777);
   }
-  if (int err = fillAndClose(path, fd, bytes)) {
+  if (int err = fillAndClose(path, fd, nextPiece)) {
     removeFileQuietly(temp);
     fail(path, "geschrieben", err);
   }
@@ -286,7 +306,7 @@ void createFileDurably(const std::string& path, std::string_view bytes) {
   const std::string temp = path + ".tmp";
   int fd = -1;
   if (int err = openTemp(path, temp, fd)) fail(path, "angelegt", err);
-  if (int err = fillAndClose(path, fd, bytes)) {
+  if (int err = fillAndClose(path, fd, onePiece(bytes))) {
     removeFileQuietly(temp);
     fail(path, "geschrieben", err);
   }

@@ -25,6 +25,9 @@ using FileFaultInjector = std::function<int(FileOp op, const std::string& path)>
 // Installs the fault injector for tests; nullptr removes it.
 void setFileFaultInjector(FileFaultInjector injector);
 
+// The whole content of a file.
+std::string readWholeFile(const std::string& path);
+
 // All lines of a text file without their line ends. Lines end in CR LF or LF
 // alone; a last line without a line end counts, an empty file has no lines.
 std::vector<std::string> readLines(const std::string& path);
@@ -47,6 +50,11 @@ bool canOpenForReading(const std::string& path);
 // a failure to flush the folder after the rename leaves the new content in
 // place (the rename cannot be taken back any more safely) and still throws.
 void replaceFileAtomically(const std::string& path, std::string_view bytes);
+
+// The same for content made piece by piece: `nextPiece` is called until it
+// gives an empty piece, and each piece is written before the next is asked
+// for, so a large file never has to be held whole.
+void replaceFileAtomically(const std::string& path, const std::function<std::string_view()>& nextPiece);
 
 // Appends the bytes to an existing file and flushes them to disk. On any
 // failure the file is cut back to its old size, so no part of them remains.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,11 +27,6 @@ constexpr int kSweepStepMs = 4;
 // The rest between two signals that goes into a WAV file: the file shows the
 // signals and their spacing without growing by hours of idle time.
 constexpr std::chrono::seconds kWavMaxSilence{1};
-
-// The Linux console sounds its bell at a set pitch for a set time (below two
-// seconds). A tone is a bell of the longest time, cut short by a bell of
-// pitch 0; the defaults are put back so that a plain BEL sounds as before.
-constexpr int kBellMaxMs = 1999;
 
 class WavToneOutput final : public ToneOutput {
  public:
@@ -69,20 +65,20 @@ class WavToneOutput final : public ToneOutput {
 
 class ConsoleBellTones final : public ToneOutput {
  public:
-  explicit ConsoleBellTones(std::function<void(std::string_view)> emitRaw) : emitRaw_(std::move(emitRaw)) {}
+  explicit ConsoleBellTones(std::function<void(int)> bellTone) : bellTone_(std::move(bellTone)) {}
 
   void startTone(int hz) override {
-    emitRaw_("\x1b[10;" + std::to_string(hz) + "]\x1b[11;" + std::to_string(kBellMaxMs) + "]\a");
+    bellTone_(hz);
     sounding_ = true;
   }
   void stopTone() override {
     if (!sounding_) return;
-    emitRaw_("\x1b[10;0]\a\x1b[10]\x1b[11]");
+    bellTone_(0);
     sounding_ = false;
   }
 
  private:
-  std::function<void(std::string_view)> emitRaw_;
+  std::function<void(int)> bellTone_;
   bool sounding_ = false;
 };
 
@@ -145,20 +141,18 @@ ToneGuard startTones(Console& con, ToneSettings settings) {
   }
   if (auto alsa = openAlsaTones(settings.alsaDevice))
     return ToneGuard(con, std::move(alsa), ToneBackend::Alsa);
-  if (settings.linuxConsole && settings.emitRaw) {
-    return ToneGuard(con, std::make_unique<ConsoleBellTones>(std::move(settings.emitRaw)),
+  if (settings.bellTone) {
+    return ToneGuard(con, std::make_unique<ConsoleBellTones>(std::move(settings.bellTone)),
                      ToneBackend::ConsoleBell);
   }
   return ToneGuard(con, nullptr, ToneBackend::None);
 }
 
-ToneGuard startTones(Console& con, std::function<void(std::string_view)> emitRaw) {
+ToneGuard startTones(Console& con, std::function<void(int)> bellTone) {
   ToneSettings settings;
   const char* sound = std::getenv("TARVIK_SOUND");
-  const char* term = std::getenv("TERM");
   settings.sound = sound != nullptr ? sound : "";
-  settings.linuxConsole = term != nullptr && std::string_view(term).starts_with("linux");
-  settings.emitRaw = std::move(emitRaw);
+  settings.bellTone = std::move(bellTone);
   return startTones(con, std::move(settings));
 }
 

@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "units/console/console.h"
 #include "units/sound/square_wave.h"
@@ -26,9 +25,10 @@ void tripleBeep(Console& con);
 enum class ToneBackend { None, Alsa, Wav, ConsoleBell };
 
 struct ToneSettings {
-  std::string sound;                              // TARVIK_SOUND: "" (unset), "off" or "wav:PATH"
-  bool linuxConsole = false;                      // TERM=linux*: the console's bell tone as a fallback
-  std::function<void(std::string_view)> emitRaw;  // bytes to the terminal
+  std::string sound;  // TARVIK_SOUND: "" (unset), "off" or "wav:PATH"
+  // The terminal's own tone where it has one (the Linux console's bell; 0
+  // silences it), the fallback when no audio device opens; empty elsewhere.
+  std::function<void(int hz)> bellTone;
   std::string alsaDevice = "default";
   // The steady clock that places the WAV output's samples; tests drive it.
   std::function<ToneTime()> clock = [] { return std::chrono::steady_clock::now(); };
@@ -55,9 +55,10 @@ class ToneGuard {
   ToneBackend backend_;
 };
 
-// Chooses the output by TARVIK_SOUND and TERM and registers it with `con`.
-// Throws FatalError only when a WAV file named by TARVIK_SOUND cannot be made.
-ToneGuard startTones(Console& con, std::function<void(std::string_view)> emitRaw = {});
+// Chooses the output by TARVIK_SOUND and registers it with `con`; `bellTone`
+// as in ToneSettings. Throws FatalError only when a WAV file named by
+// TARVIK_SOUND cannot be made.
+ToneGuard startTones(Console& con, std::function<void(int hz)> bellTone = {});
 ToneGuard startTones(Console& con, ToneSettings settings);
 
 // The ALSA output on `device`, fed by its own audio thread; nullptr when the

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Speed of the exporter, as a ratio to the evaluator on the same files (aim
+# within 1.5x): a contest of 5,000 records and a log of 1,000,000 lines. The
+# exporter's time includes the check, both files written and flushed to disk
+# and renamed into place. Beside each ratio: the floor of writing the same
+# bytes durably (the two files copied with dd conv=fsync), and the ratio to
+# the evaluator plus that floor. Each time is the best of a few runs.
+# Usage: bench/exporter_bench.sh [path/to/build]   (a Release build is best)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath "${1:-$here/build}")
+command -v gawk >/dev/null || { echo "gawk fehlt (apt-get install gawk)" >&2; exit 1; }
+work=$(mktemp -d /tmp/tarvik-exporter-bench-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cp "$here/data/laender.dat" "$work/laender.dat"
+mkdir -p "$work/config/tarvik"
+printf 'RName=Bench\nRCall=DK0TV\n' > "$work/config/tarvik/edi-header"
+
+# A contest of $2 records in the logger's layout: calls and locators from a few
+# countries and squares, serial numbers in turn, a duplicate now and then,
+# every 97th without points (the evaluator's benchmark makes the same kind).
+make_contest() {
+  local name=$1 count=$2
+  printf 'JO62QM\r\n%s\r\n0\r\n \r\n \r\nDK0TV\r\nB\r\n' "$count" > "$work/$name.dat"
+  gawk -v n="$count" 'BEGIN {
+    split("DL1ABC DK2XY OK1KPA SP3XYZ OE3XMA HB9XC OZ1FDH I4XCC HA5KDQ G4ASR PA3CEG ON4ZZ LY2WN SM7GVF", calls, " ")
+    split("JO62RN JO70FD JO82KJ JN88EF JN47PG JO55US JN54PD JN97LN JO01EX JO22MT JO20AA KO24PR JO65MJ JO50WS", locs, " ")
+    printf "Tarvik V3.2 - Contest-Logger\r\n"
+    for (i = 1; i <= n; i++) {
+      c = calls[i % 14 + 1]; l = locs[(i * 3) % 14 + 1]
+      pts = (i % 97 == 0) ? "     " : sprintf("%5d", (i * 37) % 900 + 1)
+      dup = (i % 50 == 0) ? "   *" : ""
+      serial = i < 1000 ? sprintf("%03d", i) : sprintf("%d", i)
+      printf "15.06.2024  %02d:%02d   %-17s%-8s%-8s%s   %s%s\r\n", (i / 60) % 24, i % 60, c, "59" serial, "59011", l, pts, dup
+    }
+  }' > "$work/$name.log"
+}
+
+best_time() {
+  local runs=$1 best="" t0 t1 t
+  shift
+  for ((r = 0; r < runs; r++)); do
+    t0=$(date +%s%N)
+    "$@" > /dev/null
+    t1=$(date +%s%N)
+    t=$((t1 - t0))
+    if [[ -z $best || $t -lt $best ]]; then best=$t; fi
+  done
+  awk -v ns="$best" 'BEGIN { printf "%.4f", ns / 1e9 }'
+}
+
+run_evaluator() { (cd "$work" && printf '%s\nn' "$1" | TARVIK_PRINTER=file:/dev/null "$build/evaluator"); }
+run_exporter() { (cd "$work" && XDG_CONFIG_HOME="$work/config" "$build/exporter" -b 144 -c Bench "$1"); }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+plus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a + b }'; }
+# Writing the exporter's two files again, each flushed to disk.
+write_floor() {
+  dd if="$work/$1.edi" of="$work/floor.edi" bs=1M conv=fsync status=none
+  dd if="$work/$1.adi" of="$work/floor.adi" bs=1M conv=fsync status=none
+}
+report() {
+  local label=$1 t_exp=$2 t_eval=$3 t_floor=$4
+  local r
+  r=$(ratio "$t_exp" "$t_eval")
+  echo "$label exporter ${t_exp}s, evaluator ${t_eval}s -> ratio $r (aim within 1.5x: $(awk -v r="$r" 'BEGIN { print (r <= 1.5 ? "met" : "MISSED") }'))"
+  echo "                 writing its files durably ${t_floor}s -> exporter / (evaluator + writing) $(ratio "$t_exp" "$(plus "$t_eval" "$t_floor")")"
+}
+
+make_contest small 5000
+make_contest large 1000000
+
+echo "Exporter: $build/exporter"
+t_eval=$(best_time 20 run_evaluator small)
+t_exp=$(best_time 20 run_exporter small)
+report "5,000 records:  " "$t_exp" "$t_eval" "$(best_time 20 write_floor small)"
+t_eval=$(best_time 3 run_evaluator large)
+t_exp=$(best_time 3 run_exporter large)
+report "1,000,000 lines:" "$t_exp" "$t_eval" "$(best_time 3 write_floor large)"
+echo "                 written: $(du -m "$work/large.edi" | cut -f1) MB EDI, $(du -m "$work/large.adi" | cut -f1) MB ADIF from $(du -m "$work/large.log" | cut -f1) MB of log"

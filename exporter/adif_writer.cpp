@@ -1,0 +1,126 @@
+#include "exporter/adif_writer.h"
+
+#include <cstdio>
+
+#include "exporter/ascii_text.h"
+#include "exporter/version.h"
+
+namespace exporter {
+
+std::string_view adifMode(ModeCode mode) {
+  switch (mode) {
+    case ModeCode::Ssb:
+    case ModeCode::SsbCw:
+      return "SSB";
+    case ModeCode::Cw:
+    case ModeCode::CwSsb:
+      return "CW";
+    case ModeCode::Am:
+      return "AM";
+    case ModeCode::Fm:
+      return "FM";
+    case ModeCode::Rtty:
+      return "RTTY";
+    case ModeCode::Sstv:
+      return "SSTV";
+    case ModeCode::Atv:
+      return "ATV";
+    case ModeCode::None:
+      break;
+  }
+  return "";
+}
+
+void appendAdifField(std::string& out, std::string_view name, std::string_view value) {
+  if (value.empty()) return;
+  out += '<';
+  out += name;
+  out += ':';
+  appendNumber(out, static_cast<long>(value.size()));
+  out += '>';
+  out += value;
+  out += ' ';
+}
+
+namespace {
+
+// The fields every record of a log has alike, made once.
+struct RecordConstants {
+  std::string band, ownFields;  // BAND; MY_GRIDSQUARE, STATION_CALLSIGN
+  std::string contest;          // CONTEST_ID
+};
+
+RecordConstants constantsOf(const ExportLog& log, const AdifSettings& settings) {
+  RecordConstants c;
+  if (settings.band) appendAdifField(c.band, "BAND", settings.band->adif);
+  if (isWellFormedLocator(log.station.ownLocator))
+    appendAdifField(c.ownFields, "MY_GRIDSQUARE", log.station.ownLocator);
+  appendAdifField(c.ownFields, "STATION_CALLSIGN", asciiFromCp437(log.station.ownCall));
+  appendAdifField(c.contest, "CONTEST_ID", settings.contestId);
+  return c;
+}
+
+void appendNumberField(std::string& out, std::string_view name, long value, int digits = 1) {
+  std::string text;
+  appendNumber(text, value, digits);
+  appendAdifField(out, name, text);
+}
+
+void appendRecord(std::string& s, const RecordConstants& c, const ExportRecord& r,
+                  const AdifSettings& settings) {
+  std::string call;
+  appendAsciiFromCp437(call, r.call);
+  appendAdifField(s, "CALL", call);
+  if (r.at) {
+    std::string date, time;
+    appendNumber(date, r.at->year, 4);
+    appendNumber(date, r.at->month, 2);
+    appendNumber(date, r.at->day, 2);
+    appendNumber(time, r.at->hour, 2);
+    appendNumber(time, r.at->minute, 2);
+    appendAdifField(s, "QSO_DATE", date);
+    appendAdifField(s, "TIME_ON", time);
+  }
+  s += c.band;
+  appendAdifField(s, "MODE", adifMode(modeOf(r, settings.mode)));
+  if (r.sentReport) {
+    appendAdifField(s, "RST_SENT", r.sentReport->rst);
+    appendNumberField(s, "STX", r.sentReport->number);
+  }
+  if (r.receivedReport) {
+    appendAdifField(s, "RST_RCVD", r.receivedReport->rst);
+    appendNumberField(s, "SRX", r.receivedReport->number);
+  }
+  if (isWellFormedLocator(r.locator)) appendAdifField(s, "GRIDSQUARE", r.locator);
+  s += c.ownFields;
+  if (r.distanceKm) appendNumberField(s, "DISTANCE", *r.distanceKm);
+  s += c.contest;
+  s += "<EOR>\r\n";
+}
+
+}  // namespace
+
+std::string adifRecord(const ExportLog& log, const ExportRecord& r, const AdifSettings& settings) {
+  std::string s;
+  appendRecord(s, constantsOf(log, settings), r, settings);
+  return s;
+}
+
+TextPieces adifPieces(const ExportLog& log, const AdifSettings& settings) {
+  std::string head = std::string(kProgramName) + " ADIF export\r\n";
+  appendAdifField(head, "ADIF_VER", "3.1.4");
+  appendAdifField(head, "PROGRAMID", kProgramName);
+  appendAdifField(head, "PROGRAMVERSION", kProgramVersion);
+  appendAdifField(head, "CREATED_TIMESTAMP", settings.createdTimestamp);
+  head += "<EOH>\r\n";
+  auto append = [constants = constantsOf(log, settings), settings](std::string& out, const ExportRecord& r) {
+    appendRecord(out, constants, r, settings);
+  };
+  return {head, log.records, append, ""};
+}
+
+std::string adifText(const ExportLog& log, const AdifSettings& settings) {
+  return adifPieces(log, settings).all();
+}
+
+}  // namespace exporter

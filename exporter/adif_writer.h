@@ -1,0 +1,39 @@
+// The ADIF file of version 3.1.4 in its .adi form: a header line, ADIF_VER,
+// PROGRAMID, PROGRAMVERSION, CREATED_TIMESTAMP and <EOH>, then one record per
+// contact (duplicates too: they were real contacts) ended by <EOR>. Each field
+// is <NAME:length>value with the value's exact length in bytes; a field
+// without a value is left out. 7-bit ASCII, CR LF between records.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "exporter/bands.h"
+#include "exporter/edi_writer.h"
+#include "exporter/export_log.h"
+#include "exporter/text_pieces.h"
+
+namespace exporter {
+
+struct AdifSettings {
+  std::optional<Band> band;
+  std::optional<ModeCode> mode;
+  std::string contestId;         // CONTEST_ID, ASCII; empty: left out
+  std::string createdTimestamp;  // "YYYYMMDD HHMMSS", UTC
+};
+
+// The ADIF mode of a mode code: the transmitted one of a mixed pair, nothing
+// for code 0.
+std::string_view adifMode(ModeCode mode);
+
+// One field, "<NAME:length>value" and a blank, appended; nothing for an
+// empty value.
+void appendAdifField(std::string& out, std::string_view name, std::string_view value);
+
+std::string adifRecord(const ExportLog& log, const ExportRecord& record, const AdifSettings& settings);
+
+// The whole file, in pieces and at once.
+TextPieces adifPieces(const ExportLog& log, const AdifSettings& settings);
+std::string adifText(const ExportLog& log, const AdifSettings& settings);
+
+}  // namespace exporter

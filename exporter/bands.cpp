@@ -1,0 +1,74 @@
+#include "exporter/bands.h"
+
+#include <array>
+#include <cctype>
+#include <string>
+
+namespace exporter {
+namespace {
+
+// The edges are the wider of the two definitions' ranges, so that every
+// frequency either names as the band's own lands in it.
+constexpr std::array<Band, 15> kBands{{
+    {50, 54, "50 MHz", "6m"},
+    {70, 71, "70 MHz", "4m"},
+    {144, 148, "144 MHz", "2m"},
+    {420, 450, "432 MHz", "70cm"},
+    {1240, 1300, "1,3 GHz", "23cm"},
+    {2300, 2450, "2,3 GHz", "13cm"},
+    {3300, 3600, "3,4 GHz", "9cm"},
+    {5650, 5925, "5,7 GHz", "6cm"},
+    {10000, 10500, "10 GHz", "3cm"},
+    {24000, 24250, "24 GHz", "1.25cm"},
+    {47000, 47200, "47 GHz", "6mm"},
+    {75500, 81000, "76 GHz", "4mm"},
+    {119980, 123000, "120 GHz", "2.5mm"},
+    {134000, 149000, "144 GHz", "2mm"},
+    {241000, 250000, "248 GHz", "1mm"},
+}};
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A frequency in MHz: digits with at most one decimal point or comma.
+std::optional<double> megahertz(std::string_view text) {
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  std::string digits;
+  bool point = false;
+  for (char c : text) {
+    if (c == '.' || c == ',') {
+      if (point) return std::nullopt;
+      point = true;
+      digits += '.';
+    } else if (c >= '0' && c <= '9') {
+      digits += c;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits.front() == '.' || digits.back() == '.') return std::nullopt;
+  return std::stod(digits);
+}
+
+}  // namespace
+
+std::optional<Band> findBand(std::string_view text) {
+  for (const Band& band : kBands) {
+    if (equalIgnoringCase(text, band.adif) || equalIgnoringCase(text, band.edi)) return band;
+  }
+  if (std::optional<double> mhz = megahertz(text)) {
+    for (const Band& band : kBands) {
+      if (*mhz >= band.lowMHz && *mhz <= band.highMHz) return band;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace exporter

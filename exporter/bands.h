@@ -1,0 +1,21 @@
+// The amateur bands from 50 MHz up, as the two outside formats name them: the
+// EDI file's PBand spelling and the ADIF band. One table; a band is found by
+// a frequency in MHz inside it, by its ADIF name or by its EDI spelling.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace exporter {
+
+struct Band {
+  double lowMHz, highMHz;  // the band's edges, both inside it
+  std::string_view edi;    // "144 MHz", "1,3 GHz"
+  std::string_view adif;   // "2m", "23cm"
+};
+
+// "144", "1296", "10368" (MHz, also with a decimal point or comma), "2m",
+// "70CM" (any letter case), "1,3 GHz"; nothing for anything else.
+std::optional<Band> findBand(std::string_view text);
+
+}  // namespace exporter

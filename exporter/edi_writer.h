@@ -1,0 +1,47 @@
+// The EDI file of the REG1TEST definition, version 1: "[REG1TEST;1]", every
+// header line in the definition's order (also when empty), "[Remarks]",
+// "[QSORecords;N]", one record of 15 fields per contact and "[END;...]", in
+// 7-bit ASCII with CR LF after every line.
+#pragma once
+
+#include <string>
+
+#include "exporter/export_log.h"
+#include "exporter/header_file.h"
+#include "exporter/text_pieces.h"
+
+namespace exporter {
+
+enum class ModeCode {
+  None = 0,
+  Ssb = 1,
+  Cw = 2,
+  SsbCw = 3,
+  CwSsb = 4,
+  Am = 5,
+  Fm = 6,
+  Rtty = 7,
+  Sstv = 8,
+  Atv = 9
+};
+
+// The mode code of a record: the one given, else SSB for a two-digit sent
+// report and CW for a three-digit one, else none of these.
+ModeCode modeOf(const ExportRecord& record, std::optional<ModeCode> given);
+
+// The header values the contest files give (TDate, PCall, PWWLo, PSect and
+// the claimed totals), over the given ones (header file and options).
+HeaderValues ediHeader(const ExportLog& log, const HeaderValues& given);
+
+// One QSO record, without its line end.
+std::string ediRecord(const ExportRecord& record, std::optional<ModeCode> mode);
+void appendEdiRecord(std::string& out, const ExportRecord& record, std::optional<ModeCode> mode);
+
+// `n` in decimal with at least `digits` digits, leading zeros before it.
+void appendNumber(std::string& out, long n, int digits = 1);
+
+// The whole file, in pieces and at once.
+TextPieces ediPieces(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode);
+std::string ediText(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode);
+
+}  // namespace exporter

@@ -1,0 +1,263 @@
+#include "exporter/export_log.h"
+
+#include <chrono>
+#include <vector>
+
+#include "contest/country_table.h"
+#include "contest/flat_index.h"
+#include "contest/locator.h"
+#include "contest/log_record.h"
+#include "units/files/case_insensitive_path.h"
+#include "units/files/file_io.h"
+
+namespace exporter {
+namespace {
+
+using contest::kRecord;
+using contest::RecordColumn;
+
+std::string_view column(std::string_view line, RecordColumn c) {
+  if (line.size() < c.first) return {};
+  return line.substr(c.first - 1, c.width);
+}
+
+std::string_view withoutBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+bool allDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+int number(std::string_view digits) {
+  int n = 0;
+  for (char c : digits) n = n * 10 + (c - '0');
+  return n;
+}
+
+// "DD.MM.YYYY" and "hh:mm" of a real day and time.
+std::optional<DateTime> dateTimeOf(std::string_view date, std::string_view time) {
+  if (date.size() != 10 || date[2] != '.' || date[5] != '.' || time.size() != 5 || time[2] != ':') {
+    return std::nullopt;
+  }
+  std::string_view parts[] = {date.substr(0, 2), date.substr(3, 2), date.substr(6, 4), time.substr(0, 2),
+                              time.substr(3, 2)};
+  for (std::string_view p : parts) {
+    if (!allDigits(p)) return std::nullopt;
+  }
+  DateTime t{number(parts[2]), number(parts[1]), number(parts[0]), number(parts[3]), number(parts[4])};
+  using namespace std::chrono;
+  year_month_day day{year{t.year}, month{static_cast<unsigned>(t.month)},
+                     std::chrono::day{static_cast<unsigned>(t.day)}};
+  if (!day.ok() || t.hour > 23 || t.minute > 59) return std::nullopt;
+  return t;
+}
+
+DateTime movedBack(const DateTime& t, int hours) {
+  using namespace std::chrono;
+  sys_days day = year_month_day{year{t.year}, month{static_cast<unsigned>(t.month)},
+                                std::chrono::day{static_cast<unsigned>(t.day)}};
+  minutes at =
+      day.time_since_epoch() + std::chrono::hours{t.hour} + minutes{t.minute} - std::chrono::hours{hours};
+  sys_days newDay = floor<days>(sys_time<minutes>{at});
+  minutes inDay = at - newDay.time_since_epoch();
+  year_month_day ymd{newDay};
+  return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+          static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(inDay.count() / 60),
+          static_cast<int>(inDay.count() % 60)};
+}
+
+bool isReport(std::string_view rst) {
+  // R 1-5, S 1-9, T 1-9.
+  return (rst.size() == 2 || rst.size() == 3) && rst[0] >= '1' && rst[0] <= '5' && rst[1] >= '1' &&
+         rst[1] <= '9' && (rst.size() == 2 || (rst[2] >= '1' && rst[2] <= '9'));
+}
+
+bool isSerialText(std::string_view digits) {
+  if (digits.size() == 3) return digits != "000";
+  return digits.size() >= 4 && digits.size() <= 6 && digits[0] != '0';
+}
+
+// The first contact in each big square and country, among the valid ones.
+class FirstContacts {
+ public:
+  explicit FirstContacts(const std::vector<std::string>& countryLines) {
+    evaluator::fillCountryTable(countries_, countryLines);
+    worked_.assign(countrySlots(), false);
+  }
+
+  bool newSquare(std::string_view locator) {
+    if (!isWellFormedLocator(locator)) return false;
+    std::uint64_t key = 1ull << 32;
+    for (std::size_t i = 0; i < 4; ++i)
+      key |= std::uint64_t(static_cast<unsigned char>(locator[i])) << (8 * i);
+    std::uint32_t& seen = squares_.insert(key);
+    if (seen != evaluator::FlatIndex::kNone) return false;
+    seen = 1;
+    ++squareCount;
+    return true;
+  }
+
+  // The call piece exactly as the evaluator tallies it; which countries it
+  // matches depends only on its first three characters.
+  bool newCountry(std::string_view callPiece) {
+    std::string_view beginning = callPiece.substr(0, 3);
+    std::uint64_t key = std::uint64_t{beginning.size() + 1} << 24;
+    for (std::size_t i = 0; i < beginning.size(); ++i) {
+      key |= std::uint64_t{static_cast<unsigned char>(beginning[i])} << (8 * i);
+    }
+    std::uint32_t& place = matchesByBeginning_.insert(key);
+    if (place == evaluator::FlatIndex::kNone) {
+      place = static_cast<std::uint32_t>(matches_.size());
+      matches_.push_back(matchedCountries(callPiece));
+    }
+    bool fresh = false;
+    for (std::uint32_t c : matches_[place]) {
+      if (!worked_[c]) {
+        worked_[c] = true;
+        ++countryCount;
+        fresh = true;
+      }
+    }
+    return fresh;
+  }
+
+  int squareCount = 0, countryCount = 0;
+
+ private:
+  std::size_t countrySlots() const { return countries_.countries.size(); }
+  std::int64_t tally(std::size_t c) const { return countries_.countries[c].tally; }
+
+  std::vector<std::uint32_t> matchedCountries(std::string_view callPiece) {
+    std::vector<std::int64_t> before(countrySlots());
+    for (std::size_t c = 0; c < before.size(); ++c) before[c] = tally(c);
+    evaluator::tallyCountries(countries_, callPiece);
+    std::vector<std::uint32_t> matched;
+    for (std::size_t c = 0; c < before.size(); ++c) {
+      if (tally(c) != before[c]) matched.push_back(static_cast<std::uint32_t>(c));
+    }
+    return matched;
+  }
+
+  evaluator::CountryTable countries_;
+  std::vector<bool> worked_;
+  evaluator::FlatIndex matchesByBeginning_;  // packed beginning -> place in matches_
+  std::vector<std::vector<std::uint32_t>> matches_;
+  evaluator::FlatIndex squares_;
+};
+
+}  // namespace
+
+std::string serialText(long n) {
+  std::string s = std::to_string(n);
+  if (n >= 0 && n < 100) s.insert(0, n < 10 ? "00" : "0");
+  return s;
+}
+
+bool isWellFormedLocator(std::string_view loc) {
+  auto in = [](char c, char lo, char hi) { return c >= lo && c <= hi; };
+  if (loc.size() != 4 && loc.size() != 6) return false;
+  bool square = in(loc[0], 'A', 'R') && in(loc[1], 'A', 'R') && in(loc[2], '0', '9') && in(loc[3], '0', '9');
+  return square && (loc.size() == 4 || (in(loc[4], 'A', 'X') && in(loc[5], 'A', 'X')));
+}
+
+std::optional<SplitReport> splitSentReport(std::string_view text, int expected) {
+  if (!allDigits(text)) return std::nullopt;
+  std::optional<SplitReport> best;
+  for (std::size_t rstLength : {std::size_t{3}, std::size_t{2}}) {
+    if (text.size() <= rstLength) continue;
+    std::string_view rst = text.substr(0, rstLength), serial = text.substr(rstLength);
+    if (!isReport(rst) || !isSerialText(serial)) continue;
+    SplitReport split{rst, number(serial)};
+    if (split.number == expected) return split;
+    // Without a match, the three-digit serial: far more contacts have one.
+    if (!best || serial.size() == 3) best = split;
+  }
+  return best;
+}
+
+std::optional<SplitReport> splitReceivedReport(std::string_view text, std::size_t rstLength) {
+  if (!allDigits(text) || text.size() <= rstLength || text.size() > rstLength + 6) return std::nullopt;
+  std::string_view rst = text.substr(0, rstLength);
+  if (!isReport(rst)) return std::nullopt;
+  return SplitReport{rst, number(text.substr(rstLength))};
+}
+
+ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetHours) {
+  ExportRecord r;
+  r.serial = serial;
+  r.line = line;
+  r.date = withoutBlanks(column(line, kRecord.date));
+  r.time = withoutBlanks(column(line, kRecord.time));
+  r.call = withoutBlanks(column(line, kRecord.call));
+  r.sent = withoutBlanks(column(line, kRecord.sent));
+  r.received = withoutBlanks(column(line, kRecord.received));
+  r.locator = withoutBlanks(column(line, kRecord.locator));
+  r.duplicate = contest::isDuplicateRecord(line);
+  r.points = contest::recordPoints(line);
+  r.at = dateTimeOf(r.date, r.time);
+  if (r.at && utcOffsetHours != 0) r.at = movedBack(*r.at, utcOffsetHours);
+  r.sentReport = splitSentReport(r.sent, serial);
+  if (r.sentReport) r.receivedReport = splitReceivedReport(r.received, r.sentReport->rst.size());
+  return r;
+}
+
+void setLogText(ExportLog& log, std::string text) {
+  log.text = std::move(text);
+  log.lines.clear();
+  std::string_view rest = log.text;
+  bool title = true;
+  while (!rest.empty()) {
+    std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // as the readers of the log do
+    if (!title) log.lines.push_back(line.substr(0, kRecord.maxLength));
+    title = false;
+  }
+}
+
+void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines, int utcOffsetHours) {
+  FirstContacts first(countryLines);
+  bool ownKnown = log.station.ownLocator.size() == 6 && isWellFormedLocator(log.station.ownLocator);
+  contest::Position own = contest::locatorToPosition(log.station.ownLocator);
+  log.records.clear();
+  log.records.reserve(log.lines.size());
+  for (std::size_t i = 0; i < log.lines.size(); ++i) {
+    ExportRecord& r =
+        log.records.emplace_back(splitExportRecord(log.lines[i], static_cast<int>(i + 1), utcOffsetHours));
+    if (ownKnown && r.locator.size() == 6 && isWellFormedLocator(r.locator)) {
+      double km = contest::distanceKm(own, contest::locatorToPosition(r.locator));
+      r.distanceKm = static_cast<long>(km + 0.5);  // NOLINT(bugprone-incorrect-roundings)
+    }
+    if (r.points) log.allPoints += *r.points;
+    if (!r.valid()) continue;
+    ++log.validCount;
+    log.validPoints += *r.points;
+    if (log.longest == nullptr || *r.points > *log.longest->points) log.longest = &r;
+    r.newSquare = first.newSquare(r.locator);
+    r.newCountry = first.newCountry(column(r.line, contest::kCallPiece));
+  }
+  log.squareCount = first.squareCount;
+  log.countryCount = first.countryCount;
+}
+
+ExportLog readExportLog(const std::string& stationFile, const std::string& logFile,
+                        const std::string& countryFile, int utcOffsetHours) {
+  ExportLog log;
+  log.station =
+      contest::readStationTexts(units::findPathIgnoringCase(stationFile), contest::kLoggerTextLengths);
+  setLogText(log, units::readWholeFile(units::findPathIgnoringCase(logFile)));
+  std::vector<std::string> countryLines =
+      evaluator::countryFileText(units::readLines(units::findPathIgnoringCase(countryFile)));
+  fillExportLog(log, countryLines, utcOffsetHours);
+  return log;
+}
+
+}  // namespace exporter

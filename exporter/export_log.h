@@ -1,0 +1,99 @@
+// A contest as the exporter reads it: the station file, every record of the
+// log split at the columns of contest/log_record.h into the values the
+// outside formats take, and the first contact in each big square and country
+// marked. Texts are CP437 as in the files; the writers make them ASCII.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "contest/station_file.h"
+
+namespace exporter {
+
+struct DateTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  friend constexpr auto operator<=>(const DateTime&, const DateTime&) = default;
+};
+
+// A report field split into the report (RS or RST) and the serial number.
+struct SplitReport {
+  std::string_view rst;  // 2 or 3 digits, a piece of the field
+  long number = 0;       // from 1
+};
+
+struct ExportRecord {
+  int serial = 0;  // the record's place in the log, from 1 (line serial + 1)
+  std::string_view line;
+  // The columns' contents without their blanks.
+  std::string_view date, time, call, sent, received, locator;
+  std::optional<DateTime> at;  // date and time when both are well-formed, moved to UT
+  std::optional<SplitReport> sentReport, receivedReport;
+  std::optional<long> points;  // the points column as the evaluator reads it
+  bool duplicate = false;
+  bool newSquare = false;          // first valid contact in its big square
+  bool newCountry = false;         // first valid contact in a country of laender.dat
+  std::optional<long> distanceKm;  // from the own locator when both are well-formed
+  // Counts for the score: not a duplicate, and its points convert.
+  bool valid() const { return !duplicate && points.has_value(); }
+};
+
+// A record split at the columns; `serial` is its place in the log. The
+// record refers to `line`, which must outlive it. Date and time are moved back
+// by `utcOffsetHours` on the real calendar.
+ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetHours = 0);
+
+// The sent report: RS or RST and the serial number, which has three digits
+// with leading zeros below 1000 and no leading zero from 1000 on. Where both
+// a two- and a three-digit report fit, the serial equal to `expected` wins,
+// then the three-digit serial.
+std::optional<SplitReport> splitSentReport(std::string_view text, int expected);
+
+// The received report split with the report length of the sent one; nothing
+// when the text is not that many report digits and a number.
+std::optional<SplitReport> splitReceivedReport(std::string_view text, std::size_t rstLength);
+
+// A serial number as the formats write it: three digits with leading zeros,
+// all digits from 1000 on.
+std::string serialText(long number);
+
+// Two letters A-R, two digits and, for six characters, two letters A-X.
+bool isWellFormedLocator(std::string_view locator);
+
+// Records and lines refer to `text`: the log moves but is never copied.
+struct ExportLog {
+  ExportLog() = default;
+  ExportLog(const ExportLog&) = delete;
+  ExportLog& operator=(const ExportLog&) = delete;
+  ExportLog(ExportLog&&) = default;
+  ExportLog& operator=(ExportLog&&) = default;
+
+  contest::StationData station;
+  std::string text;                     // the log file as read
+  std::vector<std::string_view> lines;  // its lines after the title, cut to 80 characters
+  std::vector<ExportRecord> records;
+  // Totals of the valid contacts.
+  long validCount = 0, validPoints = 0;
+  long allPoints = 0;  // every line whose points convert, as the evaluator sums them
+  int squareCount = 0, countryCount = 0;
+  const ExportRecord* longest = nullptr;  // the valid contact of the most points
+};
+
+// Reads the station file, the log and the country file (each found without
+// regard to letter case) and computes records and totals. Throws FatalError
+// naming a file that cannot be read.
+ExportLog readExportLog(const std::string& stationFile, const std::string& logFile,
+                        const std::string& countryFile, int utcOffsetHours);
+
+// Takes the log file's text: lines end in CR LF or LF alone, the first (the
+// title) is left out, each is cut to 80 characters.
+void setLogText(ExportLog& log, std::string text);
+
+// The records and totals of the log's lines (the country file's lines as read
+// from it).
+void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines, int utcOffsetHours);
+
+}  // namespace exporter

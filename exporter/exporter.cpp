@@ -1,0 +1,128 @@
+#include "exporter/exporter.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "contest/contest_files.h"
+#include "exporter/adif_writer.h"
+#include "exporter/check.h"
+#include "exporter/edi_writer.h"
+#include "exporter/header_file.h"
+#include "units/files/case_insensitive_path.h"
+#include "units/files/file_io.h"
+#include "units/files/installed_data.h"
+#include "units/text/cp437.h"
+#include "units/text/fatal_error.h"
+
+namespace exporter {
+namespace {
+
+constexpr const char* kCountryFile = "laender.dat";
+
+// The country file of the current folder, as the evaluator takes it, else the
+// one beside the contest files, else the installed one.
+std::string countryFileFor(const std::string& logFile, const std::string& installedDataDir) {
+  std::string here = units::findPathIgnoringCase(kCountryFile);
+  if (units::canOpenForReading(here)) return here;
+  std::filesystem::path folder = std::filesystem::path(logFile).parent_path();
+  if (!folder.empty()) {
+    std::string beside = units::findPathIgnoringCase((folder / kCountryFile).string());
+    if (units::canOpenForReading(beside)) return beside;
+  }
+  if (!installedDataDir.empty()) {
+    if (std::optional<std::string> installed = units::installedCopyOf(kCountryFile, installedDataDir)) {
+      return *installed;
+    }
+  }
+  return here;
+}
+
+// The header file's values; a missing default one is replaced by the template
+// and said so in one line.
+HeaderFile headerFor(const ExportOptions& options, std::ostream& out) {
+  if (options.headerPath) return readHeaderFile(*options.headerPath);
+  std::optional<std::string> path = defaultHeaderPath();
+  if (!path) {
+    out << "Keine Kopfdatei: weder XDG_CONFIG_HOME noch HOME ist gesetzt (--header nennt eine).\n";
+    return {};
+  }
+  if (units::canOpenForReading(units::utf8ToCp437(*path))) return readHeaderFile(*path);
+  try {
+    writeHeaderTemplate(*path);
+    out << "Keine Kopfdatei: Vorlage " << *path << " geschrieben, bitte darin " << keysToFill()
+        << " ausfüllen.\n";
+  } catch (const units::FatalError& e) {
+    out << "Keine Kopfdatei, und die Vorlage ließ sich nicht schreiben: " << units::cp437ToUtf8(e.what())
+        << "\n";
+  }
+  return {};
+}
+
+// "juni.log" becomes "juni.edi"; the extension is always in lower case.
+std::string besideLog(const std::string& logFile, const char* extension) {
+  std::filesystem::path p(logFile);
+  p.replace_extension(extension);
+  return p.string();
+}
+
+void printTotals(const ExportLog& log, std::ostream& out) {
+  out << "Gewertet: " << log.validCount << " QSOs mit " << log.validPoints
+      << " Punkten (ohne Doppelte, wie im Logger; der Auswerter zählt " << log.allPoints << ")\n";
+  out << "Großfelder: " << log.squareCount << ", Länder: " << log.countryCount;
+  if (log.longest != nullptr) {
+    out << ", weitestes QSO: " << units::cp437ToUtf8(log.longest->call) << " "
+        << units::cp437ToUtf8(log.longest->locator) << " "
+        << log.longest->distanceKm.value_or(log.longest->points.value_or(0)) << " km";
+  }
+  out << "\n";
+}
+
+}  // namespace
+
+std::string creationTimestamp() {
+  std::time_t now = std::time(nullptr);
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && epoch[0] != '\0') {
+    now = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
+  }
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d %H%M%S", &utc);
+  return text;
+}
+
+int runExporter(const ExportOptions& options, std::ostream& out) {
+  std::string name = units::utf8ToCp437(options.contestName);
+  std::string logFile = units::findPathIgnoringCase(contest::logFileNameFor(name));
+  std::string stationFile = units::findPathIgnoringCase(contest::stationFileNameFor(name));
+  ExportLog log = readExportLog(stationFile, logFile, countryFileFor(logFile, options.installedDataDir),
+                                options.utcOffsetHours);
+  HeaderFile header = headerFor(options, out);
+  if (!options.tName.empty()) header.values["TName"] = options.tName;
+  std::optional<Band> band = options.band;
+  if (!band && header.values.contains("PBand")) band = findBand(header.values["PBand"]);
+  if (band) header.values["PBand"] = std::string(band->edi);
+
+  std::vector<Finding> findings = checkLog(log, header.values);
+
+  out << "Prüfung vor dem Einsenden: " << options.contestName << "\n";
+  for (const std::string& note : header.notes) out << note << "\n";
+  for (const Finding& f : findings) out << findingLine(f) << "\n";
+  std::size_t count = findings.size() + header.notes.size();
+  out << (count == 0 ? std::string("Keine Befunde.")
+                     : std::to_string(count) + (count == 1 ? " Befund." : " Befunde."))
+      << "\n";
+  printTotals(log, out);
+
+  std::string ediFile = besideLog(logFile, ".edi");
+  std::string adiFile = besideLog(logFile, ".adi");
+  TextPieces edi = ediPieces(log, header.values, options.mode);
+  units::replaceFileAtomically(ediFile, [&edi] { return edi.next(); });
+  TextPieces adif = adifPieces(log, {band, options.mode, options.contestId, creationTimestamp()});
+  units::replaceFileAtomically(adiFile, [&adif] { return adif.next(); });
+  out << "Geschrieben: " << units::cp437ToUtf8(ediFile) << ", " << units::cp437ToUtf8(adiFile) << "\n";
+  return options.strict && count > 0 ? 2 : 0;
+}
+
+}  // namespace exporter

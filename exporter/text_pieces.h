@@ -1,0 +1,38 @@
+// A file written piece by piece: its head, its records and its tail, given
+// out in pieces of about kPieceSize bytes, so that a file of a million
+// records is never held whole (units::replaceFileAtomically takes the pieces).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exporter/export_log.h"
+
+namespace exporter {
+
+class TextPieces {
+ public:
+  using AppendRecord = std::function<void(std::string&, const ExportRecord&)>;
+  static constexpr std::size_t kPieceSize = 1 << 20;
+
+  TextPieces(std::string head, const std::vector<ExportRecord>& records, AppendRecord append,
+             std::string tail);
+
+  // The next piece, valid until the next call; empty after the tail.
+  std::string_view next();
+
+  // All pieces joined: the whole text.
+  std::string all();
+
+ private:
+  std::string head_, tail_, piece_;
+  const std::vector<ExportRecord>& records_;
+  AppendRecord append_;
+  std::size_t nextRecord_ = 0;
+  bool headDone_ = false, tailDone_ = false;
+};
+
+}  // namespace exporter

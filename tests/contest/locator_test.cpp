@@ -1,0 +1,85 @@
+// Locator positions and distances: the worked values, the meridians, and
+// locators of any characters.
+#include "contest/locator.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+namespace contest {
+namespace {
+
+struct DistanceCase {
+  const char* own;
+  const char* partner;
+  double km;  // to 0.01
+  int points;
+  const char* pointsText;
+};
+
+class DistanceTest : public ::testing::TestWithParam<DistanceCase> {};
+
+TEST_P(DistanceTest, WorkedValues) {
+  const DistanceCase& c = GetParam();
+  Position own = locatorToPosition(c.own);
+  Position partner = locatorToPosition(c.partner);
+  if (c.km >= 0) {
+    EXPECT_NEAR(distanceKm(own, partner), c.km, 0.005);
+  }
+  EXPECT_EQ(pointsBetween(own, partner), c.points);
+  EXPECT_EQ(pointsTextFor(pointsBetween(own, partner)), c.pointsText);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DistanceTest,
+                         ::testing::Values(DistanceCase{"JO62QM", "JO62QM", -1, 1, "    1"},
+                                           DistanceCase{"JO62QM", "JO62QN", 4.63, 5, "    5"},
+                                           DistanceCase{"JO62QM", "JO62RM", 5.64, 6, "    6"},
+                                           DistanceCase{"JO62QM", "JN58TD", 501.81, 502, "  502"},
+                                           DistanceCase{"JO62QM", "IO91WM", 928.60, 929, "  929"},
+                                           DistanceCase{"AA00AA", "RR99XX", 20001.03, 20001, "20001"}));
+
+TEST(LocatorTest, OnlyTheLongitudeDifferenceCounts) {
+  // Across the zero meridian (fields I and J) and the 180th (fields R and A):
+  // one subsquare apart either way gives the same distance as inside a field.
+  Position a = locatorToPosition("IO91XM");
+  Position b = locatorToPosition("JO01AM");
+  Position c = locatorToPosition("JO01AM");
+  Position d = locatorToPosition("JO01BM");
+  EXPECT_NEAR(distanceKm(a, b), distanceKm(c, d), 1e-6);
+  Position r = locatorToPosition("RO91XM");
+  Position s = locatorToPosition("AO01AM");
+  EXPECT_NEAR(distanceKm(r, s), distanceKm(c, d), 1e-6);
+}
+
+TEST(LocatorTest, PositionIsTheCentreOfTheSubsquare) {
+  Position p = locatorToPosition("JO62QM");
+  const double pi = 3.141592654;
+  // J: 9*20+180 = 360; 6*2 = 12; Q = 16/12; centre 1/24.
+  EXPECT_NEAR(p.longitude * 180 / pi, 360 + 12 + 16 / 12.0 + 1 / 24.0, 1e-9);
+  EXPECT_NEAR(p.latitude * 180 / pi, 14 * 10 - 90 + 2 + 12 / 24.0 + 1 / 48.0, 1e-9);
+}
+
+TEST(LocatorTest, AnyCharactersGiveAFiniteDistance) {
+  Position own = locatorToPosition("JO62QM");
+  for (const char* odd : {"", "J", "JO6", "\x01\x02\x03\x04\x05\x06", "zzzzzz", "\xff\xff\xff\xff\xff\xff",
+                          "999999", "JO62QM\x00", "AA00AA"}) {
+    double km = distanceKm(own, locatorToPosition(odd));
+    EXPECT_TRUE(std::isfinite(km)) << odd;
+    EXPECT_GE(pointsBetween(own, locatorToPosition(odd)), 0);
+  }
+  // The antipode needs the arc cosine at its limit.
+  Position north{0, 3.141592654 / 2};
+  Position south{0, -3.141592654 / 2};
+  EXPECT_NEAR(distanceKm(north, south), 3.141592654 * 6368, 0.01);
+  EXPECT_EQ(distanceKm(north, north), 0);
+}
+
+TEST(LocatorTest, MissingPlacesTakeThePreviousCode) {
+  Position shortOne = locatorToPosition("JO62Q");
+  Position filled = locatorToPosition("JO62QQ");
+  EXPECT_EQ(shortOne.latitude, filled.latitude);
+  EXPECT_EQ(shortOne.longitude, filled.longitude);
+}
+
+}  // namespace
+}  // namespace contest

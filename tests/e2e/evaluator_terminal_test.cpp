@@ -1,0 +1,96 @@
+// The real evaluator on a terminal: the bytes it sends are its own clearing
+// and the colour the environment allows, and nothing of the files it reads
+// acts on the terminal (escape sequences, BEL in a country name or in the
+// station file show as their glyphs).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/logger_fixture.h"
+
+namespace e2e {
+namespace {
+
+// A country name that would retitle the window (OSC), ring (BEL) and paint
+// red (CSI), and a station file whose locator, call and group try the same.
+const std::string kLaender =
+    "\x1b]2;PWNED\a\x1b[41mDeutschland\r\n2\r\nDK DL \r\n"
+    "Polen\r\n2\r\nSP \r\n";
+const std::string kStation = "\x1b]0;T\aJO\r\n2\r\n9\r\n\r\n\r\n\x1b[41mDK0\r\n\x1b[2J\r\n";
+const std::string kLog =
+    "Tarvik V3.2 - Contest-Logger\r\n"
+    "15.06.2024  14:05   DK2XY            59001   59011   JO62RN       7\r\n"
+    "15.06.2024  14:15   SP3XYZ           59002   59044   JO82KJ     237\r\n";
+
+// The evaluator's own sequences: clearing the screen, and its colour.
+const std::string kClear = "\x1b[H\x1b[2J";
+
+struct TerminalCase {
+  const char* name;
+  Env env;
+  std::string term;
+  std::vector<std::string> colours;  // the SGR sequences it may send; none with NO_COLOR
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
+
+const TerminalCase kCases[] = {
+    {"NoColor", {{"NO_COLOR", "1"}}, "xterm", {}},
+    {"NoColorOnTheLinuxConsole", {{"NO_COLOR", "1"}}, "linux", {}},
+    {"Xterm", {}, "xterm", {"\x1b[0;93m", "\x1b[0m"}},
+    {"LinuxConsole", {}, "linux", {"\x1b[0;1;33m", "\x1b[0m"}},
+};
+
+class EvaluatorTerminalTest : public testing::TestWithParam<TerminalCase> {
+ protected:
+  ScratchDir dir;
+};
+
+// Removes every occurrence of `sequence` from `bytes`; how many there were.
+int strip(std::string& bytes, const std::string& sequence) {
+  int count = 0;
+  for (std::size_t at; (at = bytes.find(sequence)) != std::string::npos; ++count)
+    bytes.erase(at, sequence.size());
+  return count;
+}
+
+TEST_P(EvaluatorTerminalTest, SendsOnlyItsOwnSequencesAndFileBytesAsGlyphs) {
+  const TerminalCase& c = GetParam();
+  writeFile(dir / "laender.dat", kLaender);
+  writeFile(dir / "TEST.DAT", kStation);
+  writeFile(dir / "TEST.LOG", kLog);
+  SpawnOptions options;
+  options.argv = {TARVIK_EVALUATOR};
+  options.workDir = dir.path().string();
+  options.term = c.term;
+  options.env = c.env;
+  options.env.emplace_back("TARVIK_PRINTER", "file:" + (dir / "printer.out").string());
+  VtermPty pty(options);
+  ASSERT_TRUE(pty.waitForText("Name der Datei (ohne .EXT) : "));
+  pty.write("test\r");
+  ASSERT_TRUE(pty.waitForText("Ausgabe auf Drucker? (j/N) "));
+  pty.write("n");
+  ASSERT_EQ(pty.waitExit(), 0) << pty.dump();
+
+  EXPECT_TRUE(pty.screenContains("    ←]2;PWNED•←[41mDeutschland, Polen ")) << pty.dump();
+  EXPECT_TRUE(pty.screenContains("   Rufzeichen           : ←[41mDK0")) << pty.dump();
+  EXPECT_TRUE(pty.screenContains("   Locator              : ←]0;T•JO")) << pty.dump();
+  EXPECT_TRUE(pty.screenContains("   Wertungsgruppe       : ←[2J")) << pty.dump();
+
+  std::string rest = pty.output();
+  EXPECT_EQ(strip(rest, kClear), 2);
+  for (const std::string& sgr : c.colours) EXPECT_GE(strip(rest, sgr), 1) << testing::PrintToString(sgr);
+  // What is left is text and line ends: the typed name's echo and the report.
+  for (unsigned char b : rest) {
+    ASSERT_TRUE(b >= 0x20 || b == '\r' || b == '\n') << "control byte " << int(b) << " in\n"
+                                                     << testing::PrintToString(rest);
+    ASSERT_NE(b, 0x7f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, EvaluatorTerminalTest, testing::ValuesIn(kCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace e2e

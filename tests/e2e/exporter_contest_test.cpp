@@ -1,0 +1,110 @@
+// A contest typed into the real logger, then the exporter and the evaluator on
+// its files: the EDI file's totals are the logger's score and the contacts it
+// scored, and its big squares and countries those of the evaluator's report;
+// the total the exporter prints beside them is the evaluator's.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "tests/e2e/logger_fixture.h"
+#include "tests/exporter/edi_reader.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kCallRow = 8, kSentRow = 13, kReceivedRow = 14, kLocatorRow = 16;
+
+struct Contact {
+  const char* call;  // as typed
+  const char* callShown;
+  const char* report;
+  const char* received;
+  const char* locator;
+  const char* locatorShown;
+};
+
+class ExporterContestTest : public LoggerTest {
+ protected:
+  void type(const Contact& c, int serial) {
+    char serialText[16];
+    std::snprintf(serialText, sizeof serialText, "%03d", serial);
+    ASSERT_NO_FATAL_FAILURE(enterItem(c.call, kCallRow, c.callShown));
+    ASSERT_NO_FATAL_FAILURE(enterItem(c.report, kSentRow, std::string(c.report) + serialText));
+    ASSERT_NO_FATAL_FAILURE(enterItem(c.received, kReceivedRow, c.received));
+    ASSERT_NO_FATAL_FAILURE(enterItem(c.locator, kLocatorRow, c.locatorShown));
+    std::snprintf(serialText, sizeof serialText, "%03d", serial + 1);
+    pty->write(keys::kF1);
+    ASSERT_TRUE(pty->waitForTextAt(8, 22, std::string("Laufende Nummer : ") + serialText));
+  }
+
+  // The number after `label` in `text`; -1 when it is not there.
+  static long numberAfter(const std::string& text, const std::string& label) {
+    std::size_t at = text.find(label);
+    if (at == std::string::npos) return -1;
+    return std::stol(text.substr(at + label.size()));
+  }
+};
+
+TEST_F(ExporterContestTest, TheExportedTotalsAreTheLoggersAndTheEvaluators) {
+  ASSERT_NO_FATAL_FAILURE(startAtForm());
+  const Contact contacts[] = {
+      {"dl1aaa", "DL1AAA", "59", "59001", "jo62qn", "JO62QN"},
+      {"ok1bbb", "OK1BBB", "599", "599002", "jo70fd", "JO70FD"},
+      {"sp1ccc", "SP1CCC", "59", "59003", "jo82kj", "JO82KJ"},
+      {"dl1aaa/p", "DL1AAA/P", "59", "59004", "jo62qn", "JO62QN"},  // a duplicate
+      {"g4ddd", "G4DDD", "59", "59005", "io91wm", "IO91WM"},
+      {"oe1eee", "OE1EEE", "59", "59006", "jo62qm", "JO62QM"},  // the own subsquare: 1 point
+      {"dk2hhh", "DK2HHH", "57", "57007", "jn58td", "JN58TD"},
+  };
+  for (int i = 0; i < 7; ++i) ASSERT_NO_FATAL_FAILURE(type(contacts[i], i + 1));
+  std::string score = pty->textAt(57, 22, 8);
+  pty->write(keys::kAltF10);
+  ASSERT_EQ(pty->waitExit(), 0);
+  long loggerScore = std::stol(score);
+  ASSERT_GT(loggerScore, 0);
+
+  writeFile(dir / "laender.dat", readFile(std::filesystem::path(TARVIK_SOURCE_DIR) / "data" / "laender.dat"));
+  SpawnOptions evaluate;
+  evaluate.argv = {"/bin/sh", "-c", std::string("printf 'juni\\nn' | exec ") + TARVIK_EVALUATOR};
+  evaluate.workDir = dir.path().string();
+  PipedResult report = runPiped(evaluate);
+  ASSERT_EQ(report.status, 0) << report.err;
+  long evaluatorTotal = numberAfter(report.out, "Gesamtpunkte         : ");
+  long evaluatorSquares = numberAfter(report.out, "Anzahl der Großfelder: ");
+  long evaluatorCountries = numberAfter(report.out, "Anzahl der Länder: ");
+
+  SpawnOptions exportIt;
+  exportIt.argv = {TARVIK_EXPORTER, "--band", "144", "--contest-name", "Test", "juni"};
+  exportIt.workDir = dir.path().string();
+  exportIt.env = {{"XDG_CONFIG_HOME", (dir / "config").string()}};
+  PipedResult exported = runPiped(exportIt);
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_NE(exported.out.find("QSO 006: QSO im eigenen Großfeld mit 1 Punkt gewertet\n"), std::string::npos)
+      << exported.out;
+  EXPECT_NE(exported.out.find("Gewertet: 6 QSOs mit " + std::to_string(loggerScore) +
+                              " Punkten (ohne Doppelte, wie im Logger; der Auswerter zählt " +
+                              std::to_string(evaluatorTotal) + ")\n"),
+            std::string::npos)
+      << exported.out << report.out;
+
+  exporter::testing::EdiFile edi = exporter::testing::readEdi(readFile(dir / "juni.edi"));
+  EXPECT_EQ(edi.faults, std::vector<std::string>{});
+  ASSERT_EQ(edi.records.size(), 7u);
+  EXPECT_EQ(edi.value("CToSc"), std::to_string(loggerScore));
+  EXPECT_EQ(edi.value("CQSOP"), std::to_string(loggerScore));
+  EXPECT_EQ(edi.value("CQSOs"), "6;1");
+  EXPECT_EQ(edi.value("CWWLs"), std::to_string(evaluatorSquares) + ";0;1");
+  EXPECT_EQ(edi.value("CDXCs"), std::to_string(evaluatorCountries) + ";0;1");
+  EXPECT_EQ(edi.value("PCall"), "DL1ABC");
+  EXPECT_EQ(edi.value("PSect"), "b");
+  // The duplicate is marked and scores nothing; its points are what the
+  // evaluator counts on top of the logger's score.
+  EXPECT_EQ(edi.records[3][14], "D");
+  EXPECT_EQ(edi.records[3][10], "0");
+  EXPECT_EQ(evaluatorTotal, loggerScore + 5);
+  EXPECT_EQ(edi.records[1][3] + ";" + edi.records[1][4] + ";" + edi.records[1][5], "2;599;002");
+  EXPECT_EQ(edi.value("CODXC").rfind("G4DDD;IO91WM;", 0), 0u) << edi.value("CODXC");
+}
+
+}  // namespace
+}  // namespace e2e

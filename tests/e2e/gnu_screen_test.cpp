@@ -1,0 +1,78 @@
+// The real logger inside a real GNU screen with its stock settings, which has
+// neither background-colour erase nor the alternate screen: no blank shows in
+// the terminal's default colours, and the way out leaves no frame behind.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/e2e/logger_fixture.h"
+
+namespace e2e {
+namespace {
+
+struct ScreenCase {
+  const char* name;
+  std::string_view keys;  // the way out
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
+const ScreenCase kScreenCases[] = {{"AltF10", keys::kAltF10}, {"CtrlC", keys::kCtrlC}};
+
+class GnuScreenTest : public LoggerTest, public testing::WithParamInterface<ScreenCase> {
+ protected:
+  // GNU screen on the pty, running the logger and then a shell's next line.
+  void startInScreen() {
+    const std::string sockets = (dir / "screens").string();
+    ASSERT_EQ(mkdir(sockets.c_str(), 0700), 0);
+    SpawnOptions options = loggerOptions(dir, {});
+    options.env.emplace_back("SCREENDIR", sockets);
+    // No user settings, no login entry; the logger, then a mark and a wait.
+    options.argv = {"/usr/bin/screen", "-q", "-ln", "-c",
+                    "/dev/null",       "sh", "-c",  std::string(TARVIK_LOGGER) + " juni; echo ENDE; read x"};
+    pty = std::make_unique<VtermPty>(options);
+  }
+
+  // Where a blank shows the terminal's default background, screen erased it.
+  void expectNoDefaultBackground(const char* where) {
+    int faults = 0;
+    for (int row = 1; row <= 25 && faults < 3; ++row) {
+      for (int column = 1; column <= 80 && faults < 3; ++column) {
+        if (!pty->cell(column, row).background.isDefault) continue;
+        ++faults;
+        ADD_FAILURE() << where << ": the default background at " << column << "," << row << "\n"
+                      << pty->dump();
+      }
+    }
+  }
+};
+
+TEST_P(GnuScreenTest, ColouredBlanksShowAndTheWayOutLeavesTheScreenCleared) {
+  if (std::system("test -x /usr/bin/screen") != 0) GTEST_SKIP() << "GNU screen is not installed";
+  ASSERT_NO_FATAL_FAILURE(startInScreen());
+  ASSERT_TRUE(pty->waitForTextAt(22, 23, kTitlePrompt));
+  expectNoDefaultBackground("title screen");
+  pty->write(" ");
+  ASSERT_NO_FATAL_FAILURE(answerNewContest());
+  ASSERT_NO_FATAL_FAILURE(answerSettings());
+  ASSERT_NO_FATAL_FAILURE(waitForForm());
+  expectNoDefaultBackground("entry form");
+
+  pty->write(GetParam().keys);
+  ASSERT_TRUE(pty->waitForText("ENDE"));
+  EXPECT_EQ(pty->rowText(1), "ENDE" + std::string(76, ' ')) << pty->dump();
+  for (int row = 2; row <= 25; ++row) EXPECT_EQ(pty->rowText(row), std::string(80, ' ')) << pty->dump();
+  EXPECT_EQ(pty->cursorRow(), 2);
+  EXPECT_EQ(pty->cursorColumn(), 1);
+  EXPECT_TRUE(pty->cell(1, 1).background.isDefault);
+  pty->write("\r");
+  EXPECT_EQ(pty->waitExit(), 0);
+  EXPECT_EQ(readFile(dir / "juni.dat"), kNewStationFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, GnuScreenTest, testing::ValuesIn(kScreenCases), caseName<ScreenCase>);
+
+}  // namespace
+}  // namespace e2e

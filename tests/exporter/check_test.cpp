@@ -1,0 +1,98 @@
+// The check before submission on logs with one fault of each kind, and a
+// clean one that gives no finding.
+#include "exporter/check.h"
+
+#include <gtest/gtest.h>
+
+#include "exporter_fixture.h"
+
+namespace exporter {
+namespace {
+
+using testing::countryLines;
+using testing::qso;
+
+ExportLog logOf(const std::vector<std::string>& lines, const std::string& ownCall = "DK0TV") {
+  ExportLog log;
+  log.station.ownLocator = "JO62QM";
+  log.station.ownCall = ownCall;
+  log.station.group = "B";
+  setLogText(log, testing::crlfLines(lines).insert(0, "Tarvik V3.2 - Contest-Logger\r\n"));
+  fillExportLog(log, countryLines(), 0);
+  return log;
+}
+
+std::vector<std::string> findingLines(const ExportLog& log, const HeaderValues& header) {
+  std::vector<std::string> lines;
+  for (const Finding& f : checkLog(log, header)) lines.push_back(findingLine(f));
+  return lines;
+}
+
+const HeaderValues kFullHeader = {{"TName", "Juni"}, {"PBand", "144 MHz"}, {"RName", "Erika"}};
+
+TEST(CheckTest, ACleanLogHasNoFinding) {
+  ExportLog log = logOf({qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1),
+                         qso("14:09", "OK1KPA", "57020", "JO70FD", "274", 2),
+                         qso("14:15", "DK2XY", "59011", "JO62RN", "7", 3, true),
+                         qso("14:20", "OE3XMA/P", "599031", "JN88", "522", 4, false, "15.06.2024", "599")});
+  EXPECT_EQ(findingLines(log, kFullHeader), std::vector<std::string>{});
+}
+
+TEST(CheckTest, OneFindingPerRecordAndReason) {
+  ExportLog log = logOf({
+      qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1),
+      qso("14:09", "OK1KPA", "5702x", "JO70FD", "274", 2),                       // received report
+      qso("14:15", "SP3XYZ", "59044", "JO82K", "237", 4),                        // locator; serial 3 missing
+      qso("14:16", "OZ1FDH", "59008", "", "", 4),                                // no locator; serial 4 twice
+      qso("14:10", "PA3CEG", "55017", "JO22MT", "562", 6),                       // backwards; 5 missing
+      qso("14:20", "DL/OE3XMA/P", "59031", "JN88EF", "522", 7),                  // two slash parts
+      qso("14:21", "DK0TV/P", "59009", "JO62RN", "7", 8),                        // own call
+      qso("14:22", "DL7ACG", "59210", "JO62QN", "1", 9),                         // own big square, 1 point
+      qso("14:23", "DF0MU", "59150", "JO31MK", "450", 10, false, "16.06.2023"),  // before the first day
+      qso("14:24", "HB9XC", "57012", "JN47PG", "652", 11),
+  });
+  EXPECT_EQ(
+      findingLines(log, {}),
+      (std::vector<std::string>{
+          "QSO 002: empfangener Rapport »5702x« ist kein Rapport mit Nummer oder nicht zu teilen",
+          "QSO 003: laufende Nummer 003 fehlt im Log",
+          "QSO 003: Locator »JO82K« ist kein Locator",
+          "QSO 004: laufende Nummer 004 kommt mehrfach vor",
+          "QSO 004: kein Locator",
+          "QSO 005: laufende Nummer 005 fehlt im Log",
+          "QSO 005: Zeit läuft rückwärts",
+          "QSO 006: »DL/OE3XMA/P« hat nicht die Form eines Rufzeichens",
+          "QSO 007: das eigene Rufzeichen im Log",
+          "QSO 008: QSO im eigenen Großfeld mit 1 Punkt gewertet",
+          "QSO 009: Zeit läuft rückwärts",
+          "QSO 009: Datum außerhalb des ersten und letzten Tages",
+          std::string("Kopf: TName ist leer: ohne Contest-Namen nimmt der Auswerte-Robot das Log nicht an ") +
+              "(--contest-name)",
+          "Kopf: PBand ist leer: ohne Band nimmt der Auswerte-Robot das Log nicht an (--band)",
+          std::string("Kopf: RName ist leer: ohne Namen des Verantwortlichen nimmt der Auswerte-Robot das "
+                      "Log nicht an ") +
+              "(Kopfdatei)",
+      }));
+}
+
+TEST(CheckTest, UnreadableFieldsAreFindingsNotFailures) {
+  ExportLog log = logOf({"", "garbage", qso("99:99", "", "", "", "", 3), std::string(80, '\xdb')});
+  std::vector<std::string> lines = findingLines(log, kFullHeader);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "QSO 001: kein Rufzeichen"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "QSO 003: Datum oder Uhrzeit nicht lesbar"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "QSO 004: Datum oder Uhrzeit nicht lesbar"), lines.end());
+  EXPECT_EQ(log.validCount, 0);
+}
+
+TEST(CheckTest, CallsignShapes) {
+  for (const char* good : {"DL1ABC", "DL1ABC/P", "OE/DL1ABC", "9A1CCY", "G4ASR", "DL1ABC/MM"}) {
+    EXPECT_TRUE(isCallsignShape(good)) << good;
+  }
+  for (const char* bad : {"", "DL", "DLABC", "12345", "DL1ABC/", "/DL1ABC", "DL/DL1ABC/P", "dl1abc",
+                          "DL1 ABC", "DL1ABCDEFGHIJKL"}) {
+    EXPECT_FALSE(isCallsignShape(bad)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace exporter

@@ -1,0 +1,110 @@
+// Helpers for the exporter's tests: a temporary folder with the configuration
+// folder inside it, contests written as the logger leaves them (records from
+// the one record builder), and the built exporter run as a script runs it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/record.h"
+#include "tests/support/scratch_dir.h"
+#include "units/text/cp437.h"
+
+namespace exporter::testing {
+
+namespace fs = std::filesystem;
+
+using test_support::readFile;
+using test_support::writeFile;
+
+inline std::string crlfLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// A small country file, CP437.
+inline const std::vector<std::string> kCountries = {
+    "Deutschland", "2", "DA DB DC DD DE DF DG DH DI DJ DK DL DM DN DO DP DQ DR ",
+    "Österreich",  "2", "OE ",
+    "Schweiz",     "3", "HB1 HB2 HB3 HB4 HB5 HB6 HB7 HB8 HB9 ",
+    "Tschechien",  "2", "OK OL ",
+    "Polen",       "2", "SN SO SP SQ SR ",
+    "Italien",     "1", "I ",
+};
+
+inline std::vector<std::string> countryLines() {
+  std::vector<std::string> lines;
+  lines.reserve(kCountries.size());
+  for (const std::string& line : kCountries) lines.push_back(units::utf8ToCp437(line));
+  return lines;
+}
+
+// A record of the logger: serial `serial` in the sent report.
+inline std::string qso(const std::string& time, const std::string& call, const std::string& received,
+                       const std::string& locator, const std::string& points, int serial,
+                       bool duplicate = false, const std::string& date = "15.06.2024",
+                       const std::string& rst = "59") {
+  std::string number = std::to_string(serial);
+  if (serial < 100) number.insert(0, serial < 10 ? "00" : "0");
+  return test_support::record({.date = date,
+                               .time = time,
+                               .call = call,
+                               .sent = rst + number,
+                               .received = received,
+                               .locator = locator,
+                               .points = points,
+                               .duplicate = duplicate});
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+class ExporterFolder : public ::testing::Test {
+ protected:
+  test_support::ScratchDir scratch{"exporter"};
+  const fs::path& dir = scratch.path();
+
+  void SetUp() override { writeFile(dir / "laender.dat", crlfLines(countryLines())); }
+
+  // The contest as the logger leaves it: lower-case names, CR LF.
+  void writeContest(const std::string& name, const std::vector<std::string>& records, long score = 0,
+                    const std::string& call = "DK0TV", const std::string& locator = "JO62QM") {
+    writeFile(dir / (name + ".dat"), crlfLines({locator, std::to_string(records.size()),
+                                                std::to_string(score), " ", " ", call, "B"}));
+    std::vector<std::string> log = {"Tarvik V3.2 - Contest-Logger"};
+    log.insert(log.end(), records.begin(), records.end());
+    writeFile(dir / (name + ".log"), crlfLines(log));
+  }
+
+  // The header file in the folder's own configuration folder.
+  fs::path headerPath() const { return dir / "config" / "tarvik" / "edi-header"; }
+  void writeHeader(const std::string& text) {
+    fs::create_directories(headerPath().parent_path());
+    writeFile(headerPath(), text);
+  }
+
+  // The built exporter in the folder, its configuration folder inside it.
+  Outcome run(const std::string& args, const std::string& settings = "") {
+    std::string command = "cd '" + dir.string() + "' && XDG_CONFIG_HOME='" + (dir / "config").string() +
+                          "' SOURCE_DATE_EPOCH=1718460000 " + settings + " '" TARVIK_EXPORTER "' " + args +
+                          " > stdout 2> stderr";
+    int raw = std::system(command.c_str());
+    Outcome o;
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.out = readFile(dir / "stdout");
+    o.err = readFile(dir / "stderr");
+    return o;
+  }
+};
+
+}  // namespace exporter::testing

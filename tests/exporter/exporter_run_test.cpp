@@ -1,0 +1,162 @@
+// The built exporter run as a script runs it: what it prints, its status, the
+// header file and its template, names found without regard to case, and a
+// failure that leaves no half file under a name.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "exporter_fixture.h"
+
+namespace exporter {
+namespace {
+
+using testing::qso;
+using testing::readFile;
+using testing::writeFile;
+
+class ExporterRunTest : public testing::ExporterFolder {
+ protected:
+  void SetUp() override {
+    ExporterFolder::SetUp();
+    writeContest("juni",
+                 {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1),
+                  qso("14:09", "OK1KPA", "57020", "JO70FD", "274", 2),
+                  qso("14:15", "DK2XY", "59011", "JO62RN", "7", 3, true)},
+                 281);
+  }
+  static constexpr const char* kFullHeader = "RName=Erika Mueller\n";
+};
+
+TEST_F(ExporterRunTest, ThePrintedCheckOfACleanContest) {
+  writeHeader(kFullHeader);
+  testing::Outcome o = run("--band 144 --contest-name Juni juni");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.out,
+            "Prüfung vor dem Einsenden: juni\n"
+            "Keine Befunde.\n"
+            "Gewertet: 2 QSOs mit 281 Punkten (ohne Doppelte, wie im Logger; der Auswerter zählt 288)\n"
+            "Großfelder: 2, Länder: 2, weitestes QSO: OK1KPA JO70FD 274 km\n"
+            "Geschrieben: juni.edi, juni.adi\n");
+  EXPECT_EQ(run("--strict -b 144 -c Juni juni").status, 0);
+}
+
+TEST_F(ExporterRunTest, FindingsAreWarningsUnlessStrict) {
+  writeHeader(kFullHeader);
+  testing::Outcome o = run("juni");  // no band, no contest name
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.out.find("Kopf: TName ist leer"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("Kopf: PBand ist leer"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("\n2 Befunde.\n"), std::string::npos) << o.out;
+  EXPECT_TRUE(std::filesystem::exists(dir / "juni.edi"));
+  EXPECT_EQ(run("--strict juni").status, 2);
+}
+
+TEST_F(ExporterRunTest, AMissingHeaderFileGetsATemplateAndTheEdiIsStillWritten) {
+  testing::Outcome o = run("-b 144 -c Juni juni");
+  EXPECT_EQ(o.status, 0) << o.err;
+  std::string firstLine = o.out.substr(0, o.out.find('\n'));
+  EXPECT_EQ(firstLine,
+            "Keine Kopfdatei: Vorlage " + headerPath().string() +
+                " geschrieben, bitte darin PAdr1, PClub, RName, RCall, RAdr1, RPoCo, RCity, RCoun, "
+                "RPhon, RHBBS, MOpe1, STXEq, SPowe, SRXEq, SAnte, SAntH ausfüllen.");
+  EXPECT_NE(o.out.find("Kopf: RName ist leer"), std::string::npos);
+  std::string edi = readFile(dir / "juni.edi");
+  EXPECT_NE(edi.find("\r\nRName=\r\nRCall=\r\n"), std::string::npos);
+  ASSERT_TRUE(std::filesystem::exists(headerPath()));
+
+  // Filled in, it is used from then on and never replaced; options win over it.
+  std::string filled = readFile(headerPath());
+  filled.replace(filled.find("\nRName=\n"), 8, "\nRName=Erika Müller\n");
+  filled.replace(filled.find("# TName=\n"), 9, "TName=Jahreswertung\n");
+  writeFile(headerPath(), filled);
+  o = run("-b 144 juni");
+  EXPECT_EQ(o.out.find("Keine Kopfdatei"), std::string::npos);
+  EXPECT_EQ(o.out.find("Kopf:"), std::string::npos) << o.out;
+  EXPECT_EQ(readFile(headerPath()), filled);
+  edi = readFile(dir / "juni.edi");
+  EXPECT_NE(edi.find("\r\nRName=Erika Mueller\r\n"), std::string::npos);
+  EXPECT_NE(edi.find("\r\nTName=Jahreswertung\r\n"), std::string::npos);
+  run("-b 144 -c Juni juni");
+  EXPECT_NE(readFile(dir / "juni.edi").find("\r\nTName=Juni\r\n"), std::string::npos);
+}
+
+TEST_F(ExporterRunTest, AHeaderFileNamedByTheOption) {
+  writeFile(dir / "kopf", "RName=Max\nPBand=432 MHz\nBogus=1\n");
+  testing::Outcome o = run("--header kopf -c Juni juni");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.out.find("Kopfdatei, Zeile 3: »Bogus« ist keine Kopfzeile der EDI-Datei"), std::string::npos);
+  EXPECT_NE(readFile(dir / "juni.edi").find("\r\nPBand=432 MHz\r\n"), std::string::npos);
+  EXPECT_NE(readFile(dir / "juni.adi").find("<BAND:4>70cm "), std::string::npos);
+  o = run("--header fehlt juni");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(
+      o.err,
+      "exporter: Die Datei »fehlt« konnte nicht geöffnet werden: Datei oder Verzeichnis nicht gefunden\n");
+}
+
+TEST_F(ExporterRunTest, NamesWhateverTheirCaseAndInAFolder) {
+  writeHeader(kFullHeader);
+  std::filesystem::create_directory(dir / "contests");
+  std::filesystem::rename(dir / "juni.dat", dir / "contests" / "JUNI.DAT");
+  std::filesystem::rename(dir / "juni.log", dir / "contests" / "JUNI.LOG");
+  testing::Outcome o = run("-b 144 -c Juni contests/Juni");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "contests" / "JUNI.edi"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "contests" / "JUNI.adi"));
+  // laender.dat beside the contest files serves when the current folder has none.
+  std::filesystem::rename(dir / "laender.dat", dir / "contests" / "laender.dat");
+  EXPECT_EQ(run("-b 144 -c Juni contests/juni").status, 0);
+}
+
+TEST_F(ExporterRunTest, AMissingFileEndsWithItsNameAndStatusOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"juni.log", "»juni.log«"}, {"juni.dat", "»juni.dat«"}, {"laender.dat", "»laender.dat«"}};
+  for (const auto& [file, named] : cases) {
+    std::string kept = readFile(dir / file);
+    std::filesystem::remove(dir / file);
+    testing::Outcome o = run("-b 144 juni");
+    EXPECT_EQ(o.status, 1) << file;
+    EXPECT_NE(o.err.find(named), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("nicht gefunden"), std::string::npos) << o.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "juni.edi")) << file;
+    EXPECT_FALSE(std::filesystem::exists(headerPath())) << "no template before the contest is read";
+    writeFile(dir / file, kept);
+  }
+}
+
+TEST_F(ExporterRunTest, AFileThatCannotBeWrittenLeavesNoHalfFile) {
+  writeHeader(kFullHeader);
+  writeFile(dir / "juni.adi", "alt");
+  std::filesystem::create_directories(dir / "juni.edi" / "voll");  // the name is taken by a folder
+  testing::Outcome o = run("-b 144 -c Juni juni");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("»juni.edi«"), std::string::npos) << o.err;
+  EXPECT_EQ(readFile(dir / "juni.adi"), "alt");
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "juni.dat" || name == "juni.log" || name == "juni.adi" || name == "juni.edi" ||
+                name == "laender.dat" || name == "config" || name == "stdout" || name == "stderr")
+        << "left behind: " << name;
+  }
+}
+
+TEST_F(ExporterRunTest, HelpAndVersion) {
+  testing::Outcome o = run("--help");
+  EXPECT_EQ(o.status, 0);
+  for (const char* option : {"--band", "--contest-name", "--contest-id", "--mode", "--utc-offset", "--header",
+                             "--strict", "--help", "--version"}) {
+    EXPECT_NE(o.out.find(option), std::string::npos) << option;
+  }
+  EXPECT_EQ(o.out.rfind("Aufruf: exporter [OPTION]... NAME\n", 0), 0u) << o.out;
+  o = run("--version");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_TRUE(std::regex_match(o.out, std::regex("tarvik-exporter \\(Tarvik\\) [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << o.out;
+  o = run("");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "exporter: Kein Contest-Name angegeben (--help zeigt die Optionen)\n");
+}
+
+}  // namespace
+}  // namespace exporter

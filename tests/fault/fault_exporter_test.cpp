@@ -1,0 +1,78 @@
+// The real exporter on the sample contest while each of its file operations
+// fails in turn: reading the header file, the station file, the log and the
+// country file, and writing, flushing and renaming the EDI and the ADIF file.
+// Every failure ends with the German message naming the file and status 1,
+// and a file under the name .edi or .adi is always whole.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "tests/fault/fault_run.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/vterm_pty.h"
+
+namespace fault {
+namespace {
+
+using namespace std::chrono_literals;
+
+void copySampleContest(const test_support::ScratchDir& dir) {
+  const fs::path data = fs::path(TARVIK_SOURCE_DIR) / "data";
+  for (const char* name : {"laender.dat", "beispiel.dat", "beispiel.log"}) {
+    test_support::writeFile(dir / name, test_support::readFile(data / name));
+  }
+  test_support::writeFile(dir / "kopf", "RName=Erika Mueller\n");
+}
+
+Outcome runExporter(const Injection& injection) {
+  test_support::ScratchDir dir, traceDir;
+  copySampleContest(dir);
+  Outcome outcome;
+  outcome.folder = fs::canonical(dir.path());
+  outcome.before = snapshot(dir.path());
+  test_support::SpawnOptions options;
+  options.argv = {TARVIK_EXPORTER, "--header", "kopf", "--band", "144", "--contest-name", "Juni", "beispiel"};
+  options.workDir = dir.path().string();
+  options.env = faultEnv(dir, traceDir / "trace", injection);
+  options.env.emplace_back("SOURCE_DATE_EPOCH", "1718460000");
+  test_support::PipedResult result = test_support::runPiped(options, 10s);
+  outcome.status = result.status;
+  outcome.message = result.err;
+  if (result.status == -1) outcome.driverError = "the exporter hung; it wrote:\n" + result.out;
+  outcome.after = snapshot(dir.path());
+  outcome.trace = readTrace(traceDir / "trace", outcome.folder);
+  return outcome;
+}
+
+class ExporterFaultTest : public testing::TestWithParam<int> {};
+
+TEST_P(ExporterFaultTest, EveryFailedOperationEndsWithItsMessageAndNeverHalfAFile) {
+  const Outcome clean = runExporter(Injection{});
+  ASSERT_EQ(clean.status, 0) << clean.message;
+  ASSERT_TRUE(clean.after.contains("beispiel.edi") && clean.after.contains("beispiel.adi"));
+  std::string operations;
+  for (const TraceEntry& e : clean.trace) operations += e.op + " " + e.path + "\n";
+  for (const char* step : {"kopf", "beispiel.log", "laender.dat", "beispiel.edi", "beispiel.adi"}) {
+    EXPECT_NE(operations.find(step), std::string::npos) << step << " not among\n" << operations;
+  }
+  failEachOperation(
+      [&clean](const Injection& injection) {
+        Outcome run = runExporter(injection);
+        for (const char* name : {"beispiel.edi", "beispiel.adi"}) {
+          auto found = run.after.find(name);
+          if (found != run.after.end()) {
+            EXPECT_EQ(found->second, clean.after.at(name)) << name << " is not whole";
+          }
+        }
+        return run;
+      },
+      GetParam());
+}
+
+std::string errorName(const testing::TestParamInfo<int>& param) { return errnoName(param.param); }
+
+INSTANTIATE_TEST_SUITE_P(Errors, ExporterFaultTest, testing::Values(ENOSPC, EIO, EACCES), errorName);
+
+}  // namespace
+}  // namespace fault
