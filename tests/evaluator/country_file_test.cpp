@@ -14,8 +14,8 @@
 #include <map>
 #include <sstream>
 
-#include "contest/log_record.h"
 #include "contest/country_table.h"
+#include "contest/log_record.h"
 #include "tests/support/scratch_dir.h"
 #include "units/files/file_io.h"
 #include "units/text/cp437.h"
