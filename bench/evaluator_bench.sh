@@ -1,49 +1,36 @@
 #!/usr/bin/env bash
 # Speed of the evaluator, as ratios to programs that do less or the same:
 #   5,000 records:    whole run / a process that only reads the log (aim < 2)
-#   1,000,000 lines:  whole run / wc -l on the log               (aim < 4)
+#   1,000,000 lines:  whole run / wc -l on the log               (aim < 3)
 #                     one-pass gawk script with the same totals / whole run (aim >= 10)
 # Usage: bench/evaluator_bench.sh [path/to/evaluator]   (a Release build is best)
-# The inputs are generated in a temporary folder; nothing is timed in the tests.
+# Each time is the median of several runs (five for the large log). The
+# inputs are generated in a temporary folder; nothing is timed in the tests.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 evaluator=$(realpath "${1:-$here/build/evaluator}")
+input=$(dirname "$evaluator")/evaluator_bench_input
+[ -x "$input" ] || { echo "$input fehlt (mit den Benchmarks bauen)" >&2; exit 1; }
 command -v gawk >/dev/null || { echo "gawk fehlt (apt-get install gawk)" >&2; exit 1; }
 work=$(mktemp -d /tmp/tarvik-evaluator-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cp "$here/data/laender.dat" "$work/laender.dat"
 
-# A log of $2 records in the logger's layout, calls and locators from a few
-# countries and squares, a duplicate now and then, every 97th without points.
-make_contest() {
-  local name=$1 count=$2
-  printf 'JO62QM\r\n%s\r\n0\r\n \r\n \r\nDK0TV\r\nB\r\n' "$count" > "$work/$name.dat"
-  gawk -v n="$count" 'BEGIN {
-    split("DL1ABC DK2XY OK1KPA SP3XYZ OE3XMA HB9XC OZ1FDH I4XCC HA5KDQ G4ASR PA3CEG ON4ZZ LY2WN SM7GVF", calls, " ")
-    split("JO62RN JO70FD JO82KJ JN88EF JN47PG JO55US JN54PD JN97LN JO01EX JO22MT JO20AA KO24PR JO65MJ JO50WS", locs, " ")
-    printf "Tarvik V3.2 - Contest-Logger\r\n"
-    for (i = 1; i <= n; i++) {
-      c = calls[i % 14 + 1]; l = locs[(i * 3) % 14 + 1]
-      pts = (i % 97 == 0) ? "     " : sprintf("%5d", (i * 37) % 900 + 1)
-      dup = (i % 50 == 0) ? "   *" : ""
-      printf "15.06.2024  14:05   %-17s%-8s%-8s%s   %s%s\r\n", c, sprintf("59%03d", i % 1000), "59011", l, pts, dup
-    }
-  }' > "$work/$name.log"
-}
+# A contest of $2 records, written by the record builder (build/evaluator_bench_input).
+make_contest() { "$input" "$work" "$1" "$2"; }
 
-# Best of $1 runs of the rest of the line, in seconds.
-best_time() {
-  local runs=$1 best="" t0 t1 t
+# Median of $1 runs (an odd number) of the rest of the line, in seconds.
+median_time() {
+  local runs=$1 t0 t1 times=()
   shift
   for ((r = 0; r < runs; r++)); do
     t0=$(date +%s%N)
     "$@" > /dev/null
     t1=$(date +%s%N)
-    t=$((t1 - t0))
-    if [[ -z $best || $t -lt $best ]]; then best=$t; fi
+    times+=($((t1 - t0)))
   done
-  awk -v ns="$best" 'BEGIN { printf "%.4f", ns / 1e9 }'
+  printf '%s\n' "${times[@]}" | sort -n | awk -v n="$runs" 'NR == (n + 1) / 2 { printf "%.4f", $1 / 1e9 }'
 }
 
 run_evaluator() { (cd "$work" && printf '%s\nn' "$1" | TARVIK_PRINTER=file:/dev/null "$evaluator"); }
@@ -53,14 +40,15 @@ read_only() { (cd "$work" && printf '%s\nn' "$1" | cat "$1.log"); }
 count_lines() { wc -l "$work/$1.log"; }
 
 # The same totals and tallies in one gawk pass: points sum, scored, unassigned,
-# longest, big squares and countries by prefix.
+# longest, big squares and countries by prefix, records of one name as one
+# country.
 gawk_evaluate() {
   (cd "$work" && LC_ALL=C gawk '
     FNR == NR {
       gsub(/\r$/, "")
-      if (FNR % 3 == 1) { name = $0; n++ }
+      if (FNR % 3 == 1) { if (!($0 in country)) country[$0] = ++countries; now = country[$0]; n++ }
       else if (FNR % 3 == 2) len[n] = $0 + 0
-      else { m = split($0, p, " "); for (j = 1; j <= m; j++) owner[len[n] SUBSEP p[j]] = owner[len[n] SUBSEP p[j]] " " n }
+      else { m = split($0, p, " "); for (j = 1; j <= m; j++) owner[len[n] SUBSEP p[j]] = owner[len[n] SUBSEP p[j]] " " now }
       next
     }
     FNR == 1 { next }
@@ -72,7 +60,8 @@ gawk_evaluate() {
       if (loc !~ /^ *$/) { key = substr(loc, 1, 4); if (key != "****") sq[key]++ }
       call = substr(line, 21, 17)
       if (call !~ /^ *$/) for (k = 1; k <= 3; k++) if ((k SUBSEP substr(call, 1, k)) in owner) {
-        m = split(owner[k SUBSEP substr(call, 1, k)], hit, " "); for (j = 1; j <= m; j++) tally[hit[j]]++
+        m = split(owner[k SUBSEP substr(call, 1, k)], hit, " ")
+        for (j = 1; j <= m; j++) if (counted[hit[j]] != lines) { counted[hit[j]] = lines; tally[hit[j]]++ }
       }
     }
     END {
@@ -83,17 +72,22 @@ gawk_evaluate() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# " MISSED" when the ratio $1 is not below the aim $2 (or, with "min", not at least it).
+missed() { awk -v r="$1" -v aim="$2" -v how="${3:-max}" 'BEGIN { if ((how == "max" && r >= aim) || (how == "min" && r < aim)) printf " MISSED" }'; }
 
 make_contest small 5000
 make_contest large 1000000
 
 echo "Evaluator: $evaluator"
-t_eval=$(best_time 20 run_evaluator small)
-t_read=$(best_time 20 read_only small)
-echo "5,000 records:   evaluator ${t_eval}s, cat ${t_read}s -> ratio $(ratio "$t_eval" "$t_read") (aim < 2)"
+t_eval=$(median_time 21 run_evaluator small)
+t_read=$(median_time 21 read_only small)
+r=$(ratio "$t_eval" "$t_read")
+echo "5,000 records:   evaluator ${t_eval}s, cat ${t_read}s -> ratio $r (aim < 2)$(missed "$r" 2)"
 
-t_eval=$(best_time 5 run_evaluator large)
-t_wc=$(best_time 5 count_lines large)
-t_awk=$(best_time 2 gawk_evaluate large)
-echo "1,000,000 lines: evaluator ${t_eval}s, wc -l ${t_wc}s -> ratio $(ratio "$t_eval" "$t_wc") (aim < 4)"
-echo "                 gawk ${t_awk}s -> evaluator is $(ratio "$t_awk" "$t_eval")x faster (aim >= 10)"
+t_eval=$(median_time 5 run_evaluator large)
+t_wc=$(median_time 5 count_lines large)
+t_awk=$(median_time 3 gawk_evaluate large)
+r=$(ratio "$t_eval" "$t_wc")
+echo "1,000,000 lines: evaluator ${t_eval}s, wc -l ${t_wc}s -> ratio $r (aim < 3)$(missed "$r" 3)"
+r=$(ratio "$t_awk" "$t_eval")
+echo "                 gawk ${t_awk}s -> evaluator is ${r}x faster (aim >= 10)$(missed "$r" 10 min)"

@@ -1,5 +1,6 @@
 // Keys are at most four CP437 characters; packed with their length into one
-// word they are found in the slot map without building a string per line.
+// word they are found in the slot map without building a string per line;
+// the usual key, two letters and two digits, in a table indexed by it.
 #include "contest/big_squares.h"
 
 #include <algorithm>
@@ -25,16 +26,25 @@ std::uint64_t packKey(std::string_view key) {
   return packed;
 }
 
+void rememberSlot(BigSquareTable& table, std::string_view key, std::uint32_t slot) {
+  if (std::size_t n = squareNumber(key); n < kSquares)
+    table.slotOfSquare[n] = static_cast<std::uint8_t>(slot);
+}
+
 }  // namespace
 
 void clearBigSquares(BigSquareTable& table) {
   table.slots.fill(BigSquareSlot{});
   table.used = 0;
   table.slotOfKey.clear();
+  table.slotOfSquare.assign(kSquares, 0);
 }
 
-void tallyBigSquare(BigSquareTable& table, std::string_view locator) {
-  if (locator.find_first_not_of(' ') == std::string_view::npos) return;
+void tallyBigSquareByKey(BigSquareTable& table, std::string_view locator) {
+  // A field that begins with a character other than a blank is not all
+  // blanks; only the others need the look along the field.
+  if (locator.empty() || (locator[0] == ' ' && locator.find_first_not_of(' ') == std::string_view::npos))
+    return;
   std::string_view key = locator.substr(0, kKeyLength);
   if (key == "****") return;
   std::uint64_t packed = packKey(key);
@@ -47,6 +57,7 @@ void tallyBigSquare(BigSquareTable& table, std::string_view locator) {
   slot.key.assign(key);
   slot.count = 1;
   table.slotOfKey.insert(packed) = static_cast<std::uint32_t>(++table.used);
+  if (!table.slotOfSquare.empty()) rememberSlot(table, key, static_cast<std::uint32_t>(table.used));
 }
 
 void sortBigSquares(BigSquareTable& table) {
@@ -55,9 +66,11 @@ void sortBigSquares(BigSquareTable& table) {
   std::sort(table.slots.begin(), table.slots.begin() + table.used,
             [](const BigSquareSlot& a, const BigSquareSlot& b) { return a.key < b.key; });
   table.slotOfKey.clear();
+  table.slotOfSquare.assign(kSquares, 0);
   for (int i = 0; i < table.used; ++i) {
-    table.slotOfKey.insert(packKey(table.slots[static_cast<std::size_t>(i)].key)) =
-        static_cast<std::uint32_t>(i + 1);
+    const std::string& key = table.slots[static_cast<std::size_t>(i)].key;
+    table.slotOfKey.insert(packKey(key)) = static_cast<std::uint32_t>(i + 1);
+    rememberSlot(table, key, static_cast<std::uint32_t>(i + 1));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "contest/number_rule.h"
@@ -11,16 +12,15 @@
 namespace contest {
 namespace {
 
-// The piece of the line in `column`, as far as the line reaches.
-std::string_view piece(std::string_view line, RecordColumn column) {
-  if (line.size() < column.first) return {};
-  return line.substr(column.first - 1, column.width);
-}
+// Where the non-blank characters of a piece of at most eight characters
+// stand, when they stand together: [first, first + length). In a record they
+// do (right-aligned digits), and a word operation finds them. nullopt for a
+// piece that needs the character loop.
+struct Run {
+  std::size_t first = 0, length = 0;  // length 0: all blanks
+};
 
-// The piece (at most eight characters) without its blanks. In a record the
-// non-blank ones stand together (right-aligned digits), and then a word
-// operation finds them; only other pieces need the character loop.
-void removeBlanks(std::string_view piece, std::string& out) {
+std::optional<Run> nonBlankRun(std::string_view piece) {
   const std::size_t n = piece.size();
   if (n >= 4 && n <= 8 && std::endian::native == std::endian::little) {
     // Two fixed-size loads that overlap, rather than a copy of variable length
@@ -34,26 +34,30 @@ void removeBlanks(std::string_view piece, std::string& out) {
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
     // High bit of each byte set exactly where x has a non-zero byte.
     std::uint64_t nonBlank = (((x & kLow7) + kLow7) | x) & ~kLow7;
-    if (nonBlank == 0) {
-      out.clear();
-      return;
-    }
+    if (nonBlank == 0) return Run{};
     int first = std::countr_zero(nonBlank) / 8;
     int last = 7 - std::countl_zero(nonBlank) / 8;
     constexpr std::uint64_t kHigh = 0x8080808080808080ull;
     std::uint64_t run = (kHigh << (8 * first)) & (kHigh >> (8 * (7 - last)));
-    if (nonBlank == run) {
-      // last >= first here; the mask only tells the compiler it is 1 to 8.
-      out.assign(piece.data() + first, (static_cast<std::size_t>(last - first) & 7u) + 1);
-      return;
-    }
+    // last >= first here; the mask only tells the compiler it is 1 to 8.
+    if (nonBlank == run)
+      return Run{static_cast<std::size_t>(first), (static_cast<std::size_t>(last - first) & 7u) + 1};
+  }
+  return std::nullopt;
+}
+static_assert(kPointsPiece.width <= 8, "nonBlankRun takes at most eight characters in one word");
+
+// The piece without its blanks.
+void removeBlanks(std::string_view piece, std::string& out) {
+  if (std::optional<Run> run = nonBlankRun(piece)) {
+    out.assign(piece.substr(run->first, run->length));
+    return;
   }
   out.clear();
   for (char c : piece) {
     if (c != ' ') out += c;
   }
 }
-static_assert(kPointsPiece.width <= 8, "removeBlanks takes at most eight characters in one word");
 
 void cutToMaxLength(std::string& record) {
   if (record.size() > kRecord.maxLength) record.resize(kRecord.maxLength);
@@ -101,10 +105,18 @@ std::string joinRecord(const RecordFields& f) {
 bool isDuplicateRecord(std::string_view record) { return record.ends_with(kDuplicateMark); }
 
 void splitLogLine(std::string_view line, LogLineFields& fields) {
-  line = line.substr(0, kRecord.maxLength);
-  fields.call = piece(line, kCallPiece);
-  fields.locator = piece(line, kLocatorPiece);
-  removeBlanks(piece(line, kPointsPiece), fields.pointsText);
+  LogLinePieces pieces = cutLogLine(line);
+  fields.call = pieces.call;
+  fields.locator = pieces.locator;
+  removeBlanks(pieces.points, fields.pointsText);
+}
+
+std::optional<long> piecePointsByRule(std::string_view pointsPiece) {
+  if (std::optional<Run> run = nonBlankRun(pointsPiece))
+    return pointsValue(pointsPiece.substr(run->first, run->length));
+  std::string text;
+  removeBlanks(pointsPiece, text);
+  return pointsValue(text);
 }
 
 LogLineFields splitLogLine(std::string_view line) {
@@ -122,8 +134,6 @@ std::optional<long> pointsValueByRule(std::string_view pointsText) {
   return n.value;
 }
 
-std::optional<long> recordPoints(std::string_view record) {
-  return pointsValue(splitLogLine(record).pointsText);
-}
+std::optional<long> recordPoints(std::string_view record) { return piecePoints(cutLogLine(record).points); }
 
 }  // namespace contest

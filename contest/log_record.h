@@ -4,7 +4,10 @@
 // builder of records goes through this table. Pure functions on CP437 texts.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,6 +101,66 @@ LogLineFields splitLogLine(std::string_view line);
 
 // The same, into fields whose storage is reused from line to line.
 void splitLogLine(std::string_view line, LogLineFields& fields);
+
+// The three pieces as they stand in the line, the points piece with its
+// blanks: what the evaluator's loop reads from every line without a copy.
+struct LogLinePieces {
+  std::string_view call, locator, points;
+};
+
+// The piece of `line` in `column`, as far as the line reaches.
+constexpr std::string_view pieceOf(std::string_view line, RecordColumn column) {
+  if (line.size() < column.first) return {};
+  return line.substr(column.first - 1, column.width);
+}
+
+// The pieces of `line` cut to the maximum length, as splitLogLine cuts them.
+constexpr LogLinePieces cutLogLine(std::string_view line) {
+  line = line.substr(0, kRecord.maxLength);
+  return {pieceOf(line, kCallPiece), pieceOf(line, kLocatorPiece), pieceOf(line, kPointsPiece)};
+}
+
+// The points of a points piece by the rule, for any piece: pointsValue of the
+// piece without its blanks.
+std::optional<long> piecePointsByRule(std::string_view pointsPiece);
+
+// The same, with the piece of a record (blanks, then one to eight digits,
+// then blanks) read here in one word, inline, since it runs for every line.
+inline std::optional<long> piecePoints(std::string_view pointsPiece) {
+  const std::size_t n = pointsPiece.size();
+  if (std::endian::native == std::endian::little && n >= 4 && n <= 8) {
+    // Two fixed-size loads that overlap, rather than a copy of variable length
+    // into the word, which the processor cannot forward to the load after it.
+    std::uint32_t low, high;
+    std::memcpy(&low, pointsPiece.data(), 4);
+    std::memcpy(&high, pointsPiece.data() + n - 4, 4);
+    std::uint64_t word = low | static_cast<std::uint64_t>(high) << (8 * (n - 4));
+    if (n < 8) word |= 0x2020202020202020ull << (8 * n);  // a short piece filled up with blanks
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ull, kZeros = 0x3030303030303030ull;
+    std::uint64_t x = word ^ kBlanks;
+    std::uint64_t nonBlank = (((x & kLow7) + kLow7) | x) & ~kLow7;  // high bit of each non-blank byte
+    if (nonBlank == 0) return std::nullopt;                         // all blanks: no text, no number
+    const int first = std::countr_zero(nonBlank) / 8, afterLast = std::countl_zero(nonBlank) / 8;
+    const std::uint64_t run = (~0ull << (8 * first)) & (~0ull >> (8 * afterLast));
+    // The run's bytes, '0' everywhere else; digits when no byte is above 7Fh,
+    // below '0' or above '9'.
+    const std::uint64_t digits = (word & run) | (kZeros & ~run);
+    if (nonBlank == (run & kHigh) &&
+        ((digits | (digits - kZeros) | (digits + 0x4646464646464646ull)) & kHigh) == 0) {
+      // The digits moved to the end of the word, '0's before them, and the
+      // eight digits combined in pairs, fours and eights.
+      const int shift = 8 * afterLast;
+      std::uint64_t v = ((digits << shift) | (kZeros & ((1ull << shift) - 1))) - kZeros;
+      v = v * 10 + (v >> 8);
+      v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+           ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >>
+          32;
+      return static_cast<long>(v);
+    }
+  }
+  return piecePointsByRule(pointsPiece);
+}
 
 // The points of a line by the number rule (contest/number_rule.h): the whole
 // number that pointsText holds (an optional sign, then decimal digits or "$"

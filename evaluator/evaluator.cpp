@@ -46,9 +46,9 @@ bool askForPrinter(LineConsole& con) {
   return yes && units::queryPrinterStatus(1) == "on line";
 }
 
-void countLine(EvaluatorState& st, const contest::LogLineFields& fields) {
+void countLine(EvaluatorState& st, std::string_view pointsPiece) {
   EvaluationTotals& t = st.totals;
-  std::optional<long> points = contest::pointsValue(fields.pointsText);
+  std::optional<long> points = contest::piecePoints(pointsPiece);
   if (points) {
     t.totalPoints += *points;
   } else {
@@ -87,16 +87,16 @@ void evaluateLog(EvaluatorState& st, LineConsole& con, LogReader& log, ReportCha
   st.nextPageBreak = kLinesPerPage;
   if (st.toPrinter) startListing(st);
   std::string_view line;
-  contest::LogLineFields fields;
   while (log.nextLine(line, contest::kRecord.maxLength)) {
     ++st.totals.lineCount;
     if (st.totals.lineCount % kInterruptInterval == 0) LineConsole::interruptionPoint();
     if (st.toPrinter) echoLogLine(line);
-    contest::splitLogLine(line, fields);
-    countLine(st, fields);
+    // The fields of splitLogLine, read where they stand in the line.
+    contest::LogLinePieces pieces = contest::cutLogLine(line);
+    countLine(st, pieces.points);
     if (st.totals.lineCount == st.nextPageBreak) pageBreak(st);
-    tallyBigSquare(st.bigSquareTable, fields.locator);
-    tallyCountries(st.countryTable, fields.call);
+    tallyBigSquare(st.bigSquareTable, pieces.locator);
+    tallyCountries(st.countryTable, pieces.call);
   }
   if (st.toPrinter) endListing(st);
   printSummary(st, channel);

@@ -17,6 +17,7 @@ namespace evaluator {
 namespace {
 
 constexpr std::size_t kBlockSize = 1 << 16;
+constexpr char kEndOfFileMark = '\x1a';  // Ctrl+Z
 
 }  // namespace
 
@@ -59,7 +60,13 @@ bool LogReader::fill() {
   for (;;) {
     ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
     if (n > 0) {
+      const char* fresh = buffer_.data() + end_;
       end_ += static_cast<std::size_t>(n);
+      if (const void* mark = std::memchr(fresh, kEndOfFileMark, static_cast<std::size_t>(n))) {
+        end_ = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data());
+        atEnd_ = true;
+        closeAtEnd();
+      }
       return true;
     }
     if (n == 0) {
@@ -75,6 +82,15 @@ bool LogReader::fill() {
 // crosses the buffer's end is pieced together up to its cut; what lies beyond
 // only tells whether the CRs at its end are part of the line end.
 bool LogReader::nextLine(std::string_view& line, std::size_t maxLength) {
+  // The usual line, whole in the buffer.
+  const char* at = buffer_.data() + begin_;
+  if (const void* found = std::memchr(at, '\n', end_ - begin_)) {
+    auto length = static_cast<std::size_t>(static_cast<const char*>(found) - at);
+    begin_ += length + 1;
+    while (length > 0 && at[length - 1] == '\r') --length;
+    line = std::string_view(at, std::min(length, maxLength));
+    return true;
+  }
   bool pieced = false, any = false;
   bool textBeyond = false;  // the pieced line holds more than CRs after its cut
   pieced_.clear();

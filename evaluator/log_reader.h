@@ -1,7 +1,9 @@
 // Reading the log file line by line in large blocks, so that a log of any
 // length costs one pass and no more memory than a block. Lines end in CR LF,
 // CR CR LF or LF alone; a last line without a line end counts; a UTF-8
-// byte-order mark in front of the file is skipped.
+// byte-order mark in front of the file is skipped. A DOS end-of-file mark
+// (Ctrl+Z, 1Ah) ends the log where it stands, as it ended the text for the
+// DOS programs that wrote one: what stands before it on its line still counts.
 #pragma once
 
 #include <cstddef>

@@ -52,11 +52,11 @@ void writeBigSquares(EvaluatorState& st, ReportChannel& out) {
 void writeCountries(EvaluatorState& st, ReportChannel& out) {
   std::string line;
   int onLine = 0;
-  for (const CountryEntry& entry : st.countryTable.entries) {
-    if (entry.tally == 0) continue;
+  for (const Country& country : st.countryTable.countries) {
+    if (country.tally == 0) continue;
     line += onLine == 0 ? "    " : ", ";
     ++st.countriesWorked;
-    line += entry.name;
+    line += country.name;
     if (++onLine == kCountriesPerLine) {
       out.writeLine(line + " ");
       line.clear();

@@ -131,8 +131,8 @@ class FirstContacts {
   int squareCount = 0, countryCount = 0;
 
  private:
-  std::size_t countrySlots() const { return countries_.entries.size(); }
-  std::int64_t tally(std::size_t c) const { return countries_.entries[c].tally; }
+  std::size_t countrySlots() const { return countries_.countries.size(); }
+  std::int64_t tally(std::size_t c) const { return countries_.countries[c].tally; }
 
   std::vector<std::uint32_t> matchedCountries(std::string_view callPiece) {
     std::vector<std::int64_t> before(countrySlots());
@@ -254,7 +254,8 @@ ExportLog readExportLog(const std::string& stationFile, const std::string& logFi
   log.station =
       contest::readStationTexts(units::findPathIgnoringCase(stationFile), contest::kLoggerTextLengths);
   setLogText(log, units::readWholeFile(units::findPathIgnoringCase(logFile)));
-  std::vector<std::string> countryLines = units::readLines(units::findPathIgnoringCase(countryFile));
+  std::vector<std::string> countryLines =
+      evaluator::countryFileText(units::readLines(units::findPathIgnoringCase(countryFile)));
   fillExportLog(log, countryLines, utcOffsetHours);
   return log;
 }

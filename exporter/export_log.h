@@ -16,6 +16,7 @@ namespace exporter {
 
 struct DateTime {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+  // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy takes the defaulted comparison's 0 for a pointer
   friend constexpr auto operator<=>(const DateTime&, const DateTime&) = default;
 };
 

@@ -1,9 +1,10 @@
 // The country-file reader and the country tally, against the plain rule.
 // Input: the country file up to the first form feed, then calls, one a line,
 // each cut to the 17 columns of the call field. Properties: every record
-// keeps its limits, and each entry counts exactly the calls whose candidate
-// (the first 1-3 characters, as the entry's prefix length says, and a blank)
-// its prefix list holds; a blank call counts nowhere.
+// keeps its limits, records of one name are one country, and each country
+// counts exactly the calls whose candidate (the first 1-3 characters, as a
+// record's prefix length says, and a blank) the prefix list of any of its
+// records holds, once; a blank call counts nowhere.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -50,17 +51,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   evaluator::CountryTable table;
   evaluator::loadCountryTable(table, path);
-  const std::size_t lines = units::readLines(path).size();
+  const std::size_t lines = evaluator::countryFileText(units::readLines(path)).size();
   FUZZ_CHECK(table.entries.size() == (lines + 2) / 3);
+  FUZZ_CHECK(table.countries.size() <= table.entries.size());
   for (const evaluator::CountryEntry& entry : table.entries) {
     FUZZ_CHECK(entry.name.size() <= 80 && entry.prefixList.size() <= 120);
-    FUZZ_CHECK(entry.prefixLength >= 0 && entry.prefixLength <= 3 && entry.tally == 0);
+    FUZZ_CHECK(entry.prefixLength >= 0 && entry.prefixLength <= 3);
+    FUZZ_CHECK(entry.country < table.countries.size() && table.countries[entry.country].name == entry.name);
   }
+  for (const evaluator::Country& country : table.countries) FUZZ_CHECK(country.tally == 0);
   for (std::string_view call : calls) evaluator::tallyCountries(table, call);
-  for (const evaluator::CountryEntry& entry : table.entries) {
-    std::int64_t expected = 0;
-    for (std::string_view call : calls) expected += plainMatch(entry, call) ? 1 : 0;
-    FUZZ_CHECK(entry.tally == expected);
+  std::vector<std::int64_t> expected(table.countries.size());
+  for (std::string_view call : calls) {
+    std::vector<bool> counted(table.countries.size());
+    for (const evaluator::CountryEntry& entry : table.entries) {
+      if (plainMatch(entry, call)) counted[entry.country] = true;
+    }
+    for (std::size_t i = 0; i < counted.size(); ++i) expected[i] += counted[i] ? 1 : 0;
   }
+  for (std::size_t i = 0; i < expected.size(); ++i) FUZZ_CHECK(table.countries[i].tally == expected[i]);
   return 0;
 }

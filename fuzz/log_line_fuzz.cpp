@@ -1,8 +1,9 @@
 // The evaluator's cutting of a log line, against the plain reading of the
 // record columns. Properties: the call is columns 21-37 and the locator 54-59
 // of the line cut to 80, pieces of the line itself; the points text is columns
-// 61-68 without a blank; the quick points path agrees with the number rule,
-// and both programs read the same points from a line. The exporter's split of
+// 61-68 without a blank; the quick points paths (the text's and the one that
+// reads the piece in the line) agree with the number rule, and both programs
+// read the same points from a line. The exporter's split of
 // the same line: its fields are the columns without their blanks, a report it
 // splits gives back the text it came from, and the EDI record of it has 15
 // fields and the ADIF record exact lengths, both in printable ASCII.
@@ -110,6 +111,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<long> points = contest::pointsValue(fields.pointsText);
   FUZZ_CHECK(points == contest::pointsValueByRule(fields.pointsText));
   FUZZ_CHECK(points == contest::recordPoints(cut));
+
+  // The evaluator's loop reads the same pieces where they stand.
+  contest::LogLinePieces pieces = contest::cutLogLine(line);
+  FUZZ_CHECK(pieces.call == fields.call && pieces.locator == fields.locator);
+  FUZZ_CHECK(contest::piecePoints(pieces.points) == points);
   checkExportSplit(cut);
   return 0;
 }

@@ -58,8 +58,8 @@ exporter::MapInput readContest(const std::string& name) {
   for (int i = 0; i < squares.used; ++i)
     input.workedSquares.push_back({squares.slots[i].key, squares.slots[i].count});
   input.bigSquareCount = squares.used;
-  for (const evaluator::CountryEntry& entry : countries.entries) {
-    if (entry.tally > 0) input.countries.push_back(entry.name);
+  for (const evaluator::Country& country : countries.countries) {
+    if (country.tally > 0) input.countries.push_back(country.name);
   }
   input.countryCount = static_cast<std::int64_t>(input.countries.size());
   return input;

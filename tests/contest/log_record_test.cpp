@@ -114,7 +114,35 @@ TEST(SplitLogLine, CutsTheColumnsOfARecord) {
     EXPECT_EQ(f.call, c.call) << c.what;
     EXPECT_EQ(f.locator, c.locator) << c.what;
     EXPECT_EQ(f.pointsText, c.pointsText) << c.what;
+    // The pieces in the line give the same call, locator and points.
+    LogLinePieces p = cutLogLine(c.line);
+    EXPECT_EQ(p.call, f.call) << c.what;
+    EXPECT_EQ(p.locator, f.locator) << c.what;
+    EXPECT_EQ(piecePoints(p.points), pointsValue(f.pointsText)) << c.what;
   }
+}
+
+// The points read in one word agree with the rule on the piece without its
+// blanks, wherever the digits stand and whatever else the piece holds.
+TEST(PiecePoints, AgreesWithTheRuleOnThePieceWithoutBlanks) {
+  const char* pieces[] = {
+      "     274", "  274   ", "274     ", "       7",     "7       ",
+      "12345678", "00000000", "   0    ", "  99999 ",     "  274",
+      "  7",      "7",        "",         "        ",     "  1 2   ",
+      " +12    ", "  -5    ", "  $1F   ", " 12a    ",     "  /9    ",
+      "  :9    ", "  9/    ", "  9:    ", "  \x80\x31  ", "\x00\x31      ",
+      "  00042 ", "  *     ", "    7  *",
+  };
+  for (std::string_view piece : pieces) {
+    std::string text;
+    for (char c : piece) {
+      if (c != ' ') text += c;
+    }
+    EXPECT_EQ(piecePoints(piece), pointsValue(text)) << "'" << piece << "'";
+  }
+  EXPECT_EQ(piecePoints("12345678"), 12345678);
+  EXPECT_EQ(piecePoints("  00042 "), 42);
+  EXPECT_EQ(piecePoints("        "), std::nullopt);
 }
 
 TEST(SplitLogLine, ReusedFieldsHoldOnlyTheNewLine) {

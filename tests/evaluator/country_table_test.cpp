@@ -1,6 +1,7 @@
 // Loading "laender.dat" and counting log lines per country: the cases of the
-// prefix rule as a table, and the index checked against a plain substring
-// search over every list on random calls and lists.
+// prefix rule as a table, records of one name as one country, the end mark and
+// the UTF-8 file, and the index checked against a plain substring search over
+// every list on random calls and lists.
 #include "contest/country_table.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ CountryTable tableOf(const std::vector<std::string>& lines) {
 
 std::vector<std::int64_t> tallies(const CountryTable& table) {
   std::vector<std::int64_t> result;
-  for (const CountryEntry& e : table.entries) result.push_back(e.tally);
+  for (const Country& c : table.countries) result.push_back(c.tally);
   return result;
 }
 
@@ -40,7 +41,7 @@ TEST(CountryTable, PrefixLengthOutsideOneToThreeMatchesNothing) {
   for (const char* length : {"0", "4", "2 ", "-2", ""}) {
     CountryTable t = tableOf({"X", length, "DL DL1 D "});
     tallyCountries(t, "DL1ABC           ");
-    EXPECT_EQ(t.entries[0].tally, 0) << "length '" << length << "'";
+    EXPECT_EQ(t.countries[0].tally, 0) << "length '" << length << "'";
   }
 }
 
@@ -52,38 +53,39 @@ TEST(CountryTable, KeepsEveryRecordOfALongFile) {
   CountryTable t = tableOf(lines);
   ASSERT_EQ(t.entries.size(), 75u);
   tallyCountries(t, "X84ABC");
-  EXPECT_EQ(t.entries[74].tally, 1);
+  EXPECT_EQ(t.countries[74].tally, 1);
 }
 
 TEST(TallyCountries, FollowsThePrefixRule) {
   const std::vector<std::string> file = {
-      "Deutschland", "2", "DA DB DL ",  // 1
-      "Berlin",      "3", "DL1 DL7 ",   // 2: overlaps entry 1
+      "Deutschland", "2", "DA DB DL ",  // country 1
+      "Berlin",      "3", "DL1 DL7 ",   // 2: overlaps country 1
       "Italien",     "1", "I ",         // 3
       "Ohne Blank",  "2", "OK OL",      // 4: OL lacks its blank
       "Leer",        "2", "",           // 5
       "Blanks",      "1", "   ",        // 6: a list of blanks
-      "Deutschland", "2", "DL ",        // 7: a name twice
-      "Kurz",        "3", "G   ",       // 8: the prefix "G  " and its blank
+      "Deutschland", "3", "DL1 Y21 ",   // 1 again: overlaps its first record
+      "Kurz",        "3", "G   ",       // 7: the prefix "G  " and its blank
   };
   struct Case {
     const char* call;
     std::vector<std::int64_t> tally;
   };
   const Case cases[] = {
-      {"DL1ABC           ", {1, 1, 0, 0, 0, 0, 1, 0}},
-      {"DB5XY            ", {1, 0, 0, 0, 0, 0, 0, 0}},
-      {"I4XCC            ", {0, 0, 1, 0, 0, 0, 0, 0}},
-      {"OK1KPA           ", {0, 0, 0, 1, 0, 0, 0, 0}},
-      {"OL5Z             ", {0, 0, 0, 0, 0, 0, 0, 0}},
-      {"dl1abc           ", {0, 0, 0, 0, 0, 0, 0, 0}},  // case counts
-      {"DLX              ", {1, 0, 0, 0, 0, 0, 1, 0}},
-      {"G                ", {0, 0, 0, 0, 0, 0, 0, 1}},  // candidate "G   "
-      {"D", {0, 0, 0, 0, 0, 0, 0, 0}},                  // a short field: candidate "D "
-      {"I", {0, 0, 1, 0, 0, 0, 0, 0}},
-      {"", {0, 0, 0, 0, 0, 0, 0, 0}},                   // an empty call field names no country
-      {"                 ", {0, 0, 0, 0, 0, 0, 0, 0}},  // nor does one of blanks
-      {"  X              ", {0, 0, 0, 0, 0, 1, 0, 0}},  // "  " in the list of blanks
+      {"DL1ABC           ", {1, 1, 0, 0, 0, 0, 0}},  // both records of country 1: once
+      {"Y21ABC           ", {1, 0, 0, 0, 0, 0, 0}},  // its second record alone
+      {"DB5XY            ", {1, 0, 0, 0, 0, 0, 0}},
+      {"I4XCC            ", {0, 0, 1, 0, 0, 0, 0}},
+      {"OK1KPA           ", {0, 0, 0, 1, 0, 0, 0}},
+      {"OL5Z             ", {0, 0, 0, 0, 0, 0, 0}},
+      {"dl1abc           ", {0, 0, 0, 0, 0, 0, 0}},  // case counts
+      {"DLX              ", {1, 0, 0, 0, 0, 0, 0}},
+      {"G                ", {0, 0, 0, 0, 0, 0, 1}},  // candidate "G   "
+      {"D", {0, 0, 0, 0, 0, 0, 0}},                  // a short field: candidate "D "
+      {"I", {0, 0, 1, 0, 0, 0, 0}},
+      {"", {0, 0, 0, 0, 0, 0, 0}},                   // an empty call field names no country
+      {"                 ", {0, 0, 0, 0, 0, 0, 0}},  // nor does one of blanks
+      {"  X              ", {0, 0, 0, 0, 0, 1, 0}},  // "  " in the list of blanks
   };
   for (const Case& c : cases) {
     CountryTable t = tableOf(file);
@@ -92,18 +94,72 @@ TEST(TallyCountries, FollowsThePrefixRule) {
   }
 }
 
-// The rule as it reads: for every entry, the candidate of its length, found
-// anywhere in its list.
+TEST(CountryTable, RecordsOfOneNameAreOneCountryWhereTheFirstStands) {
+  CountryTable t = tableOf({"Russland", "2", "R1 R3 ", "Polen", "2", "SP ", "Russland", "3", "UA1 UA3 ",
+                            "polen", "2", "SQ ", "Russland", "2", "R1 "});
+  ASSERT_EQ(t.countries.size(), 3u);
+  EXPECT_EQ(t.countries[0].name, "Russland");
+  EXPECT_EQ(t.countries[1].name, "Polen");
+  EXPECT_EQ(t.countries[2].name, "polen");  // names are compared exactly
+  ASSERT_EQ(t.entries.size(), 5u);
+  EXPECT_EQ(t.entries[2].country, 0u);
+  EXPECT_EQ(t.entries[4].country, 0u);
+  for (const char* call : {"R1AC", "UA3ABC", "R3XYZ", "SP3XYZ"}) tallyCountries(t, call);
+  EXPECT_EQ(tallies(t), (std::vector<std::int64_t>{3, 1, 0}));
+}
+
+TEST(CountryTable, EndOfFileMarkEndsTheText) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::vector<std::string> text;
+  };
+  const Case cases[] = {
+      {{"Polen", "2", "SP ", "\x1a"}, {"Polen", "2", "SP "}},
+      {{"Polen", "2", "SP \x1a"}, {"Polen", "2", "SP "}},
+      {{"Polen", "2", "SP \r\x1a"}, {"Polen", "2", "SP "}},
+      {{"Polen", "2", "SP ", "\x1a\x1a", "Litauen", "2", "LY "}, {"Polen", "2", "SP "}},
+      {{"\x1a"}, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(countryFileText(c.lines), c.text) << "case " << (&c - cases);
+    EXPECT_EQ(tableOf(countryFileText(c.lines)).entries.size(), (c.text.size() + 2) / 3);
+  }
+}
+
+TEST(CountryTable, Utf8FileIsConvertedAndAnyOtherStaysCp437) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string name;
+  };
+  const Case cases[] = {
+      {{"\xC3\x96sterreich", "2", "OE "}, "\x99sterreich"},              // UTF-8 "Österreich"
+      {{"\x99sterreich", "2", "OE "}, "\x99sterreich"},                  // CP437 already
+      {{"\xC3\x96sterreich", "2", "OE ", "\x94"}, "\xC3\x96sterreich"},  // not UTF-8 throughout: CP437
+      {{"Polen", "2", "SP "}, "Polen"},                                  // ASCII is both
+      {{"K\xC3\xB6ln \xE2\x82\xAC", "2", "DL "}, "K\x94ln "},            // no euro sign in CP437
+  };
+  for (const Case& c : cases) {
+    CountryTable t = tableOf(countryFileText(c.lines));
+    ASSERT_FALSE(t.countries.empty());
+    EXPECT_EQ(t.countries[0].name, c.name) << "case " << (&c - cases);
+  }
+}
+
+// The rule as it reads: for every record, the candidate of its length, found
+// anywhere in its list; a country counts a call once when any of its records
+// does.
 std::vector<std::int64_t> plainTally(const CountryTable& t, const std::vector<std::string>& calls) {
-  std::vector<std::int64_t> result(t.entries.size());
+  std::vector<std::int64_t> result(t.countries.size());
   for (const std::string& call : calls) {
     if (call.find_first_not_of(' ') == std::string::npos) continue;
-    for (std::size_t i = 0; i < t.entries.size(); ++i) {
-      int k = t.entries[i].prefixLength;
+    std::vector<bool> counted(t.countries.size());
+    for (const CountryEntry& e : t.entries) {
+      int k = e.prefixLength;
       if (k < 1 || k > 3) continue;
       std::string candidate = call.substr(0, static_cast<std::size_t>(k)) + " ";
-      if (t.entries[i].prefixList.find(candidate) != std::string::npos) ++result[i];
+      if (e.prefixList.find(candidate) != std::string::npos) counted[e.country] = true;
     }
+    for (std::size_t i = 0; i < counted.size(); ++i) result[i] += counted[i] ? 1 : 0;
   }
   return result;
 }
@@ -118,7 +174,11 @@ TEST(TallyCountries, AgreesWithAPlainSearchOfEveryList) {
   };
   for (int round = 0; round < 20; ++round) {
     std::vector<std::string> lines;
-    for (int i = 0; i < 30; ++i) lines.insert(lines.end(), {"L", std::to_string(random() % 5), text(16)});
+    // Ten names over thirty records, so most countries have several.
+    for (int i = 0; i < 30; ++i) {
+      lines.insert(lines.end(),
+                   {"L" + std::to_string(random() % 10), std::to_string(random() % 5), text(16)});
+    }
     CountryTable t = tableOf(lines);
     std::vector<std::string> calls;
     calls.reserve(200);
@@ -132,6 +192,19 @@ class CountryFileTest : public ::testing::Test {
  protected:
   test_support::ScratchDir dir{"evaluator"};
 };
+
+TEST_F(CountryFileTest, UnixEditorsFileReadsAsTheDosFile) {
+  // Saved by a Linux editor (UTF-8, LF) and by a DOS editor (CP437, CR LF, Ctrl+Z).
+  test_support::writeFile(dir / "unix.dat", "\xC3\x96sterreich\n2\nOE \nD\xC3\xA4nemark\n2\nOZ \n");
+  test_support::writeFile(dir / "dos.dat", "\x99sterreich\r\n2\r\nOE \r\nD\x84nemark\r\n2\r\nOZ \r\n\x1a");
+  CountryTable unix, dos;
+  loadCountryTable(unix, (dir / "unix.dat").string());
+  loadCountryTable(dos, (dir / "dos.dat").string());
+  ASSERT_EQ(dos.countries.size(), 2u);
+  ASSERT_EQ(unix.countries.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(unix.countries[i].name, dos.countries[i].name);
+  EXPECT_EQ(dos.countries[1].name, "D\x84nemark");
+}
 
 TEST_F(CountryFileTest, FoundWhateverTheCaseAndMissingIsAnError) {
   test_support::writeFile(dir / "LAENDER.DAT", testing::crlfLines({"Polen", "2", "SP SQ "}));

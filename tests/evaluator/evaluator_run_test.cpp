@@ -140,6 +140,34 @@ TEST_F(EvaluatorRunTest, FiftyOneLinesCarryNineThousandNineHundredNinetyNine) {
   expectBytes("printer_51_lines.prn", printed());
 }
 
+TEST_F(EvaluatorRunTest, DosFilesWithTheirEndMarkReportAsWithout) {
+  writeContest(smallContest());
+  const std::string plain = run("juni\nn").out;
+  writeFile(dir / "juni.log", readFile(dir / "juni.log") + "\x1a");
+  writeFile(dir / "laender.dat", readFile(dir / "laender.dat") + "\x1a");
+  Outcome r = run("juni\nn");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, plain);
+  EXPECT_NE(r.out.find("(2 laufende Nummer(n) nicht vergeben)"), std::string::npos) << r.out;
+}
+
+// A country file of a Linux editor (UTF-8, LF) whose countries need two
+// records each: every country is listed once, where its first record stands.
+TEST_F(EvaluatorRunTest, CountryOfSeveralRecordsCountsOnceInAUtf8File) {
+  writeFile(dir / "laender.dat",
+            "Deutschland\n2\nDK DL \n\xC3\x96sterreich\n2\nOE \nTschechien\n2\nOK \nDeutschland\n3\nY21 "
+            "\nTschechien\n2\nOL \n");
+  writeContest({record("DL1ABC", "JO62RN", 7), record("OK1KPA", "JO70FD", 274, false, 2),
+                record("Y21ABC", "JO62PL", 8, false, 3), record("OL5Z", "JO70AA", 300, false, 4),
+                record("OE3XMA", "JN88EF", 522, false, 5)});
+  Outcome r = run("juni\nn");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string tail =
+      "  Erreichte Länder: \n    Deutschland, Österreich, Tschechien \n   Anzahl der Länder: 3\n\n";
+  ASSERT_GE(r.out.size(), tail.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
+}
+
 TEST_F(EvaluatorRunTest, NameInAFolderOfOtherCase) {
   std::filesystem::create_directory(dir / "Kontest");
   writeContest(smallContest());

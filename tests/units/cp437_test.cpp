@@ -69,7 +69,18 @@ TEST(Cp437Test, BrokenUtf8IsLeftOut) {
       {"\xF4\x90\x80\x80z", "z"},  // beyond U+10FFFF
       {"\xFFz", "z"},
   };
-  for (const Case& c : cases) EXPECT_EQ(utf8ToCp437(c.utf8), c.cp437) << c.utf8;
+  for (const Case& c : cases) {
+    EXPECT_EQ(utf8ToCp437(c.utf8), c.cp437) << c.utf8;
+    EXPECT_FALSE(isUtf8(c.utf8)) << c.utf8;
+  }
+}
+
+TEST(Cp437Test, WellFormedUtf8IsRecognised) {
+  for (const char* text :
+       {"", "Polen", "\xC3\x96sterreich\r\n", "\xE2\x94\x80", "\xF0\x9D\x84\x9E", "\xF4\x8F\xBF\xBF"}) {
+    EXPECT_TRUE(isUtf8(text)) << text;
+  }
+  EXPECT_FALSE(isUtf8("\x99sterreich"));  // the CP437 form of the same name
 }
 
 }  // namespace

@@ -77,39 +77,54 @@ std::string cp437ToUtf8(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 character at text[i], with the character
+// in `ch`; 0 when none starts there (a stray continuation byte, a cut
+// sequence, an overlong form such as a line feed in three bytes, a surrogate or
+// a value past U+10FFFF).
+std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& ch) {
+  auto lead = static_cast<std::uint8_t>(text[i]);
+  int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
+  if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size()) return 0;
+  ch = extra == 0 ? lead : lead & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    auto b = static_cast<std::uint8_t>(text[i + static_cast<std::size_t>(k)]);
+    if ((b & 0xC0) != 0x80) return 0;
+    ch = (ch << 6) | (b & 0x3F);
+  }
+  constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+  if (ch < kMinimum[extra] || (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) return 0;
+  return static_cast<std::size_t>(extra) + 1;
+}
+
+}  // namespace
+
 std::string utf8ToCp437(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
-    auto lead = static_cast<std::uint8_t>(text[i]);
-    int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
-    if (extra < 0 || i + static_cast<std::size_t>(extra) >= text.size()) {
-      ++i;  // a stray continuation byte or a cut sequence
-      continue;
-    }
-    char32_t ch = extra == 0 ? lead : lead & (0x3F >> extra);
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      auto b = static_cast<std::uint8_t>(text[i + static_cast<std::size_t>(k)]);
-      if ((b & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      ch = (ch << 6) | (b & 0x3F);
-    }
-    if (!ok) {
+    char32_t ch = 0;
+    std::size_t length = decodeUtf8(text, i, ch);
+    if (length == 0) {
       ++i;
       continue;
     }
-    i += static_cast<std::size_t>(extra) + 1;
-    // Overlong forms (a line feed in three bytes), surrogates and values past
-    // U+10FFFF are no characters.
-    constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-    if (ch < kMinimum[extra] || (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) continue;
+    i += length;
     if (auto code = unicodeToCp437(ch)) out += static_cast<char>(*code);
   }
   return out;
+}
+
+bool isUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t ch = 0;
+    std::size_t length = decodeUtf8(text, i, ch);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
 }
 
 }  // namespace units

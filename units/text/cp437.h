@@ -32,4 +32,7 @@ std::string cp437ToUtf8(std::string_view text);
 // 437 lacks, and broken sequences, are left out.
 std::string utf8ToCp437(std::string_view text);
 
+// Whether the text is well-formed UTF-8 throughout (plain ASCII is).
+bool isUtf8(std::string_view text);
+
 }  // namespace units
