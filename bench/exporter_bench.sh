@@ -106,7 +106,8 @@ report "1,000,000 lines:" "$t_exp" "$t_eval" "$(best_time 3 write_floor large)"
 echo "                 written: $(du -m "$work/large.edi" | cut -f1) MB EDI, $(du -m "$work/large.adi" | cut -f1) MB ADIF from $(du -m "$work/large.log" | cut -f1) MB of log"
 t_map=$(best_time 20 run_exporter spread)
 t_nomap=$(best_time 20 run_exporter_without_map spread)
-map_ms=$(awk -v t="$t_map" 'BEGIN { printf "%.1f", t * 1000 }')
+ms() { awk -v t="$1" 'BEGIN { printf "%.1f", t * 1000 }'; }
+map_ms=$(ms "$t_map")
 bytes=$(stat -c %s "$work/spread.svg")
-echo "map, 5,000 contacts: export with the map ${map_ms} ms (aim < 200 ms: $(awk -v t="$t_map" 'BEGIN { print (t < 0.2 ? "met" : "MISSED") }')), without it (--no-map) ${t_nomap}s -> ratio $(ratio "$t_map" "$t_nomap")"
+echo "map, 5,000 contacts: export with the map ${map_ms} ms (aim < 200 ms: $(awk -v t="$t_map" 'BEGIN { print (t < 0.2 ? "met" : "MISSED") }')), without it (--no-map) $(ms "$t_nomap") ms -> ratio $(ratio "$t_map" "$t_nomap")"
 echo "                 the map: $bytes bytes ($(awk -v b="$bytes" 'BEGIN { printf "%.3f", b / 1e6 }') MB, aim < 1.5 MB: $(awk -v b="$bytes" 'BEGIN { print (b < 1500000 ? "met" : "MISSED") }')), $(grep -o 'r="7"/>' "$work/spread.svg" | wc -l) contacts drawn"
