@@ -4,7 +4,10 @@
 # exporter's time includes the check, both files written and flushed to disk
 # and renamed into place. Beside each ratio: the floor of writing the same
 # bytes durably (the two files copied with dd conv=fsync), and the ratio to
-# the evaluator plus that floor. Each time is the best of a few runs.
+# the evaluator plus that floor. Then the map: a contest of 5,000 contacts
+# spread over Europe, exported with the map (NAME.svg, aim under 200 ms) and
+# with --no-map, their ratio, and the map's size in bytes (aim under 1.5 MB).
+# Each time is the best of a few runs.
 # Usage: bench/exporter_bench.sh [path/to/build]   (a Release build is best)
 set -euo pipefail
 
@@ -37,6 +40,27 @@ make_contest() {
   }' > "$work/$name.log"
 }
 
+# A contest of $2 contacts with calls of their own and locators spread over
+# Europe (fields I to K, M to O, as the map's own benchmark draws them), so
+# that the map draws every contact.
+make_spread_contest() {
+  local name=$1 count=$2
+  printf 'JO62QM\r\n%s\r\n0\r\n \r\n \r\nDK0TV\r\nB\r\n' "$count" > "$work/$name.dat"
+  gawk -v n="$count" 'BEGIN {
+    srand(1)
+    printf "Tarvik V3.2 - Contest-Logger\r\n"
+    for (i = 1; i <= n; i++) {
+      lon = int(rand() * 20) * 2 + 170; lat = int(rand() * 24) + 128
+      l = sprintf("%c%c%d%d%c%c", 65 + int(lon / 20), 65 + int(lat / 10), int(lon % 20 / 2), lat % 10,
+                  65 + int(rand() * 24), 65 + int(rand() * 24))
+      c = sprintf("DL%dX", i)
+      dup = (i % 50 == 0) ? "   *" : ""
+      serial = i < 1000 ? sprintf("%03d", i) : sprintf("%d", i)
+      printf "15.06.2024  %02d:%02d   %-17s%-8s%-8s%s   %5d%s\r\n", (i / 60) % 24, i % 60, c, "59" serial, "59011", l, (i * 37) % 900 + 1, dup
+    }
+  }' > "$work/$name.log"
+}
+
 best_time() {
   local runs=$1 best="" t0 t1 t
   shift
@@ -51,7 +75,8 @@ best_time() {
 }
 
 run_evaluator() { (cd "$work" && printf '%s\nn' "$1" | TARVIK_PRINTER=file:/dev/null "$build/evaluator"); }
-run_exporter() { (cd "$work" && XDG_CONFIG_HOME="$work/config" "$build/exporter" -b 144 -c Bench "$1"); }
+run_exporter() { (cd "$work" && XDG_CONFIG_HOME="$work/config" "$build/exporter" -b 144 -c Bench "$@"); }
+run_exporter_without_map() { run_exporter --no-map "$1"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 plus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a + b }'; }
 # Writing the exporter's two files again, each flushed to disk.
@@ -69,6 +94,7 @@ report() {
 
 make_contest small 5000
 make_contest large 1000000
+make_spread_contest spread 5000
 
 echo "Exporter: $build/exporter"
 t_eval=$(best_time 20 run_evaluator small)
@@ -78,3 +104,10 @@ t_eval=$(best_time 3 run_evaluator large)
 t_exp=$(best_time 3 run_exporter large)
 report "1,000,000 lines:" "$t_exp" "$t_eval" "$(best_time 3 write_floor large)"
 echo "                 written: $(du -m "$work/large.edi" | cut -f1) MB EDI, $(du -m "$work/large.adi" | cut -f1) MB ADIF from $(du -m "$work/large.log" | cut -f1) MB of log"
+t_map=$(best_time 20 run_exporter spread)
+t_nomap=$(best_time 20 run_exporter_without_map spread)
+ms() { awk -v t="$1" 'BEGIN { printf "%.1f", t * 1000 }'; }
+map_ms=$(ms "$t_map")
+bytes=$(stat -c %s "$work/spread.svg")
+echo "map, 5,000 contacts: export with the map ${map_ms} ms (aim < 200 ms: $(awk -v t="$t_map" 'BEGIN { print (t < 0.2 ? "met" : "MISSED") }')), without it (--no-map) $(ms "$t_nomap") ms -> ratio $(ratio "$t_map" "$t_nomap")"
+echo "                 the map: $bytes bytes ($(awk -v b="$bytes" 'BEGIN { printf "%.3f", b / 1e6 }') MB, aim < 1.5 MB: $(awk -v b="$bytes" 'BEGIN { print (b < 1500000 ? "met" : "MISSED") }')), $(grep -o 'r="7"/>' "$work/spread.svg" | wc -l) contacts drawn"

@@ -92,15 +92,19 @@ class FirstContacts {
     worked_.assign(countrySlots(), false);
   }
 
+  // Counts the contact in its big square; true for the square's first.
   bool newSquare(std::string_view locator) {
     if (!isWellFormedLocator(locator)) return false;
     std::uint64_t key = 1ull << 32;
     for (std::size_t i = 0; i < 4; ++i)
       key |= std::uint64_t(static_cast<unsigned char>(locator[i])) << (8 * i);
-    std::uint32_t& seen = squares_.insert(key);
-    if (seen != evaluator::FlatIndex::kNone) return false;
-    seen = 1;
-    ++squareCount;
+    std::uint32_t& place = squares_.insert(key);
+    if (place != evaluator::FlatIndex::kNone) {
+      ++squares[place].contacts;
+      return false;
+    }
+    place = static_cast<std::uint32_t>(squares.size());
+    squares.push_back({locator.substr(0, 4), 1});
     return true;
   }
 
@@ -128,7 +132,17 @@ class FirstContacts {
     return fresh;
   }
 
-  int squareCount = 0, countryCount = 0;
+  // The names of the worked countries, in the country file's order.
+  std::vector<std::string> workedNames() const {
+    std::vector<std::string> names;
+    for (std::size_t c = 0; c < worked_.size(); ++c) {
+      if (worked_[c]) names.push_back(countries_.entries[c].name);
+    }
+    return names;
+  }
+
+  std::vector<WorkedSquareCount> squares;
+  int countryCount = 0;
 
  private:
   std::size_t countrySlots() const { return countries_.countries.size(); }
@@ -244,8 +258,10 @@ void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines,
     r.newSquare = first.newSquare(r.locator);
     r.newCountry = first.newCountry(column(r.line, contest::kCallPiece));
   }
-  log.squareCount = first.squareCount;
+  log.squareCount = static_cast<int>(first.squares.size());
   log.countryCount = first.countryCount;
+  log.squares = std::move(first.squares);
+  log.countryNames = first.workedNames();
 }
 
 ExportLog readExportLog(const std::string& stationFile, const std::string& logFile,

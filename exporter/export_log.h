@@ -64,6 +64,13 @@ std::string serialText(long number);
 // Two letters A-R, two digits and, for six characters, two letters A-X.
 bool isWellFormedLocator(std::string_view locator);
 
+// A worked big square: its four characters (a piece of a record's locator)
+// and its valid contacts.
+struct WorkedSquareCount {
+  std::string_view name;
+  long contacts = 0;
+};
+
 // Records and lines refer to `text`: the log moves but is never copied.
 struct ExportLog {
   ExportLog() = default;
@@ -80,7 +87,9 @@ struct ExportLog {
   long validCount = 0, validPoints = 0;
   long allPoints = 0;  // every line whose points convert, as the evaluator sums them
   int squareCount = 0, countryCount = 0;
-  const ExportRecord* longest = nullptr;  // the valid contact of the most points
+  const ExportRecord* longest = nullptr;   // the valid contact of the most points
+  std::vector<WorkedSquareCount> squares;  // in the order of their first contact
+  std::vector<std::string> countryNames;   // the worked ones, in the country file's order (CP437)
 };
 
 // Reads the station file, the log and the country file (each found without

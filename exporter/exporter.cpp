@@ -9,6 +9,7 @@
 #include "exporter/check.h"
 #include "exporter/edi_writer.h"
 #include "exporter/header_file.h"
+#include "exporter/map_input.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
 #include "units/files/installed_data.h"
@@ -66,6 +67,14 @@ std::string besideLog(const std::string& logFile, const char* extension) {
   return p.string();
 }
 
+// The contest's name in the map's title block: as typed in the option, else
+// the header file's TName (ASCII); CP437 as every text of the map.
+std::string mapTitle(const ExportOptions& options, const HeaderValues& header) {
+  if (!options.contestTitle.empty()) return units::utf8ToCp437(options.contestTitle);
+  auto found = header.find("TName");
+  return found == header.end() ? std::string() : found->second;
+}
+
 void printTotals(const ExportLog& log, std::ostream& out) {
   out << "Gewertet: " << log.validCount << " QSOs mit " << log.validPoints
       << " Punkten (ohne Doppelte, wie im Logger; der Auswerter zählt " << log.allPoints << ")\n";
@@ -105,11 +114,17 @@ int runExporter(const ExportOptions& options, std::ostream& out) {
   if (band) header.values["PBand"] = std::string(band->edi);
 
   std::vector<Finding> findings = checkLog(log, header.values);
+  std::optional<ContestMap> map;
+  if (options.map) map = renderContestMap(mapInputOf(log, mapTitle(options, header.values)));
 
   out << "Prüfung vor dem Einsenden: " << options.contestName << "\n";
   for (const std::string& note : header.notes) out << note << "\n";
   for (const Finding& f : findings) out << findingLine(f) << "\n";
   std::size_t count = findings.size() + header.notes.size();
+  if (map) {
+    for (const std::string& f : map->findings) out << "Karte: " << units::cp437ToUtf8(f) << "\n";
+    count += map->findings.size();
+  }
   out << (count == 0 ? std::string("Keine Befunde.")
                      : std::to_string(count) + (count == 1 ? " Befund." : " Befunde."))
       << "\n";
@@ -121,7 +136,13 @@ int runExporter(const ExportOptions& options, std::ostream& out) {
   units::replaceFileAtomically(ediFile, [&edi] { return edi.next(); });
   TextPieces adif = adifPieces(log, {band, options.mode, options.contestId, creationTimestamp()});
   units::replaceFileAtomically(adiFile, [&adif] { return adif.next(); });
-  out << "Geschrieben: " << units::cp437ToUtf8(ediFile) << ", " << units::cp437ToUtf8(adiFile) << "\n";
+  std::string written = units::cp437ToUtf8(ediFile) + ", " + units::cp437ToUtf8(adiFile);
+  if (map) {
+    std::string svgFile = besideLog(logFile, ".svg");
+    units::replaceFileAtomically(svgFile, map->svg);
+    written += ", " + units::cp437ToUtf8(svgFile);
+  }
+  out << "Geschrieben: " << written << "\n";
   return options.strict && count > 0 ? 2 : 0;
 }
 

@@ -1,5 +1,6 @@
-// The exporter's run: the contest files read, the check printed, the EDI and
-// the ADIF file written aside and renamed into place beside the contest files.
+// The exporter's run: the contest files read, the check printed (with what
+// the map leaves out), the EDI and the ADIF file and the map written aside and
+// renamed into place beside the contest files.
 #pragma once
 
 #include <ostream>

@@ -49,12 +49,19 @@ std::optional<ModeCode> modeNamed(std::string_view name) {
 }
 
 ExportOptions parseOptions(const std::vector<std::string>& args) {
+  constexpr int kNoMap = 256;  // a long option only
   static const option kLong[] = {
-      {"band", required_argument, nullptr, 'b'},       {"contest-name", required_argument, nullptr, 'c'},
-      {"contest-id", required_argument, nullptr, 'i'}, {"mode", required_argument, nullptr, 'm'},
-      {"utc-offset", required_argument, nullptr, 'u'}, {"header", required_argument, nullptr, 'H'},
-      {"strict", no_argument, nullptr, 's'},           {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},          {nullptr, 0, nullptr, 0},
+      {"band", required_argument, nullptr, 'b'},
+      {"contest-name", required_argument, nullptr, 'c'},
+      {"contest-id", required_argument, nullptr, 'i'},
+      {"mode", required_argument, nullptr, 'm'},
+      {"utc-offset", required_argument, nullptr, 'u'},
+      {"header", required_argument, nullptr, 'H'},
+      {"strict", no_argument, nullptr, 's'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {"no-map", no_argument, nullptr, kNoMap},
+      {nullptr, 0, nullptr, 0},
   };
   std::vector<std::string> copies = args;
   std::vector<char*> argv;
@@ -76,6 +83,7 @@ ExportOptions parseOptions(const std::vector<std::string>& args) {
         break;
       case 'c':
         o.tName = asciiFromUtf8(value);
+        o.contestTitle = value;
         break;
       case 'i':
         o.contestId = asciiFromUtf8(value);
@@ -106,10 +114,13 @@ ExportOptions parseOptions(const std::vector<std::string>& args) {
       case 'V':
         o.version = true;
         break;
+      case kNoMap:
+        o.map = false;
+        break;
       default: {
         // getopt_long leaves the option it refused just before optind.
         std::string given = optind > 0 ? argv[static_cast<std::size_t>(optind - 1)] : "";
-        if (c == '?' && optopt != 0) given = std::string("-") + static_cast<char>(optopt);
+        if (c == '?' && optopt != 0 && optopt != kNoMap) given = std::string("-") + static_cast<char>(optopt);
         throw usageError(c == ':' ? "Die Option »" + given + "« braucht einen Wert"
                                   : "Unbekannte Option »" + given + "«");
       }
@@ -131,7 +142,8 @@ constexpr units::ProgramInfo kProgram = {
     "tarvik-exporter", kProgramVersion, "[OPTION]... NAME",
     "Prüft den Kontest NAME (NAME.dat, NAME.log, auch mit Ordner, dazu laender.dat)\n"
     "vor dem Einsenden und schreibt NAME.edi (REG1TEST, für den Contest-Manager)\n"
-    "und NAME.adi (ADIF 3.1.4, für Logbuch und QSL-Dienste) neben die Dateien.\n"
+    "und NAME.adi (ADIF 3.1.4, für Logbuch und QSL-Dienste) neben die Dateien,\n"
+    "dazu die Karte der QSOs NAME.svg (öffnet im Web-Browser, eine Seite A4).\n"
     "Die Kopfzeilen der Station kommen aus $XDG_CONFIG_HOME/tarvik/edi-header\n"
     "(sonst ~/.config/tarvik/edi-header); fehlt sie, wird eine Vorlage geschrieben.\n"
     "Status: 0 fertig (auch mit Befunden), 1 Fehler, 2 Befunde mit --strict.\n",
@@ -143,7 +155,8 @@ constexpr units::ProgramInfo kProgram = {
     "                       SSB, CW, SSB/CW, CW/SSB, AM, FM, RTTY, SSTV, ATV\n"
     "  --utc-offset=STUNDEN (-u) Log in Ortszeit geführt: so viele Stunden abziehen\n"
     "  --header=DATEI       (-H) diese Kopfdatei statt der im Konfigurationsordner\n"
-    "  --strict             (-s) Befunde der Prüfung ergeben Status 2\n"};
+    "  --strict             (-s) Befunde der Prüfung ergeben Status 2\n"
+    "  --no-map                  keine Karte NAME.svg schreiben\n"};
 
 }  // namespace
 

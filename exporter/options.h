@@ -14,12 +14,14 @@ namespace exporter {
 struct ExportOptions {
   std::string contestName;  // as typed (UTF-8), a folder part allowed
   std::optional<Band> band;
-  std::string tName;      // --contest-name, ASCII
-  std::string contestId;  // --contest-id, ASCII
+  std::string tName;         // --contest-name, ASCII
+  std::string contestTitle;  // --contest-name as typed (UTF-8), for the map
+  std::string contestId;     // --contest-id, ASCII
   std::optional<ModeCode> mode;
   int utcOffsetHours = 0;
   std::optional<std::string> headerPath;
   bool strict = false;
+  bool map = true;  // NAME.svg, left out with --no-map
   bool help = false;
   bool version = false;
   std::string installedDataDir;  // an installed program's data folder (UTF-8); empty from a build folder

@@ -1,13 +1,15 @@
 // A contest typed into the real logger, then the exporter and the evaluator on
 // its files: the EDI file's totals are the logger's score and the contacts it
 // scored, and its big squares and countries those of the evaluator's report;
-// the total the exporter prints beside them is the evaluator's.
+// the total the exporter prints beside them is the evaluator's; the map
+// written beside them is well-formed XML.
 #include <gtest/gtest.h>
 
 #include <regex>
 
 #include "tests/e2e/logger_fixture.h"
 #include "tests/exporter/edi_reader.h"
+#include "tests/exporter/map_render.h"
 
 namespace e2e {
 namespace {
@@ -104,6 +106,16 @@ TEST_F(ExporterContestTest, TheExportedTotalsAreTheLoggersAndTheEvaluators) {
   EXPECT_EQ(evaluatorTotal, loggerScore + 5);
   EXPECT_EQ(edi.records[1][3] + ";" + edi.records[1][4] + ";" + edi.records[1][5], "2;599;002");
   EXPECT_EQ(edi.value("CODXC").rfind("G4DDD;IO91WM;", 0), 0u) << edi.value("CODXC");
+
+  // The map beside them: well-formed, every contact but the duplicate drawn.
+  EXPECT_NE(exported.out.find("Geschrieben: juni.edi, juni.adi, juni.svg\n"), std::string::npos)
+      << exported.out;
+  ASSERT_TRUE(std::filesystem::exists(dir / "juni.svg"));
+  std::string svg = readFile(dir / "juni.svg");
+  std::string messages;
+  EXPECT_TRUE(maptest::wellFormedXml(svg, &messages)) << messages;
+  EXPECT_EQ(maptest::dotsIn(svg), 6u);
+  EXPECT_EQ(exported.out.find("Karte:"), std::string::npos) << exported.out;
 }
 
 }  // namespace

@@ -22,37 +22,15 @@ using maptest::renderPng;
 using maptest::Rgb;
 using maptest::rgbOf;
 
-constexpr double kScale = 0.5;  // pixels per user unit
-
-struct LatLon {
-  double lat, lon;
-};
+using maptest::kScale;
+using maptest::LatLon;
+using maptest::PageOf;
 
 // Subsquare centres by hand: JO62QM and JN58TD.
 constexpr LatLon kOwn{52 + 12.5 / 24, 12 + 16.5 / 12};
 constexpr LatLon kMunich{48 + 3.5 / 24, 10 + 19.5 / 12};
 
-// The azimuthal equidistant projection as the textbooks give it, on the
-// contest's sphere, placed on the page by the map's layout.
-struct PageOf {
-  const MapLayout& layout;
-  double x = 0, y = 0;
-  PageOf(const MapLayout& l, LatLon p, double scale = kScale) : layout(l) {
-    auto rad = [](double d) { return d * std::numbers::pi / 180; };
-    double phi0 = rad(l.centreLatitude), phi = rad(p.lat), dl = rad(p.lon - l.centreLongitude);
-    double c = std::acos(std::sin(phi0) * std::sin(phi) + std::cos(phi0) * std::cos(phi) * std::cos(dl));
-    double k = c < 1e-12 ? 1 : c / std::sin(c);
-    double east = 6368 * k * std::cos(phi) * std::sin(dl);
-    double north =
-        6368 * k * (std::cos(phi0) * std::sin(phi) - std::sin(phi0) * std::cos(phi) * std::cos(dl));
-    x = (l.centreX + east * l.unitsPerKm) * scale;
-    y = (l.centreY - north * l.unitsPerKm) * scale;
-  }
-};
-
-Rgb pixel(const Image& image, const PageOf& p) {
-  return image.at(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
-}
+using maptest::pixel;
 
 MapContact contact(std::int64_t serial, std::string call, std::string locator, std::int64_t km,
                    bool dup = false) {
@@ -210,10 +188,7 @@ TEST_F(ContestMapTest, TextsAreUtf8AndTheLongestContactIsLabelled) {
   EXPECT_NE(svg.find(label, first + 1), std::string::npos) << "in the map and in the title block";
 }
 
-std::size_t dotsIn(const std::string& svg) {
-  std::regex dot("<circle cx=\"[0-9-]+\" cy=\"[0-9-]+\" r=\"7\"/>");
-  return static_cast<std::size_t>(std::distance(std::sregex_iterator(svg.begin(), svg.end(), dot), {}));
-}
+using maptest::dotsIn;
 
 // Big squares have their lines where a square is large enough on the page:
 // on the parallel of 51 degrees west of the centre, a line at 500 km and

@@ -37,7 +37,7 @@ TEST_F(ExporterRunTest, ThePrintedCheckOfACleanContest) {
             "Keine Befunde.\n"
             "Gewertet: 2 QSOs mit 281 Punkten (ohne Doppelte, wie im Logger; der Auswerter zählt 288)\n"
             "Großfelder: 2, Länder: 2, weitestes QSO: OK1KPA JO70FD 274 km\n"
-            "Geschrieben: juni.edi, juni.adi\n");
+            "Geschrieben: juni.edi, juni.adi, juni.svg\n");
   EXPECT_EQ(run("--strict -b 144 -c Juni juni").status, 0);
 }
 
@@ -145,7 +145,7 @@ TEST_F(ExporterRunTest, HelpAndVersion) {
   testing::Outcome o = run("--help");
   EXPECT_EQ(o.status, 0);
   for (const char* option : {"--band", "--contest-name", "--contest-id", "--mode", "--utc-offset", "--header",
-                             "--strict", "--help", "--version"}) {
+                             "--strict", "--no-map", "--help", "--version"}) {
     EXPECT_NE(o.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(o.out.rfind("Aufruf: exporter [OPTION]... NAME\n", 0), 0u) << o.out;

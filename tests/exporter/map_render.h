@@ -1,6 +1,7 @@
 // Rendering a map for the tests with real outside tools: xmllint says whether
 // the SVG is well-formed XML, rsvg-convert turns it into a PNG that libpng
-// reads back as pixels.
+// reads back as pixels; where a place is on the page, by the textbook
+// projection, not the map's own.
 #pragma once
 
 #include <png.h>
@@ -9,12 +10,40 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <numbers>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "exporter/map/contest_map.h"
 #include "tests/support/scratch_dir.h"
 
 namespace maptest {
+
+constexpr double kScale = 0.5;  // pixels per user unit
+
+struct LatLon {
+  double lat, lon;
+};
+
+// The azimuthal equidistant projection as the textbooks give it, on the
+// contest's sphere, placed on the page by the map's layout.
+struct PageOf {
+  const exporter::MapLayout& layout;
+  double x = 0, y = 0;
+  PageOf(const exporter::MapLayout& l, LatLon p, double scale = kScale) : layout(l) {
+    auto rad = [](double d) { return d * std::numbers::pi / 180; };
+    double phi0 = rad(l.centreLatitude), phi = rad(p.lat), dl = rad(p.lon - l.centreLongitude);
+    double c = std::acos(std::sin(phi0) * std::sin(phi) + std::cos(phi0) * std::cos(phi) * std::cos(dl));
+    double k = c < 1e-12 ? 1 : c / std::sin(c);
+    double east = 6368 * k * std::cos(phi) * std::sin(dl);
+    double north =
+        6368 * k * (std::cos(phi0) * std::sin(phi) - std::sin(phi0) * std::cos(phi) * std::cos(dl));
+    x = (l.centreX + east * l.unitsPerKm) * scale;
+    y = (l.centreY - north * l.unitsPerKm) * scale;
+  }
+};
 
 // xmllint's verdict, and its messages in `messages`.
 inline bool wellFormedXml(const std::string& svg, std::string* messages = nullptr) {
@@ -77,6 +106,16 @@ inline Image renderPng(const std::string& svg, double scale, const std::string& 
   image.width = static_cast<int>(reader.width);
   image.height = static_cast<int>(reader.height);
   return image;
+}
+
+inline Rgb pixel(const Image& image, const PageOf& p) {
+  return image.at(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+}
+
+// The map's dots of contacts in the SVG text.
+inline std::size_t dotsIn(const std::string& svg) {
+  std::regex dot("<circle cx=\"[0-9-]+\" cy=\"[0-9-]+\" r=\"7\"/>");
+  return static_cast<std::size_t>(std::distance(std::sregex_iterator(svg.begin(), svg.end(), dot), {}));
 }
 
 }  // namespace maptest

@@ -1,8 +1,8 @@
 // The real exporter on the sample contest while each of its file operations
 // fails in turn: reading the header file, the station file, the log and the
-// country file, and writing, flushing and renaming the EDI and the ADIF file.
-// Every failure ends with the German message naming the file and status 1,
-// and a file under the name .edi or .adi is always whole.
+// country file, and writing, flushing and renaming the EDI and the ADIF file
+// and the map. Every failure ends with the German message naming the file and
+// status 1, and a file under the name .edi, .adi or .svg is always whole.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -50,16 +50,18 @@ class ExporterFaultTest : public testing::TestWithParam<int> {};
 TEST_P(ExporterFaultTest, EveryFailedOperationEndsWithItsMessageAndNeverHalfAFile) {
   const Outcome clean = runExporter(Injection{});
   ASSERT_EQ(clean.status, 0) << clean.message;
-  ASSERT_TRUE(clean.after.contains("beispiel.edi") && clean.after.contains("beispiel.adi"));
+  ASSERT_TRUE(clean.after.contains("beispiel.edi") && clean.after.contains("beispiel.adi") &&
+              clean.after.contains("beispiel.svg"));
   std::string operations;
   for (const TraceEntry& e : clean.trace) operations += e.op + " " + e.path + "\n";
-  for (const char* step : {"kopf", "beispiel.log", "laender.dat", "beispiel.edi", "beispiel.adi"}) {
+  for (const char* step :
+       {"kopf", "beispiel.log", "laender.dat", "beispiel.edi", "beispiel.adi", "beispiel.svg"}) {
     EXPECT_NE(operations.find(step), std::string::npos) << step << " not among\n" << operations;
   }
   failEachOperation(
       [&clean](const Injection& injection) {
         Outcome run = runExporter(injection);
-        for (const char* name : {"beispiel.edi", "beispiel.adi"}) {
+        for (const char* name : {"beispiel.edi", "beispiel.adi", "beispiel.svg"}) {
           auto found = run.after.find(name);
           if (found != run.after.end()) {
             EXPECT_EQ(found->second, clean.after.at(name)) << name << " is not whole";

@@ -1,0 +1,58 @@
+#include "exporter/map_input.h"
+
+#include <cstdio>
+
+namespace exporter {
+namespace {
+
+std::string dayText(const DateTime& t) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d.%02d.%04d", t.day, t.month, t.year);
+  return text;
+}
+
+// The distance where both locators give it, else the points, as the check
+// and the EDI file give the longest contact.
+std::int64_t kmOf(const ExportRecord& r) { return r.distanceKm.value_or(r.points.value_or(0)); }
+
+MapContact contactOf(const ExportRecord& r) {
+  return {r.serial, std::string(r.call), std::string(r.locator), kmOf(r), r.duplicate};
+}
+
+}  // namespace
+
+std::string mapDateText(const ExportLog& log) {
+  const DateTime *first = nullptr, *last = nullptr;
+  for (const ExportRecord& r : log.records) {
+    if (!r.at) continue;
+    if (first == nullptr) first = &*r.at;
+    last = &*r.at;
+  }
+  if (first == nullptr) return {};
+  std::string text = dayText(*first);
+  std::string lastDay = dayText(*last);
+  return lastDay == text ? text : text + " - " + lastDay;
+}
+
+MapInput mapInputOf(const ExportLog& log, const std::string& contestName) {
+  MapInput input;
+  input.ownCall = log.station.ownCall;
+  input.ownLocator = log.station.ownLocator;
+  input.scoringGroup = log.station.group;
+  input.contestName = contestName;
+  input.date = mapDateText(log);
+  input.contactCount = log.validCount;
+  input.points = log.validPoints;
+  input.bigSquareCount = log.squareCount;
+  input.countryCount = log.countryCount;
+  if (log.longest != nullptr) input.longest = contactOf(*log.longest);
+  input.countries = log.countryNames;
+  input.contacts.reserve(log.records.size());
+  for (const ExportRecord& r : log.records) input.contacts.push_back(contactOf(r));
+  input.workedSquares.reserve(log.squares.size());
+  for (const WorkedSquareCount& s : log.squares)
+    input.workedSquares.push_back({std::string(s.name), s.contacts});
+  return input;
+}
+
+}  // namespace exporter

@@ -1,0 +1,158 @@
+// The map the built exporter writes beside the contest files: read by xmllint
+// and rendered by rsvg-convert, the findings of what it left out as lines of
+// the check, left out with --no-map, and never half a file under its name.
+#include <gtest/gtest.h>
+
+#include "exporter/map/map_style.h"
+#include "exporter_fixture.h"
+#include "tests/exporter/map_render.h"
+
+namespace exporter {
+namespace {
+
+using maptest::LatLon;
+using maptest::PageOf;
+using testing::qso;
+using testing::readFile;
+
+// Subsquare centres by hand: JO62QM (the own) and JO70FD.
+constexpr LatLon kOwn{52 + 12.5 / 24, 12 + 16.5 / 12};
+constexpr LatLon kPrague{50 + 3.5 / 24, 14 + 5.5 / 12};
+
+class ExporterMapRunTest : public testing::ExporterFolder {
+ protected:
+  void SetUp() override {
+    ExporterFolder::SetUp();
+    writeHeader("RName=Erika Mueller\n");
+  }
+  void writeJuni(const std::string& ownLocator = "JO62QM") {
+    writeContest("juni",
+                 {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1),
+                  qso("14:09", "OK1KPA", "57020", "JO70FD", "274", 2),
+                  qso("14:15", "DK2XY", "59011", "JO62RN", "7", 3, true)},
+                 281, "DK0TV", ownLocator);
+  }
+  // Every line of the check that is about the map.
+  static std::string mapLines(const std::string& out) {
+    std::string lines;
+    for (std::size_t at = out.find("Karte: "); at != std::string::npos; at = out.find("\nKarte: ", at)) {
+      if (out[at] == '\n') ++at;
+      std::size_t end = out.find('\n', at);
+      lines += out.substr(at, end - at + 1);
+      at = end;
+    }
+    return lines;
+  }
+};
+
+TEST_F(ExporterMapRunTest, TheMapStandsBesideTheContestFiles) {
+  writeJuni();
+  testing::Outcome o = run("-b 144 --contest-name 'Prüfung Süd' juni");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("\nKeine Befunde.\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("\nGeschrieben: juni.edi, juni.adi, juni.svg\n"), std::string::npos) << o.out;
+  std::string svg = readFile(dir / "juni.svg");
+  std::string messages;
+  EXPECT_TRUE(maptest::wellFormedXml(svg, &messages)) << messages;
+  // The title block: the contest name as typed, and the exporter's figures.
+  EXPECT_NE(svg.find(">Prüfung Süd<"), std::string::npos);
+  EXPECT_NE(svg.find(">15.06.2024<"), std::string::npos);
+  EXPECT_NE(svg.find(">OK1KPA JO70FD 274 km<"), std::string::npos);
+  EXPECT_EQ(maptest::dotsIn(svg), 2u) << "the duplicate is not drawn";
+
+  // All contacts within 500 km: the map shows 500 km around the own locator.
+  MapLayout layout;
+  layout.frameLeft = kFrameLeft;
+  layout.frameTop = kFrameTop;
+  layout.frameRight = kFrameLeft + kFrameSize;
+  layout.frameBottom = kFrameTop + kFrameSize;
+  layout.centreX = kFrameLeft + kFrameSize / 2;
+  layout.centreY = kFrameTop + kFrameSize / 2;
+  layout.radiusKm = 500;
+  layout.unitsPerKm = kFrameSize / 2 / 500;
+  layout.centreLatitude = kOwn.lat;
+  layout.centreLongitude = kOwn.lon;
+  maptest::Image image = maptest::renderPng(svg, maptest::kScale);
+  ASSERT_GT(image.width, 0) << "rsvg-convert failed";
+  EXPECT_TRUE(maptest::near(maptest::pixel(image, PageOf(layout, kOwn)), maptest::rgbOf("#c40000"), 8));
+  // OK1KPA at 274 km, in the colour of 200-299 km.
+  maptest::Rgb seen = maptest::pixel(image, PageOf(layout, kPrague));
+  EXPECT_TRUE(maptest::near(seen, maptest::rgbOf("#dd513a"), 8)) << seen.r << " " << seen.g << " " << seen.b;
+}
+
+TEST_F(ExporterMapRunTest, WhatTheMapLeavesOutIsALineOfTheCheck) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> records;
+    std::string ownLocator;
+    std::string lines;  // of the map in the check
+    std::size_t dots;
+  };
+  const Case cases[] = {
+      {"a locator of another shape",
+       {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1), qso("14:09", "OK1KPA", "57020", "JO<&>", "274", 2)},
+       "JO62QM",
+       "Karte: Nr. 2 OK1KPA: Locator \"JO<&>\" hat nicht die Form eines Locators, fehlt in der Karte\n",
+       1},
+      {"only duplicates",
+       {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1, true),
+        qso("14:09", "OK1KPA", "57020", "JO70FD", "274", 2, true)},
+       "JO62QM",
+       "Karte: Im Log stehen nur doppelte QSOs: die Karte zeigt keine Verbindung\n",
+       0},
+      {"own locator blank",
+       {qso("14:09", "OK1KPA", "57020", "JO70FD", "274", 1)},
+       " ",
+       "Karte: Eigener Locator fehlt: die Karte zeigt keine Verbindung\n",
+       0},
+      {"no contact", {}, "JO62QM", "", 0},
+  };
+  for (const Case& c : cases) {
+    writeContest("juni", c.records, 0, "DK0TV", c.ownLocator);
+    std::filesystem::remove(dir / "juni.svg");
+    testing::Outcome o = run("-b 144 -c Juni juni");
+    EXPECT_EQ(o.status, 0) << c.what << ": " << o.err;
+    EXPECT_EQ(mapLines(o.out), c.lines) << c.what << ":\n" << o.out;
+    ASSERT_TRUE(std::filesystem::exists(dir / "juni.svg")) << c.what;
+    std::string svg = readFile(dir / "juni.svg");
+    std::string messages;
+    EXPECT_TRUE(maptest::wellFormedXml(svg, &messages)) << c.what << ": " << messages;
+    EXPECT_EQ(maptest::dotsIn(svg), c.dots) << c.what;
+  }
+  // The map's lines are findings like the others.
+  EXPECT_EQ(run("--strict -b 144 -c Juni juni").status, 0) << "no contact, no finding";
+  writeContest("juni", cases[1].records);
+  testing::Outcome o = run("--strict -b 144 -c Juni juni");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_NE(o.out.find("\n1 Befund.\n"), std::string::npos) << o.out;
+}
+
+TEST_F(ExporterMapRunTest, NoMapLeavesItOut) {
+  writeContest("juni", {qso("14:09", "OK1KPA", "57020", "JO<&>", "274", 1)});
+  testing::Outcome o = run("--no-map -b 144 -c Juni juni");
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(mapLines(o.out), "");
+  EXPECT_NE(o.out.find("\nGeschrieben: juni.edi, juni.adi\n"), std::string::npos) << o.out;
+  EXPECT_FALSE(std::filesystem::exists(dir / "juni.svg"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "juni.edi"));
+  o = run("--no-map=ja juni");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "exporter: Unbekannte Option »--no-map=ja« (--help zeigt die Optionen)\n");
+}
+
+TEST_F(ExporterMapRunTest, AMapThatCannotBeWrittenLeavesNoHalfFile) {
+  writeJuni();
+  std::filesystem::create_directories(dir / "juni.svg" / "voll");  // the name is taken by a folder
+  testing::Outcome o = run("-b 144 -c Juni juni");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_NE(o.err.find("»juni.svg«"), std::string::npos) << o.err;
+  EXPECT_EQ(o.out.find("Geschrieben:"), std::string::npos) << o.out;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    EXPECT_EQ(name.find(".svg."), std::string::npos) << "left behind: " << name;
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir / "juni.svg" / "voll"));
+}
+
+}  // namespace
+}  // namespace exporter

@@ -1,0 +1,85 @@
+// The map's input from the exporter's reading of a contest: the station, every
+// record once, the worked squares with their valid contacts, the worked
+// countries by name and the totals of the check.
+#include "exporter/map_input.h"
+
+#include <gtest/gtest.h>
+
+#include "exporter_fixture.h"
+
+namespace exporter {
+namespace {
+
+using testing::qso;
+
+ExportLog logOf(const std::vector<std::string>& lines, int utcOffsetHours = 0) {
+  ExportLog log;
+  log.station.ownLocator = "JO62QM";
+  log.station.ownCall = "DK0TV";
+  log.station.group = "B";
+  setLogText(log, testing::crlfLines(lines).insert(0, "Tarvik V3.2 - Contest-Logger\r\n"));
+  fillExportLog(log, testing::countryLines(), utcOffsetHours);
+  return log;
+}
+
+TEST(MapInputTest, TheContestAsTheExporterReadIt) {
+  ExportLog log = logOf({
+      qso("23:55", "DK2XY", "59011", "JO62RN", "7", 1),
+      qso("00:09", "OK1KPA", "57020", "JO70FD", "274", 2, false, "16.06.2024"),
+      qso("00:15", "DK2XY", "59011", "JO62RN", "7", 3, true, "16.06.2024"),
+      qso("00:20", "OE3XMA", "59031", "JN88", "522", 4, false, "16.06.2024"),
+      qso("00:25", "OK2ABC", "59031", "JO70AA", "260", 5, false, "16.06.2024"),
+      qso("00:30", "HB9XY", "59031", "JO7", "300", 6, false, "16.06.2024"),
+  });
+  MapInput input = mapInputOf(log,
+                              "Pr\x81"
+                              "fung");
+  EXPECT_EQ(input.ownCall, "DK0TV");
+  EXPECT_EQ(input.ownLocator, "JO62QM");
+  EXPECT_EQ(input.scoringGroup, "B");
+  EXPECT_EQ(input.contestName,
+            "Pr\x81"
+            "fung");
+  EXPECT_EQ(input.date, "15.06.2024 - 16.06.2024");
+  EXPECT_EQ(input.contactCount, 5);
+  EXPECT_EQ(input.points, 7 + 274 + 522 + 260 + 300);
+  EXPECT_EQ(input.bigSquareCount, 3);
+  EXPECT_EQ(input.countryCount, 4);
+  // In the country file's order, not the log's.
+  EXPECT_EQ(input.countries,
+            (std::vector<std::string>{"Deutschland", "\x99sterreich", "Schweiz", "Tschechien"}));
+  // The duplicate and the locator of another shape count in no square.
+  ASSERT_EQ(input.workedSquares.size(), 3u);
+  const std::pair<const char*, std::int64_t> squares[] = {{"JO62", 1}, {"JO70", 2}, {"JN88", 1}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(input.workedSquares[i].name, squares[i].first);
+    EXPECT_EQ(input.workedSquares[i].contacts, squares[i].second) << squares[i].first;
+  }
+  // Every record once, the duplicate marked; the km from the locators where
+  // both have six characters, else the points.
+  ASSERT_EQ(input.contacts.size(), 6u);
+  EXPECT_EQ(input.contacts[2].serial, 3);
+  EXPECT_TRUE(input.contacts[2].duplicate);
+  EXPECT_EQ(input.contacts[1].call, "OK1KPA");
+  EXPECT_EQ(input.contacts[1].locator, "JO70FD");
+  EXPECT_EQ(input.contacts[1].km, *log.records[1].distanceKm);
+  EXPECT_EQ(input.contacts[3].km, 522);
+  EXPECT_EQ(input.longest.call, "OE3XMA");
+  EXPECT_EQ(input.longest.km, 522);
+}
+
+TEST(MapInputTest, DateInUniversalTimeAndWithoutReadableTimes) {
+  // Kept in local time two hours ahead: 01:10 on the 16th was the 15th in UT.
+  EXPECT_EQ(
+      mapInputOf(logOf({qso("01:10", "DK2XY", "59011", "JO62RN", "7", 1, false, "16.06.2024")}, 2), "").date,
+      "15.06.2024");
+  EXPECT_EQ(mapInputOf(logOf({qso("1:1", "DK2XY", "59011", "JO62RN", "7", 1, false, "gestern")}), "").date,
+            "");
+  MapInput empty = mapInputOf(logOf({}), "");
+  EXPECT_EQ(empty.date, "");
+  EXPECT_TRUE(empty.contacts.empty());
+  EXPECT_EQ(empty.longest.km, 0);
+}
+
+}  // namespace
+}  // namespace exporter
