@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstring>
 
-namespace evaluator {
+namespace contest {
 namespace {
 
 constexpr std::size_t kKeyLength = 4;
@@ -74,4 +74,4 @@ void sortBigSquares(BigSquareTable& table) {
   }
 }
 
-}  // namespace evaluator
+}  // namespace contest

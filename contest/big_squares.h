@@ -12,7 +12,7 @@
 
 #include "contest/flat_index.h"
 
-namespace evaluator {
+namespace contest {
 
 inline constexpr int kBigSquareSlots = 100;
 
@@ -65,4 +65,4 @@ inline void tallyBigSquare(BigSquareTable& table, std::string_view locator) {
 // that begins with it.
 void sortBigSquares(BigSquareTable& table);
 
-}  // namespace evaluator
+}  // namespace contest

@@ -16,7 +16,7 @@
 #include "units/files/file_io.h"
 #include "units/text/cp437.h"
 
-namespace evaluator {
+namespace contest {
 namespace {
 
 constexpr std::size_t kMaxNameLength = 80;
@@ -207,4 +207,4 @@ void tallyCountriesByIndex(CountryTable& table, std::string_view call) {
   for (std::uint32_t country : table.matches[place]) ++table.countries[country].tally;
 }
 
-}  // namespace evaluator
+}  // namespace contest

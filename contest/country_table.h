@@ -18,7 +18,7 @@
 
 #include "contest/flat_index.h"
 
-namespace evaluator {
+namespace contest {
 
 // One record of three lines.
 struct CountryEntry {
@@ -113,4 +113,4 @@ inline void tallyCountries(CountryTable& table, std::string_view call) {
   tallyCountriesByIndex(table, call);
 }
 
-}  // namespace evaluator
+}  // namespace contest

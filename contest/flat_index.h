@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace evaluator {
+namespace contest {
 
 class FlatIndex {
  public:
@@ -68,4 +68,4 @@ class FlatIndex {
   std::size_t mask_ = 15;
 };
 
-}  // namespace evaluator
+}  // namespace contest

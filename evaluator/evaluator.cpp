@@ -63,9 +63,10 @@ void countLine(EvaluatorState& st, std::string_view pointsPiece) {
 std::string countryFilePath(EvaluatorState& st) {
   st.installedCountryFile.clear();
   if (!st.installedDataDir.empty()) {
-    st.installedCountryFile = units::installedCopyOf(kCountryFileName, st.installedDataDir).value_or("");
+    st.installedCountryFile =
+        units::installedCopyOf(contest::kCountryFileName, st.installedDataDir).value_or("");
   }
-  return st.installedCountryFile.empty() ? std::string(kCountryFileName) : st.installedCountryFile;
+  return st.installedCountryFile.empty() ? std::string(contest::kCountryFileName) : st.installedCountryFile;
 }
 
 }  // namespace
@@ -95,8 +96,8 @@ void evaluateLog(EvaluatorState& st, LineConsole& con, LogReader& log, ReportCha
     contest::LogLinePieces pieces = contest::cutLogLine(line);
     countLine(st, pieces.points);
     if (st.totals.lineCount == st.nextPageBreak) pageBreak(st);
-    tallyBigSquare(st.bigSquareTable, pieces.locator);
-    tallyCountries(st.countryTable, pieces.call);
+    contest::tallyBigSquare(st.bigSquareTable, pieces.locator);
+    contest::tallyCountries(st.countryTable, pieces.call);
   }
   if (st.toPrinter) endListing(st);
   printSummary(st, channel);
@@ -108,8 +109,8 @@ void runEvaluator(LineConsole& con, EvaluatorState& st) {
   st.totals.totalPoints = 0;
   st.pageNumber = 1;
   st.countriesWorked = 0;
-  clearBigSquares(st.bigSquareTable);
-  loadCountryTable(st.countryTable, countryFilePath(st));
+  contest::clearBigSquares(st.bigSquareTable);
+  contest::loadCountryTable(st.countryTable, countryFilePath(st));
   readStationFile(st);
   st.toPrinter = askForPrinter(con);
 

@@ -28,9 +28,9 @@ struct EvaluatorState {
   EvaluationTotals totals;
   std::int64_t pageNumber = 1;
   std::int64_t nextPageBreak = 50;
-  CountryTable countryTable;
+  contest::CountryTable countryTable;
   std::int64_t countriesWorked = 0;
-  BigSquareTable bigSquareTable;
+  contest::BigSquareTable bigSquareTable;
   std::int64_t bigSquareCount = 0;
   // An installed evaluator's data folder (empty in a build folder), and the
   // country file taken from it when the current folder has none.

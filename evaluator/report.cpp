@@ -35,7 +35,7 @@ void writeBigSquares(EvaluatorState& st, ReportChannel& out) {
   int onLine = 0;
   st.bigSquareCount = 0;
   for (int i = 1; i <= st.bigSquareTable.used; ++i) {
-    const BigSquareSlot& slot = st.bigSquareTable.slots[static_cast<std::size_t>(i - 1)];
+    const contest::BigSquareSlot& slot = st.bigSquareTable.slots[static_cast<std::size_t>(i - 1)];
     st.bigSquareCount = i;
     if (!st.toPrinter) continue;
     line += onLine == 0 ? "     " : ", ";
@@ -52,7 +52,7 @@ void writeBigSquares(EvaluatorState& st, ReportChannel& out) {
 void writeCountries(EvaluatorState& st, ReportChannel& out) {
   std::string line;
   int onLine = 0;
-  for (const Country& country : st.countryTable.countries) {
+  for (const contest::Country& country : st.countryTable.countries) {
     if (country.tally == 0) continue;
     line += onLine == 0 ? "    " : ", ";
     ++st.countriesWorked;
@@ -88,7 +88,7 @@ void printSummary(EvaluatorState& st, ReportChannel& out) {
   out.writeLine("   ZELV VHF-UHF-Kontest, Datei: " + st.fileName);
   out.writeLine("");
   writeValueRows(st, out);
-  sortBigSquares(st.bigSquareTable);
+  contest::sortBigSquares(st.bigSquareTable);
   if (st.toPrinter) {
     out.writeLine("");
     out.writeLine("");

@@ -88,7 +88,7 @@ bool isSerialText(std::string_view digits) {
 class FirstContacts {
  public:
   explicit FirstContacts(const std::vector<std::string>& countryLines) {
-    evaluator::fillCountryTable(countries_, countryLines);
+    contest::fillCountryTable(countries_, countryLines);
     worked_.assign(countrySlots(), false);
   }
 
@@ -99,7 +99,7 @@ class FirstContacts {
     for (std::size_t i = 0; i < 4; ++i)
       key |= std::uint64_t(static_cast<unsigned char>(locator[i])) << (8 * i);
     std::uint32_t& place = squares_.insert(key);
-    if (place != evaluator::FlatIndex::kNone) {
+    if (place != contest::FlatIndex::kNone) {
       ++squares[place].contacts;
       return false;
     }
@@ -117,7 +117,7 @@ class FirstContacts {
       key |= std::uint64_t{static_cast<unsigned char>(beginning[i])} << (8 * i);
     }
     std::uint32_t& place = matchesByBeginning_.insert(key);
-    if (place == evaluator::FlatIndex::kNone) {
+    if (place == contest::FlatIndex::kNone) {
       place = static_cast<std::uint32_t>(matches_.size());
       matches_.push_back(matchedCountries(callPiece));
     }
@@ -151,7 +151,7 @@ class FirstContacts {
   std::vector<std::uint32_t> matchedCountries(std::string_view callPiece) {
     std::vector<std::int64_t> before(countrySlots());
     for (std::size_t c = 0; c < before.size(); ++c) before[c] = tally(c);
-    evaluator::tallyCountries(countries_, callPiece);
+    contest::tallyCountries(countries_, callPiece);
     std::vector<std::uint32_t> matched;
     for (std::size_t c = 0; c < before.size(); ++c) {
       if (tally(c) != before[c]) matched.push_back(static_cast<std::uint32_t>(c));
@@ -159,11 +159,11 @@ class FirstContacts {
     return matched;
   }
 
-  evaluator::CountryTable countries_;
+  contest::CountryTable countries_;
   std::vector<bool> worked_;
-  evaluator::FlatIndex matchesByBeginning_;  // packed beginning -> place in matches_
+  contest::FlatIndex matchesByBeginning_;  // packed beginning -> place in matches_
   std::vector<std::vector<std::uint32_t>> matches_;
-  evaluator::FlatIndex squares_;
+  contest::FlatIndex squares_;
 };
 
 }  // namespace
@@ -271,7 +271,7 @@ ExportLog readExportLog(const std::string& stationFile, const std::string& logFi
       contest::readStationTexts(units::findPathIgnoringCase(stationFile), contest::kLoggerTextLengths);
   setLogText(log, units::readWholeFile(units::findPathIgnoringCase(logFile)));
   std::vector<std::string> countryLines =
-      evaluator::countryFileText(units::readLines(units::findPathIgnoringCase(countryFile)));
+      contest::countryFileText(units::readLines(units::findPathIgnoringCase(countryFile)));
   fillExportLog(log, countryLines, utcOffsetHours);
   return log;
 }

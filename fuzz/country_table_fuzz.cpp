@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::size_t kCallWidth = 17;
 
-bool plainMatch(const evaluator::CountryEntry& entry, std::string_view call) {
+bool plainMatch(const contest::CountryEntry& entry, std::string_view call) {
   if (entry.prefixLength < 1 || entry.prefixLength > 3) return false;
   if (call.find_first_not_of(' ') == std::string_view::npos) return false;
   std::string candidate(call.substr(0, static_cast<std::size_t>(entry.prefixLength)));
@@ -49,22 +49,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string_view> calls =
       callsOf(split == std::string_view::npos ? std::string_view() : input.substr(split + 1));
 
-  evaluator::CountryTable table;
-  evaluator::loadCountryTable(table, path);
-  const std::size_t lines = evaluator::countryFileText(units::readLines(path)).size();
+  contest::CountryTable table;
+  contest::loadCountryTable(table, path);
+  const std::size_t lines = contest::countryFileText(units::readLines(path)).size();
   FUZZ_CHECK(table.entries.size() == (lines + 2) / 3);
   FUZZ_CHECK(table.countries.size() <= table.entries.size());
-  for (const evaluator::CountryEntry& entry : table.entries) {
+  for (const contest::CountryEntry& entry : table.entries) {
     FUZZ_CHECK(entry.name.size() <= 80 && entry.prefixList.size() <= 120);
     FUZZ_CHECK(entry.prefixLength >= 0 && entry.prefixLength <= 3);
     FUZZ_CHECK(entry.country < table.countries.size() && table.countries[entry.country].name == entry.name);
   }
-  for (const evaluator::Country& country : table.countries) FUZZ_CHECK(country.tally == 0);
-  for (std::string_view call : calls) evaluator::tallyCountries(table, call);
+  for (const contest::Country& country : table.countries) FUZZ_CHECK(country.tally == 0);
+  for (std::string_view call : calls) contest::tallyCountries(table, call);
   std::vector<std::int64_t> expected(table.countries.size());
   for (std::string_view call : calls) {
     std::vector<bool> counted(table.countries.size());
-    for (const evaluator::CountryEntry& entry : table.entries) {
+    for (const contest::CountryEntry& entry : table.entries) {
       if (plainMatch(entry, call)) counted[entry.country] = true;
     }
     for (std::size_t i = 0; i < counted.size(); ++i) expected[i] += counted[i] ? 1 : 0;

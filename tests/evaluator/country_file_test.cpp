@@ -98,11 +98,11 @@ std::vector<std::string> masterCalls() {
 
 // The countries a call counts for, as the evaluator counts it from the call
 // piece of a log line.
-std::vector<std::string> countriesOf(CountryTable& table, const std::string& call) {
+std::vector<std::string> countriesOf(contest::CountryTable& table, const std::string& call) {
   std::vector<std::int64_t> before;
-  for (const Country& c : table.countries) before.push_back(c.tally);
+  for (const contest::Country& c : table.countries) before.push_back(c.tally);
   const contest::RecordColumn piece = contest::kCallPiece;
-  tallyCountries(table, contest::padToColumn(call, piece).substr(0, piece.width));
+  contest::tallyCountries(table, contest::padToColumn(call, piece).substr(0, piece.width));
   std::vector<std::string> names;
   for (std::size_t i = 0; i < before.size(); ++i) {
     if (table.countries[i].tally != before[i]) names.push_back(units::cp437ToUtf8(table.countries[i].name));
@@ -117,9 +117,9 @@ class GeneratedCountryFileTest : public ::testing::Test {
       ASSERT_TRUE(std::filesystem::exists(kShare / name))
           << (kShare / name) << " fehlt: scripts/install-deps";
     }
-    loadCountryTable(table, kCountryFile.string());
+    contest::loadCountryTable(table, kCountryFile.string());
   }
-  CountryTable table;
+  contest::CountryTable table;
 };
 
 TEST_F(GeneratedCountryFileTest, EveryRecordKeepsTheFormatsLimits) {

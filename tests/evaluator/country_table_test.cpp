@@ -15,20 +15,20 @@
 namespace evaluator {
 namespace {
 
-CountryTable tableOf(const std::vector<std::string>& lines) {
-  CountryTable table;
-  fillCountryTable(table, lines);
+contest::CountryTable tableOf(const std::vector<std::string>& lines) {
+  contest::CountryTable table;
+  contest::fillCountryTable(table, lines);
   return table;
 }
 
-std::vector<std::int64_t> tallies(const CountryTable& table) {
+std::vector<std::int64_t> tallies(const contest::CountryTable& table) {
   std::vector<std::int64_t> result;
-  for (const Country& c : table.countries) result.push_back(c.tally);
+  for (const contest::Country& c : table.countries) result.push_back(c.tally);
   return result;
 }
 
 TEST(CountryTable, ReadsRecordsOfThreeLines) {
-  CountryTable t = tableOf({"Deutschland", "2", "DA DB DL ", "Italien", " 1", "I ", "Rest", "x"});
+  contest::CountryTable t = tableOf({"Deutschland", "2", "DA DB DL ", "Italien", " 1", "I ", "Rest", "x"});
   ASSERT_EQ(t.entries.size(), 3u);
   EXPECT_EQ(t.entries[0].name, "Deutschland");
   EXPECT_EQ(t.entries[0].prefixLength, 2);
@@ -39,8 +39,8 @@ TEST(CountryTable, ReadsRecordsOfThreeLines) {
 
 TEST(CountryTable, PrefixLengthOutsideOneToThreeMatchesNothing) {
   for (const char* length : {"0", "4", "2 ", "-2", ""}) {
-    CountryTable t = tableOf({"X", length, "DL DL1 D "});
-    tallyCountries(t, "DL1ABC           ");
+    contest::CountryTable t = tableOf({"X", length, "DL DL1 D "});
+    contest::tallyCountries(t, "DL1ABC           ");
     EXPECT_EQ(t.countries[0].tally, 0) << "length '" << length << "'";
   }
 }
@@ -50,9 +50,9 @@ TEST(CountryTable, KeepsEveryRecordOfALongFile) {
   for (int i = 0; i < 75; ++i) {
     lines.insert(lines.end(), {"Land " + std::to_string(i), "3", "X" + std::to_string(10 + i) + " "});
   }
-  CountryTable t = tableOf(lines);
+  contest::CountryTable t = tableOf(lines);
   ASSERT_EQ(t.entries.size(), 75u);
-  tallyCountries(t, "X84ABC");
+  contest::tallyCountries(t, "X84ABC");
   EXPECT_EQ(t.countries[74].tally, 1);
 }
 
@@ -88,15 +88,15 @@ TEST(TallyCountries, FollowsThePrefixRule) {
       {"  X              ", {0, 0, 0, 0, 0, 1, 0}},  // "  " in the list of blanks
   };
   for (const Case& c : cases) {
-    CountryTable t = tableOf(file);
-    tallyCountries(t, c.call);
+    contest::CountryTable t = tableOf(file);
+    contest::tallyCountries(t, c.call);
     EXPECT_EQ(tallies(t), c.tally) << "'" << c.call << "'";
   }
 }
 
 TEST(CountryTable, RecordsOfOneNameAreOneCountryWhereTheFirstStands) {
-  CountryTable t = tableOf({"Russland", "2", "R1 R3 ", "Polen", "2", "SP ", "Russland", "3", "UA1 UA3 ",
-                            "polen", "2", "SQ ", "Russland", "2", "R1 "});
+  contest::CountryTable t = tableOf({"Russland", "2", "R1 R3 ", "Polen", "2", "SP ", "Russland", "3",
+                                     "UA1 UA3 ", "polen", "2", "SQ ", "Russland", "2", "R1 "});
   ASSERT_EQ(t.countries.size(), 3u);
   EXPECT_EQ(t.countries[0].name, "Russland");
   EXPECT_EQ(t.countries[1].name, "Polen");
@@ -104,7 +104,7 @@ TEST(CountryTable, RecordsOfOneNameAreOneCountryWhereTheFirstStands) {
   ASSERT_EQ(t.entries.size(), 5u);
   EXPECT_EQ(t.entries[2].country, 0u);
   EXPECT_EQ(t.entries[4].country, 0u);
-  for (const char* call : {"R1AC", "UA3ABC", "R3XYZ", "SP3XYZ"}) tallyCountries(t, call);
+  for (const char* call : {"R1AC", "UA3ABC", "R3XYZ", "SP3XYZ"}) contest::tallyCountries(t, call);
   EXPECT_EQ(tallies(t), (std::vector<std::int64_t>{3, 1, 0}));
 }
 
@@ -121,8 +121,8 @@ TEST(CountryTable, EndOfFileMarkEndsTheText) {
       {{"\x1a"}, {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(countryFileText(c.lines), c.text) << "case " << (&c - cases);
-    EXPECT_EQ(tableOf(countryFileText(c.lines)).entries.size(), (c.text.size() + 2) / 3);
+    EXPECT_EQ(contest::countryFileText(c.lines), c.text) << "case " << (&c - cases);
+    EXPECT_EQ(tableOf(contest::countryFileText(c.lines)).entries.size(), (c.text.size() + 2) / 3);
   }
 }
 
@@ -139,7 +139,7 @@ TEST(CountryTable, Utf8FileIsConvertedAndAnyOtherStaysCp437) {
       {{"K\xC3\xB6ln \xE2\x82\xAC", "2", "DL "}, "K\x94ln "},            // no euro sign in CP437
   };
   for (const Case& c : cases) {
-    CountryTable t = tableOf(countryFileText(c.lines));
+    contest::CountryTable t = tableOf(contest::countryFileText(c.lines));
     ASSERT_FALSE(t.countries.empty());
     EXPECT_EQ(t.countries[0].name, c.name) << "case " << (&c - cases);
   }
@@ -148,12 +148,12 @@ TEST(CountryTable, Utf8FileIsConvertedAndAnyOtherStaysCp437) {
 // The rule as it reads: for every record, the candidate of its length, found
 // anywhere in its list; a country counts a call once when any of its records
 // does.
-std::vector<std::int64_t> plainTally(const CountryTable& t, const std::vector<std::string>& calls) {
+std::vector<std::int64_t> plainTally(const contest::CountryTable& t, const std::vector<std::string>& calls) {
   std::vector<std::int64_t> result(t.countries.size());
   for (const std::string& call : calls) {
     if (call.find_first_not_of(' ') == std::string::npos) continue;
     std::vector<bool> counted(t.countries.size());
-    for (const CountryEntry& e : t.entries) {
+    for (const contest::CountryEntry& e : t.entries) {
       int k = e.prefixLength;
       if (k < 1 || k > 3) continue;
       std::string candidate = call.substr(0, static_cast<std::size_t>(k)) + " ";
@@ -179,11 +179,11 @@ TEST(TallyCountries, AgreesWithAPlainSearchOfEveryList) {
       lines.insert(lines.end(),
                    {"L" + std::to_string(random() % 10), std::to_string(random() % 5), text(16)});
     }
-    CountryTable t = tableOf(lines);
+    contest::CountryTable t = tableOf(lines);
     std::vector<std::string> calls;
     calls.reserve(200);
     for (int i = 0; i < 200; ++i) calls.push_back(text(5));
-    for (const std::string& call : calls) tallyCountries(t, call);
+    for (const std::string& call : calls) contest::tallyCountries(t, call);
     ASSERT_EQ(tallies(t), plainTally(t, calls)) << "round " << round;
   }
 }
@@ -197,9 +197,9 @@ TEST_F(CountryFileTest, UnixEditorsFileReadsAsTheDosFile) {
   // Saved by a Linux editor (UTF-8, LF) and by a DOS editor (CP437, CR LF, Ctrl+Z).
   test_support::writeFile(dir / "unix.dat", "\xC3\x96sterreich\n2\nOE \nD\xC3\xA4nemark\n2\nOZ \n");
   test_support::writeFile(dir / "dos.dat", "\x99sterreich\r\n2\r\nOE \r\nD\x84nemark\r\n2\r\nOZ \r\n\x1a");
-  CountryTable unix, dos;
-  loadCountryTable(unix, (dir / "unix.dat").string());
-  loadCountryTable(dos, (dir / "dos.dat").string());
+  contest::CountryTable unix, dos;
+  contest::loadCountryTable(unix, (dir / "unix.dat").string());
+  contest::loadCountryTable(dos, (dir / "dos.dat").string());
   ASSERT_EQ(dos.countries.size(), 2u);
   ASSERT_EQ(unix.countries.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(unix.countries[i].name, dos.countries[i].name);
@@ -208,12 +208,12 @@ TEST_F(CountryFileTest, UnixEditorsFileReadsAsTheDosFile) {
 
 TEST_F(CountryFileTest, FoundWhateverTheCaseAndMissingIsAnError) {
   test_support::writeFile(dir / "LAENDER.DAT", testing::crlfLines({"Polen", "2", "SP SQ "}));
-  CountryTable t;
-  loadCountryTable(t, (dir / "laender.dat").string());
+  contest::CountryTable t;
+  contest::loadCountryTable(t, (dir / "laender.dat").string());
   ASSERT_EQ(t.entries.size(), 1u);
   EXPECT_EQ(t.entries[0].prefixList, "SP SQ ");
   try {
-    loadCountryTable(t, (dir / "nowhere" / "laender.dat").string());
+    contest::loadCountryTable(t, (dir / "nowhere" / "laender.dat").string());
     FAIL() << "no error";
   } catch (const units::FatalError& e) {
     EXPECT_NE(std::string(e.what()).find("laender.dat"), std::string::npos) << e.what();

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace evaluator {
+namespace contest {
 namespace {
 
 using Slots = std::vector<std::pair<std::string, std::int64_t>>;
@@ -76,4 +76,4 @@ TEST(BigSquares, ASquareBeyondTheHundredthIsNotCounted) {
 }
 
 }  // namespace
-}  // namespace evaluator
+}  // namespace contest
