@@ -136,7 +136,7 @@ class FirstContacts {
   std::vector<std::string> workedNames() const {
     std::vector<std::string> names;
     for (std::size_t c = 0; c < worked_.size(); ++c) {
-      if (worked_[c]) names.push_back(countries_.entries[c].name);
+      if (worked_[c]) names.push_back(countries_.countries[c].name);
     }
     return names;
   }

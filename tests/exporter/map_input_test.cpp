@@ -12,13 +12,14 @@ namespace {
 
 using testing::qso;
 
-ExportLog logOf(const std::vector<std::string>& lines, int utcOffsetHours = 0) {
+ExportLog logOf(const std::vector<std::string>& lines, int utcOffsetHours = 0,
+                const std::vector<std::string>& countries = testing::countryLines()) {
   ExportLog log;
   log.station.ownLocator = "JO62QM";
   log.station.ownCall = "DK0TV";
   log.station.group = "B";
   setLogText(log, testing::crlfLines(lines).insert(0, "Tarvik V3.2 - Contest-Logger\r\n"));
-  fillExportLog(log, testing::countryLines(), utcOffsetHours);
+  fillExportLog(log, countries, utcOffsetHours);
   return log;
 }
 
@@ -66,6 +67,20 @@ TEST(MapInputTest, TheContestAsTheExporterReadIt) {
   EXPECT_EQ(input.contacts[3].km, 522);
   EXPECT_EQ(input.longest.call, "OE3XMA");
   EXPECT_EQ(input.longest.km, 522);
+}
+
+TEST(MapInputTest, ACountryOfSeveralRecordsIsNamedOnceAndTheNextByItsOwnName) {
+  // The generated country file splits long prefix lists over records of one
+  // name; the names must be those of the countries, not of the records.
+  const std::vector<std::string> countries = {"Deutschland", "2", "DA DB DC ", "Deutschland", "2", "DK DL ",
+                                              "Polen",       "2", "SP ",       "Tschechien",  "2", "OK OL "};
+  MapInput input = mapInputOf(logOf({qso("10:00", "DL1ABC", "59001", "JO62RN", "7", 1),
+                                     qso("10:05", "DA2XY", "59002", "JO62SN", "9", 2),
+                                     qso("10:10", "OK1KPA", "57020", "JO70FD", "274", 3)},
+                                    0, countries),
+                              "");
+  EXPECT_EQ(input.countryCount, 2);
+  EXPECT_EQ(input.countries, (std::vector<std::string>{"Deutschland", "Tschechien"}));
 }
 
 TEST(MapInputTest, DateInUniversalTimeAndWithoutReadableTimes) {
