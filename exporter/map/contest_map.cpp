@@ -60,8 +60,8 @@ std::vector<ResolvedContact> resolveContacts(const MapInput& input, Findings& fi
     if (locator.empty()) {
       findings.aboutContact(contact, "ohne Locator, fehlt in der Karte");
     } else if (!position) {
-      findings.aboutContact(contact, "Locator \"" + units::cp437ToUtf8(locator) +
-                                         "\" hat nicht die Form eines Locators, fehlt in der Karte");
+      findings.aboutContact(contact, "Locator »" + units::cp437ToUtf8(locator) +
+                                         "« hat nicht die Form eines Locators, fehlt in der Karte");
     } else if (seen.emplace(trimBlanks(contact.call), locator).second) {
       resolved.push_back({&contact, *position});
     }
@@ -171,8 +171,8 @@ ContestMap renderContestMap(const MapInput& input) {
   if (ownLocator.empty()) {
     findings.add("Eigener Locator fehlt: die Karte zeigt keine Verbindung");
   } else if (!own) {
-    findings.add("Eigener Locator \"" + units::cp437ToUtf8(ownLocator) +
-                 "\" hat nicht die Form eines Locators: die Karte zeigt keine Verbindung");
+    findings.add("Eigener Locator »" + units::cp437ToUtf8(ownLocator) +
+                 "« hat nicht die Form eines Locators: die Karte zeigt keine Verbindung");
   }
   std::vector<ResolvedContact> contacts = resolveContacts(input, findings);
   GeoPoint centre = own ? *own : meanPosition(contacts);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/exporter/map_render.h"
+#include "units/text/cp437.h"
 
 namespace exporter {
 namespace {
@@ -270,15 +271,15 @@ TEST(ContestMapBadInputTest, BadInputGivesAMapWithoutThoseContactsAndAFinding) {
        "JO6",
        {contact(1, "DL1MUC", "JN58TD", 502)},
        0,
-       {"Eigener Locator \"JO6\" hat nicht die Form eines Locators: die Karte zeigt keine Verbindung"}},
+       {"Eigener Locator »JO6« hat nicht die Form eines Locators: die Karte zeigt keine Verbindung"}},
       {"partner locators of another shape",
        "JO62QM",
        {contact(1, "DL1MUC", "JN58TD", 502), contact(2, "OK1A", "JN6", 0), contact(3, "OK2A", "jn79ab", 0),
         contact(4, "OK3A", "JN79AZ", 0), contact(5, "OK4A", "", 0)},
        1,
-       {"Nr. 2 OK1A: Locator \"JN6\" hat nicht die Form eines Locators, fehlt in der Karte",
-        "Nr. 3 OK2A: Locator \"jn79ab\" hat nicht die Form eines Locators, fehlt in der Karte",
-        "Nr. 4 OK3A: Locator \"JN79AZ\" hat nicht die Form eines Locators, fehlt in der Karte",
+       {"Nr. 2 OK1A: Locator »JN6« hat nicht die Form eines Locators, fehlt in der Karte",
+        "Nr. 3 OK2A: Locator »jn79ab« hat nicht die Form eines Locators, fehlt in der Karte",
+        "Nr. 4 OK3A: Locator »JN79AZ« hat nicht die Form eines Locators, fehlt in der Karte",
         "Nr. 5 OK4A: ohne Locator, fehlt in der Karte"}},
       {"only duplicates",
        "JO62QM",
@@ -289,7 +290,7 @@ TEST(ContestMapBadInputTest, BadInputGivesAMapWithoutThoseContactsAndAFinding) {
        "JO62QM",
        {contact(1, "<&\x01\">", "JN58TD", 502), contact(2, "\x8e\x99\x9a", "J<&>", 0)},
        1,
-       {"Nr. 2 \x8e\x99\x9a: Locator \"J<&>\" hat nicht die Form eines Locators, fehlt in der Karte"}},
+       {"Nr. 2 ÄÖÜ: Locator »J<&>« hat nicht die Form eines Locators, fehlt in der Karte"}},
   };
   for (const Case& c : cases) {
     MapInput input;
@@ -300,7 +301,10 @@ TEST(ContestMapBadInputTest, BadInputGivesAMapWithoutThoseContactsAndAFinding) {
     ContestMap map = renderContestMap(input);
     EXPECT_EQ(map.contactsDrawn, c.drawn) << c.what;
     EXPECT_EQ(dotsIn(map.svg), static_cast<std::size_t>(c.drawn)) << c.what;
-    EXPECT_EQ(map.findings, c.findings) << c.what;
+    // The findings are code page 437, as the check prints them.
+    std::vector<std::string> findings;
+    for (const std::string& finding : c.findings) findings.push_back(units::utf8ToCp437(finding));
+    EXPECT_EQ(map.findings, findings) << c.what;
     std::string messages;
     EXPECT_TRUE(maptest::wellFormedXml(map.svg, &messages)) << c.what << ": " << messages;
   }

@@ -92,7 +92,7 @@ TEST_F(ExporterMapRunTest, WhatTheMapLeavesOutIsALineOfTheCheck) {
       {"a locator of another shape",
        {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1), qso("14:09", "OK1KPA", "57020", "JO<&>", "274", 2)},
        "JO62QM",
-       "Karte: Nr. 2 OK1KPA: Locator \"JO<&>\" hat nicht die Form eines Locators, fehlt in der Karte\n",
+       "Karte: Nr. 2 OK1KPA: Locator »JO<&>« hat nicht die Form eines Locators, fehlt in der Karte\n",
        1},
       {"only duplicates",
        {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1, true),
