@@ -96,19 +96,7 @@ MapLayout layoutFor(GeoPoint centre, bool hasCentre, const std::vector<ResolvedC
   }
   // A margin of a tenth and 30 km, in whole 50 km.
   double radius = std::ceil((farthest * 1.1 + 30) / 50) * 50;
-  MapLayout layout;
-  layout.radiusKm = std::clamp(radius, kMinRadiusKm, kMaxRadiusKm);
-  layout.frameLeft = kFrameLeft;
-  layout.frameTop = kFrameTop;
-  layout.frameRight = kFrameLeft + kFrameSize;
-  layout.frameBottom = kFrameTop + kFrameSize;
-  layout.centreX = kFrameLeft + kFrameSize / 2;
-  layout.centreY = kFrameTop + kFrameSize / 2;
-  layout.unitsPerKm = kFrameSize / 2 / layout.radiusKm;
-  layout.hasCentre = hasCentre;
-  layout.centreLatitude = centre.latitude;
-  layout.centreLongitude = centre.longitude;
-  return layout;
+  return mapLayout(centre, hasCentre, std::clamp(radius, kMinRadiusKm, kMaxRadiusKm));
 }
 
 std::vector<PlacedContact> placeContacts(const MapCanvas& canvas,
@@ -162,6 +150,22 @@ std::optional<Point> longestDot(const MapCanvas& canvas, const MapInput& input, 
 }
 
 }  // namespace
+
+MapLayout mapLayout(GeoPoint centre, bool hasCentre, double radiusKm) {
+  MapLayout layout;
+  layout.radiusKm = radiusKm;
+  layout.frameLeft = kFrameLeft;
+  layout.frameTop = kFrameTop;
+  layout.frameRight = kFrameLeft + kFrameSize;
+  layout.frameBottom = kFrameTop + kFrameSize;
+  layout.centreX = kFrameLeft + kFrameSize / 2;
+  layout.centreY = kFrameTop + kFrameSize / 2;
+  layout.unitsPerKm = kFrameSize / 2 / radiusKm;
+  layout.hasCentre = hasCentre;
+  layout.centreLatitude = centre.latitude;
+  layout.centreLongitude = centre.longitude;
+  return layout;
+}
 
 ContestMap renderContestMap(const MapInput& input) {
   ContestMap result;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "exporter/map/map_geometry.h"
+
 namespace exporter {
 
 struct MapContact {
@@ -60,5 +62,9 @@ struct ContestMap {
 };
 
 ContestMap renderContestMap(const MapInput& input);
+
+// The frame of the page and the scale that shows radiusKm around the centre
+// from the frame's middle to its sides.
+MapLayout mapLayout(GeoPoint centre, bool hasCentre, double radiusKm);
 
 }  // namespace exporter

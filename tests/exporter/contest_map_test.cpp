@@ -27,8 +27,8 @@ using maptest::kScale;
 using maptest::LatLon;
 using maptest::PageOf;
 
-// Subsquare centres by hand: JO62QM and JN58TD.
-constexpr LatLon kOwn{52 + 12.5 / 24, 12 + 16.5 / 12};
+// Subsquare centres by hand: the own and JN58TD.
+constexpr LatLon kOwn = maptest::kJO62QM;
 constexpr LatLon kMunich{48 + 3.5 / 24, 10 + 19.5 / 12};
 
 using maptest::pixel;

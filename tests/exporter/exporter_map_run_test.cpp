@@ -15,8 +15,8 @@ using maptest::PageOf;
 using testing::qso;
 using testing::readFile;
 
-// Subsquare centres by hand: JO62QM (the own) and JO70FD.
-constexpr LatLon kOwn{52 + 12.5 / 24, 12 + 16.5 / 12};
+// Subsquare centres by hand: the own and JO70FD.
+constexpr LatLon kOwn = maptest::kJO62QM;
 constexpr LatLon kPrague{50 + 3.5 / 24, 14 + 5.5 / 12};
 
 class ExporterMapRunTest : public testing::ExporterFolder {
@@ -61,17 +61,7 @@ TEST_F(ExporterMapRunTest, TheMapStandsBesideTheContestFiles) {
   EXPECT_EQ(maptest::dotsIn(svg), 2u) << "the duplicate is not drawn";
 
   // All contacts within 500 km: the map shows 500 km around the own locator.
-  MapLayout layout;
-  layout.frameLeft = kFrameLeft;
-  layout.frameTop = kFrameTop;
-  layout.frameRight = kFrameLeft + kFrameSize;
-  layout.frameBottom = kFrameTop + kFrameSize;
-  layout.centreX = kFrameLeft + kFrameSize / 2;
-  layout.centreY = kFrameTop + kFrameSize / 2;
-  layout.radiusKm = 500;
-  layout.unitsPerKm = kFrameSize / 2 / 500;
-  layout.centreLatitude = kOwn.lat;
-  layout.centreLongitude = kOwn.lon;
+  MapLayout layout = mapLayout({kOwn.lat, kOwn.lon}, true, 500);
   maptest::Image image = maptest::renderPng(svg, maptest::kScale);
   ASSERT_GT(image.width, 0) << "rsvg-convert failed";
   EXPECT_TRUE(maptest::near(maptest::pixel(image, PageOf(layout, kOwn)), maptest::rgbOf("#c40000"), 8));

@@ -27,6 +27,9 @@ struct LatLon {
   double lat, lon;
 };
 
+// The centre of the own subsquare of the tests' contests, JO62QM, by hand.
+constexpr LatLon kJO62QM{52 + 12.5 / 24, 12 + 16.5 / 12};
+
 // The azimuthal equidistant projection as the textbooks give it, on the
 // contest's sphere, placed on the page by the map's layout.
 struct PageOf {
