@@ -133,7 +133,7 @@ TEST_P(ListingOnPaper, EverySheetHoldsOneListingPageLineForLine) {
   ScratchDir dir;
   writeContest(dir);
   CupsServer server(dir);
-  ASSERT_TRUE(server.answers()) << server.log();
+  ASSERT_TRUE(server.start()) << server.log();
   ASSERT_EQ(server.addPdfQueue("PDF", GetParam()), 0) << server.log();
 
   // The raw stream, for the lines each page must hold.
@@ -173,7 +173,7 @@ class LoggerPrintingTest : public LoggerTest {
   void SetUp() override {
     if (auto reason = CupsServer::missing()) GTEST_SKIP() << *reason;
     server = std::make_unique<CupsServer>(dir);
-    ASSERT_TRUE(server->answers()) << server->log();
+    ASSERT_TRUE(server->start()) << server->log();
     ASSERT_EQ(server->addPdfQueue("PDF", "A4"), 0) << server->log();
     Env env = server->env();
     env.emplace_back("TARVIK_PRINTER", "cups:PDF");

@@ -1,31 +1,26 @@
 // The printer unit against a real CUPS server: each test starts its own
-// cupsd in a temporary folder, with a raw queue whose device is a TCP socket
-// the test listens on, so that each job arrives as the unit sent it. Every
-// wait has a deadline; cupsd dies with the test.
+// cupsd (tests/support/cups_daemon.h) in a temporary folder, with a raw queue
+// whose device is a TCP socket the test listens on, so that each job arrives
+// as the unit sent it. Every wait has a deadline; cupsd dies with the test.
 #include <arpa/inet.h>
 #include <cups/cups.h>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pwd.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "tests/support/cups_daemon.h"
 #include "tests/support/scratch_dir.h"
 #include "units/printer/printer.h"
 #include "units/printer/printer_backend.h"
@@ -35,9 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using test_support::readFile;
 
-constexpr auto kDeadline = std::chrono::seconds(10);
+constexpr auto kDeadline = test_support::CupsDaemon::kDeadline;
 constexpr const char* kQueue = "tarviktest";
 
 // libcups for the test's own requests. The binary does not link it, as the
@@ -80,36 +74,6 @@ const CupsCalls& cups() {
   return calls;
 }
 
-// Starts argv as a child that dies with the test; its output goes to `log`.
-pid_t spawn(const std::vector<std::string>& argv, const fs::path& log) {
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
-  int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  dup2(fd, 1);
-  dup2(fd, 2);
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  execv(args[0], args.data());
-  _exit(127);
-}
-
-// The child's exit status, or -1 when it had to be killed at the deadline.
-int waitChild(pid_t pid, Clock::time_point deadline) {
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (Clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class CupsPrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -118,15 +82,9 @@ class CupsPrinterTest : public ::testing::Test {
       if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " missing (Debian packages cups, cups-client)";
     }
     if (cupsHandle() == nullptr) GTEST_SKIP() << "libcups.so.2 missing (Debian package libcups2)";
-    // cupsd runs its backends as another user, who must reach the spool.
-    fs::permissions(dir_, fs::perms(0755));
-    socket_ = (dir_ / "cups.sock").string();
-    writeConfiguration();
+    cupsd_.emplace(scratch_, extraConfiguration());
     listenForPrinter();
-    cupsd_ = spawn({"/usr/sbin/cupsd", "-f", "-c", (dir_ / "cupsd.conf").string(), "-s",
-                    (dir_ / "cups-files.conf").string()},
-                   dir_ / "cupsd.out");
-    ASSERT_TRUE(serverAnswers()) << readFile(dir_ / "log" / "error_log") << readFile(dir_ / "cupsd.out");
+    ASSERT_TRUE(cupsd_->start()) << cupsd_->log();
     for (const char* name :
          {"TARVIK_PRINTER", "CUPS_SERVER", "CUPS_SERVERROOT", "LPDEST", "PRINTER", "HOME"}) {
       const char* value = std::getenv(name);
@@ -134,19 +92,14 @@ class CupsPrinterTest : public ::testing::Test {
       unsetenv(name);
     }
     // No default queue from this machine's or this user's lpoptions.
-    setenv("HOME", dir_.c_str(), 1);
-    setenv("CUPS_SERVERROOT", (dir_ / "client").c_str(), 1);
-    setenv("CUPS_SERVER", socket_.c_str(), 1);
-    cups().cupsSetServer(socket_.c_str());
+    for (const auto& [name, value] : cupsd_->env()) setenv(name.c_str(), value.c_str(), 1);
+    cups().cupsSetServer(cupsd_->socket().c_str());
     ASSERT_EQ(tool("lpadmin", {"-p", kQueue, "-E", "-v", "socket://127.0.0.1:" + std::to_string(port_)}), 0)
-        << readFile(dir_ / "tools.out");
+        << toolOutput();
   }
 
   void TearDown() override {
-    if (cupsd_ > 0) {
-      kill(cupsd_, SIGTERM);
-      if (waitChild(cupsd_, Clock::now() + std::chrono::seconds(5)) == -1) ADD_FAILURE() << "cupsd hung";
-    }
+    cupsd_.reset();
     if (listener_ >= 0) close(listener_);
     for (const auto& [name, value] : saved_) {
       if (value)
@@ -158,24 +111,6 @@ class CupsPrinterTest : public ::testing::Test {
   }
 
   virtual std::string extraConfiguration() const { return ""; }
-
-  void writeConfiguration() {
-    bool root = geteuid() == 0;
-    std::string user = root ? "lp" : getpwuid(geteuid())->pw_name;
-    std::string group = root ? "lp" : getgrgid(getegid())->gr_name;
-    const std::string d = dir_.string();
-    for (const char* sub : {"spool", "cache", "state", "log"}) fs::create_directory(dir_ / sub);
-    std::ofstream(dir_ / "cups-files.conf")
-        << "ServerRoot " << d << "\nRequestRoot " << d << "/spool\nTempDir " << d << "/spool\nCacheDir " << d
-        << "/cache\nStateDir " << d << "/state\nErrorLog " << d << "/log/error_log\nAccessLog " << d
-        << "/log/access_log\nPageLog " << d << "/log/page_log\nUser " << user << "\nGroup " << group
-        << "\nSystemGroup " << (root ? "root" : group) << "\n";
-    // Only our own socket, no browsing, and no authentication for anything.
-    std::ofstream(dir_ / "cupsd.conf")
-        << "Listen " << socket_ << "\nLogLevel debug\nBrowsing No\nDefaultAuthType None\n"
-        << extraConfiguration() << "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
-        << "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n";
-  }
 
   void listenForPrinter() {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -189,29 +124,15 @@ class CupsPrinterTest : public ::testing::Test {
     port_ = ntohs(addr.sin_port);
   }
 
-  bool serverAnswers() {
-    const auto deadline = Clock::now() + kDeadline;
-    while (Clock::now() < deadline) {
-      if (http_t* http = cups().httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
-                                             200, nullptr)) {
-        cups().httpClose(http);
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
-  // Runs an administration tool of the cups packages against our server.
   int tool(const std::string& name, std::vector<std::string> args) {
-    args.insert(args.begin(), {"/usr/sbin/" + name, "-h", socket_});
-    return waitChild(spawn(args, dir_ / "tools.out"), Clock::now() + kDeadline);
+    return cupsd_->tool(name, std::move(args));
   }
+  std::string toolOutput() const { return cupsd_->toolOutput(); }
 
   // Sets the queue's printer-state-reasons as a printer's backend would.
   void setReasons(const std::vector<const char*>& reasons) {
-    http_t* http =
-        cups().httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr);
+    http_t* http = cups().httpConnect2(cupsd_->socket().c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER,
+                                       1, 1000, nullptr);
     ASSERT_NE(http, nullptr);
     char uri[HTTP_MAX_URI];
     cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
@@ -251,20 +172,10 @@ class CupsPrinterTest : public ::testing::Test {
     return data;
   }
 
-  // Waits until the server's log has `text`.
-  bool serverLogged(const std::string& text) {
-    const auto deadline = Clock::now() + kDeadline;
-    while (readFile(dir_ / "log" / "error_log").find(text) == std::string::npos) {
-      if (Clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-  }
-
   // The job's attribute `name` as text, from the server's job history.
   std::string jobAttribute(int job, const char* name) {
-    http_t* http =
-        cups().httpConnect2(socket_.c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr);
+    http_t* http = cups().httpConnect2(cupsd_->socket().c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER,
+                                       1, 1000, nullptr);
     ipp_t* request = cups().ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     char uri[HTTP_MAX_URI];
     cups().httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d",
@@ -281,11 +192,9 @@ class CupsPrinterTest : public ::testing::Test {
   }
 
   test_support::ScratchDir scratch_{"cups"};
-  fs::path dir_ = scratch_.path();
-  std::string socket_;
+  std::optional<test_support::CupsDaemon> cupsd_;
   int listener_ = -1;
   int port_ = 0;
-  pid_t cupsd_ = -1;
   std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
@@ -311,14 +220,14 @@ TEST_F(CupsPrinterTest, StatusFollowsTheQueue) {
     setReasons(c.reasons);
     EXPECT_EQ(queryPrinterStatus(1), c.text) << c.reasons.front();
   }
-  ASSERT_EQ(tool("cupsdisable", {kQueue}), 0) << readFile(dir_ / "tools.out");
+  ASSERT_EQ(tool("cupsdisable", {kQueue}), 0) << toolOutput();
   EXPECT_EQ(queryPrinterStatus(1), "off line");
-  ASSERT_EQ(tool("cupsenable", {kQueue}), 0) << readFile(dir_ / "tools.out");
+  ASSERT_EQ(tool("cupsenable", {kQueue}), 0) << toolOutput();
   EXPECT_EQ(queryPrinterStatus(1), "on line");
   // A queue that rejects jobs would print nothing.
-  ASSERT_EQ(tool("cupsreject", {kQueue}), 0) << readFile(dir_ / "tools.out");
+  ASSERT_EQ(tool("cupsreject", {kQueue}), 0) << toolOutput();
   EXPECT_EQ(queryPrinterStatus(1), "off line");
-  ASSERT_EQ(tool("cupsaccept", {kQueue}), 0) << readFile(dir_ / "tools.out");
+  ASSERT_EQ(tool("cupsaccept", {kQueue}), 0) << toolOutput();
   EXPECT_EQ(queryPrinterStatus(1), "on line");
 }
 
@@ -406,7 +315,7 @@ TEST_F(CupsPrinterTest, ADeletedQueueClosesThePrinter) {
   openPrinter();
   printerEchoLine("DL1ABC");
   awaitPrinter();
-  ASSERT_EQ(tool("lpadmin", {"-x", kQueue}), 0) << readFile(dir_ / "tools.out");
+  ASSERT_EQ(tool("lpadmin", {"-x", kQueue}), 0) << toolOutput();
   printerEchoLine("DL2ABC");
   EXPECT_THROW(awaitPrinter(), FatalError);  // the kept failure
   printerEchoLine("DL3ABC");                 // the printer is closed: dropped
@@ -417,7 +326,7 @@ TEST_F(CupsPrinterTest, ADeletedQueueClosesThePrinter) {
   // Deleted while closed: the next echo finds no port, a stop without message.
   ASSERT_EQ(tool("lpadmin", {"-p", kQueue, "-E", "-v", "socket://127.0.0.1:" + std::to_string(port_)}), 0);
   openPrinter();
-  ASSERT_EQ(tool("lpadmin", {"-x", kQueue}), 0) << readFile(dir_ / "tools.out");
+  ASSERT_EQ(tool("lpadmin", {"-x", kQueue}), 0) << toolOutput();
   printerEchoLine("DL4ABC");
   awaitPrinter();
   std::optional<PrinterStop> stop = takePrinterStop();
@@ -434,7 +343,7 @@ TEST_F(CupsPrinterTest, AServerThatDoesNotAnswerHoldsNothingUp) {
   openPrinter();
   printerEchoLine("DL1ABC");
   awaitPrinter();  // on line: the line waits for its sheet
-  ASSERT_EQ(kill(cupsd_, SIGSTOP), 0);
+  ASSERT_EQ(kill(cupsd_->pid(), SIGSTOP), 0);
   auto start = Clock::now();
   printerEchoLine("DL2ABC");
   closePrinter();
@@ -450,7 +359,7 @@ TEST_F(CupsPrinterTest, AServerThatDoesNotAnswerHoldsNothingUp) {
   start = Clock::now();
   EXPECT_NE(queryPrinterStatus(1), "on line");
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
-  ASSERT_EQ(kill(cupsd_, SIGCONT), 0);
+  ASSERT_EQ(kill(cupsd_->pid(), SIGCONT), 0);
   // The server may still take the sheet it had been sent: once at most.
   const std::string printed = receiveJob(std::chrono::seconds(2));
   EXPECT_EQ(printed.find("DL1ABC"), printed.rfind("DL1ABC")) << printed;
@@ -486,7 +395,7 @@ TEST_F(CupsPrinterTest, UnsetOrEmptyQueueUsesTheDefaultQueue) {
       EXPECT_EQ(queryPrinterStatus(1), "kein Port") << setting;
     }
   }
-  ASSERT_EQ(tool("lpadmin", {"-d", kQueue}), 0) << readFile(dir_ / "tools.out");
+  ASSERT_EQ(tool("lpadmin", {"-d", kQueue}), 0) << toolOutput();
   for (const char* setting : {"", "cups:"}) {
     setenv("TARVIK_PRINTER", setting, 1);
     PrinterGuard guard = startPrinterUnit();
