@@ -14,31 +14,8 @@
 namespace e2e {
 namespace {
 
-constexpr int kCallRow = 8, kSentRow = 13, kReceivedRow = 14, kLocatorRow = 16;
-
-struct Contact {
-  const char* call;  // as typed
-  const char* callShown;
-  const char* report;
-  const char* received;
-  const char* locator;
-  const char* locatorShown;
-};
-
 class ExporterContestTest : public LoggerTest {
  protected:
-  void type(const Contact& c, int serial) {
-    char serialText[16];
-    std::snprintf(serialText, sizeof serialText, "%03d", serial);
-    ASSERT_NO_FATAL_FAILURE(enterItem(c.call, kCallRow, c.callShown));
-    ASSERT_NO_FATAL_FAILURE(enterItem(c.report, kSentRow, std::string(c.report) + serialText));
-    ASSERT_NO_FATAL_FAILURE(enterItem(c.received, kReceivedRow, c.received));
-    ASSERT_NO_FATAL_FAILURE(enterItem(c.locator, kLocatorRow, c.locatorShown));
-    std::snprintf(serialText, sizeof serialText, "%03d", serial + 1);
-    pty->write(keys::kF1);
-    ASSERT_TRUE(pty->waitForTextAt(8, 22, std::string("Laufende Nummer : ") + serialText));
-  }
-
   // The number after `label` in `text`; -1 when it is not there.
   static long numberAfter(const std::string& text, const std::string& label) {
     std::size_t at = text.find(label);
@@ -58,18 +35,17 @@ TEST_F(ExporterContestTest, TheExportedTotalsAreTheLoggersAndTheEvaluators) {
       {"oe1eee", "OE1EEE", "59", "59006", "jo62qm", "JO62QM"},  // the own subsquare: 1 point
       {"dk2hhh", "DK2HHH", "57", "57007", "jn58td", "JN58TD"},
   };
-  for (int i = 0; i < 7; ++i) ASSERT_NO_FATAL_FAILURE(type(contacts[i], i + 1));
+  for (int i = 0; i < 7; ++i) {
+    ASSERT_NO_FATAL_FAILURE(typeContact(contacts[i], i + 1));
+    ASSERT_NO_FATAL_FAILURE(commit(i + 2));
+  }
   std::string score = pty->textAt(57, 22, 8);
   pty->write(keys::kAltF10);
   ASSERT_EQ(pty->waitExit(), 0);
   long loggerScore = std::stol(score);
   ASSERT_GT(loggerScore, 0);
 
-  writeFile(dir / "laender.dat", readFile(std::filesystem::path(TARVIK_SOURCE_DIR) / "data" / "laender.dat"));
-  SpawnOptions evaluate;
-  evaluate.argv = {"/bin/sh", "-c", std::string("printf 'juni\\nn' | exec ") + TARVIK_EVALUATOR};
-  evaluate.workDir = dir.path().string();
-  PipedResult report = runPiped(evaluate);
+  PipedResult report = evaluateContest(std::filesystem::path(TARVIK_SOURCE_DIR) / "data" / "laender.dat");
   ASSERT_EQ(report.status, 0) << report.err;
   long evaluatorTotal = numberAfter(report.out, "Gesamtpunkte         : ");
   long evaluatorSquares = numberAfter(report.out, "Anzahl der Großfelder: ");

@@ -13,37 +13,7 @@
 namespace e2e {
 namespace {
 
-constexpr int kCallRow = 8, kSentRow = 13, kReceivedRow = 14, kLocatorRow = 16;
-
-struct Contact {
-  const char* call;  // as typed
-  const char* callShown;
-  const char* report;  // sent report, typed
-  const char* received;
-  const char* locator;  // as typed, may be empty: the contact then has none
-  const char* locatorShown;
-};
-
-class ContestTest : public LoggerTest {
- protected:
-  void type(const Contact& c, int serial) {
-    char serialText[8];
-    std::snprintf(serialText, sizeof serialText, "%03d", serial);
-    ASSERT_NO_FATAL_FAILURE(enterItem(c.call, kCallRow, c.callShown));
-    ASSERT_NO_FATAL_FAILURE(enterItem(c.report, kSentRow, std::string(c.report) + serialText));
-    ASSERT_NO_FATAL_FAILURE(enterItem(c.received, kReceivedRow, c.received));
-    if (*c.locator != '\0') {
-      ASSERT_NO_FATAL_FAILURE(enterItem(c.locator, kLocatorRow, c.locatorShown));
-    }
-  }
-
-  void commit(int nextSerial) {
-    pty->write(keys::kF1);
-    char serialText[8];
-    std::snprintf(serialText, sizeof serialText, "%03d", nextSerial);
-    ASSERT_TRUE(pty->waitForTextAt(8, 22, std::string("Laufende Nummer : ") + serialText));
-  }
-};
+using ContestTest = LoggerTest;
 
 TEST_F(ContestTest, TenContactsReachTheFilesExactly) {
   ASSERT_NO_FATAL_FAILURE(startAtForm());
@@ -60,7 +30,7 @@ TEST_F(ContestTest, TenContactsReachTheFilesExactly) {
       {"on4iii", "ON4III", "59", "59010", "io91wm", "IO91WM"},
   };
   for (int i = 0; i < 10; ++i) {
-    ASSERT_NO_FATAL_FAILURE(type(contacts[i], i + 1));
+    ASSERT_NO_FATAL_FAILURE(typeContact(contacts[i], i + 1));
     if (i == 3) {
       // The earlier record in light red where the last one stands, the call
       // blinking in light red.
@@ -107,11 +77,7 @@ TEST_F(ContestTest, TenContactsReachTheFilesExactly) {
 
   // The evaluator on the same files: the logger's score plus the duplicate's
   // 502 points, eight scored contacts and the two committed without points.
-  writeFile(dir / "laender.dat", readFile(std::filesystem::path(TARVIK_SOURCE_DIR) / "data" / "laender.dat"));
-  SpawnOptions evaluate;
-  evaluate.argv = {"/bin/sh", "-c", std::string("printf 'juni\\nn' | exec ") + TARVIK_EVALUATOR};
-  evaluate.workDir = dir.path().string();
-  PipedResult report = runPiped(evaluate);
+  PipedResult report = evaluateContest(std::filesystem::path(TARVIK_SOURCE_DIR) / "data" / "laender.dat");
   ASSERT_EQ(report.status, 0) << report.err;
   EXPECT_NE(report.out.find("   Gesamtpunkte         : 2879 in 8 gewerteten QSOs\n"), std::string::npos)
       << report.out;

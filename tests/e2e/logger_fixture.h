@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +42,9 @@ inline constexpr std::string_view kGroupPrompt = "   Bitte die Wertungsgruppe ei
 inline constexpr std::string_view kPrinterQuestion = "   Soll die Druckerausgabe aktiviert sein (j/N) ? ";
 inline constexpr std::string_view kUtQuestion = "   Soll MEZ in UT umgerechnet werden      (J/n) ? ";
 inline constexpr std::string_view kInputLabel = "Eingabe : ";
+
+// The screen rows of the entry form's items.
+inline constexpr int kCallRow = 8, kSentRow = 13, kReceivedRow = 14, kLocatorRow = 16;
 
 // The station file of a new contest JO62QM / DL1ABC / group b.
 inline const std::string kNewStationFile = "JO62QM\r\n0\r\n0\r\n \r\n \r\nDL1ABC\r\nb\r\n";
@@ -113,6 +118,44 @@ class LoggerTest : public testing::Test {
     ASSERT_TRUE(pty->waitForTextAt(27, row, shown));
   }
 
+  // One contact as typed into the entry form and as the form shows it.
+  struct Contact {
+    const char* call;  // as typed
+    const char* callShown;
+    const char* report;  // sent report, typed
+    const char* received;
+    const char* locator;  // as typed, may be empty: the contact then has none
+    const char* locatorShown;
+  };
+
+  // Types `c` as the contact with serial number `serial`, uncommitted; the
+  // sent report shows with the serial after it.
+  void typeContact(const Contact& c, int serial) {
+    const std::string serialText = threeDigits(serial);
+    ASSERT_NO_FATAL_FAILURE(enterItem(c.call, kCallRow, c.callShown));
+    ASSERT_NO_FATAL_FAILURE(enterItem(c.report, kSentRow, c.report + serialText));
+    ASSERT_NO_FATAL_FAILURE(enterItem(c.received, kReceivedRow, c.received));
+    if (*c.locator != '\0') {
+      ASSERT_NO_FATAL_FAILURE(enterItem(c.locator, kLocatorRow, c.locatorShown));
+    }
+  }
+
+  // Commits the contact with F1 and waits for the serial number of the next.
+  void commit(int nextSerial) {
+    pty->write(keys::kF1);
+    ASSERT_TRUE(pty->waitForTextAt(8, 22, "Laufende Nummer : " + threeDigits(nextSerial)));
+  }
+
+  // The evaluator's report on contest "juni" in the test's folder, without
+  // printing, with the country file `countries` copied beside it.
+  PipedResult evaluateContest(const std::filesystem::path& countries) {
+    writeFile(dir / "laender.dat", readFile(countries));
+    SpawnOptions options;
+    options.argv = {"/bin/sh", "-c", std::string("printf 'juni\\nn' | exec ") + TARVIK_EVALUATOR};
+    options.workDir = dir.path().string();
+    return runPiped(options);
+  }
+
   void expectTerminalRestored() {
     EXPECT_FALSE(pty->altScreen());
     EXPECT_TRUE(pty->cursorVisible());
@@ -120,6 +163,14 @@ class LoggerTest : public testing::Test {
 
   ScratchDir dir{"e2e"};
   std::unique_ptr<VtermPty> pty;
+
+ private:
+  // A serial number as the form shows it.
+  static std::string threeDigits(int serial) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%03d", serial);
+    return text;
+  }
 };
 
 }  // namespace e2e
