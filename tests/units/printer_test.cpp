@@ -292,24 +292,31 @@ TEST_F(PrinterTest, UnsetWithoutServerOrDeviceIsNoPort) {
 // a file printer in use and an unset setting leave it out, a queue brings it.
 TEST_F(PrinterTest, OnlyACupsQueueLoadsLibcups) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  auto child = [this] {
-    if (cupsMapped()) endChild(2, "libcups is linked into the test");
+  // The child ends with _exit, past the fixture's destructor: it removes its
+  // own scratch folder first.
+  auto end = [this](int code, const char* reason) {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+    endChild(code, reason);
+  };
+  auto child = [this, &end] {
+    if (cupsMapped()) end(2, "libcups is linked into the test");
     setenv("TARVIK_PRINTER", ("file:" + (dir_ / "out.prn").string()).c_str(), 1);
     {
       PrinterGuard guard = startPrinterUnit();
-      if (queryPrinterStatus(1) != "on line") endChild(3, "file printer not on line");
+      if (queryPrinterStatus(1) != "on line") end(3, "file printer not on line");
       openPrinter();
       printerWriteLine("DL1ABC");
       closePrinter();
     }
-    if (cupsMapped()) endChild(4, "a file printer loaded libcups");
+    if (cupsMapped()) end(4, "a file printer loaded libcups");
     unsetenv("TARVIK_PRINTER");
     { PrinterGuard guard = startPrinterUnit(); }
-    if (cupsMapped()) endChild(5, "an unset setting loaded libcups before any status query");
+    if (cupsMapped()) end(5, "an unset setting loaded libcups before any status query");
     setenv("TARVIK_PRINTER", "cups:tarviktest", 1);
     { PrinterGuard guard = startPrinterUnit(); }
-    if (!cupsMapped()) endChild(6, "a CUPS queue did not load libcups");
-    endChild(0, "");
+    if (!cupsMapped()) end(6, "a CUPS queue did not load libcups");
+    end(0, "");
   };
   EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
 }
