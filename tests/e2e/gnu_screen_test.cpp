@@ -15,11 +15,14 @@ namespace {
 struct ScreenCase {
   const char* name;
   std::string_view keys;  // the way out
+  // Screen started inside tmux: the logger inherits tmux's TMUX as well.
+  bool insideTmux = false;
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
-const ScreenCase kScreenCases[] = {{"AltF10", keys::kAltF10}, {"CtrlC", keys::kCtrlC}};
+const ScreenCase kScreenCases[] = {
+    {"AltF10", keys::kAltF10}, {"CtrlC", keys::kCtrlC}, {"AltF10InsideTmux", keys::kAltF10, true}};
 
 class GnuScreenTest : public LoggerTest, public testing::WithParamInterface<ScreenCase> {
  protected:
@@ -29,6 +32,8 @@ class GnuScreenTest : public LoggerTest, public testing::WithParamInterface<Scre
     ASSERT_EQ(mkdir(sockets.c_str(), 0700), 0);
     SpawnOptions options = loggerOptions(dir, {});
     options.env.emplace_back("SCREENDIR", sockets);
+    // A tmux server farther up than screen; init is an ancestor of every process.
+    if (GetParam().insideTmux) options.env.emplace_back("TMUX", "/tmp/tmux-0/default,1,0");
     // No user settings, no login entry; the logger, then a mark and a wait.
     options.argv = {"/usr/bin/screen", "-q", "-ln", "-c",
                     "/dev/null",       "sh", "-c",  std::string(TARVIK_LOGGER) + " juni; echo ENDE; read x"};

@@ -25,8 +25,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The child's terminal is the test's, never a multiplexer the tests were
+// started in.
 bool droppedVariable(std::string_view entry) {
-  return entry.starts_with("TERM=") || entry.starts_with("COLORTERM=") || entry.starts_with("TARVIK_");
+  return entry.starts_with("TERM=") || entry.starts_with("COLORTERM=") || entry.starts_with("TARVIK_") ||
+         entry.starts_with("STY=") || entry.starts_with("TMUX=");
 }
 
 // The child's environment as "NAME=value" strings.

@@ -117,6 +117,46 @@ TEST(TerminalCapsTest, GnuScreenWithoutBackgroundEraseOrAlternateScreen) {
   }
 }
 
+// A chain of processes: the logger 100 in a shell 50, under 40, under 30,
+// under init.
+int parentInChain(int pid) {
+  switch (pid) {
+    case 100:
+      return 50;
+    case 50:
+      return 40;
+    case 40:
+      return 30;
+    case 30:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// Both multiplexers hand their variable on to what runs inside; the nearer
+// ancestor is the terminal.
+TEST(TerminalCapsTest, TheNearerOfScreenAndTmuxIsTheTerminal) {
+  struct Case {
+    const char *sty, *tmux;
+    bool screenNearer;
+  };
+  const Case cases[] = {
+      {"40.pts-1.host", "/tmp/tmux-0/default,30,0", true},   // screen started in tmux
+      {"30.pts-1.host", "/tmp/tmux-0/default,40,0", false},  // tmux started in screen
+      {"50.tv", "/tmp/tmux-0/default,1,0", true},
+      {"999.gone", "/tmp/tmux-0/default,40,0", false},
+      {"40.pts-1.host", "/tmp/tmux-0/default,999,0", true},
+      {"999.gone", "/tmp/tmux-0/default,998,0", false},  // neither found: as before, tmux
+      {"40.pts-1.host", "no pid", true},
+      {"40.pts-1.host", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(screenNearerThanTmux(c.sty, c.tmux, 100, parentInChain), c.screenNearer)
+        << c.sty << " " << (c.tmux ? c.tmux : "-");
+  }
+}
+
 TEST(TerminalCapsTest, OnlyATerminalThatNamesItselfPlacesTheCursor) {
   for (const char* term : {"xterm", "linux", "screen", "vt100"})
     EXPECT_TRUE(terminalCapsFor(TerminalEnvironment{nullptr, term, nullptr}).placesCursor) << term;

@@ -1,6 +1,9 @@
 #include "units/console/terminal_caps.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -119,17 +122,59 @@ bool lightBackground(std::uint8_t attr) {
   return bg == 2 || bg == 3 || bg == 6 || bg == 7;
 }
 
+bool screenNearerThanTmux(const char* sty, const char* tmux, int pid, int (*parentOf)(int)) {
+  if (sty == nullptr || tmux == nullptr) return false;
+  const int screenPid = std::atoi(sty);
+  const char* comma = std::strchr(tmux, ',');
+  const int tmuxPid = comma != nullptr ? std::atoi(comma + 1) : 0;
+  // A chain of processes is short; the bound only guards against a loop.
+  for (int step = 0; step < 256 && pid > 1; ++step) {
+    pid = parentOf(pid);
+    if (pid <= 0) return false;
+    if (pid == screenPid) return true;
+    if (pid == tmuxPid) return false;
+  }
+  return false;
+}
+
+namespace {
+
+// The parent of `pid` from /proc (its fourth field, after the name in
+// parentheses, which may hold blanks); 0 where it cannot be read.
+int parentFromProc(int pid) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", pid);
+  std::FILE* file = std::fopen(path, "re");
+  if (file == nullptr) return 0;
+  char text[512];
+  std::size_t length = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  text[length] = '\0';
+  const char* end = std::strrchr(text, ')');
+  int parent = 0;
+  if (end == nullptr || std::sscanf(end + 1, " %*c %d", &parent) != 1) return 0;
+  return parent;
+}
+
+}  // namespace
+
 TerminalEnvironment currentTerminalEnvironment() {
-  return TerminalEnvironment{std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("NO_COLOR"),
-                             std::getenv("STY"),       std::getenv("TMUX"), std::getenv("LC_ALL"),
-                             std::getenv("LC_CTYPE"),  std::getenv("LANG")};
+  TerminalEnvironment env{std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("NO_COLOR"),
+                          std::getenv("STY"),       std::getenv("TMUX"), std::getenv("LC_ALL"),
+                          std::getenv("LC_CTYPE"),  std::getenv("LANG")};
+  if (env.sty != nullptr && *env.sty != '\0' && env.tmux != nullptr && *env.tmux != '\0' &&
+      screenNearerThanTmux(env.sty, env.tmux, static_cast<int>(getpid()), parentFromProc)) {
+    env.tmux = nullptr;
+  }
+  return env;
 }
 
 TerminalCaps terminalCapsFor(const TerminalEnvironment& env) {
   TerminalCaps caps;
   caps.placesCursor = env.term != nullptr && *env.term != '\0' && std::strcmp(env.term, "dumb") != 0;
   caps.linuxConsole = env.term != nullptr && std::strncmp(env.term, "linux", 5) == 0;
-  // tmux inside GNU screen inherits STY, but the terminal is tmux then.
+  // Where one multiplexer runs in the other, currentTerminalEnvironment has left
+  // out the outer one's variable; with both set (tmux in screen) it is tmux.
   auto set = [](const char* v) { return v != nullptr && *v != '\0'; };
   bool gnuScreen =
       !set(env.tmux) && (set(env.sty) || (env.term != nullptr && std::strncmp(env.term, "screen", 6) == 0));

@@ -1,8 +1,9 @@
 // What a terminal is sent, decided in one place for both programs: the colour
 // mode, the SGR of a DOS attribute, the glyphs of CP437 text and the Linux
 // console's bell tone. The full-screen terminal backend and the evaluator's
-// line console take their escape sequences and their text from here; nothing
-// here does I/O, so every decision is a plain function of the environment.
+// line console take their escape sequences and their text from here. Every
+// decision is a plain function of the environment; reading it (and, for
+// nested multiplexers, the process's ancestors) is the only I/O here.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +34,16 @@ struct TerminalEnvironment {
   const char* lang = nullptr;
 };
 
-// This process's environment.
+// This process's environment. Where both STY and TMUX are set, one
+// multiplexer runs inside the other and both hand their variable on; the one
+// whose process is the nearer ancestor of this one is the terminal, and the
+// other's variable is left out.
 TerminalEnvironment currentTerminalEnvironment();
+
+// Whether GNU screen (STY "PID.NAME") is nearer than the tmux server (TMUX
+// "SOCKET,PID,SESSION") among the ancestors of `pid`, as `parentOf` gives
+// them (0 where there is none); false where neither is found.
+bool screenNearerThanTmux(const char* sty, const char* tmux, int pid, int (*parentOf)(int));
 
 struct TerminalCaps {
   // False where TERM is unset, empty or "dumb": a terminal that cannot place
