@@ -15,6 +15,17 @@
 namespace exporter {
 namespace {
 
+// A report split into `rst` and `number`; none where `rst` is nullptr.
+void expectSplit(const std::optional<SplitReport>& split, const char* rst, long number, const char* text) {
+  if (rst == nullptr) {
+    EXPECT_FALSE(split.has_value()) << text;
+    return;
+  }
+  ASSERT_TRUE(split.has_value()) << text;
+  EXPECT_EQ(split->rst, rst) << text;
+  EXPECT_EQ(split->number, number) << text;
+}
+
 TEST(SentReportTest, ReportAndSerialNumber) {
   const struct {
     const char* text;
@@ -38,14 +49,7 @@ TEST(SentReportTest, ReportAndSerialNumber) {
       {"590012", 12, nullptr, 0},
   };
   for (const auto& c : cases) {
-    std::optional<SplitReport> split = splitSentReport(c.text, c.expected);
-    if (c.rst == nullptr) {
-      EXPECT_FALSE(split.has_value()) << c.text;
-      continue;
-    }
-    ASSERT_TRUE(split.has_value()) << c.text;
-    EXPECT_EQ(split->rst, c.rst) << c.text;
-    EXPECT_EQ(split->number, c.number) << c.text;
+    expectSplit(splitSentReport(c.text, c.expected), c.rst, c.number, c.text);
   }
 }
 
@@ -61,14 +65,7 @@ TEST(ReceivedReportTest, SplitWithTheSentReportsLength) {
       {"5x012", 2, nullptr, 0},  {"", 2, nullptr, 0},       {"59012345678", 2, nullptr, 0},
   };
   for (const auto& c : cases) {
-    std::optional<SplitReport> split = splitReceivedReport(c.text, c.rstLength);
-    if (c.rst == nullptr) {
-      EXPECT_FALSE(split.has_value()) << c.text;
-      continue;
-    }
-    ASSERT_TRUE(split.has_value()) << c.text;
-    EXPECT_EQ(split->rst, c.rst) << c.text;
-    EXPECT_EQ(split->number, c.number) << c.text;
+    expectSplit(splitReceivedReport(c.text, c.rstLength), c.rst, c.number, c.text);
   }
 }
 
