@@ -225,6 +225,8 @@ class CupsPrinter : public PrinterBackend {
   }
   void add(std::string_view cp437);
   void sendSheet();
+  std::string resource() const { return "/printers/" + queue_; }
+  ipp_t* queueRequest(ipp_op_t operation) const;
   ipp_t* printJobRequest() const;
 
   std::string queue_;
@@ -247,11 +249,7 @@ std::optional<std::uint8_t> CupsPrinter::statusByte() {
     return 0;
   }
   const CupsLibrary& c = cups();
-  char uri[HTTP_MAX_URI];
-  c.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", c.ippPort(),
-                     "/printers/%s", queue_.c_str());
-  ipp_t* request = c.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ipp_t* request = queueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
   static const char* const kWanted[] = {"printer-state", "printer-state-reasons",
                                         "printer-is-accepting-jobs"};
   c.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, kWanted);
@@ -324,21 +322,27 @@ void CupsPrinter::sendSheet() {
     ::close(fd);
     throw failure("geschrieben", systemReason(err));
   }
-  const std::string resource = "/printers/" + queue_;
-  Ipp response(c.cupsDoIORequest(http.get(), printJobRequest(), resource.c_str(), fd, -1));
+  Ipp response(c.cupsDoIORequest(http.get(), printJobRequest(), resource().c_str(), fd, -1));
   ::close(fd);
   if (!response || c.cupsLastError() > IPP_STATUS_OK_CONFLICTING)
     throw failure("geschrieben", lastCupsError());
 }
 
+// A request of `operation` on the queue, naming it by its URI.
+ipp_t* CupsPrinter::queueRequest(ipp_op_t operation) const {
+  const CupsLibrary& c = cups();
+  char uri[HTTP_MAX_URI];
+  c.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", c.ippPort(), "%s",
+                     resource().c_str());
+  ipp_t* request = c.ippNewRequest(operation);
+  c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  return request;
+}
+
 // A text job with the layout options.
 ipp_t* CupsPrinter::printJobRequest() const {
   const CupsLibrary& c = cups();
-  char uri[HTTP_MAX_URI];
-  c.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", c.ippPort(),
-                     "/printers/%s", queue_.c_str());
-  ipp_t* request = c.ippNewRequest(IPP_OP_PRINT_JOB);
-  c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ipp_t* request = queueRequest(IPP_OP_PRINT_JOB);
   c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, c.cupsUser());
   c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "Tarvik");
   c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_TEXT);
