@@ -14,43 +14,23 @@
 namespace fault {
 namespace {
 
-using namespace std::chrono_literals;
-
 struct Case {
   const char* name;
   const char* printerAnswer;  // "j": the report goes to the printer
   int err;
 };
 
-// The sample contest under lower-case names, which the evaluator finds from
-// the upper-cased name it makes of what is typed.
-void copySampleContest(const test_support::ScratchDir& dir) {
-  const fs::path data = fs::path(TARVIK_SOURCE_DIR) / "data";
-  for (const char* name : {"laender.dat", "beispiel.dat", "beispiel.log"}) {
-    test_support::writeFile(dir / name, test_support::readFile(data / name));
-  }
-}
-
+// The sample contest is under lower-case names, which the evaluator finds
+// from the upper-cased name it makes of what is typed.
 Outcome runEvaluator(const Case& c, const Injection& injection) {
-  test_support::ScratchDir dir, traceDir;
+  test_support::ScratchDir dir;
   copySampleContest(dir);
-  Outcome outcome;
-  outcome.folder = fs::canonical(dir.path());
-  outcome.before = snapshot(dir.path());
   test_support::SpawnOptions options;
   // The shell pipes the answers in and gives way to the evaluator.
   options.argv = {"/bin/sh", "-c", "printf '%s' \"$1\" | exec \"$0\"", TARVIK_EVALUATOR,
                   std::string("beispiel\n") + c.printerAnswer};
-  options.workDir = dir.path().string();
-  options.env = faultEnv(dir, traceDir / "trace", injection);
-  options.env.emplace_back("TARVIK_PRINTER", "file:" + (dir / "drucker.prn").string());
-  test_support::PipedResult result = test_support::runPiped(options, 10s);
-  outcome.status = result.status;
-  outcome.message = result.err;
-  if (result.status == -1) outcome.driverError = "the evaluator hung; it wrote:\n" + result.out;
-  outcome.after = snapshot(dir.path());
-  outcome.trace = readTrace(traceDir / "trace", outcome.folder);
-  return outcome;
+  options.env = {{"TARVIK_PRINTER", "file:" + (dir / "drucker.prn").string()}};
+  return runLineProgram("evaluator", options, dir, injection);
 }
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }

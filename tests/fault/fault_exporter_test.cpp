@@ -15,34 +15,14 @@
 namespace fault {
 namespace {
 
-using namespace std::chrono_literals;
-
-void copySampleContest(const test_support::ScratchDir& dir) {
-  const fs::path data = fs::path(TARVIK_SOURCE_DIR) / "data";
-  for (const char* name : {"laender.dat", "beispiel.dat", "beispiel.log"}) {
-    test_support::writeFile(dir / name, test_support::readFile(data / name));
-  }
-  test_support::writeFile(dir / "kopf", "RName=Erika Mueller\n");
-}
-
 Outcome runExporter(const Injection& injection) {
-  test_support::ScratchDir dir, traceDir;
+  test_support::ScratchDir dir;
   copySampleContest(dir);
-  Outcome outcome;
-  outcome.folder = fs::canonical(dir.path());
-  outcome.before = snapshot(dir.path());
+  test_support::writeFile(dir / "kopf", "RName=Erika Mueller\n");
   test_support::SpawnOptions options;
   options.argv = {TARVIK_EXPORTER, "--header", "kopf", "--band", "144", "--contest-name", "Juni", "beispiel"};
-  options.workDir = dir.path().string();
-  options.env = faultEnv(dir, traceDir / "trace", injection);
-  options.env.emplace_back("SOURCE_DATE_EPOCH", "1718460000");
-  test_support::PipedResult result = test_support::runPiped(options, 10s);
-  outcome.status = result.status;
-  outcome.message = result.err;
-  if (result.status == -1) outcome.driverError = "the exporter hung; it wrote:\n" + result.out;
-  outcome.after = snapshot(dir.path());
-  outcome.trace = readTrace(traceDir / "trace", outcome.folder);
-  return outcome;
+  options.env = {{"SOURCE_DATE_EPOCH", "1718460000"}};
+  return runLineProgram("exporter", options, dir, injection);
 }
 
 class ExporterFaultTest : public testing::TestWithParam<int> {};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -106,6 +107,33 @@ test_support::Env faultEnv(const test_support::ScratchDir& dir, const fs::path& 
           {"TARVIK_FAULT_AT", std::to_string(injection.at)},
           {"TARVIK_FAULT_ERRNO", std::to_string(injection.err)},
           {"TARVIK_FAULT_TRACE", trace.string()}};
+}
+
+void copySampleContest(const test_support::ScratchDir& dir) {
+  const fs::path data = fs::path(TARVIK_SOURCE_DIR) / "data";
+  for (const char* name : {"laender.dat", "beispiel.dat", "beispiel.log"}) {
+    test_support::writeFile(dir / name, test_support::readFile(data / name));
+  }
+}
+
+Outcome runLineProgram(const char* program, test_support::SpawnOptions options,
+                       const test_support::ScratchDir& dir, const Injection& injection) {
+  test_support::ScratchDir traceDir;
+  Outcome outcome;
+  outcome.folder = fs::canonical(dir.path());
+  outcome.before = snapshot(dir.path());
+  options.workDir = dir.path().string();
+  test_support::Env env = faultEnv(dir, traceDir / "trace", injection);
+  env.insert(env.end(), options.env.begin(), options.env.end());
+  options.env = std::move(env);
+  test_support::PipedResult result = test_support::runPiped(options, std::chrono::seconds(10));
+  outcome.status = result.status;
+  outcome.message = result.err;
+  if (result.status == -1)
+    outcome.driverError = std::string("the ") + program + " hung; it wrote:\n" + result.out;
+  outcome.after = snapshot(dir.path());
+  outcome.trace = readTrace(traceDir / "trace", outcome.folder);
+  return outcome;
 }
 
 std::vector<TraceEntry> readTrace(const fs::path& trace, const fs::path& folder) {

@@ -62,6 +62,16 @@ struct Outcome {
 
 using Scenario = std::function<Outcome(const Injection&)>;
 
+// The sample contest of data/ (country file, station file and log) in `dir`.
+void copySampleContest(const test_support::ScratchDir& dir);
+
+// A line program run to its end in `dir`, which the caller has filled, with
+// the injector's settings added to `options.env`: the folder before and
+// after, the status, standard error and the trace. `program` names it where
+// it hung.
+Outcome runLineProgram(const char* program, test_support::SpawnOptions options,
+                       const test_support::ScratchDir& dir, const Injection& injection);
+
 // Fails, in turn, every operation the clean run counts after its `marked` ones
 // with `err`, and checks each run. The clean run must succeed and count at
 // least one such operation. An operation `survived` says yes to is one the
