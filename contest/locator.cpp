@@ -14,7 +14,24 @@ constexpr double kHalfPi = 1.570796327;
 
 double radians(double degrees) { return degrees / 180.0 * kPi; }
 
+bool between(char c, char low, char high) { return c >= low && c <= high; }
+
+char upper(char c) { return between(c, 'a', 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 }  // namespace
+
+bool isLocatorShape(std::string_view locator) {
+  if (locator.size() != 6) return false;
+  std::string up = foldLocator(locator);
+  return between(up[0], 'A', 'R') && between(up[1], 'A', 'R') && between(up[2], '0', '9') &&
+         between(up[3], '0', '9') && between(up[4], 'A', 'X') && between(up[5], 'A', 'X');
+}
+
+std::string foldLocator(std::string_view locator) {
+  std::string up(locator);
+  for (char& c : up) c = upper(c);
+  return up;
+}
 
 Position locatorToPosition(std::string_view locator) {
   int c[6] = {};
@@ -46,6 +63,17 @@ int pointsBetween(const Position& own, const Position& partner) {
   if (own.longitude == partner.longitude && own.latitude == partner.latitude) return 1;
   // Halves up by truncation, as the points of every earlier contest were made.
   return static_cast<int>(distanceKm(own, partner) + 0.5);  // NOLINT(bugprone-incorrect-roundings)
+}
+
+std::optional<int> bearingDegrees(const Position& own, const Position& partner) {
+  if (own.longitude == partner.longitude && own.latitude == partner.latitude) return std::nullopt;
+  double east = partner.longitude - own.longitude;
+  double y = std::sin(east) * std::cos(partner.latitude);
+  double x = std::cos(own.latitude) * std::sin(partner.latitude) -
+             std::sin(own.latitude) * std::cos(partner.latitude) * std::cos(east);
+  double degrees = std::atan2(y, x) * 180.0 / kPi;
+  int whole = static_cast<int>(std::lround(degrees));
+  return ((whole % 360) + 360) % 360;
 }
 
 std::string pointsTextFor(int points) { return alignInColumn(std::to_string(points), kRecord.points); }

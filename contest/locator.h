@@ -6,7 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include <optional>
+
 namespace contest {
+
+// A locator of locator shape: two letters A-R, two digits, two letters A-X,
+// either letter case. Only such a locator scores, places and has a bearing.
+bool isLocatorShape(std::string_view locator);
+
+// The locator in capitals, as it is compared, placed and written.
+std::string foldLocator(std::string_view locator);
 
 struct Position {
   double longitude = 0;  // radians; fields A-J lie 360 degrees higher than usual
@@ -25,6 +34,10 @@ double distanceKm(const Position& own, const Position& partner);
 
 // Points of a contact: the distance rounded half up, 1 in the own subsquare.
 int pointsBetween(const Position& own, const Position& partner);
+
+// The beam heading from own to partner in whole degrees 0-359 (initial course
+// on the sphere, rounded; 359.6 gives 0); none within the own subsquare.
+std::optional<int> bearingDegrees(const Position& own, const Position& partner);
 
 // The points right-aligned in five characters.
 std::string pointsTextFor(int points);

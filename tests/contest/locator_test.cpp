@@ -3,6 +3,7 @@
 #include "contest/locator.h"
 
 #include <cmath>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,66 @@ TEST(LocatorTest, MissingPlacesTakeThePreviousCode) {
   EXPECT_EQ(shortOne.latitude, filled.latitude);
   EXPECT_EQ(shortOne.longitude, filled.longitude);
 }
+
+// Beam headings from the subsquare centres, computed independently with
+// vectors on the unit sphere (the course is the direction of the partner's
+// vector projected into the own point's tangent plane).
+struct BearingCase {
+  const char* own;
+  const char* partner;
+  int degrees;  // -1: no bearing
+};
+
+class BearingTest : public ::testing::TestWithParam<BearingCase> {};
+
+TEST_P(BearingTest, FromCentreToCentre) {
+  const BearingCase& c = GetParam();
+  std::optional<int> got = bearingDegrees(locatorToPosition(c.own), locatorToPosition(c.partner));
+  if (c.degrees < 0) {
+    EXPECT_FALSE(got.has_value()) << c.own << " " << c.partner;
+  } else {
+    ASSERT_TRUE(got.has_value()) << c.own << " " << c.partner;
+    EXPECT_EQ(*got, c.degrees) << c.own << " " << c.partner;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BearingTest,
+                         ::testing::Values(BearingCase{"JO62QM", "JN58TD", 195},  // south-west
+                                           BearingCase{"JN58TD", "JO62QM", 14},   // and back
+                                           BearingCase{"JO62QM", "IO91WM", 268},  // west, over 0 degrees
+                                           BearingCase{"JO62QM", "KO85TS", 67},   // east
+                                           BearingCase{"JO62QM", "JO62QN", 0},    // 359.99 shows 0
+                                           BearingCase{"JO62QM", "JO62RM", 90},
+                                           BearingCase{"RO91XM", "AO01AM", 90},  // across the date line
+                                           BearingCase{"AO01AM", "RO91XM", 270},
+                                           BearingCase{"JO62QM", "JR00AA", 355},   // the north pole's field
+                                           BearingCase{"JO62QM", "JA00AA", 180},   // the south pole's field
+                                           BearingCase{"FN31PR", "JO62QM", 47},    // over the Atlantic
+                                           BearingCase{"JO62QM", "JO62QM", -1}));  // the own subsquare
+
+struct ShapeCase {
+  const char* text;
+  bool shape;
+};
+
+class LocatorShapeTest : public ::testing::TestWithParam<ShapeCase> {};
+
+TEST_P(LocatorShapeTest, LettersDigitsLetters) {
+  EXPECT_EQ(isLocatorShape(GetParam().text), GetParam().shape) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LocatorShapeTest,
+                         ::testing::Values(ShapeCase{"JO62QM", true}, ShapeCase{"jo62qm", true},
+                                           ShapeCase{"RR99XX", true}, ShapeCase{"AA00AA", true},
+                                           ShapeCase{"JN7OAB", false},  // letter O for a zero
+                                           ShapeCase{"JO\xEA"
+                                                     "2QM",
+                                                     false},  // a CP437 letter
+                                           ShapeCase{"SO62QM", false}, ShapeCase{"JO62QY", false},
+                                           ShapeCase{"JO62Q", false}, ShapeCase{"JO62QMA", false},
+                                           ShapeCase{"JO62", false}, ShapeCase{"", false}));
+
+TEST(LocatorTest, FoldLocatorUpperCasesOnlyLetters) { EXPECT_EQ(foldLocator("jo62qm"), "JO62QM"); }
 
 }  // namespace
 }  // namespace contest
