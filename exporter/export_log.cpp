@@ -1,11 +1,13 @@
 #include "exporter/export_log.h"
 
 #include <chrono>
+#include <utility>
 #include <vector>
 
 #include "contest/country_table.h"
 #include "contest/flat_index.h"
 #include "contest/locator.h"
+#include "contest/log_reader.h"
 #include "contest/log_record.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
@@ -225,16 +227,10 @@ ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetH
 void setLogText(ExportLog& log, std::string text) {
   log.text = std::move(text);
   log.lines.clear();
-  std::string_view rest = log.text;
-  bool title = true;
-  while (!rest.empty()) {
-    std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // as the readers of the log do
-    if (!title) log.lines.push_back(line.substr(0, kRecord.maxLength));
-    title = false;
-  }
+  contest::LogReader reader{std::string_view(log.text)};
+  std::string_view line;
+  if (!reader.nextLine(line)) return;  // the title
+  while (reader.nextLine(line)) log.lines.push_back(line);
 }
 
 void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines, int utcOffsetHours) {

@@ -98,8 +98,8 @@ struct ExportLog {
 ExportLog readExportLog(const std::string& stationFile, const std::string& logFile,
                         const std::string& countryFile, int utcOffsetHours);
 
-// Takes the log file's text: lines end in CR LF or LF alone, the first (the
-// title) is left out, each is cut to 80 characters.
+// Takes the log file's text and its records as contest/log_reader.h reads
+// them (the title left out, each cut to 80 characters).
 void setLogText(ExportLog& log, std::string text);
 
 // The records and totals of the log's lines (the country file's lines as read

@@ -329,9 +329,10 @@ TEST_F(ContestFilesTest, ALoneLogIsAdoptedAndKept) {
 }
 
 // A log cut off inside its last line, as a write lost with the power leaves
-// it: the resume completes the line, so the next record gets a line of its own
-// and keeps its serial number.
-TEST_F(ContestFilesTest, AResumeCompletesALastLineCutOff) {
+// it, or ending in what an editor adds (an end-of-file mark, blank lines):
+// the resume completes the line and cuts away what follows the last record,
+// so the next record gets a line of its own and keeps its serial number.
+TEST_F(ContestFilesTest, AResumeMakesTheLogEndReadyForTheNextRecord) {
   const std::string first = record("DL1A", "100");
   const std::string second = record("DL2B", "250");
   struct Case {
@@ -348,6 +349,13 @@ TEST_F(ContestFilesTest, AResumeCompletesALastLineCutOff) {
       {"in the title line", "0", "Tarvik V3", "Tarvik V3\r\n", 0},
       {"before the title line", "0", "", logText({}), 0},
       {"nowhere, LF alone", "1", kTitleLine + "\n" + first + "\n", kTitleLine + "\n" + first + "\n", 1},
+      {"behind a mark", "1", logText({first}) + "\x1a", logText({first}), 1},
+      {"behind marks and blank lines", "1", logText({first}) + "\x1a\r\n  \r\n\x1a\x1a", logText({first}), 1},
+      {"a mark right behind the record", "1", logText({first}) + second + "\r\x1a", logText({first, second}), 2},
+      {"behind blank lines", "1", logText({first}) + "\r\n   \r\n", logText({first}), 1},
+      {"a mark before a record stays", "2", logText({first}) + "\x1a\r\n" + second + "\r\n",
+       logText({first, "\x1a", second}), 3},
+      {"a lone mark", "0", "\x1a", logText({}), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
