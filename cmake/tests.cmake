@@ -106,3 +106,14 @@ if(NOT TARVIK_SANITIZE)
                              TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(fault_tests logger evaluator exporter fault_preload)
 endif()
+
+# Every #include "..." against the arrows of docs/ARCHITECTURE.md, and the
+# check itself on a tree of its own with planted wrong includes.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+if(NOT TARVIK_SANITIZE)
+  add_test(NAME IncludeArrows COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/check-includes
+                                      ${CMAKE_SOURCE_DIR})
+  add_test(NAME IncludeArrowsCheck COMMAND Python3::Interpreter
+                                           ${CMAKE_SOURCE_DIR}/tests/scripts/check_includes_test.py)
+  set_tests_properties(IncludeArrows IncludeArrowsCheck PROPERTIES LABELS unit)
+endif()
