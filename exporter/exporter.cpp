@@ -181,8 +181,8 @@ void checkOutputFile(const Output& output, const std::string& file) {
   std::string temp = target.string() + ".tmp";
   if (std::filesystem::is_directory(temp, error)) {
     throw units::FatalError(units::utf8ToCp437("Die " + std::string(output.name) + " »" + system +
-                                               "« kann nicht geschrieben werden: ihre Zwischendatei »" + temp +
-                                               "« ist ein Ordner"));
+                                               "« kann nicht geschrieben werden: ihre Zwischendatei »" +
+                                               temp + "« ist ein Ordner"));
   }
 }
 

@@ -13,7 +13,18 @@
 namespace exporter {
 
 // The EDI mode codes; None is 0, a contact whose mode is not known.
-enum class ModeCode { None = 0, Ssb = 1, Cw = 2, SsbCw = 3, CwSsb = 4, Am = 5, Fm = 6, Rtty = 7, Sstv = 8, Atv = 9 };
+enum class ModeCode {
+  None = 0,
+  Ssb = 1,
+  Cw = 2,
+  SsbCw = 3,
+  CwSsb = 4,
+  Am = 5,
+  Fm = 6,
+  Rtty = 7,
+  Sstv = 8,
+  Atv = 9
+};
 
 struct Mode {
   std::string_view name;  // as --mode takes it, any letter case

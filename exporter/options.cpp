@@ -65,7 +65,8 @@ ExportOptions parseOptions(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < kOptions.size(); ++i) {
     const OptionSpec& spec = kOptions[i];
     int code = spec.letter != 0 ? spec.letter : 256 + static_cast<int>(i);
-    longOptions.push_back({spec.name.data(), spec.value.empty() ? no_argument : required_argument, nullptr, code});
+    longOptions.push_back(
+        {spec.name.data(), spec.value.empty() ? no_argument : required_argument, nullptr, code});
     if (spec.letter != 0) {
       letters += spec.letter;
       if (!spec.value.empty()) letters += ':';
@@ -85,7 +86,8 @@ ExportOptions parseOptions(const std::vector<std::string>& args) {
                           nullptr)) != -1) {
     const OptionSpec* spec = nullptr;
     for (std::size_t i = 0; i < kOptions.size(); ++i) {
-      if (c == (kOptions[i].letter != 0 ? kOptions[i].letter : 256 + static_cast<int>(i))) spec = &kOptions[i];
+      if (c == (kOptions[i].letter != 0 ? kOptions[i].letter : 256 + static_cast<int>(i)))
+        spec = &kOptions[i];
     }
     if (c != '?' && c != ':' && spec != nullptr) {
       spec->apply(o, optarg != nullptr ? optarg : "");

@@ -245,7 +245,8 @@ TEST(OptionsTest, HelpLinesComeFromTheOptionTable) {
       EXPECT_NE(line.find(std::string("(-") + spec.letter + ") "), std::string::npos) << line;
     }
   }
-  EXPECT_NE(help.find("  --strict             (-s) Befunde der Prüfung ergeben Status 3\n"), std::string::npos);
+  EXPECT_NE(help.find("  --strict             (-s) Befunde der Prüfung ergeben Status 3\n"),
+            std::string::npos);
   EXPECT_NE(help.find("  --no-map                  keine Karte NAME.svg schreiben\n"), std::string::npos);
   EXPECT_NE(help.find("\n                       5760, 10368 und höher)"), std::string::npos) << help;
 }

@@ -158,7 +158,8 @@ TEST_F(ExporterRunTest, AReadOnlyOutputIsKeptAndNothingIsWritten) {
        "ist ein Ordner"},
   };
   for (const auto& c : cases) {
-    for (const char* ext : {".edi", ".adi", ".svg"}) std::filesystem::remove(dir / (std::string("juni") + ext));
+    for (const char* ext : {".edi", ".adi", ".svg"})
+      std::filesystem::remove(dir / (std::string("juni") + ext));
     writeFile(dir / c.file, "alt");
     if (c.folder) {
       std::filesystem::create_directory(dir / (std::string(c.file) + ".tmp"));
@@ -218,8 +219,9 @@ TEST_F(ExporterRunTest, AWrongCommandLineIsStatusTwoUnderTheCalledName) {
   for (const auto& c : cases) {
     testing::Outcome o = run(c.args, "", "./tarvik-exporter");
     EXPECT_EQ(o.status, 2) << c.args;
-    EXPECT_EQ(o.err, std::string("tarvik-exporter: ") + c.message +
-                         "\nAufruf: tarvik-exporter [OPTION]... NAME\n»tarvik-exporter --help« zeigt die Hilfe.\n")
+    EXPECT_EQ(o.err,
+              std::string("tarvik-exporter: ") + c.message +
+                  "\nAufruf: tarvik-exporter [OPTION]... NAME\n»tarvik-exporter --help« zeigt die Hilfe.\n")
         << c.args;
     EXPECT_EQ(o.out, "") << c.args;
     EXPECT_FALSE(std::filesystem::exists(dir / "juni.edi")) << c.args;
