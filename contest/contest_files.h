@@ -90,10 +90,9 @@ LogLoad resumeContestFiles(const std::string& stationFile, const std::string& lo
                            StationData& stationData, LogTable& table);
 
 // A new contest whose log already exists without its station file: the log is
-// kept as it stands (its end made ready as at a resume), all its records are taken in (score from their points,
-// duplicates left out) and the station file is created to match; one that
-// exists already is never replaced. stationData brings the operator's locator,
-// call and group.
+// kept as it stands (its end made ready as at a resume), all its records are taken in (score from their
+// points, duplicates left out) and the station file is created to match; one that exists already is never
+// replaced. stationData brings the operator's locator, call and group.
 LogLoad adoptLogFile(const std::string& stationFile, const std::string& logFile, StationData& stationData,
                      LogTable& table);
 

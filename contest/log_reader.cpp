@@ -73,7 +73,8 @@ LogReader::LogReader(std::string_view text, std::size_t maxLength)
   Tail tail;
   tail.scan(text.data(), text.size(), 0);
   logEnd_ = tail.end(text.size());
-  while (!logEnd_.lineEnded && logEnd_.recordsEnd > 0 && text[logEnd_.recordsEnd - 1] == '\r') --logEnd_.recordsEnd;
+  while (!logEnd_.lineEnded && logEnd_.recordsEnd > 0 && text[logEnd_.recordsEnd - 1] == '\r')
+    --logEnd_.recordsEnd;
   offset_ = logEnd_.recordsEnd;
   stop_ = static_cast<std::size_t>(logEnd_.recordsEnd);
   skipByteOrderMarks();
@@ -105,7 +106,8 @@ void LogReader::findRecordsEnd() {
     if (tail.scan(buffer_.data(), n, at)) break;
   }
   logEnd_ = tail.end(size);
-  while (!logEnd_.lineEnded && logEnd_.recordsEnd > 0 && byteAt(logEnd_.recordsEnd - 1) == '\r') --logEnd_.recordsEnd;
+  while (!logEnd_.lineEnded && logEnd_.recordsEnd > 0 && byteAt(logEnd_.recordsEnd - 1) == '\r')
+    --logEnd_.recordsEnd;
 }
 
 char LogReader::byteAt(std::uint64_t offset) {
@@ -146,7 +148,8 @@ bool LogReader::fill() {
     begin_ = 0;
   }
   for (;;) {
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer_.size() - stop_, logEnd_.recordsEnd - offset_));
+    const auto wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(buffer_.size() - stop_, logEnd_.recordsEnd - offset_));
     if (wanted == 0) {
       atEnd_ = true;
       closeAtEnd();

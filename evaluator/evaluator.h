@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <string>
 
+#include "contest/log_reader.h"
 #include "evaluator/evaluator_state.h"
 #include "evaluator/line_console.h"
-#include "contest/log_reader.h"
 #include "evaluator/report.h"
 
 namespace evaluator {
