@@ -185,9 +185,9 @@ TEST_F(ContestFilesTest, ACountOrScoreThatIsNoNumberIsTakenFromTheLog) {
   }
 }
 
-// Line ends an editor or a second conversion added: an empty or blank last
-// line is no contact, CR CR LF ends a line as CR LF does, and a UTF-8 byte
-// order mark in front of a file is no part of its first line.
+// Line ends of a second conversion and a UTF-8 byte order mark in the station
+// file, as editors leave them (the log's shapes are in
+// tests/e2e/mangled_log_test.cpp, for all three programs alike).
 TEST_F(ContestFilesTest, ExtraLineEndsAndAByteOrderMarkAreNoContent) {
   const std::string bom = "\xEF\xBB\xBF";
   struct Case {
@@ -196,14 +196,9 @@ TEST_F(ContestFilesTest, ExtraLineEndsAndAByteOrderMarkAreNoContent) {
     std::string logBytes;
   };
   const Case cases[] = {
-      {"an empty last line", "JO62QM\r\n2\r\n140\r\n",
-       logText({record("DL1A", "100"), record("DL2B", "40")}) + "\r\n"},
-      {"blank last lines", "JO62QM\r\n2\r\n140\r\n",
-       logText({record("DL1A", "100"), record("DL2B", "40")}) + "   \r\n\r\n"},
-      {"CR CR LF", "JO62QM\r\r\n2\r\r\n140\r\r\n",
-       kTitleLine + "\r\r\n" + record("DL1A", "100") + "\r\r\n" + record("DL2B", "40") + "\r\r\n"},
-      {"byte order marks", bom + "JO62QM\r\n2\r\n140\r\n",
-       bom + logText({record("DL1A", "100"), record("DL2B", "40")})},
+      {"CR CR LF", "JO62QM\r\r\n2\r\r\n140\r\r\n", logText({record("DL1A", "100"), record("DL2B", "40")})},
+      {"byte order marks", bom + bom + "JO62QM\r\n2\r\n140\r\n",
+       logText({record("DL1A", "100"), record("DL2B", "40")})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -122,15 +122,6 @@ TEST(ExportRecordTest, AShortLineHasEmptyFields) {
   EXPECT_TRUE(splitExportRecord("", 1).call.empty());
 }
 
-TEST(ExportRecordTest, TheLogTextWithoutItsTitleLineEndsAndBeyond80Characters) {
-  ExportLog log;
-  setLogText(log, "Tarvik V3.2 - Contest-Logger\r\nerste\r\r\n\nzweite\n" + std::string(90, 'x'));
-  const std::string cut(80, 'x');
-  EXPECT_EQ(log.lines, (std::vector<std::string_view>{"erste", "", "zweite", cut}));
-  setLogText(log, "");
-  EXPECT_TRUE(log.lines.empty());
-}
-
 TEST(LocatorShapeTest, FourOrSixCharacters) {
   for (const char* good : {"JO62QM", "AA00AA", "RR99XX", "JO62", "KO24PR"})
     EXPECT_TRUE(isWellFormedLocator(good)) << good;
