@@ -47,9 +47,13 @@ void checkRecord(const ExportLog& log, const ExportRecord& r, const DateTime* be
     add("das eigene Rufzeichen im Log");
   if (!r.sentReport)
     add("gesendeter Rapport »" + units::cp437ToUtf8(r.sent) + "« ist kein Rapport mit Nummer");
-  if (r.sentReport && !r.receivedReport) {
+  if (!r.receivedReport) {
+    add("empfangener Rapport »" + units::cp437ToUtf8(r.received) + "« ist kein Rapport mit Nummer");
+  } else if (r.receivedReport->eitherWay && (!r.sentReport || r.sentReport->rst.size() != 3)) {
+    // Two splits fit; with a sent RST the three-digit report is what both sides gave.
     add("empfangener Rapport »" + units::cp437ToUtf8(r.received) +
-        "« ist kein Rapport mit Nummer oder nicht zu teilen");
+        "« ist auf zwei Arten zu teilen: geschrieben als " + std::string(r.receivedReport->rst) + " und " +
+        std::string(r.receivedReport->digits));
   }
   if (r.locator.empty()) {
     add("kein Locator");

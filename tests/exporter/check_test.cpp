@@ -54,7 +54,7 @@ TEST(CheckTest, OneFindingPerRecordAndReason) {
   EXPECT_EQ(
       findingLines(log, {}),
       (std::vector<std::string>{
-          "QSO 002: empfangener Rapport »5702x« ist kein Rapport mit Nummer oder nicht zu teilen",
+          "QSO 002: empfangener Rapport »5702x« ist kein Rapport mit Nummer",
           "QSO 003: laufende Nummer 003 fehlt im Log",
           "QSO 003: Locator »JO82K« ist kein Locator",
           "QSO 004: laufende Nummer 004 kommt mehrfach vor",
