@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "contest/contest_files.h"
@@ -24,6 +25,7 @@ struct CurrentQso {
   double latitude = 0;
   std::int16_t points = 0;
   std::string pointsText;  // right-aligned in its column
+  std::optional<int> bearing;  // degrees 0-359; none within the own subsquare
   bool duplicate = false;
 };
 
