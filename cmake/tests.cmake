@@ -31,16 +31,30 @@ function(tarvik_test target label)
   gtest_discover_tests(${target} NO_PRETTY_VALUES PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
 endfunction()
 
-tarvik_test(units_tests unit
-  tests/units/case_insensitive_path_test.cpp tests/units/command_line_test.cpp tests/units/console_test.cpp
-  tests/units/cp437_test.cpp tests/units/file_io_test.cpp tests/units/installed_data_test.cpp
-  tests/units/key_decoder_test.cpp tests/units/line_editor_test.cpp tests/units/printer_cups_test.cpp
-  tests/units/printer_test.cpp tests/units/screen_unit_test.cpp tests/units/terminal_caps_test.cpp
-  tests/units/terminal_renderer_test.cpp tests/units/tones_test.cpp tests/units/upper_case_test.cpp)
-target_link_libraries(units_tests PRIVATE units_files units_console units_printer units_sound test_support
-                      GTest::gtest_main GTest::gmock)
-target_include_directories(units_tests PRIVATE ${CUPS_INCLUDE_DIRS})
-target_compile_definitions(units_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+# tests/units/<library>: each unit's tests, linking that unit only.
+tarvik_test(units_text_tests unit
+  tests/units/text/command_line_test.cpp tests/units/text/cp437_test.cpp tests/units/text/upper_case_test.cpp)
+target_link_libraries(units_text_tests PRIVATE units_text test_support GTest::gtest_main GTest::gmock)
+
+tarvik_test(units_files_tests unit
+  tests/units/files/case_insensitive_path_test.cpp tests/units/files/file_io_test.cpp
+  tests/units/files/installed_data_test.cpp)
+target_link_libraries(units_files_tests PRIVATE units_files test_support GTest::gtest_main GTest::gmock)
+
+tarvik_test(units_console_tests unit
+  tests/units/console/console_test.cpp tests/units/console/key_decoder_test.cpp
+  tests/units/console/line_editor_test.cpp tests/units/console/screen_unit_test.cpp
+  tests/units/console/terminal_caps_test.cpp tests/units/console/terminal_renderer_test.cpp)
+target_link_libraries(units_console_tests PRIVATE units_console test_support GTest::gtest_main GTest::gmock)
+target_compile_definitions(units_console_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
+tarvik_test(units_printer_tests unit
+  tests/units/printer/printer_cups_test.cpp tests/units/printer/printer_test.cpp)
+target_link_libraries(units_printer_tests PRIVATE units_printer test_support GTest::gtest_main GTest::gmock)
+target_include_directories(units_printer_tests PRIVATE ${CUPS_INCLUDE_DIRS})
+
+tarvik_test(units_sound_tests unit tests/units/sound/tones_test.cpp)
+target_link_libraries(units_sound_tests PRIVATE units_sound test_support GTest::gtest_main GTest::gmock)
 
 tarvik_test(contest_tests unit
   tests/contest/big_squares_test.cpp tests/contest/contest_files_test.cpp tests/contest/locator_test.cpp
@@ -105,4 +119,15 @@ if(NOT TARVIK_SANITIZE)
   target_compile_definitions(fault_tests PRIVATE TARVIK_FAULT_PRELOAD="$<TARGET_FILE:fault_preload>"
                              TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(fault_tests logger evaluator exporter fault_preload)
+endif()
+
+# Every #include "..." against the arrows of docs/ARCHITECTURE.md, and the
+# check itself on a tree of its own with planted wrong includes.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+if(NOT TARVIK_SANITIZE)
+  add_test(NAME IncludeArrows COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/check-includes
+                                      ${CMAKE_SOURCE_DIR})
+  add_test(NAME IncludeArrowsCheck COMMAND Python3::Interpreter
+                                           ${CMAKE_SOURCE_DIR}/tests/scripts/check_includes_test.py)
+  set_tests_properties(IncludeArrows IncludeArrowsCheck PROPERTIES LABELS unit)
 endif()
