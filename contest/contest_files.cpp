@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "contest/locator.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
 #include "units/files/free_memory.h"
@@ -149,12 +150,22 @@ LogLoad loadLogTable(const std::string& logFile, StationData& stationData, LogTa
 }
 
 LogLoad resumeContestFiles(const std::string& stationFile, const std::string& logFile,
-                           StationData& stationData, LogTable& table) {
+                           StationData& stationData, LogTable& table, const LowerCountQuestion& mayLowerCount) {
   StationData loaded = loadStationFile(stationFile);
   if (loaded.entryCounter < 0 || loaded.entryCounter > table.capacity) {
     throw countError(stationFileSubject(stationFile), loaded.entryCounter, table.capacity);
   }
+  // A locator written by hand or by another program in small letters places
+  // the station as the dialog's capitals would.
+  loaded.ownLocator = foldLocator(loaded.ownLocator);
   LogLoad load = loadLogTable(logFile, loaded, table);
+  if (load.missing > 1 && mayLowerCount && !mayLowerCount(load)) {
+    throw units::FatalError(units::utf8ToCp437("Start beendet: die Stationsdatei »") + stationFile +
+                            units::utf8ToCp437("« zählt ") + std::to_string(load.storedCount) +
+                            units::utf8ToCp437(" Kontakte, die Logdatei enthält ") +
+                            std::to_string(load.storedCount - load.missing) +
+                            units::utf8ToCp437("; beide Dateien sind unverändert."));
+  }
   completeLastLine(logFile);
   if (load.recomputed) units::replaceFileAtomically(stationFile, loadedStationFileText(loaded));
   stationData = loaded;

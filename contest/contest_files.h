@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,12 +80,21 @@ struct LogLoad {
 // resumeContestFiles.
 LogLoad loadLogTable(const std::string& logFile, StationData& stationData, LogTable& table);
 
-// The resume of an existing contest: loadStationFile, loadLogTable, a log cut
-// off inside its last line completed by a line end (an empty one by the title
-// line), and when the count or score was taken from the log, the station file
-// rewritten to match it.
+// Asked before a resume lowers the station file's count by more than one to
+// the log's records; true lets it.
+using LowerCountQuestion = std::function<bool(const LogLoad& load)>;
+
+// The resume of an existing contest: loadStationFile (the own locator folded
+// to capitals), loadLogTable, a log cut off inside its last line completed by
+// a line end (an empty one by the title line), and when the count or score was
+// taken from the log, the station file rewritten to match it. A log that holds
+// two or more contacts fewer than counted is taken only when `mayLowerCount`
+// (if given) says so; otherwise FatalError names both numbers and neither file
+// has changed. One fewer is what a commit cut short between the two files of
+// an earlier program leaves, and is taken without asking.
 LogLoad resumeContestFiles(const std::string& stationFile, const std::string& logFile,
-                           StationData& stationData, LogTable& table);
+                           StationData& stationData, LogTable& table,
+                           const LowerCountQuestion& mayLowerCount = {});
 
 // A new contest whose log already exists without its station file: the log is
 // kept as it stands (a last line without its line end gets one, as at a

@@ -20,8 +20,7 @@ void finishRequest(units::Console& con, LoggerState& st) {
 // Nothing is written and the fields stay for the operator.
 void refuseCommit(units::Console& con, LoggerState& st, const std::string& notice) {
   con.lowIntensity();
-  con.moveCursor(kMessageColumn, kMessageRow);
-  con.write(notice);
+  showNotice(con, notice);
   units::risingSweep(con);
   finishRequest(con, st);
 }
@@ -42,17 +41,11 @@ void echoOnPrinter(LoggerState& st, const std::string& record) {
   if (st.printerOn) units::printerEchoLine(record);
 }
 
-// Room in the message row: from its column to the form window's last but one.
-constexpr std::size_t kNoticeWidth = 71;
-
 void showPrinterStop(units::Console& con, const units::PrinterStop& stop) {
   if (stop.message.empty()) return;
-  std::string notice = units::utf8ToCp437("Drucker abgeschaltet: ") + stop.reason;
-  notice.resize(kNoticeWidth, ' ');
   const int column = con.cursorColumn(), row = con.cursorRow();
   con.lowIntensity();
-  con.moveCursor(kMessageColumn, kMessageRow);
-  con.write(notice);
+  showNotice(con, units::utf8ToCp437("Drucker abgeschaltet: ") + stop.reason);
   con.moveCursor(column, row);
 }
 
@@ -64,8 +57,7 @@ void notePrinterStop(units::Console& con, LoggerState& st) {
   if (st.printerOn) {
     st.printerOn = false;
     const int column = con.cursorColumn(), row = con.cursorRow();
-    con.moveCursor(kMessageColumn, kMessageRow);
-    con.write(std::string(kNoticeWidth, ' '));
+    showNotice(con, "");
     con.moveCursor(column, row);
   }
   showPrinterStop(con, *stop);
@@ -93,13 +85,15 @@ void commitQso(units::Console& con, LoggerState& st) {
     refuseCommit(con, st, units::utf8ToCp437("Kein Rufzeichen eingegeben: nichts geloggt."));
     return;
   }
-  units::tripleBeep(con);
   if (!st.currentQso.duplicate) st.stationData.score += st.currentQso.points;
   const std::string record = buildLogRecord(st.currentQso);
   st.logTable.entries[static_cast<std::size_t>(number - 1)] = record;
   contest::appendLogRecord(st.logFileName, record);
   contest::writeStationFile(st.stationFileName, st.stationData);
   echoOnPrinter(st, record);
+  // The signal sounds once the contact is on disk: a signal or a closed
+  // terminal during its 600 ms ends the program, never the contact.
+  units::tripleBeep(con);
   clearContact(st.currentQso);
   ++st.stationData.entryCounter;
   buildSerialText(st);

@@ -7,6 +7,7 @@
 #include "logger/classify.h"
 #include "logger/clock.h"
 #include "logger/entry_form.h"
+#include "logger/input_line.h"
 #include "logger/locator.h"
 #include "logger_fixture.h"
 #include "tests/support/golden.h"
@@ -72,6 +73,24 @@ TEST_F(CommitTest, WithoutACallNothingIsLogged) {
     EXPECT_EQ(backend.pausedMs() - paused, 200);  // the sweep, not the beep
     EXPECT_NE(con.rowText(23).find("Kein Rufzeichen"), std::string::npos);
   }
+}
+
+// Each notice clears the whole message row: nothing of a longer notice
+// before it stays behind.
+TEST_F(CommitTest, EveryNoticeClearsTheWholeMessageRow) {
+  auto messageRow = [this] { return con.rowText(23).substr(7, kNoticeWidth); };
+  auto alone = [](const std::string& notice) { return notice + std::string(kNoticeWidth - notice.size(), ' '); };
+  commit();  // no call: the longest notice of the commit
+  ASSERT_NE(messageRow().find("Kein Rufzeichen"), std::string::npos);
+  togglePrinter(con, st);
+  EXPECT_EQ(messageRow(), alone("Druckerausgabe ist aktiviert."));
+  type({"L:JN7OAB"});
+  togglePrinter(con, st);
+  EXPECT_EQ(messageRow(), alone(""));
+  commit();
+  type({"DL1ABC"});
+  commit();
+  EXPECT_EQ(messageRow(), alone(""));
 }
 
 // After a commit the contact is empty: F1 again (a key held down) logs no copy.
