@@ -95,10 +95,50 @@ ContestFileNames findContestFiles(std::string_view contestName) {
   return names;
 }
 
-void lockContest(const std::string& logFile, units::FileLock& lock) {
-  if (units::lockForWriting(logFile, lock)) return;
-  throw units::FatalError(units::utf8ToCp437("Der Kontest »") + logFile +
-                          units::utf8ToCp437("« ist bereits in einem anderen Logger geöffnet."));
+void ContestLocks::release() {
+  log.release();
+  contest.release();
+}
+
+std::string lockFileNameFor(const std::string& logFile) { return logFile + ".lock"; }
+
+namespace {
+
+units::FatalError openElsewhere(const std::string& logFile) {
+  return units::FatalError(units::utf8ToCp437("Der Kontest »") + logFile +
+                           units::utf8ToCp437("« ist bereits in einem anderen Logger geöffnet."));
+}
+
+}  // namespace
+
+void lockContest(const ContestFileNames& names, ContestLocks& locks) {
+  switch (units::lockLockFile(lockFileNameFor(names.logFile), locks.contest)) {
+    case units::LockResult::Locked:
+      break;
+    case units::LockResult::HeldElsewhere:
+      throw openElsewhere(names.logFile);
+    case units::LockResult::NotSupported:
+      locks.supported = false;
+      return;
+  }
+  if (units::canOpenForReading(names.logFile) && !lockLog(names.logFile, locks))
+    throw openElsewhere(names.logFile);
+}
+
+bool lockLog(const std::string& logFile, ContestLocks& locks) {
+  if (!locks.supported) return true;
+  units::FileLock lock;
+  switch (units::lockForWriting(logFile, lock)) {
+    case units::LockResult::Locked:
+      locks.log = std::move(lock);
+      return true;
+    case units::LockResult::HeldElsewhere:
+      return false;
+    case units::LockResult::NotSupported:
+      locks.supported = false;
+      return true;
+  }
+  return false;
 }
 
 void createContestFiles(const std::string& stationFile, const std::string& logFile,
@@ -150,7 +190,8 @@ LogLoad loadLogTable(const std::string& logFile, StationData& stationData, LogTa
 }
 
 LogLoad resumeContestFiles(const std::string& stationFile, const std::string& logFile,
-                           StationData& stationData, LogTable& table, const LowerCountQuestion& mayLowerCount) {
+                           StationData& stationData, LogTable& table,
+                           const LowerCountQuestion& mayLowerCount) {
   StationData loaded = loadStationFile(stationFile);
   if (loaded.entryCounter < 0 || loaded.entryCounter > table.capacity) {
     throw countError(stationFileSubject(stationFile), loaded.entryCounter, table.capacity);

@@ -49,9 +49,29 @@ struct ContestFileNames {
 // entries that match only without regard to case.
 ContestFileNames findContestFiles(std::string_view contestName);
 
-// Locks the existing log for this run (units::lockForWriting); FatalError when
-// another logger has the contest open or the log cannot be written.
-void lockContest(const std::string& logFile, units::FileLock& lock);
+// What a running logger holds of its contest: the lock file beside it, which
+// no rename of a contest file moves, and the log as it was read.
+struct ContestLocks {
+  units::FileLock contest;
+  units::FileLock log;
+  bool supported = true;  // false where the file system cannot lock
+  // Closes both at a normal end (FatalError for a failed close).
+  void release();
+};
+
+// The lock file of the contest whose log is `logFile`: its name and ".lock".
+std::string lockFileNameFor(const std::string& logFile);
+
+// Takes the contest's lock file, then the log when it exists. FatalError when
+// another logger has the contest open or a file cannot be made or written.
+// Where the file system cannot lock, nothing is held, `supported` goes false
+// and the caller says so once; the run goes on.
+void lockContest(const ContestFileNames& names, ContestLocks& locks);
+
+// Locks the log for the rest of the run (a new log, or one that replaced the
+// log read before). False when another logger holds it; true where the file
+// system cannot lock.
+bool lockLog(const std::string& logFile, ContestLocks& locks);
 
 // Creates the files of a new contest: the log with the title line, then the
 // station file with the locator, "0", "0", two blanks, the call and the group.

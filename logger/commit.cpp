@@ -3,6 +3,7 @@
 #include "contest/contest_files.h"
 #include "logger/classify.h"
 #include "logger/clock.h"
+#include "logger/duplicate_check.h"
 #include "logger/entry_form.h"
 #include "units/printer/printer.h"
 #include "units/sound/tones.h"
@@ -49,6 +50,29 @@ void showPrinterStop(units::Console& con, const units::PrinterStop& stop) {
   con.moveCursor(column, row);
 }
 
+// The log under its name is another file than the one this run read (an
+// editor's save or a sync tool renamed a new file over it). It is locked and
+// read as at a resume, and `notice` says what changed; false, with the commit
+// refused, where another logger holds it.
+bool followReplacedLog(units::Console& con, LoggerState& st, std::string& notice) {
+  const std::optional<units::FileIdentity> now = units::fileIdentity(st.logFileName);
+  if (!now || !st.logIdentity || *now == *st.logIdentity) return true;
+  if (!contest::lockLog(st.logFileName, st.locks)) {
+    refuseCommit(con, st,
+                 units::utf8ToCp437("Logdatei ersetzt und in einem anderen Logger offen: nichts geloggt."));
+    return false;
+  }
+  const int before = st.stationData.entryCounter - 1;
+  contest::resumeContestFiles(st.stationFileName, st.logFileName, st.stationData, st.logTable);
+  st.logIdentity = now;
+  if (!st.currentQso.call.empty()) st.currentQso.duplicate = callIsLogged(st, st.currentQso.call);
+  const int records = st.stationData.entryCounter - 1;
+  notice = units::utf8ToCp437("Logdatei ersetzt und neu gelesen: ") + std::to_string(records) +
+           (records == before ? " Kontakte wie bisher."
+                              : units::utf8ToCp437(" Kontakte statt ") + std::to_string(before) + ".");
+  return true;
+}
+
 }  // namespace
 
 void notePrinterStop(units::Console& con, LoggerState& st) {
@@ -73,16 +97,18 @@ void commitQso(units::Console& con, LoggerState& st) {
   // The printer may have been switched off while the item was typed.
   std::optional<units::PrinterStop> stop = units::takePrinterStop();
   if (stop) st.printerOn = false;
+  if (st.currentQso.call.empty()) {
+    refuseCommit(con, st, units::utf8ToCp437("Kein Rufzeichen eingegeben: nichts geloggt."));
+    return;
+  }
+  std::string replaced;
+  if (!followReplacedLog(con, st, replaced)) return;
   const long number = st.stationData.entryCounter;
   if (number < 1 || number > st.logTable.capacity ||
       static_cast<std::size_t>(number) > st.logTable.entries.size()) {
     refuseCommit(con, st,
                  units::utf8ToCp437("Das Log ist voll: ") + std::to_string(st.logTable.capacity) +
                      units::utf8ToCp437(" Kontakte, kein weiterer möglich."));
-    return;
-  }
-  if (st.currentQso.call.empty()) {
-    refuseCommit(con, st, units::utf8ToCp437("Kein Rufzeichen eingegeben: nichts geloggt."));
     return;
   }
   if (!st.currentQso.duplicate) st.stationData.score += st.currentQso.points;
@@ -103,6 +129,10 @@ void commitQso(units::Console& con, LoggerState& st) {
   con.moveCursor(kRecordColumn, kRecordRow);
   con.write(record);
   if (stop) showPrinterStop(con, *stop);
+  if (!replaced.empty()) {
+    con.lowIntensity();
+    showNotice(con, replaced);
+  }
   con.lowIntensity();
   finishRequest(con, st);
 }

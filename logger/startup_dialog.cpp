@@ -137,9 +137,10 @@ void openContest(LoggerState& st) {
   contest::ContestFileNames names = contest::findContestFiles(st.contestName);
   st.stationFileName = names.stationFile;
   st.logFileName = names.logFile;
-  // The log is locked before anything is read, and only then is the folder
-  // proved writable: a second logger must not remove the first one's files.
-  if (units::canOpenForReading(st.logFileName)) contest::lockContest(st.logFileName, st.contestLock);
+  // The contest is locked before anything is read, and only then is the
+  // folder proved writable: a second logger must not remove the first one's
+  // files.
+  contest::lockContest(names, st.locks);
   units::checkFolderWritable(st.stationFileName);
 }
 
@@ -156,11 +157,16 @@ void runStartupDialog(units::Console& con, LoggerState& st) {
     units::setCursorShape(con, units::kCursorHidden);
   }
   openContest(st);
+  if (!st.locks.supported) {
+    con.writeLine(units::utf8ToCp437("   Achtung: Das Dateisystem kann keine Dateien sperren. Ein zweiter"));
+    con.writeLine(units::utf8ToCp437("   Logger auf diesem Kontest würde nicht bemerkt."));
+  }
   if (units::canOpenForReading(st.stationFileName)) {
     resumeContest(con, st);
   } else {
     setUpNewContest(con, st);
   }
+  st.logIdentity = units::fileIdentity(st.logFileName);
   units::setCursorShape(con, units::kCursorBlock);
   con.highIntensity();
   con.writeLine();
@@ -193,7 +199,8 @@ void setUpNewContest(units::Console& con, LoggerState& st) {
     return;
   }
   contest::createContestFiles(st.stationFileName, st.logFileName, st.stationData);
-  contest::lockContest(st.logFileName, st.contestLock);
+  // The contest's lock file is held: no other logger of ours can hold the log.
+  contest::lockLog(st.logFileName, st.locks);
 }
 
 void resumeContest(units::Console& con, LoggerState& st) {

@@ -174,11 +174,15 @@ TEST_F(ContestFilesTest, LoweringTheCountByMoreThanOneIsAskedFirst) {
     bool answer;
     bool asked;
     bool taken;
-  } cases[] = {{"3", false, false, true}, {"4", true, true, true}, {"4", false, true, false},
-               {"2", false, false, true}, {"1", false, false, true}};
+  } cases[] = {{"3", false, false, true},
+               {"4", true, true, true},
+               {"4", false, true, false},
+               {"2", false, false, true},
+               {"1", false, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.count) + (c.answer ? " yes" : " no"));
-    const std::string stationBytes = "JO62QM\r\n" + std::string(c.count) + "\r\n900\r\n \r\n \r\nDL0XYZ\r\nB\r\n";
+    const std::string stationBytes =
+        "JO62QM\r\n" + std::string(c.count) + "\r\n900\r\n \r\n \r\nDL0XYZ\r\nB\r\n";
     writeFile(station, stationBytes);
     writeFile(log, logBytes);
     bool asked = false;

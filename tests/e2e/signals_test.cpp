@@ -39,9 +39,12 @@ struct Stage {
   Moment moment;
 };
 const Stage kStages[] = {
-    {"TitleScreen", Moment::TitleScreen}, {"OpeningEffect", Moment::OpeningEffect},
-    {"Dialog", Moment::Dialog},           {"Typing", Moment::Typing},
-    {"CommitStart", Moment::CommitStart}, {"CommitBeep", Moment::CommitBeep},
+    {"TitleScreen", Moment::TitleScreen},
+    {"OpeningEffect", Moment::OpeningEffect},
+    {"Dialog", Moment::Dialog},
+    {"Typing", Moment::Typing},
+    {"CommitStart", Moment::CommitStart},
+    {"CommitBeep", Moment::CommitBeep},
     {"ClosingEffect", Moment::ClosingEffect},
 };
 

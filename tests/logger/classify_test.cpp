@@ -109,7 +109,11 @@ TEST_F(ClassifyTest, AnItemTakenAsALocatorButNotOfItsShapeIsRefused) {
     const char* notice;
   } cases[] = {
       {"L:JN7OAB", "Kein Locator \xAFJN7OAB\xAE: 4. Zeichen muss 0-9 sein. Rufzeichen: C:JN7OAB"},
-      {"JO\xEA" "2QM", "Kein Locator \xAFJO\xEA" "2QM\xAE: 3. Zeichen muss 0-9 sein. Rufzeichen: C:JO\xEA" "2QM"},
+      {"JO\xEA"
+       "2QM",
+       "Kein Locator \xAFJO\xEA"
+       "2QM\xAE: 3. Zeichen muss 0-9 sein. Rufzeichen: C:JO\xEA"
+       "2QM"},
       {"JO1ABC", "Kein Locator \xAFJO1ABC\xAE: 4. Zeichen muss 0-9 sein. Rufzeichen: C:JO1ABC"},
       {"L:SA00AA", "Kein Locator \xAFSA00AA\xAE: 1. Zeichen muss A-R sein. Rufzeichen: C:SA00AA"},
       {"IN80AY", "Kein Locator \xAFIN80AY\xAE: 6. Zeichen muss A-X sein. Rufzeichen: C:IN80AY"},

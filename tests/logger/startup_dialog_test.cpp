@@ -111,7 +111,7 @@ TEST_F(StartupDialogTest, AResumeSaysWhatItCorrected) {
     std::string stationLines;  // lines 1 to 3
     int entryCounter;
     int score;
-    const char* line;  // shown in the summary
+    const char* line;         // shown in the summary
     const char* answer = "";  // to the question before the count is lowered
   };
   const Case cases[] = {
@@ -147,7 +147,7 @@ TEST_F(StartupDialogTest, AResumeSaysWhatItCorrected) {
     for (int row = 1; row <= 25; ++row)
       shown = shown || con.rowText(row).find(units::utf8ToCp437(c.line)) == 1;
     EXPECT_TRUE(shown) << c.line;
-    fresh.contestLock.release();
+    fresh.locks.release();
   }
 }
 
@@ -155,8 +155,8 @@ TEST_F(StartupDialogTest, AResumeSaysWhatItCorrected) {
 // ends, a title line lost): both numbers are named and any answer but "j"
 // ends the start with both files as they were.
 TEST_F(StartupDialogTest, ACountTheLogDoesNotReachStopsTheStartUnlessLowered) {
-  const std::string log = contest::kTitleLine + "\r\n" +
-                          test_support::record({.call = "DL1ABC", .points = "5"}) + "\r\n";
+  const std::string log =
+      contest::kTitleLine + "\r\n" + test_support::record({.call = "DL1ABC", .points = "5"}) + "\r\n";
   const std::string station = "JO62QM\r\n4\r\n20\r\n \r\n \r\nDL1XYZ\r\nA\r\n";
   const std::vector<units::Key> answers[] = {
       {units::Key::plain('n')}, {units::Key::plain('\r')}, {units::Key::extended(units::scan::kF1)}};
