@@ -31,10 +31,10 @@ const std::array<std::string, 8> kBannerBottom = {
 
 const char* const kLabels[] = {
     "    Call ...........:", "    Datum ..........:", "    Uhrzeit ........:", "    Rapp. gegeben ..:",
-    "    Rapp. erhalten .:", "    Locator ........:", "    Entfernung (km) :",
+    "    Rapp. erhalten .:", "    Locator ........:", "    Entfernung (km) :", "    Richtung (Grad) :",
 };
-constexpr int kLabelRows[] = {kCallRow,     kDateRow,    kTimeRow,    kSentRow,
-                              kReceivedRow, kLocatorRow, kDistanceRow};
+constexpr int kLabelRows[] = {kCallRow,     kDateRow,    kTimeRow,     kSentRow,
+                              kReceivedRow, kLocatorRow, kDistanceRow, kBearingRow};
 constexpr int kLabelColumn = 3;
 constexpr int kSeparatorRows[] = {5, 18};
 

@@ -19,6 +19,7 @@ constexpr int kValueColumn = 26;
 constexpr int kRecordColumn = 6, kRecordRow = 2;
 constexpr int kCallRow = 7, kDateRow = 9, kTimeRow = 10;
 constexpr int kSentRow = 12, kReceivedRow = 13, kLocatorRow = 15, kDistanceRow = 16;
+constexpr int kBearingRow = 17;
 constexpr int kInputColumn = 17, kInputRow = 20;
 constexpr int kMessageColumn = 7, kMessageRow = 22;
 // Room in the message row: from its column to the form window's last but one.

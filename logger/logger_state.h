@@ -24,7 +24,8 @@ struct CurrentQso {
   double longitude = 0;  // radians
   double latitude = 0;
   std::int16_t points = 0;
-  std::string pointsText;  // right-aligned in its column
+  std::string pointsText;      // right-aligned in its column
+  std::optional<int> bearing;  // degrees 0-359; none within the own subsquare
   bool duplicate = false;
 };
 

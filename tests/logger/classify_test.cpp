@@ -93,6 +93,7 @@ TEST_F(ClassifyTest, ShowsEachFieldAtItsPlace) {
   EXPECT_EQ(shown(13, 8), "599012  ");
   EXPECT_EQ(shown(15, 9), "JN58TD   ");
   EXPECT_EQ(shown(16, 4), "502 ");
+  EXPECT_EQ(shown(17, 5), "195\xF8 ");  // the beam heading with the degree sign
   EXPECT_EQ(st.currentQso.points, 502);
   EXPECT_EQ(st.currentQso.pointsText, "  502");
   // The sent report stands out in high intensity, the received one not.
@@ -141,6 +142,11 @@ TEST_F(ClassifyTest, ALaterItemReplacesTheFieldAndItsDisplay) {
   classify("JO62QN");
   EXPECT_EQ(st.currentQso.locator, "JO62QN   ");
   EXPECT_EQ(shown(16, 18), "5" + std::string(17, ' '));
+  EXPECT_EQ(shown(17, 18), "0\xF8" + std::string(16, ' '));
+  // Within the own subsquare there is no heading: the row is blank again.
+  classify("JO62QM");
+  EXPECT_FALSE(st.currentQso.bearing.has_value());
+  EXPECT_EQ(shown(17, 18), std::string(18, ' '));
   classify("599");
   st.serialText = "008";
   classify("57");
