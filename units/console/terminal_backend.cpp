@@ -48,8 +48,11 @@ constexpr std::string_view kProbeErase = "\x1b[H\x1b[2K";
 constexpr auto kProbeWait = std::chrono::milliseconds(100);
 constexpr auto kLateProbeWait = std::chrono::seconds(3);
 // Where the alternate screen may not exist the form would stay behind the way
-// out: the screen is left cleared in the default colours, the cursor at the top left.
-constexpr std::string_view kClearAfterLeave = "\x1b[H\x1b[2J";
+// out: the screen is left cleared in the default colours, the cursor at the
+// top left. Erased from the second row down and then the first, not cleared
+// as a whole (ED 2, or ED 0 from the top left), which GNU screen moves into
+// its scroll-back.
+constexpr std::string_view kClearAfterLeave = "\x1b[2H\x1b[J\x1b[H\x1b[2K";
 
 constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
 

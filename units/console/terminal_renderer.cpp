@@ -12,6 +12,13 @@ constexpr int kMaxGap = 3;
 // Blanks from this many on are erased (ECH) rather than written.
 constexpr int kMinErase = 6;
 
+// The whole terminal is erased in the SGR put between the two: the first row,
+// then from the second down. GNU screen, which has no alternate screen, moves
+// a page cleared as a whole (ED 2, or ED 0 from the top left) into its
+// scroll-back.
+constexpr std::string_view kHome = "\x1b[2H";
+constexpr std::string_view kEraseDown = "\x1b[J\x1b[H\x1b[2K";
+
 bool isBlank(const Cell& c) { return c.ch == ' ' || c.ch == 0 || c.ch == 255; }
 
 // Characters, not bytes, of UTF-8 text.
@@ -108,7 +115,7 @@ void TerminalRenderer::paintRest(std::uint8_t attr, std::string& out) {
 std::string TerminalRenderer::notice() const {
   std::string text = "Bitte das Terminal auf mindestens 80×25 Zeichen vergrößern. Jetzt sind es " +
                      std::to_string(columns_) + "×" + std::to_string(rows_) + ".";
-  std::string out = "\x1b[0m\x1b[2J\x1b[?25l";
+  std::string out = std::string(kHome).append("\x1b[0m").append(kEraseDown).append("\x1b[?25l");
   std::size_t width = static_cast<std::size_t>(std::max(columns_, 1));
   int row = 1;
   std::string line;
@@ -145,11 +152,11 @@ void TerminalRenderer::beginFullPaint(const Screen& screen, std::string& out) {
   const std::uint8_t rest = restAttribute(screen);
   const bool larger = columns_ > kColumns || rows_ > kRows;
   if (larger && canErase(rest)) {
-    out += sgr_[rest] + "\x1b[2J";
+    out.append(kHome).append(sgr_[rest]).append(kEraseDown);
     currentSgr_ = sgr_[rest];
     restAttr_ = rest;
   } else {
-    out += "\x1b[0m\x1b[2J";
+    out.append(kHome).append("\x1b[0m").append(kEraseDown);
     currentSgr_ = "\x1b[0m";
     restAttr_ = -1;
   }

@@ -223,14 +223,16 @@ TEST_P(RendererModeTest, WithoutBackgroundEraseBlanksAreWritten) {
   bytes += plain.render(current());
   term.write(bytes);
   expectShows(term, current(), GetParam());
-  // Each CSI: an erase (ECH, ED, EL) only right after the SGR reset.
+  // Each CSI: an erase (ECH, ED, EL) only where the SGR last set is the reset.
+  std::string lastSgr;
   for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
     std::size_t end = bytes.find_first_of("@ABCDEFGHJKLMPSTXZ`abcdefhlmnqrsu~", at + 2);
     ASSERT_NE(end, std::string::npos);
     char final = bytes[end];
+    if (final == 'm') lastSgr = bytes.substr(at, end - at + 1);
     if (final == 'X' || final == 'J' || final == 'K') {
-      EXPECT_TRUE(at >= 4 && bytes.compare(at - 4, 4, "\x1b[0m") == 0)
-          << "erase " << testing::PrintToString(bytes.substr(at, end - at + 1)) << " in colour at " << at;
+      EXPECT_EQ(lastSgr, "\x1b[0m") << "erase " << testing::PrintToString(bytes.substr(at, end - at + 1))
+                                    << " in colour at " << at;
     }
   }
 }
