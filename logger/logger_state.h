@@ -7,6 +7,7 @@
 #include <string>
 
 #include "contest/contest_files.h"
+#include "logger/position_state.h"
 #include "units/files/file_io.h"
 
 namespace logger {
@@ -24,7 +25,7 @@ struct CurrentQso {
   double longitude = 0;  // radians
   double latitude = 0;
   std::int16_t points = 0;
-  std::string pointsText;  // right-aligned in its column
+  std::string pointsText;      // right-aligned in its column
   std::optional<int> bearing;  // degrees 0-359; none within the own subsquare
   bool duplicate = false;
 };
@@ -49,6 +50,8 @@ struct LoggerState {
   bool convertToUtc = false;
   std::int16_t utcOffsetHours = 0;
   bool formHighlight = false;
+
+  PositionState position;
 
   bool commitRequested = false;
   bool quitRequested = false;

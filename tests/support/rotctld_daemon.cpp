@@ -50,7 +50,8 @@ RotctldDaemon::~RotctldDaemon() { kill(); }
 
 bool RotctldDaemon::start() {
   if (port_ == 0) port_ = freeLocalPort();
-  pid_ = spawnChild({kRotctld, "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port_)}, folder_ + "/rotctld.out");
+  pid_ = spawnChild({kRotctld, "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port_)},
+                    folder_ + "/rotctld.out");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (std::chrono::steady_clock::now() < deadline) {
     if (connects(port_)) return true;

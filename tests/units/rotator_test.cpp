@@ -52,13 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingCase{"hamlib:603:/dev/ttyUSB0", 603, "/dev/ttyUSB0", 0},
                       SettingCase{"hamlib:603:/dev/ttyUSB0:9600", 603, "/dev/ttyUSB0", 9600},
                       SettingCase{"hamlib:1:x", 1, "x", 0},
-                      SettingCase{"rotctld:127.0.0.1", 0, "", 0},        // no port
-                      SettingCase{"rotctld::4533", 0, "", 0},            // no host
-                      SettingCase{"rotctld:host:45x", 0, "", 0},         // port not a number
-                      SettingCase{"rotctld:host:70000", 0, "", 0},       // beyond the ports
+                      SettingCase{"rotctld:127.0.0.1", 0, "", 0},           // no port
+                      SettingCase{"rotctld::4533", 0, "", 0},               // no host
+                      SettingCase{"rotctld:host:45x", 0, "", 0},            // port not a number
+                      SettingCase{"rotctld:host:70000", 0, "", 0},          // beyond the ports
                       SettingCase{"hamlib:easycomm:/dev/ttyS0", 0, "", 0},  // model by name
-                      SettingCase{"hamlib:603", 0, "", 0},               // no device
-                      SettingCase{"hamlib:603:/dev/ttyS0:0", 0, "", 0},  // no baud rate
+                      SettingCase{"hamlib:603", 0, "", 0},                  // no device
+                      SettingCase{"hamlib:603:/dev/ttyS0:0", 0, "", 0},     // no baud rate
                       SettingCase{"rotor:1:x", 0, "", 0}, SettingCase{"", 0, "", 0}));
 
 TEST(RotatorTest, HeadingsFoldIntoWholeDegrees) {
@@ -66,9 +66,9 @@ TEST(RotatorTest, HeadingsFoldIntoWholeDegrees) {
     double azimuth;
     int degrees;
   };
-  for (const Case& c : {Case{0, 0}, Case{195.4, 195}, Case{-165, 195}, Case{-180, 180}, Case{180, 180},
-                        Case{359.6, 0}, Case{360, 0}, Case{370, 10}, Case{450, 90}, Case{-0.4, 0},
-                        Case{NAN, 0}})
+  for (const Case& c :
+       {Case{0, 0}, Case{195.4, 195}, Case{-165, 195}, Case{-180, 180}, Case{180, 180}, Case{359.6, 0},
+        Case{360, 0}, Case{370, 10}, Case{450, 90}, Case{-0.4, 0}, Case{NAN, 0}})
     EXPECT_EQ(headingDegrees(c.azimuth), c.degrees) << c.azimuth;
 }
 

@@ -32,7 +32,8 @@ std::optional<int> numberOf(std::string_view text, int highest) {
   if (!allDigits(text)) return std::nullopt;
   int value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > highest) return std::nullopt;
+  if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > highest)
+    return std::nullopt;
   return value;
 }
 
@@ -103,8 +104,9 @@ std::optional<RotatorSetting> parseRotatorSetting(std::string_view text, std::st
       }
     }
   }
-  error = utf8ToCp437("TARVIK_ROTATOR nicht verstanden (rotctld:HOST:PORT oder hamlib:MODELL:GERÄT[:BAUD]): ") +
-          std::string(text.substr(0, 60));
+  error =
+      utf8ToCp437("TARVIK_ROTATOR nicht verstanden (rotctld:HOST:PORT oder hamlib:MODELL:GERÄT[:BAUD]): ") +
+      std::string(text.substr(0, 60));
   return std::nullopt;
 }
 
@@ -166,7 +168,9 @@ struct Rotator::Thread {
         nextPoll = std::chrono::steady_clock::now() + pollEvery;
         continue;
       }
-      auto ready = [this] { return ending || (pendingTurn && rot != nullptr) || (wantOpen && rot == nullptr); };
+      auto ready = [this] {
+        return ending || (pendingTurn && rot != nullptr) || (wantOpen && rot == nullptr);
+      };
       if (rot != nullptr)
         work.wait_until(lock, nextPoll, ready);
       else
