@@ -33,7 +33,7 @@ const char* const kLabels[] = {
     "    Call ...........:", "    Datum ..........:", "    Uhrzeit ........:", "    Rapp. gegeben ..:",
     "    Rapp. erhalten .:", "    Locator ........:", "    Entfernung (km) :", "    Richtung (Grad) :",
 };
-constexpr int kLabelRows[] = {kCallRow,     kDateRow,    kTimeRow,    kSentRow,
+constexpr int kLabelRows[] = {kCallRow,     kDateRow,    kTimeRow,     kSentRow,
                               kReceivedRow, kLocatorRow, kDistanceRow, kBearingRow};
 constexpr int kLabelColumn = 3;
 constexpr int kSeparatorRows[] = {5, 18};

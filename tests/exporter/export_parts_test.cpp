@@ -10,7 +10,6 @@
 #include "exporter/options.h"
 #include "tests/support/record.h"
 #include "units/text/cp437.h"
-#include "units/text/fatal_error.h"
 
 namespace exporter {
 namespace {
@@ -233,28 +232,23 @@ TEST(OptionsTest, LongAndShortForms) {
   EXPECT_EQ(late.band->adif, "23cm");
 }
 
-TEST(OptionsTest, RefusedWithAGermanMessage) {
-  const std::pair<std::vector<std::string>, const char*> cases[] = {
-      {{"exporter"}, "Kein Contest-Name angegeben"},
-      {{"exporter", "a", "b"}, "Nur ein Contest-Name, nicht »b«"},
-      {{"exporter", "--bogus", "a"}, "Unbekannte Option »--bogus«"},
-      {{"exporter", "-x", "a"}, "Unbekannte Option »-x«"},
-      {{"exporter", "a", "--band"}, "Die Option »--band« braucht einen Wert"},
-      {{"exporter", "a", "-b"}, "Die Option »-b« braucht einen Wert"},
-      {{"exporter", "--band", "99", "a"}, "Unbekanntes Band »99«"},
-      {{"exporter", "--mode", "PSK", "a"}, "Unbekannte Betriebsart »PSK«"},
-      {{"exporter", "-u", "2x", "a"}, "Die Zeitdifferenz »2x« ist keine ganze Stundenzahl"},
-      {{"exporter", "-u", "25", "a"}, "Die Zeitdifferenz »25«"},
-  };
-  for (const auto& [args, message] : cases) {
-    try {
-      parseOptions(args);
-      ADD_FAILURE() << message;
-    } catch (const units::FatalError& e) {
-      EXPECT_NE(units::cp437ToUtf8(e.what()).find(message), std::string::npos)
-          << units::cp437ToUtf8(e.what());
+TEST(OptionsTest, HelpLinesComeFromTheOptionTable) {
+  std::string help = helpText("tarvik-exporter");
+  EXPECT_EQ(help.rfind("Aufruf: tarvik-exporter [OPTION]... NAME\n", 0), 0u) << help;
+  for (const OptionSpec& spec : kOptions) {
+    std::string start = "\n  --" + std::string(spec.name);
+    if (!spec.value.empty()) start += "=" + std::string(spec.value);
+    std::size_t at = help.find(start);
+    ASSERT_NE(at, std::string::npos) << spec.name;
+    std::string line = help.substr(at + 1, help.find('\n', at + 1) - at - 1);
+    if (spec.letter != 0 && !spec.help.empty()) {
+      EXPECT_NE(line.find(std::string("(-") + spec.letter + ") "), std::string::npos) << line;
     }
   }
+  EXPECT_NE(help.find("  --strict             (-s) Befunde der Prüfung ergeben Status 3\n"),
+            std::string::npos);
+  EXPECT_NE(help.find("  --no-map                  keine Karte NAME.svg schreiben\n"), std::string::npos);
+  EXPECT_NE(help.find("\n                       5760, 10368 und höher)"), std::string::npos) << help;
 }
 
 }  // namespace

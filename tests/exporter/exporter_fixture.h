@@ -93,10 +93,12 @@ class ExporterFolder : public ::testing::Test {
     writeFile(headerPath(), text);
   }
 
-  // The built exporter in the folder, its configuration folder inside it.
-  Outcome run(const std::string& args, const std::string& settings = "") {
+  // The built exporter (or `program`, a link to it) in the folder, its
+  // configuration folder inside it.
+  Outcome run(const std::string& args, const std::string& settings = "",
+              const std::string& program = TARVIK_EXPORTER) {
     std::string command = "cd '" + dir.string() + "' && XDG_CONFIG_HOME='" + (dir / "config").string() +
-                          "' SOURCE_DATE_EPOCH=1718460000 " + settings + " '" TARVIK_EXPORTER "' " + args +
+                          "' SOURCE_DATE_EPOCH=1718460000 " + settings + " '" + program + "' " + args +
                           " > stdout 2> stderr";
     int raw = std::system(command.c_str());
     Outcome o;

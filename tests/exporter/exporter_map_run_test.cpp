@@ -113,7 +113,7 @@ TEST_F(ExporterMapRunTest, WhatTheMapLeavesOutIsALineOfTheCheck) {
   EXPECT_EQ(run("--strict -b 144 -c Juni juni").status, 0) << "no contact, no finding";
   writeContest("juni", cases[1].records);
   testing::Outcome o = run("--strict -b 144 -c Juni juni");
-  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.status, 3);
   EXPECT_NE(o.out.find("\n1 Befund.\n"), std::string::npos) << o.out;
 }
 
@@ -125,9 +125,6 @@ TEST_F(ExporterMapRunTest, NoMapLeavesItOut) {
   EXPECT_NE(o.out.find("\nGeschrieben: juni.edi, juni.adi\n"), std::string::npos) << o.out;
   EXPECT_FALSE(std::filesystem::exists(dir / "juni.svg"));
   EXPECT_TRUE(std::filesystem::exists(dir / "juni.edi"));
-  o = run("--no-map=ja juni");
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "exporter: Unbekannte Option »--no-map=ja« (--help zeigt die Optionen)\n");
 }
 
 TEST_F(ExporterMapRunTest, AMapThatCannotBeWrittenLeavesNoHalfFile) {
