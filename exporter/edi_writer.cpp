@@ -83,7 +83,7 @@ void appendEdiRecord(std::string& s, const ExportRecord& r, std::optional<ModeCo
   if (r.receivedReport) {
     s += r.receivedReport->rst;
     s += ';';
-    appendDecimal(s, r.receivedReport->number, 3);
+    s += r.receivedReport->digits;  // three or four digits, as received
   } else {
     s += ';';
   }

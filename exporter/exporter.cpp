@@ -14,6 +14,7 @@
 #include "exporter/edi_writer.h"
 #include "exporter/header_file.h"
 #include "exporter/map_input.h"
+#include "units/console/terminal_caps.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
 #include "units/files/installed_data.h"
@@ -84,8 +85,8 @@ void printTotals(const ExportLog& log, std::ostream& out) {
       << " Punkten (ohne Doppelte, wie im Logger; der Auswerter zählt " << log.allPoints << ")\n";
   out << "Großfelder: " << log.squareCount << ", Länder: " << log.countryCount;
   if (log.longest != nullptr) {
-    out << ", weitestes QSO: " << units::cp437ToUtf8(log.longest->call) << " "
-        << units::cp437ToUtf8(log.longest->locator) << " "
+    out << ", weitestes QSO: " << units::terminalText(log.longest->call) << " "
+        << units::terminalText(log.longest->locator) << " "
         << log.longest->distanceKm.value_or(log.longest->points.value_or(0)) << " km";
   }
   out << "\n";
@@ -209,8 +210,18 @@ int runExporter(const ExportOptions& options, std::ostream& out) {
   for (const Finding& f : findings) out << findingLine(f) << "\n";
   std::size_t count = findings.size() + header.notes.size();
   if (map) {
-    for (const std::string& f : map->findings) out << "Karte: " << units::cp437ToUtf8(f) << "\n";
-    count += map->findings.size();
+    // A contact the check names already is not named again for the map.
+    std::vector<bool> named(log.records.size() + 1, false);
+    for (const Finding& f : findings) {
+      if (f.aboutRecord && static_cast<std::size_t>(f.line) < named.size())
+        named[static_cast<std::size_t>(f.line)] = true;
+    }
+    for (std::size_t i = 0; i < map->findings.size(); ++i) {
+      auto serial = static_cast<std::size_t>(map->findingSerials[i]);
+      if (serial > 0 && serial < named.size() && named[serial]) continue;
+      out << "Karte: " << units::terminalText(map->findings[i]) << "\n";
+      ++count;
+    }
   }
   out << (count == 0 ? std::string("Keine Befunde.")
                      : std::to_string(count) + (count == 1 ? " Befund." : " Befunde."))

@@ -52,19 +52,25 @@ TEST(SentReportTest, ReportAndSerialNumber) {
   }
 }
 
-TEST(ReceivedReportTest, SplitWithTheSentReportsLength) {
+TEST(ReceivedReportTest, SplitByItsShape) {
   const struct {
     const char* text;
-    std::size_t rstLength;
-    const char* rst;
+    const char* rst;  // nullptr: no split
     long number;
+    bool eitherWay;
   } cases[] = {
-      {"59012", 2, "59", 12},    {"599102", 3, "599", 102}, {"5901", 2, "59", 1},
-      {"591234", 2, "59", 1234}, {"59", 2, nullptr, 0},     {"59012", 3, nullptr, 0},
-      {"5x012", 2, nullptr, 0},  {"", 2, nullptr, 0},       {"59012345678", 2, nullptr, 0},
+      {"59012", "59", 12, false},   {"599102", "599", 102, true},   {"5991044", "599", 1044, false},
+      {"599003", "599", 3, true},   {"591044", "591", 44, true},    {"591234", "591", 234, true},
+      {"590123", "59", 123, false}, {"5901", nullptr, 0, false},    {"59", nullptr, 0, false},
+      {"5x012", nullptr, 0, false}, {"", nullptr, 0, false},        {"59012345", nullptr, 0, false},
+      {"69012", nullptr, 0, false}, {"5990123", "599", 123, false}, {"509012", nullptr, 0, false},
   };
   for (const auto& c : cases) {
-    expectSplit(splitReceivedReport(c.text, c.rstLength), c.rst, c.number, c.text);
+    std::optional<SplitReport> split = splitReceivedReport(c.text);
+    expectSplit(split, c.rst, c.number, c.text);
+    if (split) {
+      EXPECT_EQ(split->eitherWay, c.eitherWay) << c.text;
+    }
   }
 }
 
