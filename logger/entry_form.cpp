@@ -131,4 +131,11 @@ void drawEntryForm(units::Console& con, const LoggerState& st) {
   con.write("Eingabe : ");
 }
 
+void showNotice(units::Console& con, std::string_view notice) {
+  con.moveCursor(kMessageColumn, kMessageRow);
+  con.write(std::string(kNoticeWidth, ' '));
+  con.moveCursor(kMessageColumn, kMessageRow);
+  con.write(notice.substr(0, kNoticeWidth));
+}
+
 }  // namespace logger

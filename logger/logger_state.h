@@ -35,7 +35,10 @@ struct LoggerState {
   std::string contestName;
   std::string stationFileName;
   std::string logFileName;
-  units::FileLock contestLock;  // the log, locked for the whole run
+  contest::ContestLocks locks;  // the contest and its log, locked for the whole run
+  // The log this run read and writes; another file renamed over its name is
+  // read anew at the next commit.
+  std::optional<units::FileIdentity> logIdentity;
 
   contest::StationData stationData;
   contest::LogTable logTable;

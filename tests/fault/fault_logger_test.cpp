@@ -217,6 +217,35 @@ TEST(LoggerFaultAfterCrash, ACommitNeverWritesThroughALeftOverSecondName) {
   EXPECT_EQ(run.after.at("juni.dat"), run.before.at("juni.dat"));
 }
 
+// A file system that cannot lock (some network shares): the logger says so
+// once and goes on, for a new contest as for a resume, and commits.
+TEST(LoggerWithoutLocks, SaysSoOnceAndGoesOn) {
+  constexpr std::string_view kWarning = "Das Dateisystem kann keine Dateien sperren.";
+  for (int err : {ENOLCK, EOPNOTSUPP, EINVAL}) {
+    for (bool newContest : {true, false}) {
+      SCOPED_TRACE(std::to_string(err) + (newContest ? " new contest" : " resume"));
+      test_support::ScratchDir dir, traceDir;
+      if (!newContest) kScenes[2].prepare(dir);
+      test_support::Env env = faultEnv(dir, traceDir / "trace", Injection{});
+      env.push_back({"TARVIK_FAULT_FLOCK_ERRNO", std::to_string(err)});
+      VtermPty pty(e2e::loggerOptions(dir, {"juni"}, env));
+      std::vector<Step> steps = dialogSteps(newContest);
+      steps.insert(steps.end() - 2, onText(kWarning, ""));
+      steps.push_back(onTextAt(8, 21, e2e::kInputLabel, "dl1xyz\r"));
+      steps.push_back(onTextAt(27, kCallRow, "DL1XYZ", std::string(keys::kF1)));
+      steps.push_back(onTextAt(8, 22, std::string("Laufende Nummer : ") + (newContest ? "002" : "004"),
+                               std::string(keys::kAltF10)));
+      Outcome outcome;
+      outcome.folder = fs::canonical(dir.path());
+      drive(pty, steps, traceDir / "trace", outcome);
+      EXPECT_EQ(outcome.status, 0) << outcome.driverError << screenText(pty);
+      EXPECT_TRUE(test_support::readFile(dir / "juni.dat")
+                      .starts_with(newContest ? "JO62QM\r\n1\r\n" : "JO62QM\r\n3\r\n"));
+      EXPECT_NE(test_support::readFile(dir / "juni.log").find("DL1XYZ"), std::string::npos);
+    }
+  }
+}
+
 struct Case {
   const Scene* scene;
   int err;

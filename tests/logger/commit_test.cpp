@@ -7,9 +7,12 @@
 #include "logger/classify.h"
 #include "logger/clock.h"
 #include "logger/entry_form.h"
+#include "logger/input_line.h"
 #include "logger/locator.h"
 #include "logger_fixture.h"
 #include "tests/support/golden.h"
+#include "tests/support/scratch_dir.h"
+#include "units/files/file_io.h"
 #include "units/printer/printer.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
@@ -72,6 +75,48 @@ TEST_F(CommitTest, WithoutACallNothingIsLogged) {
     EXPECT_EQ(backend.pausedMs() - paused, 200);  // the sweep, not the beep
     EXPECT_NE(con.rowText(23).find("Kein Rufzeichen"), std::string::npos);
   }
+}
+
+// Each notice clears the whole message row: nothing of a longer notice
+// before it stays behind.
+TEST_F(CommitTest, EveryNoticeClearsTheWholeMessageRow) {
+  auto messageRow = [this] { return con.rowText(23).substr(7, kNoticeWidth); };
+  auto alone = [](const std::string& notice) {
+    return notice + std::string(kNoticeWidth - notice.size(), ' ');
+  };
+  commit();  // no call: the longest notice of the commit
+  ASSERT_NE(messageRow().find("Kein Rufzeichen"), std::string::npos);
+  togglePrinter(con, st);
+  EXPECT_EQ(messageRow(), alone("Druckerausgabe ist aktiviert."));
+  type({"L:JN7OAB"});
+  togglePrinter(con, st);
+  EXPECT_EQ(messageRow(), alone(""));
+  commit();
+  type({"DL1ABC"});
+  commit();
+  EXPECT_EQ(messageRow(), alone(""));
+}
+
+// A log renamed over the contest's while another logger holds the new one:
+// the commit is refused with a notice, nothing is written and the contact
+// stays on the form; once the other lets go, the next F1 logs it.
+TEST_F(CommitTest, AReplacedLogThatAnotherLoggerHoldsRefusesTheCommit) {
+  st.logIdentity = units::fileIdentity(st.logFileName);
+  const std::string station = readFile(st.stationFileName);
+  const std::string edited = contest::kTitleLine + "\r\n";
+  test_support::writeFile(path("neu.log"), edited);
+  std::filesystem::rename(path("neu.log"), st.logFileName);
+  units::FileLock other;
+  ASSERT_EQ(units::lockForWriting(st.logFileName, other), units::LockResult::Locked);
+  type({"DL1ABC", "59", "59012", "JN58TD"});
+  commit();
+  EXPECT_EQ(readFile(st.logFileName), edited);
+  EXPECT_EQ(readFile(st.stationFileName), station);
+  EXPECT_EQ(st.currentQso.call, "DL1ABC           ");
+  EXPECT_NE(con.rowText(23).find("Logdatei ersetzt und in einem anderen Logger offen"), std::string::npos);
+  other.release();
+  commit();
+  EXPECT_EQ(logRecords(), "06.06.2026  14:30   DL1ABC           59001   59012   JN58TD     502\r\n");
 }
 
 // After a commit the contact is empty: F1 again (a key held down) logs no copy.

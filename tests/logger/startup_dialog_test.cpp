@@ -111,15 +111,18 @@ TEST_F(StartupDialogTest, AResumeSaysWhatItCorrected) {
     std::string stationLines;  // lines 1 to 3
     int entryCounter;
     int score;
-    const char* line;  // shown in the summary
+    const char* line;         // shown in the summary
+    const char* answer = "";  // to the question before the count is lowered
   };
   const Case cases[] = {
       {"a count with a trailing blank", "JO62QM\r\n12 \r\n60", 13, 60,
        "   Anzahl oder Punkte der Stationsdatei unlesbar: aus der Logdatei berechnet."},
       {"a score that is no number", "JO62QM\r\n12\r\nsechzig", 13, 60,
        "   Anzahl oder Punkte der Stationsdatei unlesbar: aus der Logdatei berechnet."},
-      {"a count higher than the log", "JO62QM\r\n25\r\n60", 13, 60,
-       "   Achtung: 13 Kontakte fehlen in der Logdatei, weiter mit Nr. 13."},
+      {"a count higher than the log, lowered on j", "JO62QM\r\n25\r\n60", 13, 60,
+       "   Achtung: 13 Kontakte fehlen in der Logdatei, weiter mit Nr. 13.", "j"},
+      {"a count one higher than the log, lowered unasked", "JO62QM\r\n13\r\n65", 13, 60,
+       "   Achtung: 1 Kontakt fehlt in der Logdatei, weiter mit Nr. 13."},
       {"a commit cut short", "JO62QM\r\n11\r\n55", 13, 60, "   1 Kontakt aus der Logdatei übernommen."},
       {"an ill-formed own locator", "JO6\r\n12\r\n60", 13, 60,
        "   Achtung: kein gültiger Locator, die Entfernungen stimmen nicht!"},
@@ -135,15 +138,80 @@ TEST_F(StartupDialogTest, AResumeSaysWhatItCorrected) {
     writeFile(path("mai.log"), log);
     LoggerState fresh;
     fresh.commandLineName = path("mai");
-    backend.pushText("nn");
+    backend.pushText(std::string(c.answer) + "nn");
     runStartupDialog(con, fresh);
+    EXPECT_EQ(backend.keysLeft(), 0u);
     EXPECT_EQ(fresh.stationData.entryCounter, c.entryCounter);
     EXPECT_EQ(fresh.stationData.score, c.score);
     bool shown = false;
     for (int row = 1; row <= 25; ++row)
       shown = shown || con.rowText(row).find(units::utf8ToCp437(c.line)) == 1;
     EXPECT_TRUE(shown) << c.line;
-    fresh.contestLock.release();
+    fresh.locks.release();
+  }
+}
+
+// A log with fewer contacts than counted (an editor's save with other line
+// ends, a title line lost): both numbers are named and any answer but "j"
+// ends the start with both files as they were.
+TEST_F(StartupDialogTest, ACountTheLogDoesNotReachStopsTheStartUnlessLowered) {
+  const std::string log =
+      contest::kTitleLine + "\r\n" + test_support::record({.call = "DL1ABC", .points = "5"}) + "\r\n";
+  const std::string station = "JO62QM\r\n4\r\n20\r\n \r\n \r\nDL1XYZ\r\nA\r\n";
+  const std::vector<units::Key> answers[] = {
+      {units::Key::plain('n')}, {units::Key::plain('\r')}, {units::Key::extended(units::scan::kF1)}};
+  for (const auto& keys : answers) {
+    writeFile(path("mai.dat"), station);
+    writeFile(path("mai.log"), log);
+    LoggerState fresh;
+    fresh.commandLineName = path("mai");
+    backend.pushKeys(keys);
+    try {
+      runStartupDialog(con, fresh);
+      ADD_FAILURE() << "the start went on";
+    } catch (const units::FatalError& e) {
+      EXPECT_EQ(std::string(e.what()), units::utf8ToCp437("Start beendet: die Stationsdatei »") +
+                                           path("mai.dat") +
+                                           units::utf8ToCp437("« zählt 4 Kontakte, die Logdatei enthält 1; "
+                                                              "beide Dateien sind unverändert."));
+    }
+    EXPECT_EQ(readFile(path("mai.dat")), station);
+    EXPECT_EQ(readFile(path("mai.log")), log);
+    bool asked = false;
+    for (int row = 1; row <= 25; ++row)
+      asked = asked || con.rowText(row).find(units::utf8ToCp437(
+                           "   Die Stationsdatei zählt 4 Kontakte, die Logdatei enthält nur 1.")) == 1;
+    EXPECT_TRUE(asked);
+  }
+}
+
+// An extended key (F1 here) at a one-key question answers it as any key but
+// "j" would; its scan code is no answer to the next question and no key of
+// the form.
+TEST_F(StartupDialogTest, AnExtendedKeyAtAQuestionLeavesNothingBehind) {
+  const struct {
+    const char* name;
+    std::vector<units::Key> keys;  // printer and UT answers
+    bool convert;
+  } cases[] = {
+      {"F1 at the printer question", {units::Key::extended(units::scan::kF1), units::Key::plain('j')}, true},
+      {"F1 at the UT question", {units::Key::plain('n'), units::Key::extended(units::scan::kF1)}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    st = LoggerState{};
+    st.commandLineName = path("taste");
+    std::filesystem::remove(path("taste.dat"));
+    std::filesystem::remove(path("taste.log"));
+    answerNewContest("jo62qm", "dl1abc", "a");
+    backend.pushKeys(c.keys);
+    if (c.convert) backend.pushText("\r");
+    runStartupDialog(con, st);
+    EXPECT_FALSE(st.printerOn);
+    EXPECT_EQ(st.convertToUtc, c.convert);
+    EXPECT_EQ(backend.keysLeft(), 0u);
+    backend.pushText("x");
+    EXPECT_EQ(con.readKey(), 'x');  // the form's first key is the operator's
   }
 }
 
