@@ -60,9 +60,12 @@ tarvik_test(units_rotator_tests unit tests/units/rotator/rotator_test.cpp)
 target_link_libraries(units_rotator_tests PRIVATE units_rotator test_support GTest::gtest_main GTest::gmock)
 
 tarvik_test(contest_tests unit
-  tests/contest/big_squares_test.cpp tests/contest/contest_files_test.cpp tests/contest/locator_test.cpp
-  tests/contest/log_record_test.cpp tests/contest/number_rule_test.cpp)
+  tests/contest/big_squares_test.cpp tests/contest/contest_files_test.cpp tests/contest/country_file_test.cpp
+  tests/contest/country_table_test.cpp tests/contest/locator_test.cpp tests/contest/log_record_test.cpp
+  tests/contest/number_rule_test.cpp)
 target_link_libraries(contest_tests PRIVATE contest test_support GTest::gtest_main GTest::gmock)
+target_compile_definitions(contest_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                           TARVIK_HAMRADIO_FILES="/usr/share/hamradio-files")
 
 tarvik_test(logger_tests unit
   tests/logger/classify_test.cpp tests/logger/clock_test.cpp tests/logger/commit_durability_test.cpp
@@ -72,20 +75,24 @@ target_link_libraries(logger_tests PRIVATE logger_core test_support GTest::gtest
 target_compile_definitions(logger_tests PRIVATE TARVIK_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/logger/golden")
 
 tarvik_test(evaluator_tests unit
-  tests/evaluator/country_file_test.cpp tests/evaluator/country_table_test.cpp
   tests/evaluator/evaluator_run_test.cpp tests/evaluator/log_reader_test.cpp tests/evaluator/report_test.cpp)
 target_link_libraries(evaluator_tests PRIVATE evaluator_core test_support GTest::gtest_main GTest::gmock)
 target_compile_definitions(evaluator_tests PRIVATE TARVIK_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/evaluator/golden"
-                           TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TARVIK_HAMRADIO_FILES="/usr/share/hamradio-files")
+                           TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_dependencies(evaluator_tests evaluator)
 
-# The map tests read the rendered map's pixels with libpng.
+# The map tests read the rendered map's pixels with libpng
+# (tests/support/map_render.h).
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+tarvik_test(exporter_map_tests unit
+  tests/exporter/map/contest_map_test.cpp tests/exporter/map/map_geometry_test.cpp
+  tests/exporter/map/svg_writer_test.cpp)
+target_link_libraries(exporter_map_tests PRIVATE exporter_map test_support PkgConfig::PNG GTest::gtest_main
+                                                 GTest::gmock)
 tarvik_test(exporter_tests unit
-  tests/exporter/adif_file_test.cpp tests/exporter/check_test.cpp tests/exporter/contest_map_test.cpp
-  tests/exporter/edi_file_test.cpp tests/exporter/export_parts_test.cpp tests/exporter/exporter_map_run_test.cpp
-  tests/exporter/exporter_run_test.cpp tests/exporter/map_geometry_test.cpp tests/exporter/map_input_test.cpp
-  tests/exporter/svg_writer_test.cpp)
+  tests/exporter/adif_file_test.cpp tests/exporter/check_test.cpp tests/exporter/edi_file_test.cpp
+  tests/exporter/export_parts_test.cpp tests/exporter/exporter_map_run_test.cpp tests/exporter/exporter_run_test.cpp
+  tests/exporter/map_input_test.cpp)
 target_link_libraries(exporter_tests PRIVATE exporter_core exporter_map test_support PkgConfig::PNG
                                              GTest::gtest_main GTest::gmock)
 target_compile_definitions(exporter_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -17,7 +17,7 @@ ExportLog logOf(const std::vector<std::string>& lines, const std::string& ownCal
   log.station.ownLocator = "JO62QM";
   log.station.ownCall = ownCall;
   log.station.group = "B";
-  setLogText(log, testing::crlfLines(lines).insert(0, "Tarvik V3.2 - Contest-Logger\r\n"));
+  setLogText(log, test_support::logFile(lines));
   fillExportLog(log, countryLines(), 0);
   return log;
 }

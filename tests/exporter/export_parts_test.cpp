@@ -3,6 +3,7 @@
 // header file's lines and the command line.
 #include <gtest/gtest.h>
 
+#include "contest/contest_files.h"
 #include "exporter/ascii_text.h"
 #include "exporter/bands.h"
 #include "exporter/export_log.h"
@@ -130,7 +131,7 @@ TEST(ExportRecordTest, AShortLineHasEmptyFields) {
 
 TEST(ExportRecordTest, TheLogTextWithoutItsTitleLineEndsAndBeyond80Characters) {
   ExportLog log;
-  setLogText(log, "Tarvik V3.2 - Contest-Logger\r\nerste\r\r\n\nzweite\n" + std::string(90, 'x'));
+  setLogText(log, contest::kTitleLine + "\r\nerste\r\r\n\nzweite\n" + std::string(90, 'x'));
   const std::string cut(80, 'x');
   EXPECT_EQ(log.lines, (std::vector<std::string_view>{"erste", "", "zweite", cut}));
   setLogText(log, "");
