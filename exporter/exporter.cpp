@@ -14,6 +14,7 @@
 #include "exporter/edi_writer.h"
 #include "exporter/header_file.h"
 #include "exporter/map_input.h"
+#include "units/console/terminal_caps.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
 #include "units/files/installed_data.h"
@@ -84,8 +85,8 @@ void printTotals(const ExportLog& log, std::ostream& out) {
       << " Punkten (ohne Doppelte, wie im Logger; der Auswerter zählt " << log.allPoints << ")\n";
   out << "Großfelder: " << log.squareCount << ", Länder: " << log.countryCount;
   if (log.longest != nullptr) {
-    out << ", weitestes QSO: " << units::cp437ToUtf8(log.longest->call) << " "
-        << units::cp437ToUtf8(log.longest->locator) << " "
+    out << ", weitestes QSO: " << units::terminalText(log.longest->call) << " "
+        << units::terminalText(log.longest->locator) << " "
         << log.longest->distanceKm.value_or(log.longest->points.value_or(0)) << " km";
   }
   out << "\n";
@@ -113,6 +114,7 @@ struct ExportRun {
   const ExportOptions& options;
   const ExportLog& log;
   const HeaderValues& header;
+  const std::vector<std::string>& remarks;
   std::optional<Band> band;
   const ContestMap* map;
 };
@@ -121,11 +123,22 @@ struct ExportRun {
 using PieceSource = std::function<std::string_view()>;
 
 PieceSource ediSource(const ExportRun& run) {
-  return [pieces = ediPieces(run.log, run.header, run.options.mode)]() mutable { return pieces.next(); };
+  return [pieces = ediPieces(run.log, run.header, run.options.mode, run.remarks)]() mutable {
+    return pieces.next();
+  };
 }
 
 PieceSource adifSource(const ExportRun& run) {
-  AdifSettings settings{run.band, run.options.mode, run.options.contestId, creationTimestamp()};
+  auto value = [&run](std::string_view key) {
+    auto found = run.header.find(key);
+    return found == run.header.end() ? std::string() : found->second;
+  };
+  AdifSettings settings{run.band,
+                        run.options.mode,
+                        run.options.contestId,
+                        creationTimestamp(),
+                        firstOperator(value("MOpe1")),
+                        powerWatts(value("SPowe"))};
   return [pieces = adifPieces(run.log, settings)]() mutable { return pieces.next(); };
 }
 
@@ -197,7 +210,16 @@ int runExporter(const ExportOptions& options, std::ostream& out) {
   HeaderFile header = headerFor(options, out);
   if (!options.tName.empty()) header.values["TName"] = options.tName;
   std::optional<Band> band = options.band;
-  if (!band && header.values.contains("PBand")) band = findBand(header.values["PBand"]);
+  if (auto given = header.values.find("PBand");
+      !band && given != header.values.end() && !given->second.empty()) {
+    band = findBand(given->second);
+    // Refused as the option refuses it: no band a robot would refuse either.
+    if (!band) {
+      header.notes.push_back("Kopfdatei: PBand »" + given->second +
+                             "« ist kein Band, nicht übernommen: z. B. 144, 432, 1296 oder 2m, 70cm, 23cm");
+    }
+  }
+  header.values.erase("PBand");
   if (band) header.values["PBand"] = std::string(band->edi);
 
   std::vector<Finding> findings = checkLog(log, header.values);
@@ -209,15 +231,25 @@ int runExporter(const ExportOptions& options, std::ostream& out) {
   for (const Finding& f : findings) out << findingLine(f) << "\n";
   std::size_t count = findings.size() + header.notes.size();
   if (map) {
-    for (const std::string& f : map->findings) out << "Karte: " << units::cp437ToUtf8(f) << "\n";
-    count += map->findings.size();
+    // A contact the check names already is not named again for the map.
+    std::vector<bool> named(log.records.size() + 1, false);
+    for (const Finding& f : findings) {
+      if (f.aboutRecord && static_cast<std::size_t>(f.line) < named.size())
+        named[static_cast<std::size_t>(f.line)] = true;
+    }
+    for (std::size_t i = 0; i < map->findings.size(); ++i) {
+      auto serial = static_cast<std::size_t>(map->findingSerials[i]);
+      if (serial > 0 && serial < named.size() && named[serial]) continue;
+      out << "Karte: " << units::terminalText(map->findings[i]) << "\n";
+      ++count;
+    }
   }
   out << (count == 0 ? std::string("Keine Befunde.")
                      : std::to_string(count) + (count == 1 ? " Befund." : " Befunde."))
       << "\n";
   printTotals(log, out);
 
-  ExportRun run{options, log, header.values, band, map ? &*map : nullptr};
+  ExportRun run{options, log, header.values, header.remarks, band, map ? &*map : nullptr};
   std::vector<std::string> files;
   for (const Output& output : kOutputs) {
     if (!isWanted(output, options)) continue;

@@ -41,7 +41,7 @@ TEST_F(LoggerTest, EntryFormShowsLabelsLegendAndClock) {
   const Label labels[] = {
       {8, "    Call ...........:"},  {10, "    Datum ..........:"}, {11, "    Uhrzeit ........:"},
       {13, "    Rapp. gegeben ..:"}, {14, "    Rapp. erhalten .:"}, {16, "    Locator ........:"},
-      {17, "    Entfernung (km) :"},  {18, "    Richtung (Grad) :"},
+      {17, "    Entfernung (km) :"}, {18, "    Richtung (Grad) :"},
   };
   for (const Label& l : labels) EXPECT_EQ(pty->textAt(4, l.row, 21), l.text) << pty->dump();
   EXPECT_EQ(pty->textAt(2, 6, 78), repeat("═", 78));

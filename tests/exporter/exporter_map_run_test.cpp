@@ -5,7 +5,7 @@
 
 #include "exporter/map/map_style.h"
 #include "exporter_fixture.h"
-#include "tests/exporter/map_render.h"
+#include "tests/support/map_render.h"
 
 namespace exporter {
 namespace {
@@ -79,10 +79,16 @@ TEST_F(ExporterMapRunTest, WhatTheMapLeavesOutIsALineOfTheCheck) {
     std::size_t dots;
   };
   const Case cases[] = {
-      {"a locator of another shape",
+      {"a locator of another shape, which the check names already",
        {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1), qso("14:09", "OK1KPA", "57020", "JO<&>", "274", 2)},
        "JO62QM",
-       "Karte: Nr. 2 OK1KPA: Locator »JO<&>« hat nicht die Form eines Locators, fehlt in der Karte\n",
+       "",
+       1},
+      {"beyond the frame, which the check does not name",
+       {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1),
+        qso("14:09", "VK2ABC", "57020", "QF56OD", "16000", 2)},
+       "JO62QM",
+       "Karte: Nr. 2 VK2ABC: jenseits des Kartenrands, nur die Richtung gezeichnet\n",
        1},
       {"only duplicates",
        {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1, true),
