@@ -66,7 +66,7 @@ TEST(CheckTest, OneFindingPerRecordAndReason) {
           "QSO 008: QSO im eigenen Großfeld mit 1 Punkt gewertet",
           "QSO 009: Zeit läuft rückwärts",
           "QSO 009: Datum außerhalb des ersten und letzten Tages",
-          std::string("Kopf: TName ist leer: ohne Contest-Namen nimmt der Auswerte-Robot das Log nicht an ") +
+          std::string("Kopf: TName ist leer: ohne Kontest-Namen nimmt der Auswerte-Robot das Log nicht an ") +
               "(--contest-name)",
           "Kopf: PBand ist leer: ohne Band nimmt der Auswerte-Robot das Log nicht an (--band)",
           std::string("Kopf: RName ist leer: ohne Namen des Verantwortlichen nimmt der Auswerte-Robot das "
