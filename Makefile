@@ -104,7 +104,9 @@ uninstall:
 	@xargs -d '\n' rm -fv < $(BUILD_INSTALL)/install_manifest.txt
 	@rmdir -v $(DESTDIR)$(PREFIX)/share/tarvik $(DESTDIR)$(PREFIX)/share/doc/tarvik 2>/dev/null || true
 
-# The Debian package, built with Debian's compiler flags for /usr.
+# The Debian package, built with Debian's compiler flags for /usr; every file
+# in it dated by the changelog's last entry, so that two builds of one source
+# give the same package.
 deb: deps
 	@cmake -S . -B $(BUILD_DEB) -DCMAKE_BUILD_TYPE=None -DTARVIK_WERROR=OFF -DTARVIK_TESTS=OFF \
 	  -DCMAKE_INSTALL_PREFIX=/usr $(CCACHE) \
@@ -113,7 +115,9 @@ deb: deps
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 	@cmake --build $(BUILD_DEB) -j $(JOBS) --target tarvik_installable
 	@rm -f $(BUILD_DEB)/*.deb
-	@cd $(BUILD_DEB) && cpack -G DEB >/dev/null
+	@cd $(BUILD_DEB) && \
+	  SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(dpkg-parsechangelog -l $(CURDIR)/docs/debian/changelog -STimestamp)} \
+	  cpack -G DEB >/dev/null
 	@ls $(BUILD_DEB)/*.deb
 
 # The package in a fresh Debian root, lintian, and a PREFIX install.

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "exporter/bands.h"
-#include "exporter/edi_writer.h"
 #include "exporter/export_log.h"
+#include "exporter/modes.h"
 #include "exporter/text_pieces.h"
 
 namespace exporter {
@@ -21,10 +21,6 @@ struct AdifSettings {
   std::string contestId;         // CONTEST_ID, ASCII; empty: left out
   std::string createdTimestamp;  // "YYYYMMDD HHMMSS", UTC
 };
-
-// The ADIF mode of a mode code: the transmitted one of a mixed pair, nothing
-// for code 0.
-std::string_view adifMode(ModeCode mode);
 
 // One field, "<NAME:length>value" and a blank, appended; nothing for an
 // empty value.

@@ -73,13 +73,11 @@ void togglePrinter(units::Console& con, LoggerState& st) {
     if (units::queryPrinterStatus(1) != "on line") return;
     st.printerOn = true;
     units::openPrinter();
-    con.moveCursor(kMessageColumn, kMessageRow);
-    con.write("Druckerausgabe ist aktiviert.     ");
+    showNotice(con, "Druckerausgabe ist aktiviert.");
   } else {
     units::closePrinter();
     st.printerOn = false;
-    con.moveCursor(kMessageColumn, kMessageRow);
-    con.write(std::string(38, ' '));
+    showNotice(con, "");
   }
   con.moveCursor(1, 1);
 }

@@ -53,7 +53,7 @@ void runLogger(units::Console& con, LoggerState& st) {
   con.setWindow(units::kWholeScreen);
   units::implodeScreen(con, "1");
   units::restoreCursorShape(con);
-  st.contestLock.release();
+  st.locks.release();
   // The printer unit's exit step closes the printer and waits for its last
   // sheet; a printer that cannot take it is reported once the terminal is
   // restored.

@@ -66,7 +66,7 @@ TEST_F(AdifFileTest, EveryFieldReadsBackToTheLogsValue) {
                            qso("14:22", "DL0GTH/P", "599102", "JO50WS", "220", 2, false, "15.06.2024", "599"),
                            qso("15:03", "DK2XY", "59011", "JO62RN", "7", 3, true),
                            qso("23:40", "OK1KPA", "57020", "JO70", "274", 4),
-                           qso("00:10", "I4XCC", "591077", "JN54PD", "943", 5, false, "16.06.2024"),
+                           qso("00:10", "I4XCC", "5991077", "JN54PD", "943", 5, false, "16.06.2024"),
                        });
   ASSERT_EQ(run("--band 432 --contest-id DARC-UKW juni").status, 0);
   std::string header;

@@ -41,7 +41,7 @@ class EdiFileTest : public testing::ExporterFolder {
       qso("15:20", "OM3KII", "59066", "JN88NE", "550", 7),
       qso("15:41", "HB9XC", "57012", "JN47PG", "652", 8),
       qso("23:59", "I4XCC", "53009", "JN54PD", "943", 9),
-      qso("00:10", "OK2KKW", "591077", "JN99AJ", "477", 10, false, "16.06.2024"),
+      qso("00:10", "OK2KKW", "5991077", "JN99AJ", "477", 10, false, "16.06.2024"),
       qso("00:12", "SP3XYZ", "59044", "JO82", "237", 11, false, "16.06.2024"),
   };
 
@@ -89,7 +89,7 @@ TEST_F(EdiFileTest, RecordsFieldByFieldAndTheCountsOfTheHeader) {
                                     "220", "", "N", "", ""}));
   EXPECT_EQ(edi.records[5], (Fields{"240615", "1503", "DK2XY", "1", "59", "006", "59", "011", "", "JO62RN",
                                     "0", "", "", "", "D"}));
-  EXPECT_EQ(edi.records[9], (Fields{"240616", "0010", "OK2KKW", "1", "59", "010", "59", "1077", "", "JN99AJ",
+  EXPECT_EQ(edi.records[9], (Fields{"240616", "0010", "OK2KKW", "1", "59", "010", "599", "1077", "", "JN99AJ",
                                     "477", "", "N", "", ""}));
   EXPECT_EQ(edi.records[10][9], "JO82");
 

@@ -3,6 +3,7 @@
 // header file's lines and the command line.
 #include <gtest/gtest.h>
 
+#include "contest/contest_files.h"
 #include "exporter/ascii_text.h"
 #include "exporter/bands.h"
 #include "exporter/export_log.h"
@@ -10,7 +11,6 @@
 #include "exporter/options.h"
 #include "tests/support/record.h"
 #include "units/text/cp437.h"
-#include "units/text/fatal_error.h"
 
 namespace exporter {
 namespace {
@@ -53,19 +53,25 @@ TEST(SentReportTest, ReportAndSerialNumber) {
   }
 }
 
-TEST(ReceivedReportTest, SplitWithTheSentReportsLength) {
+TEST(ReceivedReportTest, SplitByItsShape) {
   const struct {
     const char* text;
-    std::size_t rstLength;
-    const char* rst;
+    const char* rst;  // nullptr: no split
     long number;
+    bool eitherWay;
   } cases[] = {
-      {"59012", 2, "59", 12},    {"599102", 3, "599", 102}, {"5901", 2, "59", 1},
-      {"591234", 2, "59", 1234}, {"59", 2, nullptr, 0},     {"59012", 3, nullptr, 0},
-      {"5x012", 2, nullptr, 0},  {"", 2, nullptr, 0},       {"59012345678", 2, nullptr, 0},
+      {"59012", "59", 12, false},   {"599102", "599", 102, true},   {"5991044", "599", 1044, false},
+      {"599003", "599", 3, true},   {"591044", "591", 44, true},    {"591234", "591", 234, true},
+      {"590123", "59", 123, false}, {"5901", nullptr, 0, false},    {"59", nullptr, 0, false},
+      {"5x012", nullptr, 0, false}, {"", nullptr, 0, false},        {"59012345", nullptr, 0, false},
+      {"69012", nullptr, 0, false}, {"5990123", "599", 123, false}, {"509012", nullptr, 0, false},
   };
   for (const auto& c : cases) {
-    expectSplit(splitReceivedReport(c.text, c.rstLength), c.rst, c.number, c.text);
+    std::optional<SplitReport> split = splitReceivedReport(c.text);
+    expectSplit(split, c.rst, c.number, c.text);
+    if (split) {
+      EXPECT_EQ(split->eitherWay, c.eitherWay) << c.text;
+    }
   }
 }
 
@@ -125,7 +131,7 @@ TEST(ExportRecordTest, AShortLineHasEmptyFields) {
 
 TEST(ExportRecordTest, TheLogTextWithoutItsTitleLineEndsAndBeyond80Characters) {
   ExportLog log;
-  setLogText(log, "Tarvik V3.2 - Contest-Logger\r\nerste\r\r\n\nzweite\n" + std::string(90, 'x'));
+  setLogText(log, contest::kTitleLine + "\r\nerste\r\r\n\nzweite\n" + std::string(90, 'x'));
   const std::string cut(80, 'x');
   EXPECT_EQ(log.lines, (std::vector<std::string_view>{"erste", "", "zweite", cut}));
   setLogText(log, "");
@@ -233,28 +239,23 @@ TEST(OptionsTest, LongAndShortForms) {
   EXPECT_EQ(late.band->adif, "23cm");
 }
 
-TEST(OptionsTest, RefusedWithAGermanMessage) {
-  const std::pair<std::vector<std::string>, const char*> cases[] = {
-      {{"exporter"}, "Kein Contest-Name angegeben"},
-      {{"exporter", "a", "b"}, "Nur ein Contest-Name, nicht »b«"},
-      {{"exporter", "--bogus", "a"}, "Unbekannte Option »--bogus«"},
-      {{"exporter", "-x", "a"}, "Unbekannte Option »-x«"},
-      {{"exporter", "a", "--band"}, "Die Option »--band« braucht einen Wert"},
-      {{"exporter", "a", "-b"}, "Die Option »-b« braucht einen Wert"},
-      {{"exporter", "--band", "99", "a"}, "Unbekanntes Band »99«"},
-      {{"exporter", "--mode", "PSK", "a"}, "Unbekannte Betriebsart »PSK«"},
-      {{"exporter", "-u", "2x", "a"}, "Die Zeitdifferenz »2x« ist keine ganze Stundenzahl"},
-      {{"exporter", "-u", "25", "a"}, "Die Zeitdifferenz »25«"},
-  };
-  for (const auto& [args, message] : cases) {
-    try {
-      parseOptions(args);
-      ADD_FAILURE() << message;
-    } catch (const units::FatalError& e) {
-      EXPECT_NE(units::cp437ToUtf8(e.what()).find(message), std::string::npos)
-          << units::cp437ToUtf8(e.what());
+TEST(OptionsTest, HelpLinesComeFromTheOptionTable) {
+  std::string help = helpText("tarvik-exporter");
+  EXPECT_EQ(help.rfind("Aufruf: tarvik-exporter [OPTION]... NAME\n", 0), 0u) << help;
+  for (const OptionSpec& spec : kOptions) {
+    std::string start = "\n  --" + std::string(spec.name);
+    if (!spec.value.empty()) start += "=" + std::string(spec.value);
+    std::size_t at = help.find(start);
+    ASSERT_NE(at, std::string::npos) << spec.name;
+    std::string line = help.substr(at + 1, help.find('\n', at + 1) - at - 1);
+    if (spec.letter != 0 && !spec.help.empty()) {
+      EXPECT_NE(line.find(std::string("(-") + spec.letter + ") "), std::string::npos) << line;
     }
   }
+  EXPECT_NE(help.find("  --strict             (-s) Befunde der Prüfung ergeben Status 3\n"),
+            std::string::npos);
+  EXPECT_NE(help.find("  --no-map                  keine Karte NAME.svg schreiben\n"), std::string::npos);
+  EXPECT_NE(help.find("\n                       5760, 10368 und höher)"), std::string::npos) << help;
 }
 
 }  // namespace

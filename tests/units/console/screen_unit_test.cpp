@@ -183,7 +183,7 @@ TEST_F(ScreenUnitTest, ExplodeGrowsAFrameFromTheCentre) {
     expectFrameScreen(backend.paused[static_cast<std::size_t>(i)], kEffectFrames[i], before, i + 1);
   }
   EXPECT_EQ(con.attribute(), 0x0E);
-  expectScreen(con, "tests/units/golden/explode_final.screen");
+  expectScreen(con, "tests/units/console/golden/explode_final.screen");
 }
 
 TEST_F(ScreenUnitTest, ImplodeShrinksTheFrameToTheCentre) {
@@ -205,7 +205,7 @@ TEST_F(ScreenUnitTest, ImplodeShrinksTheFrameToTheCentre) {
   last.at(40, 13).ch = 0xC8;
   last.at(41, 13).ch = 0xBC;
   EXPECT_TRUE(backend.paused[9].cells == last.cells);
-  expectScreen(con, "tests/units/golden/implode_final.screen");
+  expectScreen(con, "tests/units/console/golden/implode_final.screen");
 }
 
 struct ColourCase {

@@ -37,7 +37,8 @@ TEST(TerminalCapsTest, AttributesAsSgr) {
   for (const Case& c : cases) EXPECT_EQ(sgrFor(c.attr, c.mode), c.sgr) << int(c.attr);
 }
 
-// A line program colours its text on the terminal's own background.
+// A line program colours its text on black, whatever the terminal's own
+// background: bright yellow on a white xterm would not read.
 TEST(TerminalCapsTest, TextColoursAsSgr) {
   struct Case {
     int colour;
@@ -45,13 +46,13 @@ TEST(TerminalCapsTest, TextColoursAsSgr) {
     const char* sgr;
   };
   const Case cases[] = {
-      {14, ColourMode::Ansi16, "\x1b[0;93m"},
-      {6, ColourMode::Ansi16, "\x1b[0;33m"},
-      {1, ColourMode::Ansi16, "\x1b[0;34m"},
-      {14, ColourMode::LinuxBold, "\x1b[0;1;33m"},
-      {4, ColourMode::LinuxBold, "\x1b[0;31m"},
-      {14, ColourMode::TrueColour, "\x1b[0;38;2;255;255;85m"},
-      {6, ColourMode::Palette256, "\x1b[0;38;5;130m"},
+      {14, ColourMode::Ansi16, "\x1b[0;93;40m"},
+      {6, ColourMode::Ansi16, "\x1b[0;33;40m"},
+      {1, ColourMode::Ansi16, "\x1b[0;34;40m"},
+      {14, ColourMode::LinuxBold, "\x1b[0;1;33;40m"},
+      {4, ColourMode::LinuxBold, "\x1b[0;31;40m"},
+      {14, ColourMode::TrueColour, "\x1b[0;38;2;255;255;85;48;2;0;0;0m"},
+      {6, ColourMode::Palette256, "\x1b[0;38;5;130;48;5;16m"},
       {14, ColourMode::None, ""},
       {7, ColourMode::None, ""},
   };
@@ -258,6 +259,22 @@ TEST(TerminalCapsTest, EightBitTerminalsGetLatin1AndLineDrawingAndNoC1Byte) {
             "80\xd7"
             "25 vergr\xf6\xdf"
             "ern ?");
+  // The evaluator's report: no set switched, no C1 byte for the ß.
+  EXPECT_EQ(latin1TerminalText(units::utf8ToCp437("Großfelder: Dänemark ╔\x1b")),
+            "Gro\xdf"
+            "felder: D\xe4nemark ??");
+}
+
+// What an 8-bit terminal sends for typed letters: Latin-1, taken as CP437;
+// its C1 controls and letters that code page 437 lacks are no keys.
+TEST(TerminalCapsTest, TypedLatin1BytesAsCp437) {
+  struct Case {
+    std::uint8_t typed;
+    std::optional<std::uint8_t> code;
+  };
+  const Case cases[] = {{'a', 'a'}, {0xe4, 0x84}, {0xfc, 0x81}, {0xdf, 0xe1}, {0xc4, 0x8e},
+                        {0x9b, {}}, {0x85, {}},   {0xde, {}},   {0xb0, 0xf8}};
+  for (const Case& c : cases) EXPECT_EQ(latin1ToCp437(c.typed), c.code) << int(c.typed);
 }
 
 TEST(TerminalCapsTest, LinuxBellToneSoundsAndIsPutBack) {

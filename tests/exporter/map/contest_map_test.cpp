@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/exporter/map_render.h"
+#include "tests/support/map_render.h"
 #include "units/text/cp437.h"
 
 namespace exporter {
