@@ -47,6 +47,8 @@ add_custom_target(changelog ALL DEPENDS ${changelog})
 add_dependencies(tarvik_installable changelog)
 # The operator's README (README.md is the developers').
 install(FILES docs/debian/README docs/debian/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# lintian takes the German texts for misspelt English.
+install(FILES docs/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tarvik)
 
 set(program_files)
 foreach(program ${TARVIK_PROGRAMS})
