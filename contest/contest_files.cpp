@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "contest/locator.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
 #include "units/files/free_memory.h"
@@ -11,8 +12,6 @@
 #include "units/text/fatal_error.h"
 
 namespace contest {
-
-const std::string kTitleLine = "Tarvik V3.2 - Contest-Logger";
 
 namespace {
 
@@ -94,10 +93,50 @@ ContestFileNames findContestFiles(std::string_view contestName) {
   return names;
 }
 
-void lockContest(const std::string& logFile, units::FileLock& lock) {
-  if (units::lockForWriting(logFile, lock)) return;
-  throw units::FatalError(units::utf8ToCp437("Der Kontest »") + logFile +
-                          units::utf8ToCp437("« ist bereits in einem anderen Logger geöffnet."));
+void ContestLocks::release() {
+  log.release();
+  contest.release();
+}
+
+std::string lockFileNameFor(const std::string& logFile) { return logFile + ".lock"; }
+
+namespace {
+
+units::FatalError openElsewhere(const std::string& logFile) {
+  return units::FatalError(units::utf8ToCp437("Der Kontest »") + logFile +
+                           units::utf8ToCp437("« ist bereits in einem anderen Logger geöffnet."));
+}
+
+}  // namespace
+
+void lockContest(const ContestFileNames& names, ContestLocks& locks) {
+  switch (units::lockLockFile(lockFileNameFor(names.logFile), locks.contest)) {
+    case units::LockResult::Locked:
+      break;
+    case units::LockResult::HeldElsewhere:
+      throw openElsewhere(names.logFile);
+    case units::LockResult::NotSupported:
+      locks.supported = false;
+      return;
+  }
+  if (units::canOpenForReading(names.logFile) && !lockLog(names.logFile, locks))
+    throw openElsewhere(names.logFile);
+}
+
+bool lockLog(const std::string& logFile, ContestLocks& locks) {
+  if (!locks.supported) return true;
+  units::FileLock lock;
+  switch (units::lockForWriting(logFile, lock)) {
+    case units::LockResult::Locked:
+      locks.log = std::move(lock);
+      return true;
+    case units::LockResult::HeldElsewhere:
+      return false;
+    case units::LockResult::NotSupported:
+      locks.supported = false;
+      return true;
+  }
+  return false;
 }
 
 void createContestFiles(const std::string& stationFile, const std::string& logFile,
@@ -149,12 +188,23 @@ LogLoad loadLogTable(const std::string& logFile, StationData& stationData, LogTa
 }
 
 LogLoad resumeContestFiles(const std::string& stationFile, const std::string& logFile,
-                           StationData& stationData, LogTable& table) {
+                           StationData& stationData, LogTable& table,
+                           const LowerCountQuestion& mayLowerCount) {
   StationData loaded = loadStationFile(stationFile);
   if (loaded.entryCounter < 0 || loaded.entryCounter > table.capacity) {
     throw countError(stationFileSubject(stationFile), loaded.entryCounter, table.capacity);
   }
+  // A locator written by hand or by another program in small letters places
+  // the station as the dialog's capitals would.
+  loaded.ownLocator = foldLocator(loaded.ownLocator);
   LogLoad load = loadLogTable(logFile, loaded, table);
+  if (load.missing > 1 && mayLowerCount && !mayLowerCount(load)) {
+    throw units::FatalError(units::utf8ToCp437("Start beendet: die Stationsdatei »") + stationFile +
+                            units::utf8ToCp437("« zählt ") + std::to_string(load.storedCount) +
+                            units::utf8ToCp437(" Kontakte, die Logdatei enthält ") +
+                            std::to_string(load.storedCount - load.missing) +
+                            units::utf8ToCp437("; beide Dateien sind unverändert."));
+  }
   completeLastLine(logFile);
   if (load.recomputed) units::replaceFileAtomically(stationFile, loadedStationFileText(loaded));
   stationData = loaded;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,8 @@ struct LogTable {
   std::vector<std::string> entries;
 };
 
-extern const std::string kTitleLine;
+// The first line of every log.
+inline const std::string kTitleLine = "Tarvik V3.2 - Contest-Logger";
 
 // Sizes the table by the free memory (one entry per 100 bytes, at most
 // kMaxLogEntries) and reserves that many empty entries.
@@ -48,9 +50,29 @@ struct ContestFileNames {
 // entries that match only without regard to case.
 ContestFileNames findContestFiles(std::string_view contestName);
 
-// Locks the existing log for this run (units::lockForWriting); FatalError when
-// another logger has the contest open or the log cannot be written.
-void lockContest(const std::string& logFile, units::FileLock& lock);
+// What a running logger holds of its contest: the lock file beside it, which
+// no rename of a contest file moves, and the log as it was read.
+struct ContestLocks {
+  units::FileLock contest;
+  units::FileLock log;
+  bool supported = true;  // false where the file system cannot lock
+  // Closes both at a normal end (FatalError for a failed close).
+  void release();
+};
+
+// The lock file of the contest whose log is `logFile`: its name and ".lock".
+std::string lockFileNameFor(const std::string& logFile);
+
+// Takes the contest's lock file, then the log when it exists. FatalError when
+// another logger has the contest open or a file cannot be made or written.
+// Where the file system cannot lock, nothing is held, `supported` goes false
+// and the caller says so once; the run goes on.
+void lockContest(const ContestFileNames& names, ContestLocks& locks);
+
+// Locks the log for the rest of the run (a new log, or one that replaced the
+// log read before). False when another logger holds it; true where the file
+// system cannot lock.
+bool lockLog(const std::string& logFile, ContestLocks& locks);
 
 // Creates the files of a new contest: the log with the title line, then the
 // station file with the locator, "0", "0", two blanks, the call and the group.
@@ -79,12 +101,21 @@ struct LogLoad {
 // resumeContestFiles.
 LogLoad loadLogTable(const std::string& logFile, StationData& stationData, LogTable& table);
 
-// The resume of an existing contest: loadStationFile, loadLogTable, a log cut
-// off inside its last line completed by a line end (an empty one by the title
-// line), and when the count or score was taken from the log, the station file
-// rewritten to match it.
+// Asked before a resume lowers the station file's count by more than one to
+// the log's records; true lets it.
+using LowerCountQuestion = std::function<bool(const LogLoad& load)>;
+
+// The resume of an existing contest: loadStationFile (the own locator folded
+// to capitals), loadLogTable, a log cut off inside its last line completed by
+// a line end (an empty one by the title line), and when the count or score was
+// taken from the log, the station file rewritten to match it. A log that holds
+// two or more contacts fewer than counted is taken only when `mayLowerCount`
+// (if given) says so; otherwise FatalError names both numbers and neither file
+// has changed. One fewer is what a commit cut short between the two files of
+// an earlier program leaves, and is taken without asking.
 LogLoad resumeContestFiles(const std::string& stationFile, const std::string& logFile,
-                           StationData& stationData, LogTable& table);
+                           StationData& stationData, LogTable& table,
+                           const LowerCountQuestion& mayLowerCount = {});
 
 // A new contest whose log already exists without its station file: the log is
 // kept as it stands (a last line without its line end gets one, as at a

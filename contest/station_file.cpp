@@ -56,6 +56,13 @@ StationData loadStationFile(const std::string& path) {
   }
   sd.entryCounter = static_cast<std::int16_t>(count.value);
   NumberConversion score = convertNumber(lineOf(lines, 3, std::string::npos));
+  // A score no contest can reach (a hand edit) would wrap past 32 bits at a
+  // later commit; it is refused like an impossible count.
+  if (score.value < -kMaxScore || score.value > kMaxScore) {
+    throw units::FatalError(
+        stationFileSubject(path) + units::utf8ToCp437(" nennt ") + std::to_string(score.value) +
+        units::utf8ToCp437(" Punkte, möglich sind höchstens ") + std::to_string(kMaxScore) + ".");
+  }
   sd.score = static_cast<std::int32_t>(score.value);
   sd.numbersRead = count.errorPosition == 0 && score.errorPosition == 0;
   return sd;

@@ -35,6 +35,9 @@ inline constexpr StationTextLengths kEvaluatorTextLengths{8, 8, 4};
 
 // The most contacts a contest holds, and so the most a station file may count.
 constexpr int kMaxLogEntries = 5000;
+// The most points a contest can score: every contact at the most a contact's
+// 16-bit points can hold.
+constexpr long kMaxScore = long{kMaxLogEntries} * 32767;
 
 // The seven lines with `counter` and `score` as lines 2 and 3.
 std::string stationFileText(std::string_view counter, std::string_view score, const StationData& stationData);
@@ -46,7 +49,8 @@ StationData readStationTexts(const std::string& path, const StationTextLengths& 
 
 // The logger's reading: the texts as written, the count into entryCounter
 // (the stored count of contacts) and the score. A count beyond 16 bits throws
-// FatalError: read as 0 it would take in every record of the log once more.
+// FatalError: read as 0 it would take in every record of the log once more;
+// so does a score beyond kMaxScore either way.
 StationData loadStationFile(const std::string& path);
 
 // Replaces the station file by the seven lines of `stationData`, with

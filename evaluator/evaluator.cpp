@@ -19,7 +19,7 @@ constexpr std::int64_t kInterruptInterval = 4096;
 
 // A terminal is cleared; elsewhere a line end ends the unanswered prompt.
 void clearScreen(LineConsole& con) {
-  if (con.outputIsTerminal()) {
+  if (con.placesCursor()) {
     con.clearScreen();
   } else {
     con.writeLine("");
@@ -27,8 +27,9 @@ void clearScreen(LineConsole& con) {
 }
 
 std::string askContestName(LineConsole& con) {
-  con.clearScreen();
+  // The colours first, so that the clearing paints their background.
   con.setTextColour(units::DosColour::Yellow);
+  con.clearScreen();
   con.writeLine("");
   con.writeLine("");
   con.write("Name der Datei (ohne .EXT) : ");

@@ -1,13 +1,16 @@
 // The only evaluator file that touches the terminal; what it is sent (colours,
-// glyphs) the terminal-capabilities unit decides, as for the logger. The signal handlers only
+// glyphs, the character-set probe) the terminal-capabilities unit decides, as
+// for the logger. The signal handlers only
 // note the signal; reads and writes see EINTR (no SA_RESTART) and turn the
 // note into ProgramExit, whose unwinding runs the guards.
 #include "evaluator/line_console.h"
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "units/console/terminal_caps.h"
 #include "units/text/cp437.h"
@@ -22,6 +25,9 @@ volatile sig_atomic_t gSignal = 0;
 constexpr std::size_t kMaxLineBytes = 1024;
 
 constexpr int kSignals[3] = {SIGINT, SIGTERM, SIGHUP};
+
+// The terminal's answer to the character-set probe is awaited this long.
+constexpr auto kProbeWait = std::chrono::milliseconds(250);
 
 extern "C" void noteSignal(int signal) { gSignal = signal; }
 
@@ -55,10 +61,12 @@ std::optional<char> readByte(int fd) {
   }
 }
 
-// Non-canonical, no echo, for one key; the destructor puts the settings back.
+// Non-canonical, no echo, for one key or the probe's answer; the destructor
+// puts the settings back (and, after a key, drops the rest of its sequence).
 class RawKeyMode {
  public:
-  explicit RawKeyMode(int fd) : fd_(fd), active_(::tcgetattr(fd, &saved_) == 0) {
+  explicit RawKeyMode(int fd, bool dropRest = true)
+      : fd_(fd), dropRest_(dropRest), active_(::tcgetattr(fd, &saved_) == 0) {
     if (!active_) return;
     termios raw = saved_;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));  // ISIG stays: Ctrl+C still ends
@@ -69,7 +77,7 @@ class RawKeyMode {
   ~RawKeyMode() {
     if (!active_) return;
     // The rest of a key's sequence (an arrow key) would reach the shell.
-    ::tcflush(fd_, TCIFLUSH);
+    if (dropRest_) ::tcflush(fd_, TCIFLUSH);
     ::tcsetattr(fd_, TCSANOW, &saved_);
   }
   RawKeyMode(const RawKeyMode&) = delete;
@@ -77,6 +85,7 @@ class RawKeyMode {
 
  private:
   int fd_;
+  bool dropRest_;
   termios saved_{};
   bool active_;
 };
@@ -87,8 +96,13 @@ LineConsole::LineConsole(int inputFd, int outputFd)
     : inputFd_(inputFd),
       outputFd_(outputFd),
       inputIsTerminal_(::isatty(inputFd) == 1),
-      outputIsTerminal_(::isatty(outputFd) == 1),
-      colours_(units::terminalCapsFor(units::currentTerminalEnvironment()).colours) {
+      outputIsTerminal_(::isatty(outputFd) == 1) {
+  const units::TerminalCaps caps = units::terminalCapsFor(units::currentTerminalEnvironment());
+  placesCursor_ = outputIsTerminal_ && caps.placesCursor;
+  utf8_ = !outputIsTerminal_ || caps.utf8;
+  // Only a terminal that is both ends and takes escape sequences is asked.
+  probed_ = !placesCursor_ || !inputIsTerminal_;
+  colours_ = placesCursor_ ? caps.colours : units::ColourMode::None;
   gSignal = 0;
   struct sigaction action {};
   action.sa_handler = noteSignal;
@@ -113,11 +127,39 @@ void LineConsole::interruptionPoint() {
 }
 
 void LineConsole::clearScreen() {
-  if (outputIsTerminal_) writeAll(outputFd_, "\x1b[H\x1b[2J");
+  if (!placesCursor_) return;
+  probeCharacterSet();
+  writeAll(outputFd_, "\x1b[H\x1b[2J");
+}
+
+// The probe's character at the top left, then a cursor position report: a
+// UTF-8 terminal moves one column, an 8-bit one two. The clear after it
+// takes the character away; keys typed meanwhile are kept for the reads.
+void LineConsole::probeCharacterSet() {
+  if (probed_) return;
+  probed_ = true;
+  RawKeyMode raw(inputFd_, false);
+  writeAll(outputFd_, units::kUtf8Probe);
+  const auto deadline = std::chrono::steady_clock::now() + kProbeWait;
+  std::string got;
+  for (;;) {
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd in{inputFd_, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&in, 1, static_cast<int>(left.count())) <= 0) break;
+    char buffer[64];
+    ssize_t n = ::read(inputFd_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+    if (units::probeAnswers(got).complete) break;
+  }
+  units::ProbeAnswers answers = units::probeAnswers(got);
+  if (answers.utf8) utf8_ = *answers.utf8;
+  typedAhead_ = answers.rest;
 }
 
 void LineConsole::setTextColour(units::DosColour colour) {
-  if (!outputIsTerminal_) return;
+  if (!placesCursor_) return;
   std::string sgr = units::sgrForTextColour(static_cast<int>(colour), colours_);
   if (sgr.empty()) return;
   writeAll(outputFd_, sgr);
@@ -126,27 +168,47 @@ void LineConsole::setTextColour(units::DosColour colour) {
 
 void LineConsole::write(std::string_view cp437) {
   interruptionPoint();
-  writeAll(outputFd_, units::terminalText(cp437));
+  writeAll(outputFd_, utf8_ ? units::terminalText(cp437) : units::latin1TerminalText(cp437));
 }
 
 void LineConsole::writeLine(std::string_view cp437) {
   interruptionPoint();
-  writeAll(outputFd_, units::terminalText(cp437) + "\n");
+  writeAll(outputFd_, (utf8_ ? units::terminalText(cp437) : units::latin1TerminalText(cp437)) + "\n");
+}
+
+std::optional<char> LineConsole::nextByte() {
+  if (!typedAhead_.empty()) {
+    char c = typedAhead_.front();
+    typedAhead_.erase(0, 1);
+    return c;
+  }
+  return readByte(inputFd_);
+}
+
+// Typed on an 8-bit terminal the bytes are Latin-1; otherwise UTF-8.
+std::string LineConsole::fromTerminal(std::string_view bytes) const {
+  if (utf8_ || !inputIsTerminal_) return units::utf8ToCp437(bytes);
+  std::string cp437;
+  for (char c : bytes) {
+    if (std::optional<std::uint8_t> code = units::latin1ToCp437(static_cast<std::uint8_t>(c)))
+      cp437 += static_cast<char>(*code);
+  }
+  return cp437;
 }
 
 std::string LineConsole::readLine(std::size_t maxLength) {
-  std::string utf8;
-  while (std::optional<char> c = readByte(inputFd_)) {
+  std::string bytes;
+  while (std::optional<char> c = nextByte()) {
     if (*c == '\n') break;
-    if (utf8.size() < kMaxLineBytes) utf8 += *c;
+    if (bytes.size() < kMaxLineBytes) bytes += *c;
   }
-  if (!utf8.empty() && utf8.back() == '\r') utf8.pop_back();
-  return units::utf8ToCp437(utf8).substr(0, maxLength);
+  if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+  return fromTerminal(bytes).substr(0, maxLength);
 }
 
 std::optional<char> LineConsole::readKey() {
   interruptionPoint();
-  if (!inputIsTerminal_) return readByte(inputFd_);
+  if (!typedAhead_.empty() || !inputIsTerminal_) return nextByte();
   RawKeyMode raw(inputFd_);
   return readByte(inputFd_);
 }

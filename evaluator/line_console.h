@@ -1,8 +1,12 @@
 // The evaluator's console: a line program on standard input and output. Texts
 // go out as UTF-8 (from CP437), every code as its glyph, so no byte of a file
-// reaches the terminal as a control; they come in as CP437. Colours (in the
-// colour mode of the environment, none with NO_COLOR) and clearing are sent
-// only to a terminal, so a report piped into a file is plain text. Every
+// reaches the terminal as a control; they come in as CP437. An 8-bit terminal
+// (found by the probe at the first clearing, or by the locale where the input
+// is no terminal) gets Latin-1 instead, and what is typed there is read as
+// Latin-1. Colours (in the colour mode of the environment, none with
+// NO_COLOR; the background with them, so they read on a light terminal) and
+// clearing are sent only to a terminal that can place its cursor, so a report
+// piped into a file or shown in a dumb terminal is plain text. Every
 // write reaches the output before the call returns. While a LineConsole
 // lives, SIGINT, SIGTERM and SIGHUP end the program through ProgramExit (at a
 // read, a write or interruptionPoint) instead of killing it, so the
@@ -29,11 +33,17 @@ class LineConsole {
 
   bool outputIsTerminal() const { return outputIsTerminal_; }
   bool inputIsTerminal() const { return inputIsTerminal_; }
+  // A terminal that takes escape sequences (not TERM=dumb, not unset).
+  bool placesCursor() const { return placesCursor_; }
+  // Whether texts go out as UTF-8 (always into a pipe or file).
+  bool utf8() const { return utf8_; }
 
-  // On a terminal: clears it, cursor to the top left; elsewhere nothing.
+  // On a terminal that places its cursor: clears it in the colours set, cursor
+  // to the top left; the first time it asks the terminal whether it takes
+  // UTF-8. Elsewhere nothing.
   void clearScreen();
-  // On a terminal with colours: the text colour of the DOS palette;
-  // elsewhere nothing.
+  // On a terminal with colours: the text colour of the DOS palette on the
+  // black background the colours are meant for; elsewhere nothing.
   void setTextColour(units::DosColour colour);
 
   // Control codes are shown as their glyphs; writeLine's line end is the one
@@ -55,10 +65,18 @@ class LineConsole {
   static void interruptionPoint();
 
  private:
+  void probeCharacterSet();
+  std::optional<char> nextByte();
+  std::string fromTerminal(std::string_view bytes) const;
+
   int inputFd_, outputFd_;
   bool inputIsTerminal_, outputIsTerminal_;
+  bool placesCursor_;
+  bool utf8_;
+  bool probed_ = false;
   units::ColourMode colours_;
   bool coloured_ = false;
+  std::string typedAhead_;  // keys that came with the probe's answer
   struct sigaction previous_[3];
 };
 

@@ -1,5 +1,6 @@
 // The labels of the value rows are 26 characters long, so every value begins
-// in column 27. Big squares stand seven and countries four to a line.
+// in column 27. Big squares stand seven and countries four to a line; a line
+// of countries takes fewer where four long names would not fit the width.
 #include "evaluator/report.h"
 
 #include <cmath>
@@ -13,6 +14,10 @@ namespace {
 
 constexpr int kSquaresPerLine = 7;
 constexpr int kCountriesPerLine = 4;
+// The width a line of the report may take: the screen's 80 columns, or on the
+// sheet the 83 after the listing's margin (three blanks and a log line of 80).
+constexpr std::size_t kScreenColumns = 80;
+constexpr std::size_t kSheetColumns = 83;
 
 std::string str(std::int64_t n) { return std::to_string(n); }
 
@@ -49,11 +54,18 @@ void writeBigSquares(EvaluatorState& st, ReportChannel& out) {
   if (onLine > 0) out.writeLine(line);
 }
 
+// Each line ends in one blank; a name that fits no line with others stands alone.
 void writeCountries(EvaluatorState& st, ReportChannel& out) {
+  const std::size_t width = st.toPrinter ? kSheetColumns : kScreenColumns;
   std::string line;
   int onLine = 0;
   for (const contest::Country& country : st.countryTable.countries) {
     if (country.tally == 0) continue;
+    if (onLine > 0 && line.size() + 2 + country.name.size() + 1 > width) {
+      out.writeLine(line + " ");
+      line.clear();
+      onLine = 0;
+    }
     line += onLine == 0 ? "    " : ", ";
     ++st.countriesWorked;
     line += country.name;

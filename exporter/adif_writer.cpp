@@ -1,42 +1,20 @@
 #include "exporter/adif_writer.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "exporter/ascii_text.h"
+#include "exporter/number_text.h"
 #include "exporter/version.h"
 
 namespace exporter {
-
-std::string_view adifMode(ModeCode mode) {
-  switch (mode) {
-    case ModeCode::Ssb:
-    case ModeCode::SsbCw:
-      return "SSB";
-    case ModeCode::Cw:
-    case ModeCode::CwSsb:
-      return "CW";
-    case ModeCode::Am:
-      return "AM";
-    case ModeCode::Fm:
-      return "FM";
-    case ModeCode::Rtty:
-      return "RTTY";
-    case ModeCode::Sstv:
-      return "SSTV";
-    case ModeCode::Atv:
-      return "ATV";
-    case ModeCode::None:
-      break;
-  }
-  return "";
-}
 
 void appendAdifField(std::string& out, std::string_view name, std::string_view value) {
   if (value.empty()) return;
   out += '<';
   out += name;
   out += ':';
-  appendNumber(out, static_cast<long>(value.size()));
+  appendDecimal(out, static_cast<long>(value.size()));
   out += '>';
   out += value;
   out += ' ';
@@ -55,14 +33,17 @@ RecordConstants constantsOf(const ExportLog& log, const AdifSettings& settings) 
   if (settings.band) appendAdifField(c.band, "BAND", settings.band->adif);
   if (isWellFormedLocator(log.station.ownLocator))
     appendAdifField(c.ownFields, "MY_GRIDSQUARE", log.station.ownLocator);
-  appendAdifField(c.ownFields, "STATION_CALLSIGN", asciiFromCp437(log.station.ownCall));
+  std::string ownCall = asciiFromCp437(log.station.ownCall);
+  appendAdifField(c.ownFields, "STATION_CALLSIGN", ownCall);
+  appendAdifField(c.ownFields, "OPERATOR", settings.operatorCall.empty() ? ownCall : settings.operatorCall);
+  appendAdifField(c.ownFields, "TX_PWR", settings.txPower);
   appendAdifField(c.contest, "CONTEST_ID", settings.contestId);
   return c;
 }
 
-void appendNumberField(std::string& out, std::string_view name, long value, int digits = 1) {
+void appendDecimalField(std::string& out, std::string_view name, long value, int digits = 1) {
   std::string text;
-  appendNumber(text, value, digits);
+  appendDecimal(text, value, digits);
   appendAdifField(out, name, text);
 }
 
@@ -73,11 +54,11 @@ void appendRecord(std::string& s, const RecordConstants& c, const ExportRecord& 
   appendAdifField(s, "CALL", call);
   if (r.at) {
     std::string date, time;
-    appendNumber(date, r.at->year, 4);
-    appendNumber(date, r.at->month, 2);
-    appendNumber(date, r.at->day, 2);
-    appendNumber(time, r.at->hour, 2);
-    appendNumber(time, r.at->minute, 2);
+    appendDecimal(date, r.at->year, 4);
+    appendDecimal(date, r.at->month, 2);
+    appendDecimal(date, r.at->day, 2);
+    appendDecimal(time, r.at->hour, 2);
+    appendDecimal(time, r.at->minute, 2);
     appendAdifField(s, "QSO_DATE", date);
     appendAdifField(s, "TIME_ON", time);
   }
@@ -85,20 +66,47 @@ void appendRecord(std::string& s, const RecordConstants& c, const ExportRecord& 
   appendAdifField(s, "MODE", adifMode(modeOf(r, settings.mode)));
   if (r.sentReport) {
     appendAdifField(s, "RST_SENT", r.sentReport->rst);
-    appendNumberField(s, "STX", r.sentReport->number);
+    appendDecimalField(s, "STX", r.sentReport->number);
   }
   if (r.receivedReport) {
     appendAdifField(s, "RST_RCVD", r.receivedReport->rst);
-    appendNumberField(s, "SRX", r.receivedReport->number);
+    appendDecimalField(s, "SRX", r.receivedReport->number);
   }
   if (isWellFormedLocator(r.locator)) appendAdifField(s, "GRIDSQUARE", r.locator);
   s += c.ownFields;
-  if (r.distanceKm) appendNumberField(s, "DISTANCE", *r.distanceKm);
+  if (r.distanceKm) appendDecimalField(s, "DISTANCE", *r.distanceKm);
   s += c.contest;
   s += "<EOR>\r\n";
 }
 
 }  // namespace
+
+std::string firstOperator(std::string_view operators) {
+  std::size_t start = operators.find_first_not_of(" ;,");
+  if (start == std::string_view::npos) return {};
+  std::string call(operators.substr(start, operators.find_first_of(" ;,", start) - start));
+  for (char& c : call) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return call;
+}
+
+std::string powerWatts(std::string_view power) {
+  std::size_t start = power.find_first_not_of(' ');
+  std::string watts;
+  bool point = false;
+  for (std::size_t i = start == std::string_view::npos ? power.size() : start; i < power.size(); ++i) {
+    char c = power[i];
+    if (c >= '0' && c <= '9') {
+      watts += c;
+    } else if ((c == '.' || c == ',') && !point && !watts.empty()) {
+      point = true;
+      watts += '.';
+    } else {
+      break;
+    }
+  }
+  if (watts.ends_with('.')) watts.pop_back();
+  return watts;
+}
 
 std::string adifRecord(const ExportLog& log, const ExportRecord& r, const AdifSettings& settings) {
   std::string s;

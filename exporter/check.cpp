@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "exporter/ascii_text.h"
+#include "units/console/terminal_caps.h"
 #include "units/text/cp437.h"
 
 namespace exporter {
@@ -25,36 +26,41 @@ void checkSerials(const ExportLog& log, std::vector<Finding>& findings) {
     highest = std::max(highest, n);
     if (n >= static_cast<long>(seen.size())) seen.resize(static_cast<std::size_t>(n) + 1, 0);
     if (++seen[static_cast<std::size_t>(n)] == 2) {
-      findings.push_back({r.serial, "laufende Nummer " + serialText(n) + " kommt mehrfach vor"});
+      findings.push_back(
+          {r.serial, contactOf(r), "laufende Nummer " + serialText(n) + " kommt mehrfach vor", true});
     }
   }
   for (long n = 1; n < highest; ++n) {
     if (seen[static_cast<std::size_t>(n)] == 0) {
-      findings.push_back({static_cast<int>(n), "laufende Nummer " + serialText(n) + " fehlt im Log"});
+      findings.push_back({static_cast<int>(n), "Nummer " + serialText(n), "fehlt im Log"});
     }
   }
 }
 
 void checkRecord(const ExportLog& log, const ExportRecord& r, const DateTime* before,
                  std::vector<Finding>& findings) {
-  auto add = [&](std::string reason) { findings.push_back({r.serial, std::move(reason)}); };
+  auto add = [&](std::string reason) {
+    findings.push_back({r.serial, contactOf(r), std::move(reason), true});
+  };
   if (r.call.empty()) {
     add("kein Rufzeichen");
   } else if (!isCallsignShape(r.call)) {
-    add("»" + units::cp437ToUtf8(r.call) + "« hat nicht die Form eines Rufzeichens");
+    add(quoted(r.call) + " hat nicht die Form eines Rufzeichens");
   }
   if (!r.call.empty() && basePart(r.call) == basePart(log.station.ownCall))
     add("das eigene Rufzeichen im Log");
-  if (!r.sentReport)
-    add("gesendeter Rapport »" + units::cp437ToUtf8(r.sent) + "« ist kein Rapport mit Nummer");
-  if (r.sentReport && !r.receivedReport) {
-    add("empfangener Rapport »" + units::cp437ToUtf8(r.received) +
-        "« ist kein Rapport mit Nummer oder nicht zu teilen");
+  if (!r.sentReport) add("gesendeter Rapport " + quoted(r.sent) + " ist kein Rapport mit Nummer");
+  if (!r.receivedReport) {
+    add("empfangener Rapport " + quoted(r.received) + " ist kein Rapport mit Nummer");
+  } else if (r.receivedReport->eitherWay && (!r.sentReport || r.sentReport->rst.size() != 3)) {
+    // Two splits fit; with a sent RST the three-digit report is what both sides gave.
+    add("empfangener Rapport " + quoted(r.received) + " ist auf zwei Arten zu teilen: geschrieben als " +
+        std::string(r.receivedReport->rst) + " und " + std::string(r.receivedReport->digits));
   }
   if (r.locator.empty()) {
     add("kein Locator");
   } else if (!isWellFormedLocator(r.locator)) {
-    add("Locator »" + units::cp437ToUtf8(r.locator) + "« ist kein Locator");
+    add("Locator " + quoted(r.locator) + " ist kein Locator");
   }
   if (!r.at) add("Datum oder Uhrzeit nicht lesbar");
   if (r.at && before != nullptr && *r.at < *before) add("Zeit läuft rückwärts");
@@ -79,21 +85,24 @@ void checkHeader(const ExportLog& log, const HeaderValues& header, std::vector<F
     return found == header.end() ? std::string() : found->second;
   };
   if (log.station.ownCall.empty())
-    findings.push_back({0, "PCall ist leer: kein eigenes Rufzeichen in der Stationsdatei"});
+    findings.push_back({0, "", "PCall ist leer: kein eigenes Rufzeichen in der Stationsdatei"});
   if (!isWellFormedLocator(log.station.ownLocator) || log.station.ownLocator.size() != 6) {
-    findings.push_back({0, "PWWLo: der eigene Locator »" + units::cp437ToUtf8(log.station.ownLocator) +
-                               "« ist kein sechsstelliger Locator"});
+    findings.push_back(
+        {0, "",
+         "PWWLo: der eigene Locator " + quoted(log.station.ownLocator) + " ist kein sechsstelliger Locator"});
   }
   const std::pair<const char*, const char*> needed[] = {
       {"TName",
        "TName ist leer: ohne Contest-Namen nimmt der Auswerte-Robot das Log nicht an (--contest-name)"},
-      {"PBand", "PBand ist leer: ohne Band nimmt der Auswerte-Robot das Log nicht an (--band)"},
+      {"PBand",
+       "PBand ist leer: ohne Band nimmt der Auswerte-Robot die EDI-Datei nicht an, und die ADIF-Datei hat "
+       "kein BAND (--band oder PBand in der Kopfdatei)"},
       {"RName",
        "RName ist leer: ohne Namen des Verantwortlichen nimmt der Auswerte-Robot das Log nicht an "
        "(Kopfdatei)"},
   };
   for (const auto& [key, reason] : needed) {
-    if (value(key).empty()) findings.push_back({0, reason});
+    if (value(key).empty()) findings.push_back({0, "", reason});
   }
 }
 
@@ -127,14 +136,22 @@ std::vector<Finding> checkLog(const ExportLog& log, const HeaderValues& header) 
     if (r.at) before = &*r.at;
   }
   std::stable_sort(findings.begin(), findings.end(),
-                   [](const Finding& a, const Finding& b) { return a.serial < b.serial; });
+                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
   checkHeader(log, header, findings);
   return findings;
 }
 
+std::string contactOf(const ExportRecord& r) {
+  std::string call = r.call.empty() ? std::string("ohne Rufzeichen") : units::terminalText(r.call);
+  if (r.sentReport) return "QSO " + serialText(r.sentReport->number) + " " + call;
+  return "Logzeile " + std::to_string(r.serial) + " " + call;
+}
+
+std::string quoted(std::string_view cp437) { return "»" + units::terminalText(cp437) + "«"; }
+
 std::string findingLine(const Finding& f) {
-  if (f.serial == 0) return "Kopf: " + f.reason;
-  return "QSO " + serialText(f.serial) + ": " + f.reason;
+  if (f.contact.empty()) return "Kopf: " + f.reason;
+  return f.contact + ": " + f.reason;
 }
 
 }  // namespace exporter

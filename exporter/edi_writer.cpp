@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "exporter/ascii_text.h"
+#include "exporter/number_text.h"
 #include "exporter/version.h"
 
 namespace exporter {
@@ -29,12 +30,6 @@ const DateTime* firstOrLastTime(const ExportLog& log, bool last) {
 
 }  // namespace
 
-ModeCode modeOf(const ExportRecord& record, std::optional<ModeCode> given) {
-  if (given) return *given;
-  if (!record.sentReport) return ModeCode::None;
-  return record.sentReport->rst.size() == 2 ? ModeCode::Ssb : ModeCode::Cw;
-}
-
 HeaderValues ediHeader(const ExportLog& log, const HeaderValues& given) {
   HeaderValues h = given;
   const DateTime* first = firstOrLastTime(log, false);
@@ -42,7 +37,8 @@ HeaderValues ediHeader(const ExportLog& log, const HeaderValues& given) {
   h["TDate"] = first && last ? yearMonthDay(*first, true) + ";" + yearMonthDay(*last, true) : "";
   h["PCall"] = fieldText(log.station.ownCall);
   h["PWWLo"] = fieldText(log.station.ownLocator);
-  h["PSect"] = fieldText(log.station.group);
+  if (auto section = given.find("PSect"); section == given.end() || section->second.empty())
+    h["PSect"] = fieldText(log.station.group);
   h["CQSOs"] = std::to_string(log.validCount) + ";1";
   h["CQSOP"] = std::to_string(log.validPoints);
   h["CWWLs"] = std::to_string(log.squareCount) + ";0;1";
@@ -61,41 +57,26 @@ HeaderValues ediHeader(const ExportLog& log, const HeaderValues& given) {
   return h;
 }
 
-void appendNumber(std::string& out, long n, int digits) {
-  // Digits from the back of a buffer: this runs several times for every record.
-  char text[32];
-  char* end = text + sizeof text;
-  char* p = end;
-  unsigned long rest = n < 0 ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
-  do {
-    *--p = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-  } while (rest != 0);
-  while (end - p < digits && p > text + 1) *--p = '0';
-  if (n < 0) *--p = '-';
-  out.append(p, end);
-}
-
 void appendEdiRecord(std::string& s, const ExportRecord& r, std::optional<ModeCode> mode) {
   if (r.at) {
-    appendNumber(s, r.at->year % 100, 2);
-    appendNumber(s, r.at->month, 2);
-    appendNumber(s, r.at->day, 2);
+    appendDecimal(s, r.at->year % 100, 2);
+    appendDecimal(s, r.at->month, 2);
+    appendDecimal(s, r.at->day, 2);
     s += ';';
-    appendNumber(s, r.at->hour, 2);
-    appendNumber(s, r.at->minute, 2);
+    appendDecimal(s, r.at->hour, 2);
+    appendDecimal(s, r.at->minute, 2);
   } else {
     s += ';';
   }
   s += ';';
   appendAsciiFromCp437(s, r.call, ";");
   s += ';';
-  appendNumber(s, static_cast<int>(modeOf(r, mode)));
+  appendDecimal(s, static_cast<int>(modeOf(r, mode)));
   s += ';';
   if (r.sentReport) {
     s += r.sentReport->rst;
     s += ';';
-    appendNumber(s, r.sentReport->number, 3);
+    appendDecimal(s, r.sentReport->number, 3);
   } else {
     s += ';';
   }
@@ -103,7 +84,7 @@ void appendEdiRecord(std::string& s, const ExportRecord& r, std::optional<ModeCo
   if (r.receivedReport) {
     s += r.receivedReport->rst;
     s += ';';
-    appendNumber(s, r.receivedReport->number, 3);
+    s += r.receivedReport->digits;  // three or four digits, as received
   } else {
     s += ';';
   }
@@ -113,7 +94,7 @@ void appendEdiRecord(std::string& s, const ExportRecord& r, std::optional<ModeCo
   if (r.duplicate) {
     s += '0';
   } else if (r.points) {
-    appendNumber(s, *r.points);
+    appendDecimal(s, *r.points);
   }
   s += ";;";  // no new exchange
   if (r.newSquare) s += 'N';
@@ -129,7 +110,8 @@ std::string ediRecord(const ExportRecord& r, std::optional<ModeCode> mode) {
   return s;
 }
 
-TextPieces ediPieces(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode) {
+TextPieces ediPieces(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode,
+                     const std::vector<std::string>& remarks) {
   HeaderValues header = ediHeader(log, given);
   std::string head = "[REG1TEST;1]\r\n";
   for (const HeaderKey& k : kHeaderKeys) {
@@ -137,6 +119,7 @@ TextPieces ediPieces(const ExportLog& log, const HeaderValues& given, std::optio
     head += std::string(k.key) + "=" + (found == header.end() ? "" : found->second) + "\r\n";
   }
   head += "[Remarks]\r\n";
+  for (const std::string& remark : remarks) head += fieldText(remark) + "\r\n";
   head += "[QSORecords;" + std::to_string(log.records.size()) + "]\r\n";
   auto append = [mode](std::string& out, const ExportRecord& r) {
     appendEdiRecord(out, r, mode);

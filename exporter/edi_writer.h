@@ -5,43 +5,27 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "exporter/export_log.h"
 #include "exporter/header_file.h"
+#include "exporter/modes.h"
 #include "exporter/text_pieces.h"
 
 namespace exporter {
 
-enum class ModeCode {
-  None = 0,
-  Ssb = 1,
-  Cw = 2,
-  SsbCw = 3,
-  CwSsb = 4,
-  Am = 5,
-  Fm = 6,
-  Rtty = 7,
-  Sstv = 8,
-  Atv = 9
-};
-
-// The mode code of a record: the one given, else SSB for a two-digit sent
-// report and CW for a three-digit one, else none of these.
-ModeCode modeOf(const ExportRecord& record, std::optional<ModeCode> given);
-
-// The header values the contest files give (TDate, PCall, PWWLo, PSect and
-// the claimed totals), over the given ones (header file and options).
+// The header values the contest files give (TDate, PCall, PWWLo and the
+// claimed totals), over the given ones (header file and options); PSect the
+// scoring group where none is given.
 HeaderValues ediHeader(const ExportLog& log, const HeaderValues& given);
 
 // One QSO record, without its line end.
 std::string ediRecord(const ExportRecord& record, std::optional<ModeCode> mode);
 void appendEdiRecord(std::string& out, const ExportRecord& record, std::optional<ModeCode> mode);
 
-// `n` in decimal with at least `digits` digits, leading zeros before it.
-void appendNumber(std::string& out, long n, int digits = 1);
-
 // The whole file, in pieces and at once.
-TextPieces ediPieces(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode);
+TextPieces ediPieces(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode,
+                     const std::vector<std::string>& remarks = {});
 std::string ediText(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode);
 
 }  // namespace exporter

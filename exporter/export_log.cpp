@@ -188,7 +188,7 @@ std::optional<SplitReport> splitSentReport(std::string_view text, int expected) 
     if (text.size() <= rstLength) continue;
     std::string_view rst = text.substr(0, rstLength), serial = text.substr(rstLength);
     if (!isReport(rst) || !isSerialText(serial)) continue;
-    SplitReport split{rst, number(serial)};
+    SplitReport split{rst, number(serial), serial};
     if (split.number == expected) return split;
     // Without a match, the three-digit serial: far more contacts have one.
     if (!best || serial.size() == 3) best = split;
@@ -196,11 +196,20 @@ std::optional<SplitReport> splitSentReport(std::string_view text, int expected) 
   return best;
 }
 
-std::optional<SplitReport> splitReceivedReport(std::string_view text, std::size_t rstLength) {
-  if (!allDigits(text) || text.size() <= rstLength || text.size() > rstLength + 6) return std::nullopt;
-  std::string_view rst = text.substr(0, rstLength);
-  if (!isReport(rst)) return std::nullopt;
-  return SplitReport{rst, number(text.substr(rstLength))};
+std::optional<SplitReport> splitReceivedReport(std::string_view text) {
+  if (!allDigits(text)) return std::nullopt;
+  std::optional<SplitReport> found;
+  for (std::size_t rstLength : {std::size_t{3}, std::size_t{2}}) {
+    if (text.size() < rstLength + 3 || text.size() > rstLength + 4) continue;
+    std::string_view rst = text.substr(0, rstLength), digits = text.substr(rstLength);
+    if (!isReport(rst)) continue;
+    if (found) {
+      found->eitherWay = true;
+      break;
+    }
+    found = SplitReport{rst, number(digits), digits};
+  }
+  return found;
 }
 
 ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetHours) {
@@ -218,7 +227,7 @@ ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetH
   r.at = dateTimeOf(r.date, r.time);
   if (r.at && utcOffsetHours != 0) r.at = movedBack(*r.at, utcOffsetHours);
   r.sentReport = splitSentReport(r.sent, serial);
-  if (r.sentReport) r.receivedReport = splitReceivedReport(r.received, r.sentReport->rst.size());
+  r.receivedReport = splitReceivedReport(r.received);
   return r;
 }
 

@@ -22,8 +22,10 @@ struct DateTime {
 
 // A report field split into the report (RS or RST) and the serial number.
 struct SplitReport {
-  std::string_view rst;  // 2 or 3 digits, a piece of the field
-  long number = 0;       // from 1
+  std::string_view rst;     // 2 or 3 digits, a piece of the field
+  long number = 0;          // from 1
+  std::string_view digits;  // the number's digits, a piece of the field
+  bool eitherWay = false;   // a received report that two splits fit: this one was taken
 };
 
 struct ExportRecord {
@@ -53,9 +55,11 @@ ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetH
 // then the three-digit serial.
 std::optional<SplitReport> splitSentReport(std::string_view text, int expected);
 
-// The received report split with the report length of the sent one; nothing
-// when the text is not that many report digits and a number.
-std::optional<SplitReport> splitReceivedReport(std::string_view text, std::size_t rstLength);
+// The received report split by its shape: a report of two or three digits
+// (RS or RST) and a number of three or four digits. Where both splits fit
+// (six digits), the three-digit report is taken and marked `eitherWay`;
+// nothing when no split fits.
+std::optional<SplitReport> splitReceivedReport(std::string_view text);
 
 // A serial number as the formats write it: three digits with leading zeros,
 // all digits from 1000 on.

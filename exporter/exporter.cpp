@@ -1,8 +1,12 @@
 #include "exporter/exporter.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include "contest/contest_files.h"
 #include "exporter/adif_writer.h"
@@ -10,6 +14,7 @@
 #include "exporter/edi_writer.h"
 #include "exporter/header_file.h"
 #include "exporter/map_input.h"
+#include "units/console/terminal_caps.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
 #include "units/files/installed_data.h"
@@ -80,8 +85,8 @@ void printTotals(const ExportLog& log, std::ostream& out) {
       << " Punkten (ohne Doppelte, wie im Logger; der Auswerter zählt " << log.allPoints << ")\n";
   out << "Großfelder: " << log.squareCount << ", Länder: " << log.countryCount;
   if (log.longest != nullptr) {
-    out << ", weitestes QSO: " << units::cp437ToUtf8(log.longest->call) << " "
-        << units::cp437ToUtf8(log.longest->locator) << " "
+    out << ", weitestes QSO: " << units::terminalText(log.longest->call) << " "
+        << units::terminalText(log.longest->locator) << " "
         << log.longest->distanceKm.value_or(log.longest->points.value_or(0)) << " km";
   }
   out << "\n";
@@ -101,6 +106,101 @@ std::string creationTimestamp() {
   return text;
 }
 
+namespace {
+
+// What the writers of the outputs take: the run's options, the log, the
+// header values and the band, the map when it is drawn.
+struct ExportRun {
+  const ExportOptions& options;
+  const ExportLog& log;
+  const HeaderValues& header;
+  const std::vector<std::string>& remarks;
+  std::optional<Band> band;
+  const ContestMap* map;
+};
+
+// A file's text, piece by piece until an empty piece.
+using PieceSource = std::function<std::string_view()>;
+
+PieceSource ediSource(const ExportRun& run) {
+  return [pieces = ediPieces(run.log, run.header, run.options.mode, run.remarks)]() mutable {
+    return pieces.next();
+  };
+}
+
+PieceSource adifSource(const ExportRun& run) {
+  auto value = [&run](std::string_view key) {
+    auto found = run.header.find(key);
+    return found == run.header.end() ? std::string() : found->second;
+  };
+  AdifSettings settings{run.band,
+                        run.options.mode,
+                        run.options.contestId,
+                        creationTimestamp(),
+                        firstOperator(value("MOpe1")),
+                        powerWatts(value("SPowe"))};
+  return [pieces = adifPieces(run.log, settings)]() mutable { return pieces.next(); };
+}
+
+PieceSource mapSource(const ExportRun& run) {
+  return [svg = std::string_view(run.map->svg), given = false]() mutable {
+    std::string_view piece = given ? std::string_view() : svg;
+    given = true;
+    return piece;
+  };
+}
+
+// The files a run writes beside the log, in this order; an output with an
+// option is written only when the option leaves it on.
+struct Output {
+  std::string_view name;  // German, for messages
+  const char* extension;
+  bool ExportOptions::*wanted;  // nullptr: always
+  PieceSource (*writer)(const ExportRun&);
+};
+
+constexpr Output kOutputs[] = {
+    {"EDI-Datei", ".edi", nullptr, ediSource},
+    {"ADIF-Datei", ".adi", nullptr, adifSource},
+    {"Karte", ".svg", &ExportOptions::map, mapSource},
+};
+
+bool isWanted(const Output& output, const ExportOptions& options) {
+  return output.wanted == nullptr || options.*(output.wanted);
+}
+
+// Whether the file's access rights let its owner, group or the others (as
+// the caller is one of them) write it; root too keeps a file it was told to
+// keep.
+bool writableByRights(const struct stat& info) {
+  if (info.st_uid == ::geteuid()) return (info.st_mode & S_IWUSR) != 0;
+  if (info.st_gid == ::getegid()) return (info.st_mode & S_IWGRP) != 0;
+  return (info.st_mode & S_IWOTH) != 0;
+}
+
+// Refuses before anything is written: an output file that is read-only, and
+// one whose temporary file beside it is a folder.
+void checkOutputFile(const Output& output, const std::string& file) {
+  std::string system = units::cp437ToUtf8(file);
+  struct stat info {};
+  if (::stat(system.c_str(), &info) == 0 && S_ISREG(info.st_mode) && !writableByRights(info)) {
+    throw units::FatalError(units::utf8ToCp437("Die " + std::string(output.name) + " »" + system +
+                                               "« ist schreibgeschützt und bleibt, wie sie ist "
+                                               "(erst »chmod u+w« erlaubt das Ersetzen)"));
+  }
+  std::error_code error;
+  std::filesystem::path target = system;
+  if (std::filesystem::is_symlink(target, error)) target = std::filesystem::canonical(target, error);
+  std::string temp = target.string() + ".tmp";
+  if (std::filesystem::is_directory(temp, error)) {
+    throw units::FatalError(units::utf8ToCp437("Die " + std::string(output.name) + " »" + system +
+                                               "« kann nicht geschrieben werden: ihre Zwischendatei »" +
+                                               temp + "« ist ein Ordner"));
+  }
+}
+
+}  // namespace
+
 int runExporter(const ExportOptions& options, std::ostream& out) {
   std::string name = units::utf8ToCp437(options.contestName);
   std::string logFile = units::findPathIgnoringCase(contest::logFileNameFor(name));
@@ -110,7 +210,16 @@ int runExporter(const ExportOptions& options, std::ostream& out) {
   HeaderFile header = headerFor(options, out);
   if (!options.tName.empty()) header.values["TName"] = options.tName;
   std::optional<Band> band = options.band;
-  if (!band && header.values.contains("PBand")) band = findBand(header.values["PBand"]);
+  if (auto given = header.values.find("PBand");
+      !band && given != header.values.end() && !given->second.empty()) {
+    band = findBand(given->second);
+    // Refused as the option refuses it: no band a robot would refuse either.
+    if (!band) {
+      header.notes.push_back("Kopfdatei: PBand »" + given->second +
+                             "« ist kein Band, nicht übernommen: z. B. 144, 432, 1296 oder 2m, 70cm, 23cm");
+    }
+  }
+  header.values.erase("PBand");
   if (band) header.values["PBand"] = std::string(band->edi);
 
   std::vector<Finding> findings = checkLog(log, header.values);
@@ -122,28 +231,41 @@ int runExporter(const ExportOptions& options, std::ostream& out) {
   for (const Finding& f : findings) out << findingLine(f) << "\n";
   std::size_t count = findings.size() + header.notes.size();
   if (map) {
-    for (const std::string& f : map->findings) out << "Karte: " << units::cp437ToUtf8(f) << "\n";
-    count += map->findings.size();
+    // A contact the check names already is not named again for the map.
+    std::vector<bool> named(log.records.size() + 1, false);
+    for (const Finding& f : findings) {
+      if (f.aboutRecord && static_cast<std::size_t>(f.line) < named.size())
+        named[static_cast<std::size_t>(f.line)] = true;
+    }
+    for (std::size_t i = 0; i < map->findings.size(); ++i) {
+      auto serial = static_cast<std::size_t>(map->findingSerials[i]);
+      if (serial > 0 && serial < named.size() && named[serial]) continue;
+      out << "Karte: " << units::terminalText(map->findings[i]) << "\n";
+      ++count;
+    }
   }
   out << (count == 0 ? std::string("Keine Befunde.")
                      : std::to_string(count) + (count == 1 ? " Befund." : " Befunde."))
       << "\n";
   printTotals(log, out);
 
-  std::string ediFile = besideLog(logFile, ".edi");
-  std::string adiFile = besideLog(logFile, ".adi");
-  TextPieces edi = ediPieces(log, header.values, options.mode);
-  units::replaceFileAtomically(ediFile, [&edi] { return edi.next(); });
-  TextPieces adif = adifPieces(log, {band, options.mode, options.contestId, creationTimestamp()});
-  units::replaceFileAtomically(adiFile, [&adif] { return adif.next(); });
-  std::string written = units::cp437ToUtf8(ediFile) + ", " + units::cp437ToUtf8(adiFile);
-  if (map) {
-    std::string svgFile = besideLog(logFile, ".svg");
-    units::replaceFileAtomically(svgFile, map->svg);
-    written += ", " + units::cp437ToUtf8(svgFile);
+  ExportRun run{options, log, header.values, header.remarks, band, map ? &*map : nullptr};
+  std::vector<std::string> files;
+  for (const Output& output : kOutputs) {
+    if (!isWanted(output, options)) continue;
+    files.push_back(besideLog(logFile, output.extension));
+    checkOutputFile(output, files.back());
+  }
+  std::string written;
+  std::size_t next = 0;
+  for (const Output& output : kOutputs) {
+    if (!isWanted(output, options)) continue;
+    const std::string& file = files[next++];
+    units::replaceFileAtomically(file, output.writer(run));
+    written += (written.empty() ? "" : ", ") + units::cp437ToUtf8(file);
   }
   out << "Geschrieben: " << written << "\n";
-  return options.strict && count > 0 ? 2 : 0;
+  return options.strict && count > 0 ? kStatusFindings : kStatusDone;
 }
 
 }  // namespace exporter

@@ -10,9 +10,10 @@
 
 namespace exporter {
 
-// Status 0, or 2 with --strict and findings. A file that is missing, cannot
-// be read or cannot be written throws FatalError (status 1); a written file is
-// either whole under its name or not there.
+// Status 0, or 3 with --strict and findings. A file that is missing, cannot
+// be read or cannot be written, and an output file that is read-only, throw
+// FatalError (status 1) before anything is written; a written file is either
+// whole under its name or not there.
 int runExporter(const ExportOptions& options, std::ostream& out);
 
 // "YYYYMMDD HHMMSS" in UTC: now, or $SOURCE_DATE_EPOCH when it is set.

@@ -1,5 +1,7 @@
-// The exporter's entry: the options, the run, the status. A failure prints its
-// German message on standard error and ends with status 1.
+// The exporter's entry: the options, the run, the status. Every message
+// starts with the name the program was called by: a wrong command line ends
+// with status 2, a failure with its German message and status 1, findings
+// under --strict with status 3.
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -12,30 +14,35 @@
 #include "units/text/fatal_error.h"
 
 int main(int argc, char** argv) {
+  const std::string name = units::calledName(argc > 0 ? argv[0] : nullptr, "tarvik-exporter");
   try {
     exporter::ExportOptions options = exporter::parseOptions(std::vector<std::string>(argv, argv + argc));
     if (options.help) {
-      std::cout << exporter::helpText(units::calledName(argc > 0 ? argv[0] : nullptr, "exporter"));
-      return 0;
+      std::cout << exporter::helpText(name);
+      return exporter::kStatusDone;
     }
     if (options.version) {
       std::cout << exporter::versionText();
-      return 0;
+      return exporter::kStatusDone;
     }
     if (units::runsFromFolder(TARVIK_INSTALL_BINDIR)) options.installedDataDir = TARVIK_INSTALL_DATADIR;
     int status = exporter::runExporter(options, std::cout);
     std::cout.flush();
     if (!std::cout) {
-      std::fputs("exporter: Die Ausgabe ließ sich nicht schreiben.\n", stderr);
-      return 1;
+      std::fprintf(stderr, "%s: Die Ausgabe ließ sich nicht schreiben.\n", name.c_str());
+      return exporter::kStatusFailure;
     }
     return status;
+  } catch (const exporter::UsageError& e) {
+    std::fprintf(stderr, "%s: %s\n%s»%s --help« zeigt die Hilfe.\n", name.c_str(), e.what(),
+                 exporter::usageLine(name).c_str(), name.c_str());
+    return exporter::kStatusUsage;
   } catch (const units::FatalError& e) {
     std::cout.flush();
-    std::fprintf(stderr, "exporter: %s\n", units::cp437ToUtf8(e.what()).c_str());
-    return 1;
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), units::cp437ToUtf8(e.what()).c_str());
+    return exporter::kStatusFailure;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "exporter: Interner Fehler: %s\n", e.what());
-    return 1;
+    std::fprintf(stderr, "%s: Interner Fehler: %s\n", name.c_str(), e.what());
+    return exporter::kStatusFailure;
   }
 }

@@ -2,67 +2,77 @@
 
 #include <getopt.h>
 
-#include <array>
-#include <cctype>
-
 #include "contest/number_rule.h"
 #include "exporter/ascii_text.h"
 #include "exporter/version.h"
 #include "units/text/command_line.h"
-#include "units/text/cp437.h"
-#include "units/text/fatal_error.h"
 
 namespace exporter {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, ModeCode>, 9> kModes{{
-    {"SSB", ModeCode::Ssb},
-    {"CW", ModeCode::Cw},
-    {"SSB/CW", ModeCode::SsbCw},
-    {"CW/SSB", ModeCode::CwSsb},
-    {"AM", ModeCode::Am},
-    {"FM", ModeCode::Fm},
-    {"RTTY", ModeCode::Rtty},
-    {"SSTV", ModeCode::Sstv},
-    {"ATV", ModeCode::Atv},
-}};
-
-// Messages are CP437 like every FatalError; main turns them into UTF-8.
-units::FatalError usageError(const std::string& utf8) {
-  return units::FatalError(units::utf8ToCp437(utf8 + " (--help zeigt die Optionen)"));
+void setBand(ExportOptions& o, const std::string& value) {
+  o.band = findBand(value);
+  if (!o.band) throw UsageError("Unbekanntes Band »" + value + "«: z. B. 144, 432, 1296 oder 2m, 70cm, 23cm");
 }
 
-std::string upper(std::string_view text) {
-  std::string s(text);
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
+void setContestName(ExportOptions& o, const std::string& value) {
+  o.tName = asciiFromUtf8(value);
+  o.contestTitle = value;
+}
+
+void setMode(ExportOptions& o, const std::string& value) {
+  o.mode = modeNamed(value);
+  if (!o.mode) throw UsageError("Unbekannte Betriebsart »" + value + "«: " + modeNames());
+}
+
+void setUtcOffset(ExportOptions& o, const std::string& value) {
+  contest::NumberConversion n = contest::convertNumber(value);
+  if (n.errorPosition != 0 || value.empty() || n.value < -24 || n.value > 24) {
+    throw UsageError("Die Zeitdifferenz »" + value + "« ist keine ganze Stundenzahl von -24 bis 24");
+  }
+  o.utcOffsetHours = static_cast<int>(n.value);
 }
 
 }  // namespace
 
-std::optional<ModeCode> modeNamed(std::string_view name) {
-  std::string wanted = upper(name);
-  for (const auto& [text, mode] : kModes) {
-    if (wanted == text) return mode;
-  }
-  return std::nullopt;
-}
+const std::vector<OptionSpec> kOptions = {
+    {"band", 'b', "BAND",
+     "Band in MHz (50, 70, 144, 432, 1296, 2320, 3400,\n"
+     "5760, 10368 und höher) oder als Name (2m, 70cm, 23cm ...)",
+     setBand},
+    {"contest-name", 'c', "NAME", "Name des Kontests (TName der EDI-Datei)", setContestName},
+    {"contest-id", 'i', "ID", "CONTEST_ID der ADIF-Datei",
+     [](ExportOptions& o, const std::string& v) { o.contestId = asciiFromUtf8(v); }},
+    {"mode", 'm', "ART",
+     "Betriebsart, wenn die Rapporte sie nicht zeigen:\n"
+     "SSB, CW, SSB/CW, CW/SSB, AM, FM, RTTY, SSTV, ATV",
+     setMode},
+    {"utc-offset", 'u', "STUNDEN", "Log in Ortszeit geführt: so viele Stunden abziehen", setUtcOffset},
+    {"header", 'H', "DATEI", "diese Kopfdatei statt der im Konfigurationsordner",
+     [](ExportOptions& o, const std::string& v) { o.headerPath = v; }},
+    {"strict", 's', "", "Befunde der Prüfung ergeben Status 3",
+     [](ExportOptions& o, const std::string&) { o.strict = true; }},
+    {"no-map", 0, "", "keine Karte NAME.svg schreiben",
+     [](ExportOptions& o, const std::string&) { o.map = false; }},
+    {"help", 'h', "", "", [](ExportOptions& o, const std::string&) { o.help = true; }},
+    {"version", 'V', "", "", [](ExportOptions& o, const std::string&) { o.version = true; }},
+};
 
 ExportOptions parseOptions(const std::vector<std::string>& args) {
-  constexpr int kNoMap = 256;  // a long option only
-  static const option kLong[] = {
-      {"band", required_argument, nullptr, 'b'},
-      {"contest-name", required_argument, nullptr, 'c'},
-      {"contest-id", required_argument, nullptr, 'i'},
-      {"mode", required_argument, nullptr, 'm'},
-      {"utc-offset", required_argument, nullptr, 'u'},
-      {"header", required_argument, nullptr, 'H'},
-      {"strict", no_argument, nullptr, 's'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, 'V'},
-      {"no-map", no_argument, nullptr, kNoMap},
-      {nullptr, 0, nullptr, 0},
-  };
+  // getopt_long's tables from ours; an option without a letter returns 256 + its place.
+  std::vector<option> longOptions;
+  std::string letters = ":";
+  for (std::size_t i = 0; i < kOptions.size(); ++i) {
+    const OptionSpec& spec = kOptions[i];
+    int code = spec.letter != 0 ? spec.letter : 256 + static_cast<int>(i);
+    longOptions.push_back(
+        {spec.name.data(), spec.value.empty() ? no_argument : required_argument, nullptr, code});
+    if (spec.letter != 0) {
+      letters += spec.letter;
+      if (!spec.value.empty()) letters += ':';
+    }
+  }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
   std::vector<std::string> copies = args;
   std::vector<char*> argv;
   argv.reserve(copies.size() + 1);
@@ -72,96 +82,85 @@ ExportOptions parseOptions(const std::vector<std::string>& args) {
   opterr = 0;
   optind = 0;  // a fresh scan, also when called again (tests)
   int c;
-  while ((c = getopt_long(static_cast<int>(copies.size()), argv.data(), ":b:c:i:m:u:H:shV", kLong,
+  while ((c = getopt_long(static_cast<int>(copies.size()), argv.data(), letters.c_str(), longOptions.data(),
                           nullptr)) != -1) {
-    std::string value = optarg != nullptr ? optarg : "";
-    switch (c) {
-      case 'b':
-        o.band = findBand(value);
-        if (!o.band)
-          throw usageError("Unbekanntes Band »" + value + "«: z. B. 144, 432, 1296 oder 2m, 70cm, 23cm");
-        break;
-      case 'c':
-        o.tName = asciiFromUtf8(value);
-        o.contestTitle = value;
-        break;
-      case 'i':
-        o.contestId = asciiFromUtf8(value);
-        break;
-      case 'm':
-        o.mode = modeNamed(value);
-        if (!o.mode)
-          throw usageError("Unbekannte Betriebsart »" + value +
-                           "«: SSB, CW, SSB/CW, CW/SSB, AM, FM, RTTY, SSTV oder ATV");
-        break;
-      case 'u': {
-        contest::NumberConversion n = contest::convertNumber(value);
-        if (n.errorPosition != 0 || value.empty() || n.value < -24 || n.value > 24) {
-          throw usageError("Die Zeitdifferenz »" + value + "« ist keine ganze Stundenzahl von -24 bis 24");
-        }
-        o.utcOffsetHours = static_cast<int>(n.value);
-        break;
-      }
-      case 'H':
-        o.headerPath = value;
-        break;
-      case 's':
-        o.strict = true;
-        break;
-      case 'h':
-        o.help = true;
-        break;
-      case 'V':
-        o.version = true;
-        break;
-      case kNoMap:
-        o.map = false;
-        break;
-      default: {
-        // getopt_long leaves the option it refused just before optind.
-        std::string given = optind > 0 ? argv[static_cast<std::size_t>(optind - 1)] : "";
-        if (c == '?' && optopt != 0 && optopt != kNoMap) given = std::string("-") + static_cast<char>(optopt);
-        throw usageError(c == ':' ? "Die Option »" + given + "« braucht einen Wert"
-                                  : "Unbekannte Option »" + given + "«");
-      }
+    const OptionSpec* spec = nullptr;
+    for (std::size_t i = 0; i < kOptions.size(); ++i) {
+      if (c == (kOptions[i].letter != 0 ? kOptions[i].letter : 256 + static_cast<int>(i)))
+        spec = &kOptions[i];
     }
+    if (c != '?' && c != ':' && spec != nullptr) {
+      spec->apply(o, optarg != nullptr ? optarg : "");
+      continue;
+    }
+    // getopt_long leaves the option it refused just before optind.
+    std::string given = optind > 0 ? argv[static_cast<std::size_t>(optind - 1)] : "";
+    if (c == '?' && !given.starts_with("--") && optopt > 0 && optopt < 256)
+      given = std::string("-") + static_cast<char>(optopt);
+    throw UsageError(c == ':' ? "Die Option »" + given + "« braucht einen Wert"
+                              : "Unbekannte Option »" + given + "«");
   }
   if (o.help || o.version) return o;
   int rest = static_cast<int>(copies.size()) - optind;
-  if (rest == 0) throw usageError("Kein Contest-Name angegeben");
+  if (rest == 0) throw UsageError("Der Name der Kontest-Dateien fehlt (NAME für NAME.dat und NAME.log)");
   // getopt_long has moved the names behind the options.
   auto first = static_cast<std::size_t>(optind);
-  if (rest > 1) throw usageError("Nur ein Contest-Name, nicht »" + std::string(argv[first + 1]) + "«");
+  if (rest > 1) throw UsageError("Nur ein Kontest-Name, nicht auch »" + std::string(argv[first + 1]) + "«");
   o.contestName = argv[first];
   return o;
 }
 
 namespace {
 
-constexpr units::ProgramInfo kProgram = {
-    "tarvik-exporter", kProgramVersion, "[OPTION]... NAME",
-    "Prüft den Kontest NAME (NAME.dat, NAME.log, auch mit Ordner, dazu laender.dat)\n"
-    "vor dem Einsenden und schreibt NAME.edi (REG1TEST, für den Contest-Manager)\n"
-    "und NAME.adi (ADIF 3.1.4, für Logbuch und QSL-Dienste) neben die Dateien,\n"
-    "dazu die Karte der QSOs NAME.svg (öffnet im Web-Browser, eine Seite A4).\n"
-    "Die Kopfzeilen der Station kommen aus $XDG_CONFIG_HOME/tarvik/edi-header\n"
-    "(sonst ~/.config/tarvik/edi-header); fehlt sie, wird eine Vorlage geschrieben.\n"
-    "Status: 0 fertig (auch mit Befunden), 1 Fehler, 2 Befunde mit --strict.\n",
-    "  --band=BAND          (-b) Band in MHz (50, 70, 144, 432, 1296, 2320, 3400,\n"
-    "                       5760, 10368 und höher) oder als Name (2m, 70cm, 23cm ...)\n"
-    "  --contest-name=NAME  (-c) Name des Kontests (TName der EDI-Datei)\n"
-    "  --contest-id=ID      (-i) CONTEST_ID der ADIF-Datei\n"
-    "  --mode=ART           (-m) Betriebsart, wenn die Rapporte sie nicht zeigen:\n"
-    "                       SSB, CW, SSB/CW, CW/SSB, AM, FM, RTTY, SSTV, ATV\n"
-    "  --utc-offset=STUNDEN (-u) Log in Ortszeit geführt: so viele Stunden abziehen\n"
-    "  --header=DATEI       (-H) diese Kopfdatei statt der im Konfigurationsordner\n"
-    "  --strict             (-s) Befunde der Prüfung ergeben Status 2\n"
-    "  --no-map                  keine Karte NAME.svg schreiben\n"};
+constexpr std::string_view kSynopsis = "[OPTION]... NAME";
+
+// The option lines of --help: "  --band=BAND          (-b) text", further
+// lines of the text under its first.
+std::string optionLines() {
+  constexpr std::size_t kTextColumn = 23;
+  std::string lines;
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.help.empty()) continue;  // --help and --version: the suite's own lines
+    std::string left = "  --" + std::string(spec.name);
+    if (!spec.value.empty()) left += "=" + std::string(spec.value);
+    left.resize(std::max(left.size() + 1, kTextColumn), ' ');
+    left += spec.letter != 0 ? "(-" + std::string(1, spec.letter) + ") " : std::string(5, ' ');
+    std::string_view help = spec.help;
+    for (bool first = true; !help.empty(); first = false) {
+      std::size_t end = help.find('\n');
+      lines += first ? left : std::string(kTextColumn, ' ');
+      lines += help.substr(0, end);
+      lines += '\n';
+      help.remove_prefix(end == std::string_view::npos ? help.size() : end + 1);
+    }
+  }
+  return lines;
+}
+
+units::ProgramInfo programInfo(const std::string& options) {
+  return {"tarvik-exporter", kProgramVersion, kSynopsis,
+          "Prüft den Kontest NAME (NAME.dat, NAME.log, auch mit Ordner, dazu laender.dat)\n"
+          "vor dem Einsenden und schreibt NAME.edi (REG1TEST, für den Contest-Manager)\n"
+          "und NAME.adi (ADIF 3.1.4, für Logbuch und QSL-Dienste) neben die Dateien,\n"
+          "dazu die Karte der QSOs NAME.svg (öffnet im Web-Browser, eine Seite A4).\n"
+          "Die Kopfzeilen der Station kommen aus $XDG_CONFIG_HOME/tarvik/edi-header\n"
+          "(sonst ~/.config/tarvik/edi-header); fehlt sie, wird eine Vorlage geschrieben.\n"
+          "Status: 0 fertig (auch mit Befunden), 1 Fehler, 2 falscher Aufruf,\n"
+          "3 Befunde mit --strict.\n",
+          options};
+}
 
 }  // namespace
 
-std::string helpText(std::string_view called) { return units::helpText(kProgram, called); }
+std::string helpText(std::string_view called) {
+  std::string options = optionLines();
+  return units::helpText(programInfo(options), called);
+}
 
-std::string versionText() { return units::versionText(kProgram); }
+std::string versionText() { return units::versionText(programInfo("")); }
+
+std::string usageLine(std::string_view called) {
+  return "Aufruf: " + std::string(called) + " " + std::string(kSynopsis) + "\n";
+}
 
 }  // namespace exporter

@@ -1,13 +1,16 @@
 // The command line of the exporter, read as Linux programs read theirs
-// (getopt_long): options, then the contest name.
+// (getopt_long): options, then the contest's name. The options are one table
+// that feeds both the parser and --help.
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exporter/bands.h"
-#include "exporter/edi_writer.h"
+#include "exporter/modes.h"
 
 namespace exporter {
 
@@ -27,16 +30,41 @@ struct ExportOptions {
   std::string installedDataDir;  // an installed program's data folder (UTF-8); empty from a build folder
 };
 
-// The options of argv; throws FatalError with a German message for an
-// unknown option, a bad value or a missing or second name.
-ExportOptions parseOptions(const std::vector<std::string>& args);
+// The statuses of the exporter, as the suite's programs have them.
+inline constexpr int kStatusDone = 0;      // written, findings or not
+inline constexpr int kStatusFailure = 1;   // a file missing, unreadable or not written
+inline constexpr int kStatusUsage = 2;     // a wrong command line
+inline constexpr int kStatusFindings = 3;  // written, with findings under --strict
 
-// "SSB", "cw", "SSB/CW", "fm" ...; nothing for another text.
-std::optional<ModeCode> modeNamed(std::string_view name);
+// A wrong command line: the message (German, UTF-8) and status 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One option: its long name, its letter (0 for none), the name of its value
+// (empty for none), its --help lines and what it sets. `apply` throws
+// UsageError for a value it refuses.
+struct OptionSpec {
+  std::string_view name;
+  char letter;
+  std::string_view value;
+  std::string_view help;  // lines separated by "\n", without the last line end
+  void (*apply)(ExportOptions& options, const std::string& value);
+};
+
+extern const std::vector<OptionSpec> kOptions;
+
+// The options of argv; throws UsageError for an unknown option, a bad value
+// or a missing or second name.
+ExportOptions parseOptions(const std::vector<std::string>& args);
 
 // The --help text for the name the program was called by, and the --version
 // line, in the form every program of the suite has.
 std::string helpText(std::string_view called);
 std::string versionText();
+
+// The line "Aufruf: CALLED [OPTION]... NAME" of a usage message.
+std::string usageLine(std::string_view called);
 
 }  // namespace exporter

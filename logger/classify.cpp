@@ -7,6 +7,8 @@
 #include "logger/entry_form.h"
 #include "logger/input_line.h"
 #include "logger/locator.h"
+#include "units/sound/tones.h"
+#include "units/text/cp437.h"
 
 namespace logger {
 namespace {
@@ -23,9 +25,46 @@ void showAt(units::Console& con, int row, std::string_view text) {
   con.write(text);
 }
 
-bool takeLocator(units::Console& con, LoggerState& st, std::string_view prefix) {
+// The first place (from 1) of a six-character text that does not fit the
+// locator's shape, with the characters it needs.
+struct MisfitPlace {
+  std::size_t place;
+  const char* needs;
+};
+
+MisfitPlace misfitPlace(std::string_view text) {
+  static constexpr struct {
+    char low, high;
+    const char* needs;
+  } kPlaces[] = {{'A', 'R', "A-R"}, {'A', 'R', "A-R"}, {'0', '9', "0-9"},
+                 {'0', '9', "0-9"}, {'A', 'X', "A-X"}, {'A', 'X', "A-X"}};
+  const std::string up = contest::foldLocator(text);
+  for (std::size_t i = 0; i < std::size(kPlaces); ++i) {
+    if (up[i] < kPlaces[i].low || up[i] > kPlaces[i].high) return {i + 1, kPlaces[i].needs};
+  }
+  return {0, ""};
+}
+
+// Six characters the locator rule takes that are no locator: they score
+// nothing and are no call either. The notice says which place is wrong and
+// how the item is typed as a call (JO1ABC is one).
+void refuseLocator(units::Console& con, const std::string& text) {
+  const MisfitPlace misfit = misfitPlace(text);
+  showNotice(con, units::utf8ToCp437("Kein Locator »") + text + units::utf8ToCp437("«: ") +
+                      std::to_string(misfit.place) + ". Zeichen muss " + misfit.needs +
+                      " sein. Rufzeichen: C:" + text);
+  units::risingSweep(con);
+}
+
+enum class LocatorItem { None, Taken, Refused };
+
+LocatorItem takeLocator(units::Console& con, LoggerState& st, std::string_view prefix) {
   if (prefix == "L:" || prefix == "l:") st.inputLine.erase(0, 2);
-  if (st.inputLine.size() != contest::kLocatorLength) return false;
+  if (st.inputLine.size() != contest::kLocatorLength) return LocatorItem::None;
+  if (!contest::isLocatorShape(st.inputLine)) {
+    refuseLocator(con, st.inputLine);
+    return LocatorItem::Refused;
+  }
   st.currentQso.locator = padToColumn(st.inputLine, kRecord.locator);
   showAt(con, kLocatorRow, std::string(22, ' '));
   showAt(con, kLocatorRow, st.currentQso.locator);
@@ -33,7 +72,7 @@ bool takeLocator(units::Console& con, LoggerState& st, std::string_view prefix) 
   st.currentQso.longitude = partner.longitude;
   st.currentQso.latitude = partner.latitude;
   computeDistance(con, st);
-  return true;
+  return LocatorItem::Taken;
 }
 
 void takeSentReport(units::Console& con, LoggerState& st) {
@@ -80,7 +119,14 @@ void classifyItem(units::Console& con, LoggerState& st) {
   con.lowIntensity();
   bool classified = false;
   const std::string prefix = st.inputLine.substr(0, 2);
-  if (isOneOf(prefix, {"L:", "l:", "IN", "IO", "JN", "JO"})) classified = takeLocator(con, st, prefix);
+  if (isOneOf(prefix, {"L:", "l:", "IN", "IO", "JN", "JO"})) {
+    const LocatorItem item = takeLocator(con, st, prefix);
+    if (item == LocatorItem::Refused) {
+      eraseInputField(con);
+      return;
+    }
+    classified = item == LocatorItem::Taken;
+  }
   const std::size_t length = st.inputLine.size();
   if (!letters && (length == 2 || length == 3)) {
     takeSentReport(con, st);

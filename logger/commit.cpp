@@ -3,6 +3,7 @@
 #include "contest/contest_files.h"
 #include "logger/classify.h"
 #include "logger/clock.h"
+#include "logger/duplicate_check.h"
 #include "logger/entry_form.h"
 #include "units/printer/printer.h"
 #include "units/sound/tones.h"
@@ -20,8 +21,7 @@ void finishRequest(units::Console& con, LoggerState& st) {
 // Nothing is written and the fields stay for the operator.
 void refuseCommit(units::Console& con, LoggerState& st, const std::string& notice) {
   con.lowIntensity();
-  con.moveCursor(kMessageColumn, kMessageRow);
-  con.write(notice);
+  showNotice(con, notice);
   units::risingSweep(con);
   finishRequest(con, st);
 }
@@ -42,18 +42,35 @@ void echoOnPrinter(LoggerState& st, const std::string& record) {
   if (st.printerOn) units::printerEchoLine(record);
 }
 
-// Room in the message row: from its column to the form window's last but one.
-constexpr std::size_t kNoticeWidth = 71;
-
 void showPrinterStop(units::Console& con, const units::PrinterStop& stop) {
   if (stop.message.empty()) return;
-  std::string notice = units::utf8ToCp437("Drucker abgeschaltet: ") + stop.reason;
-  notice.resize(kNoticeWidth, ' ');
   const int column = con.cursorColumn(), row = con.cursorRow();
   con.lowIntensity();
-  con.moveCursor(kMessageColumn, kMessageRow);
-  con.write(notice);
+  showNotice(con, units::utf8ToCp437("Drucker abgeschaltet: ") + stop.reason);
   con.moveCursor(column, row);
+}
+
+// The log under its name is another file than the one this run read (an
+// editor's save or a sync tool renamed a new file over it). It is locked and
+// read as at a resume, and `notice` says what changed; false, with the commit
+// refused, where another logger holds it.
+bool followReplacedLog(units::Console& con, LoggerState& st, std::string& notice) {
+  const std::optional<units::FileIdentity> now = units::fileIdentity(st.logFileName);
+  if (!now || !st.logIdentity || *now == *st.logIdentity) return true;
+  if (!contest::lockLog(st.logFileName, st.locks)) {
+    refuseCommit(con, st,
+                 units::utf8ToCp437("Logdatei ersetzt und in einem anderen Logger offen: nichts geloggt."));
+    return false;
+  }
+  const int before = st.stationData.entryCounter - 1;
+  contest::resumeContestFiles(st.stationFileName, st.logFileName, st.stationData, st.logTable);
+  st.logIdentity = now;
+  if (!st.currentQso.call.empty()) st.currentQso.duplicate = callIsLogged(st, st.currentQso.call);
+  const int records = st.stationData.entryCounter - 1;
+  notice = units::utf8ToCp437("Logdatei ersetzt und neu gelesen: ") + std::to_string(records) +
+           (records == before ? " Kontakte wie bisher."
+                              : units::utf8ToCp437(" Kontakte statt ") + std::to_string(before) + ".");
+  return true;
 }
 
 }  // namespace
@@ -64,8 +81,7 @@ void notePrinterStop(units::Console& con, LoggerState& st) {
   if (st.printerOn) {
     st.printerOn = false;
     const int column = con.cursorColumn(), row = con.cursorRow();
-    con.moveCursor(kMessageColumn, kMessageRow);
-    con.write(std::string(kNoticeWidth, ' '));
+    showNotice(con, "");
     con.moveCursor(column, row);
   }
   showPrinterStop(con, *stop);
@@ -81,6 +97,12 @@ void commitQso(units::Console& con, LoggerState& st) {
   // The printer may have been switched off while the item was typed.
   std::optional<units::PrinterStop> stop = units::takePrinterStop();
   if (stop) st.printerOn = false;
+  if (st.currentQso.call.empty()) {
+    refuseCommit(con, st, units::utf8ToCp437("Kein Rufzeichen eingegeben: nichts geloggt."));
+    return;
+  }
+  std::string replaced;
+  if (!followReplacedLog(con, st, replaced)) return;
   const long number = st.stationData.entryCounter;
   if (number < 1 || number > st.logTable.capacity ||
       static_cast<std::size_t>(number) > st.logTable.entries.size()) {
@@ -89,17 +111,15 @@ void commitQso(units::Console& con, LoggerState& st) {
                      units::utf8ToCp437(" Kontakte, kein weiterer möglich."));
     return;
   }
-  if (st.currentQso.call.empty()) {
-    refuseCommit(con, st, units::utf8ToCp437("Kein Rufzeichen eingegeben: nichts geloggt."));
-    return;
-  }
-  units::tripleBeep(con);
   if (!st.currentQso.duplicate) st.stationData.score += st.currentQso.points;
   const std::string record = buildLogRecord(st.currentQso);
   st.logTable.entries[static_cast<std::size_t>(number - 1)] = record;
   contest::appendLogRecord(st.logFileName, record);
   contest::writeStationFile(st.stationFileName, st.stationData);
   echoOnPrinter(st, record);
+  // The signal sounds once the contact is on disk: a signal or a closed
+  // terminal during its 600 ms ends the program, never the contact.
+  units::tripleBeep(con);
   clearContact(st.currentQso);
   ++st.stationData.entryCounter;
   buildSerialText(st);
@@ -109,6 +129,10 @@ void commitQso(units::Console& con, LoggerState& st) {
   con.moveCursor(kRecordColumn, kRecordRow);
   con.write(record);
   if (stop) showPrinterStop(con, *stop);
+  if (!replaced.empty()) {
+    con.lowIntensity();
+    showNotice(con, replaced);
+  }
   con.lowIntensity();
   finishRequest(con, st);
 }

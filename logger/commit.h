@@ -14,6 +14,8 @@ std::string buildLogRecord(const CurrentQso& qso);
 
 // F1. The record reaches the log (synced) before the station file is replaced,
 // so a commit cut short loses nothing: the next start takes the record in.
+// The triple beep sounds after both writes, so a signal that ends the program
+// during it leaves the contact on disk.
 // The echo is handed to the printer's thread: the commit never waits for the
 // printer.
 void commitQso(units::Console& con, LoggerState& st);

@@ -40,7 +40,32 @@ std::string_view packCallColumn(std::string_view record, std::array<char, kCallW
   return {buffer.data(), n};
 }
 
+// Whether `record` holds the call whose key (suffix removed) is `key`.
+bool holdsCall(const std::string& record, const std::string& key, std::array<char, kCallWidth>& buffer) {
+  // Most calls differ at their first character: no need to pack those.
+  if (!key.empty() && record.size() > kCallColumn && record[kCallColumn] != ' ' &&
+      record[kCallColumn] != key[0]) {
+    return false;
+  }
+  std::string_view column = packCallColumn(record, buffer);
+  return column.substr(0, keyLength(column)) == key;
+}
+
+long loggedContacts(const LoggerState& st) {
+  return std::min<long>(st.stationData.entryCounter - 1, static_cast<long>(st.logTable.entries.size()));
+}
+
 }  // namespace
+
+bool callIsLogged(const LoggerState& st, std::string_view call) {
+  call = call.substr(0, call.find_last_not_of(' ') + 1);
+  const std::string key = removeCallSuffix(call);
+  std::array<char, kCallWidth> buffer{};
+  for (long i = 0; i < loggedContacts(st); ++i) {
+    if (holdsCall(st.logTable.entries[static_cast<std::size_t>(i)], key, buffer)) return true;
+  }
+  return false;
+}
 
 std::string removeCallSuffix(std::string_view call) { return std::string(call.substr(0, keyLength(call))); }
 
@@ -48,17 +73,10 @@ void checkDuplicate(units::Console& con, LoggerState& st) {
   st.currentQso.duplicate = false;
   const std::string key = removeCallSuffix(st.currentQso.call);
   std::array<char, kCallWidth> buffer{};
-  const long logged =
-      std::min<long>(st.stationData.entryCounter - 1, static_cast<long>(st.logTable.entries.size()));
+  const long logged = loggedContacts(st);
   for (long i = 0; i < logged; ++i) {
     const std::string& record = st.logTable.entries[static_cast<std::size_t>(i)];
-    // Most calls differ at their first character: no need to pack those.
-    if (!key.empty() && record.size() > kCallColumn && record[kCallColumn] != ' ' &&
-        record[kCallColumn] != key[0]) {
-      continue;
-    }
-    std::string_view column = packCallColumn(record, buffer);
-    if (column.substr(0, keyLength(column)) != key) continue;
+    if (!holdsCall(record, key, buffer)) continue;
     con.setTextColour(units::DosColour::Red);
     con.highIntensity();
     con.moveCursor(kRecordColumn, kRecordRow);

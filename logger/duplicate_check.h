@@ -13,6 +13,10 @@ namespace logger {
 // Drops a portable suffix of a slash and one or two characters ("/P", "/MM").
 std::string removeCallSuffix(std::string_view call);
 
+// Whether `call` (padded or not) matches a logged contact, as checkDuplicate
+// compares, without showing anything.
+bool callIsLogged(const LoggerState& st, std::string_view call);
+
 // Compares currentQso.call (unpadded) with every logged contact; on each match
 // shows the record in light red and sounds the sweep. Leaves light red blinking
 // selected after a match.

@@ -31,10 +31,10 @@ const std::array<std::string, 8> kBannerBottom = {
 
 const char* const kLabels[] = {
     "    Call ...........:", "    Datum ..........:", "    Uhrzeit ........:", "    Rapp. gegeben ..:",
-    "    Rapp. erhalten .:", "    Locator ........:", "    Entfernung (km) :",
+    "    Rapp. erhalten .:", "    Locator ........:", "    Entfernung (km) :", "    Richtung (Grad) :",
 };
-constexpr int kLabelRows[] = {kCallRow,     kDateRow,    kTimeRow,    kSentRow,
-                              kReceivedRow, kLocatorRow, kDistanceRow};
+constexpr int kLabelRows[] = {kCallRow,     kDateRow,    kTimeRow,     kSentRow,
+                              kReceivedRow, kLocatorRow, kDistanceRow, kBearingRow};
 constexpr int kLabelColumn = 3;
 constexpr int kSeparatorRows[] = {5, 18};
 
@@ -129,6 +129,13 @@ void drawEntryForm(units::Console& con, const LoggerState& st) {
   con.highIntensity();
   con.moveCursor(7, kInputRow);
   con.write("Eingabe : ");
+}
+
+void showNotice(units::Console& con, std::string_view notice) {
+  con.moveCursor(kMessageColumn, kMessageRow);
+  con.write(std::string(kNoticeWidth, ' '));
+  con.moveCursor(kMessageColumn, kMessageRow);
+  con.write(notice.substr(0, kNoticeWidth));
 }
 
 }  // namespace logger

@@ -3,6 +3,9 @@
 // rows 2-23 of the screen.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 #include "logger/logger_state.h"
 #include "units/console/console.h"
 
@@ -16,8 +19,11 @@ constexpr int kValueColumn = 26;
 constexpr int kRecordColumn = 6, kRecordRow = 2;
 constexpr int kCallRow = 7, kDateRow = 9, kTimeRow = 10;
 constexpr int kSentRow = 12, kReceivedRow = 13, kLocatorRow = 15, kDistanceRow = 16;
+constexpr int kBearingRow = 17;
 constexpr int kInputColumn = 17, kInputRow = 20;
 constexpr int kMessageColumn = 7, kMessageRow = 22;
+// Room in the message row: from its column to the form window's last but one.
+constexpr std::size_t kNoticeWidth = 71;
 
 // Shows the banner and waits for a key; expects brown on blue and the whole
 // screen as window, returns with the normal attribute.
@@ -29,5 +35,10 @@ void drawKeyLegend(units::Console& con);
 // Clears the form window and draws labels, separators, serial number, score,
 // printer notice and the "Eingabe : " prompt; the cursor ends at the input line.
 void drawEntryForm(units::Console& con, const LoggerState& st);
+
+// Writes `notice` into the message row in the current attribute after
+// clearing the whole row, so nothing of an earlier notice stays; cut to the
+// row's width. The cursor is left after it.
+void showNotice(units::Console& con, std::string_view notice);
 
 }  // namespace logger

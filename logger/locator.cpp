@@ -14,6 +14,13 @@ void computeDistance(units::Console& con, LoggerState& st) {
   con.moveCursor(kValueColumn, kDistanceRow);
   con.write(std::to_string(points));
   st.currentQso.pointsText = contest::pointsTextFor(points);
+  st.currentQso.bearing = contest::bearingDegrees(own, partner);
+  con.moveCursor(kValueColumn, kBearingRow);
+  con.write(std::string(18, ' '));
+  con.moveCursor(kValueColumn, kBearingRow);
+  if (st.currentQso.bearing) con.write(bearingText(*st.currentQso.bearing));
 }
+
+std::string bearingText(int degrees) { return std::to_string(degrees) + '\xF8'; }  // the degree sign
 
 }  // namespace logger

@@ -8,8 +8,11 @@
 
 namespace logger {
 
-// Sets currentQso.points and .pointsText from the two positions and shows the
-// distance in the form.
+// Sets currentQso.points, .pointsText and .bearing from the two positions and
+// shows the distance and the beam heading in the form.
 void computeDistance(units::Console& con, LoggerState& st);
+
+// Whole degrees with the degree sign, CP437: "195\xF8".
+std::string bearingText(int degrees);
 
 }  // namespace logger

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "contest/contest_files.h"
+#include "logger/position_state.h"
 #include "units/files/file_io.h"
 
 namespace logger {
@@ -23,7 +25,8 @@ struct CurrentQso {
   double longitude = 0;  // radians
   double latitude = 0;
   std::int16_t points = 0;
-  std::string pointsText;  // right-aligned in its column
+  std::string pointsText;      // right-aligned in its column
+  std::optional<int> bearing;  // degrees 0-359; none within the own subsquare
   bool duplicate = false;
 };
 
@@ -32,7 +35,10 @@ struct LoggerState {
   std::string contestName;
   std::string stationFileName;
   std::string logFileName;
-  units::FileLock contestLock;  // the log, locked for the whole run
+  contest::ContestLocks locks;  // the contest and its log, locked for the whole run
+  // The log this run read and writes; another file renamed over its name is
+  // read anew at the next commit.
+  std::optional<units::FileIdentity> logIdentity;
 
   contest::StationData stationData;
   contest::LogTable logTable;
@@ -47,6 +53,8 @@ struct LoggerState {
   bool convertToUtc = false;
   std::int16_t utcOffsetHours = 0;
   bool formHighlight = false;
+
+  PositionState position;
 
   bool commitRequested = false;
   bool quitRequested = false;

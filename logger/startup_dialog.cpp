@@ -59,9 +59,37 @@ void warnOnLocator(units::Console& con, const std::string& locator) {
   con.writeLine(units::utf8ToCp437("   Achtung: kein gültiger Locator, die Entfernungen stimmen nicht!"));
 }
 
+// One key answers a question, folded to capitals (a-z). An extended key is
+// no answer: both its halves are read here, so its scan code lands in no
+// later answer or item.
+int readAnswerKey(units::Console& con) {
+  int key = con.readKey();
+  if (key == 0) {
+    con.readKey();
+    return 0;
+  }
+  return units::upperCaseLetter(key);
+}
+
+// A log that holds fewer contacts than the station file counts: both numbers,
+// and the count is lowered only on "j".
+bool askLowerCount(units::Console& con, const contest::LogLoad& load) {
+  const int records = load.storedCount - load.missing;
+  con.writeLine();
+  con.writeLine(units::utf8ToCp437("   Die Stationsdatei zählt ") + std::to_string(load.storedCount) +
+                units::utf8ToCp437(" Kontakte, die Logdatei enthält nur ") + std::to_string(records) + ".");
+  units::setCursorShape(con, units::kCursorBlock);
+  con.write(units::utf8ToCp437("   Zählung auf ") + std::to_string(records) +
+            units::utf8ToCp437(" senken und weiter (j/N) ? "));
+  const int key = readAnswerKey(con);
+  units::setCursorShape(con, units::kCursorHidden);
+  con.writeLine();
+  return key == 'J';
+}
+
 void askPrinter(units::Console& con, LoggerState& st) {
   con.write("   Soll die Druckerausgabe aktiviert sein (j/N) ? ");
-  int key = units::upperCaseLetter(con.readKey());
+  int key = readAnswerKey(con);
   con.normalAttribute();
   st.printerOn = false;
   units::setPrinterJobTitle("Logger " + st.contestName);
@@ -75,7 +103,7 @@ void askUniversalTime(units::Console& con, LoggerState& st) {
   con.writeLine();
   con.write("   Soll MEZ in UT umgerechnet werden      (J/n) ? ");
   st.convertToUtc = false;
-  int key = units::upperCaseLetter(con.readKey());
+  int key = readAnswerKey(con);
   if (key == 'J' || key == units::control::kEnter) st.convertToUtc = true;
   if (!st.convertToUtc) return;
   con.writeLine();
@@ -110,9 +138,10 @@ void openContest(LoggerState& st) {
   contest::ContestFileNames names = contest::findContestFiles(st.contestName);
   st.stationFileName = names.stationFile;
   st.logFileName = names.logFile;
-  // The log is locked before anything is read, and only then is the folder
-  // proved writable: a second logger must not remove the first one's files.
-  if (units::canOpenForReading(st.logFileName)) contest::lockContest(st.logFileName, st.contestLock);
+  // The contest is locked before anything is read, and only then is the
+  // folder proved writable: a second logger must not remove the first one's
+  // files.
+  contest::lockContest(names, st.locks);
   units::checkFolderWritable(st.stationFileName);
 }
 
@@ -129,11 +158,16 @@ void runStartupDialog(units::Console& con, LoggerState& st) {
     units::setCursorShape(con, units::kCursorHidden);
   }
   openContest(st);
+  if (!st.locks.supported) {
+    con.writeLine(units::utf8ToCp437("   Achtung: Das Dateisystem kann keine Dateien sperren. Ein zweiter"));
+    con.writeLine(units::utf8ToCp437("   Logger auf diesem Kontest würde nicht bemerkt."));
+  }
   if (units::canOpenForReading(st.stationFileName)) {
     resumeContest(con, st);
   } else {
     setUpNewContest(con, st);
   }
+  st.logIdentity = units::fileIdentity(st.logFileName);
   units::setCursorShape(con, units::kCursorBlock);
   con.highIntensity();
   con.writeLine();
@@ -166,12 +200,14 @@ void setUpNewContest(units::Console& con, LoggerState& st) {
     return;
   }
   contest::createContestFiles(st.stationFileName, st.logFileName, st.stationData);
-  contest::lockContest(st.logFileName, st.contestLock);
+  // The contest's lock file is held: no other logger of ours can hold the log.
+  contest::lockLog(st.logFileName, st.locks);
 }
 
 void resumeContest(units::Console& con, LoggerState& st) {
   contest::LogLoad load =
-      contest::resumeContestFiles(st.stationFileName, st.logFileName, st.stationData, st.logTable);
+      contest::resumeContestFiles(st.stationFileName, st.logFileName, st.stationData, st.logTable,
+                                  [&con](const contest::LogLoad& l) { return askLowerCount(con, l); });
   con.writeLine();
   con.writeLine("    " + load.titleLine);
   con.writeLine();

@@ -17,7 +17,8 @@ namespace logger {
 void runStartupDialog(units::Console& con, LoggerState& st);
 
 // Finds the two files of st.contestName whatever their letter case, locks the
-// log when it exists and proves the folder writable; FatalError when the name
+// contest (its lock file, and the log when it exists) and proves the folder
+// writable; FatalError when the name
 // cannot hold two files, the contest is open in another logger, or a file or
 // the folder cannot be written.
 void openContest(LoggerState& st);

@@ -36,14 +36,18 @@ struct ResolvedContact {
 // Findings are written in UTF-8 here and handed on in CP437, as every text of the programs.
 class Findings {
  public:
-  explicit Findings(std::vector<std::string>& out) : out_(out) {}
-  void add(const std::string& utf8) { out_.push_back(units::utf8ToCp437(utf8)); }
+  explicit Findings(ContestMap& map) : map_(map) {}
+  void add(const std::string& utf8, std::int64_t serial = 0) {
+    map_.findings.push_back(units::utf8ToCp437(utf8));
+    map_.findingSerials.push_back(serial);
+  }
   void aboutContact(const MapContact& contact, const std::string& utf8) {
-    add("Nr. " + number(contact.serial) + " " + units::cp437ToUtf8(trimBlanks(contact.call)) + ": " + utf8);
+    add("Nr. " + number(contact.serial) + " " + units::cp437ToUtf8(trimBlanks(contact.call)) + ": " + utf8,
+        contact.serial);
   }
 
  private:
-  std::vector<std::string>& out_;
+  ContestMap& map_;
 };
 
 // The contacts that have a place on the map: no duplicates, every (call,
@@ -169,7 +173,7 @@ MapLayout mapLayout(GeoPoint centre, bool hasCentre, double radiusKm) {
 
 ContestMap renderContestMap(const MapInput& input) {
   ContestMap result;
-  Findings findings(result.findings);
+  Findings findings(result);
   std::string ownLocator = trimBlanks(input.ownLocator);
   std::optional<GeoPoint> own = locatorCentre(ownLocator);
   if (ownLocator.empty()) {
@@ -195,6 +199,7 @@ ContestMap renderContestMap(const MapInput& input) {
   if (own) drawRings(svg, canvas);
   drawFieldNames(svg, canvas);
   drawContacts(svg, canvas, placed);
+  if (own) drawRingLabels(svg, canvas);
   if (own) drawCentreMarker(svg, canvas);
   drawSquareNames(svg, canvas, input.workedSquares);
   if (std::optional<Point> dot = longestDot(canvas, input, own.has_value())) {

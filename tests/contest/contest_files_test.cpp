@@ -164,6 +164,58 @@ TEST_F(ContestFilesTest, ACountHigherThanTheLogContinuesAfterTheLastRecord) {
   EXPECT_EQ(readFile(station), "JO62QM\r\n2\r\n140\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
 }
 
+// Before the count is lowered by more than one, the caller is asked; a no
+// leaves both files as they were. One below the count (an earlier program's
+// commit cut short between its files) is taken unasked.
+TEST_F(ContestFilesTest, LoweringTheCountByMoreThanOneIsAskedFirst) {
+  const std::string logBytes = logText({record("DL1A", "100"), record("DL2B", "40")});
+  const struct {
+    const char* count;
+    bool answer;
+    bool asked;
+    bool taken;
+  } cases[] = {{"3", false, false, true},
+               {"4", true, true, true},
+               {"4", false, true, false},
+               {"2", false, false, true},
+               {"1", false, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.count) + (c.answer ? " yes" : " no"));
+    const std::string stationBytes =
+        "JO62QM\r\n" + std::string(c.count) + "\r\n900\r\n \r\n \r\nDL0XYZ\r\nB\r\n";
+    writeFile(station, stationBytes);
+    writeFile(log, logBytes);
+    bool asked = false;
+    StationData sd;
+    auto resume = [&] {
+      return resumeContestFiles(station, log, sd, table, [&](const LogLoad& load) {
+        asked = true;
+        EXPECT_EQ(load.storedCount, 4);
+        EXPECT_EQ(load.missing, 2);
+        return c.answer;
+      });
+    };
+    if (c.taken) {
+      resume();
+      EXPECT_EQ(sd.entryCounter, 3);
+    } else {
+      EXPECT_THROW(resume(), units::FatalError);
+      EXPECT_EQ(readFile(station), stationBytes);
+    }
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(readFile(log), logBytes);
+  }
+}
+
+// A locator in small letters (a hand edit) is the station's locator in capitals.
+TEST_F(ContestFilesTest, AResumeFoldsTheOwnLocator) {
+  writeFile(station, "jo62qm\r\n0\r\n0\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
+  writeFile(log, logText({}));
+  StationData sd;
+  resumeContestFiles(station, log, sd, table);
+  EXPECT_EQ(sd.ownLocator, "JO62QM");
+}
+
 // A count or score that is not a number reads as 0; taking the log's records
 // in on top of the stored score would count them twice. Both come from the log.
 TEST_F(ContestFilesTest, ACountOrScoreThatIsNoNumberIsTakenFromTheLog) {
@@ -273,7 +325,7 @@ TEST_F(ContestFilesTest, LongLogLinesAreCutTo80) {
   EXPECT_EQ(table.entries[0], record("DL1A", "5") + std::string(13, 'x'));
 }
 
-TEST_F(ContestFilesTest, ImpossibleCountsAreRefusedWithBothFilesUntouched) {
+TEST_F(ContestFilesTest, ImpossibleCountsAndScoresAreRefusedWithBothFilesUntouched) {
   const std::string logBytes = logText({record("DL1A", "100")});
   for (std::string count : {"-1", "70000", "5001"}) {
     const std::string stationBytes = "JO62QM\r\n" + count + "\r\n100\r\n \r\n \r\nDL0XYZ\r\nB\r\n";
@@ -284,6 +336,18 @@ TEST_F(ContestFilesTest, ImpossibleCountsAreRefusedWithBothFilesUntouched) {
     EXPECT_EQ(readFile(station), stationBytes);
     EXPECT_EQ(readFile(log), logBytes);
   }
+  // A score no contest reaches would wrap at the next commit.
+  for (std::string score : {"2147483000", "-2147483000", "163835001"}) {
+    const std::string stationBytes = "JO62QM\r\n1\r\n" + score + "\r\n \r\n \r\nDL0XYZ\r\nB\r\n";
+    writeFile(station, stationBytes);
+    StationData sd;
+    EXPECT_THROW(resumeContestFiles(station, log, sd, table), units::FatalError) << score;
+    EXPECT_EQ(readFile(station), stationBytes);
+  }
+  writeFile(station, "JO62QM\r\n1\r\n163835000\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
+  StationData highest;
+  EXPECT_NO_THROW(resumeContestFiles(station, log, highest, table));
+  writeFile(station, "JO62QM\r\n5001\r\n100\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
   try {
     StationData sd;
     resumeContestFiles(station, log, sd, table);

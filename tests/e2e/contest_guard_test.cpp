@@ -13,6 +13,7 @@
 #include <set>
 
 #include "tests/e2e/logger_fixture.h"
+#include "tests/support/contest_writer.h"
 #include "tests/support/record.h"
 
 namespace e2e {
@@ -20,8 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kStation = "JO62QM\r\n2\r\n507\r\n \r\n \r\nDL1ABC\r\nb\r\n";
-const std::string kLog = "Tarvik V3.2 - Contest-Logger\r\n" +
+const std::string kStation =
+    test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1ABC", .group = "b"}, 2, 507);
+const std::string kLog = contest::kTitleLine + "\r\n" +
                          test_support::record({.call = "DL1AAA", .points = "502"}) + "\r\n" +
                          test_support::record({.call = "OK1BBB", .points = "5"}) + "\r\n";
 
@@ -93,6 +95,35 @@ TEST_F(ContestGuardTest, ASecondLoggerOnTheSameContestIsRefused) {
   EXPECT_TRUE(pty->waitForText(kPrinterQuestion)) << pty->dump();
 }
 
+// An editor's save or a sync tool renames a new file over the running
+// contest's log: a second logger is still kept out, and the running one reads
+// the new log at its next commit, says so and logs into it.
+TEST_F(ContestGuardTest, ALogReplacedByRenameKeepsASecondLoggerOut) {
+  ASSERT_NO_FATAL_FAILURE(startAtForm());
+  const std::string edited =
+      "Tarvik V3.2 - Contest-Logger\r\n" + test_support::record({.call = "DL1AAA", .points = "502"}) + "\r\n";
+  writeFile(dir / "juni.log.neu", edited);
+  fs::rename(dir / "juni.log.neu", dir / "juni.log");
+  auto first = std::move(pty);
+  start({"juni"});
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  expectRefused("bereits in einem anderen Logger");
+
+  pty = std::move(first);
+  ASSERT_NO_FATAL_FAILURE(enterItem("dl1aaa", 8, "DL1AAA"));
+  pty->write(keys::kF1);
+  ASSERT_TRUE(pty->waitForTextAt(8, 22, "Laufende Nummer : 003")) << pty->dump();
+  EXPECT_TRUE(pty->screenContains("Logdatei ersetzt und neu gelesen: 1 Kontakte statt 0.")) << pty->dump();
+  const std::string log = readFile(dir / "juni.log");
+  ASSERT_TRUE(log.starts_with(edited));
+  // The call was in the new log: the contact is a duplicate.
+  EXPECT_TRUE(log.ends_with("   *\r\n")) << log;
+  EXPECT_EQ(readFile(dir / "juni.dat"), "JO62QM\r\n2\r\n502\r\n \r\n \r\nDL1ABC\r\nb\r\n");
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(), 0);
+  EXPECT_EQ(entries(), (std::set<std::string>{"juni.dat", "juni.log"}));
+}
+
 // Root may write any file, so the test drops to an ordinary user when it runs
 // as root.
 TEST_F(ContestGuardTest, ALogThatMayNotBeWrittenIsRefusedAtTheStart) {
@@ -161,7 +192,8 @@ TEST_F(ContestGuardTest, AStationFileThatIsALinkStaysALinkAndKeepsItsMode) {
   pty->write(keys::kAltF10);
   EXPECT_EQ(pty->waitExit(), 0);
   EXPECT_TRUE(fs::is_symlink(dir / "juni.dat"));
-  EXPECT_EQ(readFile(dir / "ablage" / "juni.dat"), "JO62QM\r\n3\r\n513\r\n \r\n \r\nDL1ABC\r\nb\r\n");
+  EXPECT_EQ(readFile(dir / "ablage" / "juni.dat"),
+            test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1ABC", .group = "b"}, 3, 513));
   EXPECT_EQ(fs::status(dir / "ablage" / "juni.dat").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(entries(), (std::set<std::string>{"ablage", "juni.dat", "juni.log"}));

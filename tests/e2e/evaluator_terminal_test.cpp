@@ -1,12 +1,14 @@
-// The real evaluator on a terminal: the bytes it sends are its own clearing
-// and the colour the environment allows, and nothing of the files it reads
+// The real evaluator on a terminal: the bytes it sends are its own clearing,
+// its character-set probe and the colours the environment allows (none where
+// the terminal cannot place its cursor), and nothing of the files it reads
 // acts on the terminal (escape sequences, BEL in a country name or in the
-// station file show as their glyphs).
+// station file show as their glyphs). An 8-bit terminal gets Latin-1.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "contest/contest_files.h"
 #include "tests/e2e/logger_fixture.h"
 
 namespace e2e {
@@ -18,19 +20,21 @@ const std::string kLaender =
     "\x1b]2;PWNED\a\x1b[41mDeutschland\r\n2\r\nDK DL \r\n"
     "Polen\r\n2\r\nSP \r\n";
 const std::string kStation = "\x1b]0;T\aJO\r\n2\r\n9\r\n\r\n\r\n\x1b[41mDK0\r\n\x1b[2J\r\n";
-const std::string kLog =
-    "Tarvik V3.2 - Contest-Logger\r\n"
-    "15.06.2024  14:05   DK2XY            59001   59011   JO62RN       7\r\n"
-    "15.06.2024  14:15   SP3XYZ           59002   59044   JO82KJ     237\r\n";
+const std::string kLog = contest::kTitleLine + "\r\n" +
+                         "15.06.2024  14:05   DK2XY            59001   59011   JO62RN       7\r\n"
+                         "15.06.2024  14:15   SP3XYZ           59002   59044   JO82KJ     237\r\n";
 
-// The evaluator's own sequences: clearing the screen, and its colour.
+// The evaluator's own sequences: clearing the screen, the probe whether the
+// terminal takes UTF-8, and its colour.
 const std::string kClear = "\x1b[H\x1b[2J";
+const std::string kProbe = "\x1b[H\xc3\xa9\x1b[6n";
 
 struct TerminalCase {
   const char* name;
   Env env;
-  std::string term;
+  std::string term;                  // empty: no TERM
   std::vector<std::string> colours;  // the SGR sequences it may send; none with NO_COLOR
+  int clears = 2;                    // and one probe where it clears
 };
 
 void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
@@ -38,8 +42,12 @@ void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.name; }
 const TerminalCase kCases[] = {
     {"NoColor", {{"NO_COLOR", "1"}}, "xterm", {}},
     {"NoColorOnTheLinuxConsole", {{"NO_COLOR", "1"}}, "linux", {}},
-    {"Xterm", {}, "xterm", {"\x1b[0;93m", "\x1b[0m"}},
-    {"LinuxConsole", {}, "linux", {"\x1b[0;1;33m", "\x1b[0m"}},
+    // Bright yellow on black: on a white terminal yellow alone would not read.
+    {"Xterm", {}, "xterm", {"\x1b[0;93;40m", "\x1b[0m"}},
+    {"LinuxConsole", {}, "linux", {"\x1b[0;1;33;40m", "\x1b[0m"}},
+    // An editor's shell buffer: no colour, no clearing, no probe.
+    {"DumbTerminal", {}, "dumb", {}, 0},
+    {"NoTerm", {}, "", {}, 0},
 };
 
 class EvaluatorTerminalTest : public testing::TestWithParam<TerminalCase> {
@@ -79,7 +87,8 @@ TEST_P(EvaluatorTerminalTest, SendsOnlyItsOwnSequencesAndFileBytesAsGlyphs) {
   EXPECT_TRUE(pty.screenContains("   Wertungsgruppe       : ←[2J")) << pty.dump();
 
   std::string rest = pty.output();
-  EXPECT_EQ(strip(rest, kClear), 2);
+  EXPECT_EQ(strip(rest, kProbe), c.clears > 0 ? 1 : 0);
+  EXPECT_EQ(strip(rest, kClear), c.clears);
   for (const std::string& sgr : c.colours) EXPECT_GE(strip(rest, sgr), 1) << testing::PrintToString(sgr);
   // What is left is text and line ends: the typed name's echo and the report.
   for (unsigned char b : rest) {
@@ -87,6 +96,41 @@ TEST_P(EvaluatorTerminalTest, SendsOnlyItsOwnSequencesAndFileBytesAsGlyphs) {
                                                      << testing::PrintToString(rest);
     ASSERT_NE(b, 0x7f);
   }
+}
+
+// An xterm started under LANG=C takes 0x80-0x9F as C1 controls: the ß of
+// "Großfelder" in UTF-8 would swallow text. The evaluator finds it out and
+// writes Latin-1, whatever the locale says, and reads the typed name as Latin-1.
+TEST(EvaluatorEightBitTest, AnEightBitTerminalGetsLatin1AndTypesLatin1) {
+  ScratchDir dir;
+  writeFile(dir / "laender.dat", "D\x84nemark\r\n2\r\nOZ \r\nDeutschland\r\n2\r\nDL \r\n");
+  writeFile(dir / "m\xc3\xa4rz.dat", "JO62QM\r\n2\r\n9\r\n\r\n\r\nDK0TV\r\nB\r\n");
+  writeFile(dir / "m\xc3\xa4rz.log",
+            "Tarvik V3.2 - Contest-Logger\r\n"
+            "15.06.2024  14:05   OZ1FDH           59001   59011   JO55US     377\r\n"
+            "15.06.2024  14:15   DL7ACG           59002   59044   JO62PL       8\r\n");
+  SpawnOptions options;
+  options.argv = {TARVIK_EVALUATOR};
+  options.workDir = dir.path().string();
+  options.term = "xterm";
+  options.utf8 = false;
+  options.env = {{"LANG", "de_DE.UTF-8"}, {"TARVIK_PRINTER", "file:" + (dir / "printer.out").string()}};
+  VtermPty pty(options);
+  ASSERT_TRUE(pty.waitForText("Name der Datei (ohne .EXT) : "));
+  pty.write("m\xe4rz\r");
+  ASSERT_TRUE(pty.waitForText("Ausgabe auf Drucker? (j/N) "));
+  pty.write("n");
+  ASSERT_EQ(pty.waitExit(), 0) << pty.dump();
+  // libvterm shows the right half of Latin-1 folded into ASCII: the bytes tell.
+  const std::string& out = pty.output();
+  for (const char* text :
+       {"   ZELV VHF-UHF-Kontest, Datei: M\xc4RZ\r\n",
+        "   Anzahl der Gro\xdf"
+        "felder: 2\r\n",
+        "  Erreichte L\xe4nder: \r\n    D\xe4nemark, Deutschland \r\n   Anzahl der L\xe4nder: 2\r\n"})
+    EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << testing::PrintToString(out);
+  for (unsigned char b : pty.output().substr(kProbe.size()))
+    ASSERT_FALSE(b >= 0x80 && b <= 0x9f) << "C1 control " << int(b);
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, EvaluatorTerminalTest, testing::ValuesIn(kCases),

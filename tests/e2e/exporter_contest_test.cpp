@@ -9,7 +9,7 @@
 
 #include "tests/e2e/logger_fixture.h"
 #include "tests/exporter/edi_reader.h"
-#include "tests/exporter/map_render.h"
+#include "tests/support/map_render.h"
 
 namespace e2e {
 namespace {
@@ -57,7 +57,8 @@ TEST_F(ExporterContestTest, TheExportedTotalsAreTheLoggersAndTheEvaluators) {
   exportIt.env = {{"XDG_CONFIG_HOME", (dir / "config").string()}};
   PipedResult exported = runPiped(exportIt);
   ASSERT_EQ(exported.status, 0) << exported.err;
-  EXPECT_NE(exported.out.find("QSO 006: QSO im eigenen Großfeld mit 1 Punkt gewertet\n"), std::string::npos)
+  EXPECT_NE(exported.out.find("QSO 006 OE1EEE: QSO im eigenen Großfeld mit 1 Punkt gewertet\n"),
+            std::string::npos)
       << exported.out;
   EXPECT_NE(exported.out.find("Gewertet: 6 QSOs mit " + std::to_string(loggerScore) +
                               " Punkten (ohne Doppelte, wie im Logger; der Auswerter zählt " +

@@ -41,7 +41,7 @@ TEST_F(LoggerTest, EntryFormShowsLabelsLegendAndClock) {
   const Label labels[] = {
       {8, "    Call ...........:"},  {10, "    Datum ..........:"}, {11, "    Uhrzeit ........:"},
       {13, "    Rapp. gegeben ..:"}, {14, "    Rapp. erhalten .:"}, {16, "    Locator ........:"},
-      {17, "    Entfernung (km) :"},
+      {17, "    Entfernung (km) :"}, {18, "    Richtung (Grad) :"},
   };
   for (const Label& l : labels) EXPECT_EQ(pty->textAt(4, l.row, 21), l.text) << pty->dump();
   EXPECT_EQ(pty->textAt(2, 6, 78), repeat("═", 78));
@@ -138,6 +138,7 @@ TEST_P(PrinterToggleTest, F5SwitchesPrintingOnOnlyWhenOnLine) {
   ASSERT_NO_FATAL_FAILURE(enterItem("59003", 14, "59003"));
   ASSERT_NO_FATAL_FAILURE(enterItem("jn58td", 16, "JN58TD"));
   ASSERT_TRUE(pty->waitForTextAt(27, 17, "502"));
+  EXPECT_EQ(pty->textAt(27, 18, 5), "195° ");  // the beam heading under the distance
   pty->write(keys::kF1);
   ASSERT_TRUE(pty->waitForTextAt(8, 22, "Laufende Nummer : 002"));
 

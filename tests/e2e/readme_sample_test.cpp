@@ -1,6 +1,7 @@
 // The README's sample run of the evaluator is what the program prints: the
 // evaluator on a terminal in data/, answered as the sample shows, its output
-// without the clearing and colour sequences, against the README's block.
+// without the clearing and colour sequences and the character-set probe that
+// the clearing wipes, against the README's block.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -33,7 +34,10 @@ TEST(ReadmeSample, TheEvaluatorsSampleRunIsWhatItPrints) {
   ASSERT_TRUE(pty.waitForText("Ausgabe auf Drucker? (j/N) "));
   pty.write("n");  // taken without Enter, not echoed
   ASSERT_EQ(pty.waitExit(), 0) << pty.dump();
-  std::string printed = std::regex_replace(pty.output(), std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), "");
+  std::string printed = pty.output();
+  const std::string probe = "\x1b[H\xc3\xa9\x1b[6n";
+  if (std::size_t at = printed.find(probe); at != std::string::npos) printed.erase(at, probe.size());
+  printed = std::regex_replace(printed, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), "");
   printed = std::regex_replace(printed, std::regex("\r\n"), "\n");
   EXPECT_EQ(printed, readmeSample());
 }

@@ -1,9 +1,10 @@
 // The real logger ended from outside at every stage of a run: SIGTERM, SIGHUP,
 // the terminal going away (the pty's master closed) and Ctrl+C, during the
 // title screen, the opening effect, the start-up dialog, typing at the entry
-// form, a commit's beep and the closing effect. Each way ends with its status
-// and the terminal put back, and the files, where there are any yet, resume
-// and count what was committed. The waits within a stage are drawn from a
+// form, a commit (just after F1 and during its beep) and the closing effect.
+// Each way ends with its status and the terminal put back, and the files,
+// where there are any yet, resume and count what was committed: a contact
+// whose F1 was taken among it. The waits within a stage are drawn from a
 // seed printed by each test; TARVIK_SIGNAL_SEED repeats a run.
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace e2e {
 namespace {
 
 enum class Way { SigTerm, SigHup, HangUp, CtrlC };
-enum class Moment { TitleScreen, OpeningEffect, Dialog, Typing, CommitBeep, ClosingEffect };
+enum class Moment { TitleScreen, OpeningEffect, Dialog, Typing, CommitStart, CommitBeep, ClosingEffect };
 
 struct Ending {
   const char* name;
@@ -38,13 +39,19 @@ struct Stage {
   Moment moment;
 };
 const Stage kStages[] = {
-    {"TitleScreen", Moment::TitleScreen}, {"OpeningEffect", Moment::OpeningEffect},
-    {"Dialog", Moment::Dialog},           {"Typing", Moment::Typing},
-    {"CommitBeep", Moment::CommitBeep},   {"ClosingEffect", Moment::ClosingEffect},
+    {"TitleScreen", Moment::TitleScreen},
+    {"OpeningEffect", Moment::OpeningEffect},
+    {"Dialog", Moment::Dialog},
+    {"Typing", Moment::Typing},
+    {"CommitStart", Moment::CommitStart},
+    {"CommitBeep", Moment::CommitBeep},
+    {"ClosingEffect", Moment::ClosingEffect},
 };
 
 // The opening and closing effects take ten steps of 12 ms; the beep 600 ms.
 constexpr int kEffectMs = 120, kBeepMs = 600;
+// F1 is read well within this; a signal before it would find no commit.
+constexpr int kCommitTakenMs = 50;
 constexpr int kNoFiles = -1;
 
 std::uint32_t baseSeed() {
@@ -97,8 +104,10 @@ class SignalTest : public LoggerTest, public testing::WithParamInterface<SignalC
         return reachDialog();
       case Moment::Typing:
         return reachTyping();
+      case Moment::CommitStart:
+        return reachCommit(kCommitTakenMs, 150);
       case Moment::CommitBeep:
-        return reachCommitBeep();
+        return reachCommit(150, kBeepMs * 3 / 4);
       case Moment::ClosingEffect:
         return reachClosingEffect();
     }
@@ -128,14 +137,15 @@ class SignalTest : public LoggerTest, public testing::WithParamInterface<SignalC
     return contacts;
   }
 
-  int reachCommitBeep() {
+  // F1 pressed, `low` to `high` ms before the logger is ended.
+  int reachCommit(int low, int high) {
     const int contacts = formWithContacts();
     const std::string serial = std::to_string(contacts + 1);
     enterItem("g4" + serial + "xyz", 8, "G4" + serial + "XYZ");
     pty->write(keys::kF1);
-    sleepMs(pick(50, kBeepMs * 3 / 4));
-    // Ctrl+C is read only after the commit; a signal ends the beep before it.
-    return std::get<0>(GetParam()).way == Way::CtrlC ? contacts + 1 : contacts;
+    sleepMs(pick(low, high));
+    // A contact whose F1 was taken is on disk whatever ends the beep.
+    return contacts + 1;
   }
 
   int reachClosingEffect() {

@@ -48,11 +48,8 @@ class EvaluatorRunTest : public ::testing::Test {
 
   // The contest as the logger leaves it: lower-case names, CR LF.
   void writeContest(const std::vector<std::string>& records, const std::string& group = "B") {
-    writeFile(dir / "juni.dat",
-              crlfLines({"JO62QM", std::to_string(records.size()), "0", " ", " ", "DK0TV", group}));
-    std::vector<std::string> log = {"Tarvik V3.2 - Contest-Logger"};
-    log.insert(log.end(), records.begin(), records.end());
-    writeFile(dir / "juni.log", crlfLines(log));
+    test_support::writeContest(dir.path(), "juni",
+                               {.ownLocator = "JO62QM", .ownCall = "DK0TV", .group = group}, records);
   }
 
   // Runs the evaluator in the folder with `input` piped in and the printer a file.
@@ -166,6 +163,75 @@ TEST_F(EvaluatorRunTest, CountryOfSeveralRecordsCountsOnceInAUtf8File) {
       "  Erreichte Länder: \n    Deutschland, Österreich, Tschechien \n   Anzahl der Länder: 3\n\n";
   ASSERT_GE(r.out.size(), tail.size());
   EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
+}
+
+// The country lines between their heading and the count (UTF-8), without line ends.
+std::vector<std::string> countryLines(const std::string& report, const std::string& lineEnd) {
+  const std::string head = "  Erreichte Länder: " + lineEnd;
+  const std::string tail = "   Anzahl der Länder: ";
+  std::size_t at = report.find(head);
+  const std::size_t end = report.find(tail);
+  std::vector<std::string> lines;
+  if (at == std::string::npos || end == std::string::npos) return lines;
+  for (at += head.size(); at < end;) {
+    std::size_t next = report.find(lineEnd, at);
+    lines.push_back(report.substr(at, next - at));
+    at = next + lineEnd.size();
+  }
+  return lines;
+}
+
+// Long country names take fewer than four to a line, so that no line runs past
+// the screen's 80 columns or the sheet's 83; every name stands once, in the
+// file's order, and a line is ended early only where the next name would not fit.
+TEST_F(EvaluatorRunTest, CountryLinesKeepToTheWidthWithLongNames) {
+  const std::vector<std::size_t> lengths = {38, 12, 38, 38, 5, 6, 7, 8, 30, 31, 38, 2};
+  std::vector<std::string> countryFile, names, records;
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    const std::string prefix = std::string("A") + static_cast<char>('A' + i);
+    names.push_back(std::string(1, static_cast<char>('K' + i)) + std::string(lengths[i] - 1, 'x'));
+    countryFile.insert(countryFile.end(), {names.back(), "2", prefix + " "});
+    records.push_back(record(prefix + "1X", "JO62RN", 7, false, static_cast<int>(i) + 1));
+  }
+  writeFile(dir / "laender.dat", crlfLines(countryFile));
+  writeContest(records);
+  struct Case {
+    const char* answer;
+    std::size_t width;
+    std::string lineEnd;
+  };
+  for (const Case& c : {Case{"n", 80, "\n"}, Case{"j", 83, "\r\n"}}) {
+    SCOPED_TRACE(c.answer);
+    Outcome r = run(std::string("juni\n") + c.answer);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string report = *c.answer == 'j' ? units::cp437ToUtf8(printed()) : r.out;
+    const std::vector<std::string> lines = countryLines(report, c.lineEnd);
+    ASSERT_FALSE(lines.empty()) << r.out;
+    std::vector<std::string> listed;
+    std::vector<std::size_t> perLine;
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), c.width) << line;
+      ASSERT_TRUE(line.starts_with("    ") && line.ends_with(" ")) << line;
+      std::string rest = line.substr(4, line.size() - 5);
+      perLine.push_back(0);
+      for (std::size_t at = 0;; ++perLine.back()) {
+        std::size_t comma = rest.find(", ", at);
+        listed.push_back(rest.substr(at, comma - at));
+        if (comma == std::string::npos) break;
+        at = comma + 2;
+      }
+      ++perLine.back();
+    }
+    EXPECT_EQ(listed, names);
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < lines.size(); first += perLine[i++]) {
+      EXPECT_LE(perLine[i], 4U) << lines[i];
+      if (perLine[i] < 4 && i + 1 < lines.size()) {
+        EXPECT_GT(lines[i].size() + 2 + names[first + perLine[i]].size(), c.width) << lines[i];
+      }
+    }
+    EXPECT_NE(report.find("Anzahl der Länder: 12"), std::string::npos) << report;
+  }
 }
 
 TEST_F(EvaluatorRunTest, NameInAFolderOfOtherCase) {

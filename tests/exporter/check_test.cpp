@@ -17,7 +17,7 @@ ExportLog logOf(const std::vector<std::string>& lines, const std::string& ownCal
   log.station.ownLocator = "JO62QM";
   log.station.ownCall = ownCall;
   log.station.group = "B";
-  setLogText(log, testing::crlfLines(lines).insert(0, "Tarvik V3.2 - Contest-Logger\r\n"));
+  setLogText(log, test_support::logFile(lines));
   fillExportLog(log, countryLines(), 0);
   return log;
 }
@@ -54,21 +54,23 @@ TEST(CheckTest, OneFindingPerRecordAndReason) {
   EXPECT_EQ(
       findingLines(log, {}),
       (std::vector<std::string>{
-          "QSO 002: empfangener Rapport »5702x« ist kein Rapport mit Nummer oder nicht zu teilen",
-          "QSO 003: laufende Nummer 003 fehlt im Log",
-          "QSO 003: Locator »JO82K« ist kein Locator",
-          "QSO 004: laufende Nummer 004 kommt mehrfach vor",
-          "QSO 004: kein Locator",
-          "QSO 005: laufende Nummer 005 fehlt im Log",
-          "QSO 005: Zeit läuft rückwärts",
-          "QSO 006: »DL/OE3XMA/P« hat nicht die Form eines Rufzeichens",
-          "QSO 007: das eigene Rufzeichen im Log",
-          "QSO 008: QSO im eigenen Großfeld mit 1 Punkt gewertet",
-          "QSO 009: Zeit läuft rückwärts",
-          "QSO 009: Datum außerhalb des ersten und letzten Tages",
+          "QSO 002 OK1KPA: empfangener Rapport »5702x« ist kein Rapport mit Nummer",
+          "Nummer 003: fehlt im Log",
+          "QSO 004 SP3XYZ: Locator »JO82K« ist kein Locator",
+          "QSO 004 OZ1FDH: laufende Nummer 004 kommt mehrfach vor",
+          "QSO 004 OZ1FDH: kein Locator",
+          "Nummer 005: fehlt im Log",
+          "QSO 006 PA3CEG: Zeit läuft rückwärts",
+          "QSO 007 DL/OE3XMA/P: »DL/OE3XMA/P« hat nicht die Form eines Rufzeichens",
+          "QSO 008 DK0TV/P: das eigene Rufzeichen im Log",
+          "QSO 009 DL7ACG: QSO im eigenen Großfeld mit 1 Punkt gewertet",
+          "QSO 010 DF0MU: Zeit läuft rückwärts",
+          "QSO 010 DF0MU: Datum außerhalb des ersten und letzten Tages",
           std::string("Kopf: TName ist leer: ohne Contest-Namen nimmt der Auswerte-Robot das Log nicht an ") +
               "(--contest-name)",
-          "Kopf: PBand ist leer: ohne Band nimmt der Auswerte-Robot das Log nicht an (--band)",
+          "Kopf: PBand ist leer: ohne Band nimmt der Auswerte-Robot die EDI-Datei nicht an, und die "
+          "ADIF-Datei "
+          "hat kein BAND (--band oder PBand in der Kopfdatei)",
           std::string("Kopf: RName ist leer: ohne Namen des Verantwortlichen nimmt der Auswerte-Robot das "
                       "Log nicht an ") +
               "(Kopfdatei)",
@@ -78,10 +80,33 @@ TEST(CheckTest, OneFindingPerRecordAndReason) {
 TEST(CheckTest, UnreadableFieldsAreFindingsNotFailures) {
   ExportLog log = logOf({"", "garbage", qso("99:99", "", "", "", "", 3), std::string(80, '\xdb')});
   std::vector<std::string> lines = findingLines(log, kFullHeader);
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "QSO 001: kein Rufzeichen"), lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "QSO 003: Datum oder Uhrzeit nicht lesbar"), lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "QSO 004: Datum oder Uhrzeit nicht lesbar"), lines.end());
+  auto has = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  EXPECT_TRUE(has("Logzeile 1 ohne Rufzeichen: kein Rufzeichen"));
+  EXPECT_TRUE(has("QSO 003 ohne Rufzeichen: Datum oder Uhrzeit nicht lesbar"));
+  std::string blocks;  // the call column of code 219, shown as its glyph
+  for (int i = 0; i < 17; ++i) blocks += "█";
+  EXPECT_TRUE(has("Logzeile 4 " + blocks + ": Datum oder Uhrzeit nicht lesbar"));
   EXPECT_EQ(log.validCount, 0);
+}
+
+// Bytes of the files reach the terminal as the glyphs the logger shows, never
+// as controls: an escape sequence in a call or a report does nothing.
+TEST(CheckTest, ControlBytesAreShownAsGlyphs) {
+  ExportLog log = logOf({qso("14:05", "DL1\x1b[2J",
+                             "59\x07"
+                             "011",
+                             "JO62RN", "7", 1)});
+  std::vector<std::string> lines = findingLines(log, kFullHeader);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "QSO 001 DL1←[2J: »DL1←[2J« hat nicht die Form eines Rufzeichens");
+  for (const std::string& line : lines) {
+    for (char c : line) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << line;
+  }
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "QSO 001 DL1←[2J: empfangener Rapport »59•011« ist kein Rapport mit Nummer"),
+            lines.end());
 }
 
 TEST(CheckTest, CallsignShapes) {

@@ -41,7 +41,7 @@ class EdiFileTest : public testing::ExporterFolder {
       qso("15:20", "OM3KII", "59066", "JN88NE", "550", 7),
       qso("15:41", "HB9XC", "57012", "JN47PG", "652", 8),
       qso("23:59", "I4XCC", "53009", "JN54PD", "943", 9),
-      qso("00:10", "OK2KKW", "591077", "JN99AJ", "477", 10, false, "16.06.2024"),
+      qso("00:10", "OK2KKW", "5991077", "JN99AJ", "477", 10, false, "16.06.2024"),
       qso("00:12", "SP3XYZ", "59044", "JO82", "237", 11, false, "16.06.2024"),
   };
 
@@ -89,7 +89,7 @@ TEST_F(EdiFileTest, RecordsFieldByFieldAndTheCountsOfTheHeader) {
                                     "220", "", "N", "", ""}));
   EXPECT_EQ(edi.records[5], (Fields{"240615", "1503", "DK2XY", "1", "59", "006", "59", "011", "", "JO62RN",
                                     "0", "", "", "", "D"}));
-  EXPECT_EQ(edi.records[9], (Fields{"240616", "0010", "OK2KKW", "1", "59", "010", "59", "1077", "", "JN99AJ",
+  EXPECT_EQ(edi.records[9], (Fields{"240616", "0010", "OK2KKW", "1", "59", "010", "599", "1077", "", "JN99AJ",
                                     "477", "", "N", "", ""}));
   EXPECT_EQ(edi.records[10][9], "JO82");
 
@@ -134,6 +134,25 @@ TEST_F(EdiFileTest, ModeFromTheOptionAndUniversalTimeFromLocalTime) {
   EXPECT_EQ(edi.records[9][0] + " " + edi.records[9][1], "240615 2210");
   for (const auto& f : edi.records) EXPECT_EQ(f[3], "6");
   EXPECT_EQ(edi.value("TDate"), "20240615;20240615");
+}
+
+// The header file's section over the scoring group, its remarks under
+// [Remarks], its band in the spelling the definition gives.
+TEST_F(EdiFileTest, SectionRemarksAndBandFromTheHeaderFile) {
+  testing::writeFile(dir / "kopf",
+                     "RName=Max\nPSect=SO\nPBand=2 m\nRemarks=Antenne 10 m \xC3\xBC"
+                     "ber Grund\nRemarks=[QRV]\n");
+  ASSERT_EQ(run("-H kopf -c Juni juni").status, 0);
+  testing::EdiFile edi = testing::readEdi(testing::readFile(dir / "juni.edi"));
+  EXPECT_EQ(edi.faults, std::vector<std::string>{});
+  EXPECT_EQ(edi.value("PSect"), "SO");
+  EXPECT_EQ(edi.value("PBand"), "144 MHz");
+  EXPECT_EQ(edi.remarks, (std::vector<std::string>{"Antenne 10 m ueber Grund", " [QRV]"}));
+  testing::writeFile(dir / "kopf", "RName=Max\nPSect=\n");
+  ASSERT_EQ(run("-H kopf -b 144 -c Juni juni").status, 0);
+  edi = testing::readEdi(testing::readFile(dir / "juni.edi"));
+  EXPECT_EQ(edi.value("PSect"), "B");  // the scoring group of the station file
+  EXPECT_EQ(edi.remarks, std::vector<std::string>{});
 }
 
 TEST_F(EdiFileTest, OnlySevenBitAsciiFromCp437Fields) {

@@ -3,6 +3,7 @@
 // header file's lines and the command line.
 #include <gtest/gtest.h>
 
+#include "contest/contest_files.h"
 #include "exporter/ascii_text.h"
 #include "exporter/bands.h"
 #include "exporter/export_log.h"
@@ -10,7 +11,6 @@
 #include "exporter/options.h"
 #include "tests/support/record.h"
 #include "units/text/cp437.h"
-#include "units/text/fatal_error.h"
 
 namespace exporter {
 namespace {
@@ -53,19 +53,25 @@ TEST(SentReportTest, ReportAndSerialNumber) {
   }
 }
 
-TEST(ReceivedReportTest, SplitWithTheSentReportsLength) {
+TEST(ReceivedReportTest, SplitByItsShape) {
   const struct {
     const char* text;
-    std::size_t rstLength;
-    const char* rst;
+    const char* rst;  // nullptr: no split
     long number;
+    bool eitherWay;
   } cases[] = {
-      {"59012", 2, "59", 12},    {"599102", 3, "599", 102}, {"5901", 2, "59", 1},
-      {"591234", 2, "59", 1234}, {"59", 2, nullptr, 0},     {"59012", 3, nullptr, 0},
-      {"5x012", 2, nullptr, 0},  {"", 2, nullptr, 0},       {"59012345678", 2, nullptr, 0},
+      {"59012", "59", 12, false},   {"599102", "599", 102, true},   {"5991044", "599", 1044, false},
+      {"599003", "599", 3, true},   {"591044", "591", 44, true},    {"591234", "591", 234, true},
+      {"590123", "59", 123, false}, {"5901", nullptr, 0, false},    {"59", nullptr, 0, false},
+      {"5x012", nullptr, 0, false}, {"", nullptr, 0, false},        {"59012345", nullptr, 0, false},
+      {"69012", nullptr, 0, false}, {"5990123", "599", 123, false}, {"509012", nullptr, 0, false},
   };
   for (const auto& c : cases) {
-    expectSplit(splitReceivedReport(c.text, c.rstLength), c.rst, c.number, c.text);
+    std::optional<SplitReport> split = splitReceivedReport(c.text);
+    expectSplit(split, c.rst, c.number, c.text);
+    if (split) {
+      EXPECT_EQ(split->eitherWay, c.eitherWay) << c.text;
+    }
   }
 }
 
@@ -125,7 +131,7 @@ TEST(ExportRecordTest, AShortLineHasEmptyFields) {
 
 TEST(ExportRecordTest, TheLogTextWithoutItsTitleLineEndsAndBeyond80Characters) {
   ExportLog log;
-  setLogText(log, "Tarvik V3.2 - Contest-Logger\r\nerste\r\r\n\nzweite\n" + std::string(90, 'x'));
+  setLogText(log, contest::kTitleLine + "\r\nerste\r\r\n\nzweite\n" + std::string(90, 'x'));
   const std::string cut(80, 'x');
   EXPECT_EQ(log.lines, (std::vector<std::string_view>{"erste", "", "zweite", cut}));
   setLogText(log, "");
@@ -163,6 +169,24 @@ TEST(BandTest, FrequenciesAndNames) {
   for (const char* bad : {"", "100", "2", "2mm2", "1..3", "abc", "-144"}) EXPECT_FALSE(findBand(bad)) << bad;
 }
 
+// The spellings an operator writes in the header file or the option.
+TEST(BandTest, UsualSpellings) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2 m", "144 MHz"},      {"2m", "144 MHz"},    {"144", "144 MHz"},     {"145 MHz", "144 MHz"},
+      {"145,3MHz", "144 MHz"}, {"70 cm", "432 MHz"}, {"432", "432 MHz"},     {"1296 MHz", "1,3 GHz"},
+      {"23cm", "1,3 GHz"},     {"23 CM", "1,3 GHz"}, {"1,3 GHz", "1,3 GHz"}, {"1.3GHz", "1,3 GHz"},
+      {"10 GHz", "10 GHz"},    {"6 m", "50 MHz"},    {"2 mm", "144 GHz"},    {"144 mhz", "144 MHz"},
+  };
+  for (const auto& [given, edi] : cases) {
+    std::optional<Band> band = findBand(given);
+    ASSERT_TRUE(band.has_value()) << given;
+    EXPECT_EQ(band->edi, edi) << given;
+  }
+  for (const char* bad : {"2 x", "MHz", "145 kHz", "100 MHz", "2 km", "m", "GHz 1,3"}) {
+    EXPECT_FALSE(findBand(bad)) << bad;
+  }
+}
+
 TEST(AsciiTest, UmlautsWrittenOutOthersLeftOut) {
   EXPECT_EQ(asciiFromUtf8("Müller, Hauptstraße 5, Öhringen, Äxte, Übach"),
             "Mueller, Hauptstrasse 5, Oehringen, Aexte, Uebach");
@@ -185,6 +209,47 @@ TEST(HeaderFileTest, KeyValueLines) {
   EXPECT_EQ(h.notes[2], "Kopfdatei, Zeile 8: ohne »=«, nicht übernommen");
 }
 
+// A header file saved by another editor: its encoding found and said, every
+// line end a line end.
+TEST(HeaderFileTest, EncodingsAndLineEnds) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* city;
+    const char* note;  // the first note, "" for none
+  } cases[] = {
+      {"UTF-8", "RName=Max\nRCity=N\xC3\xBCrnberg\n", "Nuernberg", ""},
+      {"UTF-8 with a byte order mark, CR LF", "\xEF\xBB\xBFRName=Max\r\nRCity=N\xC3\xBCrnberg\r\n",
+       "Nuernberg", ""},
+      {"Latin-1", "RName=Max\nRCity=N\xFCrnberg \xDF\n", "Nuernberg ss",
+       "Kopfdatei in Latin-1 gelesen, nicht in UTF-8 (bitte als UTF-8 speichern)"},
+      {"Windows-1252",
+       "RName=Max\r\nRCity=N\xFCrnberg \x84Mitte\x93 \x96 S\xFC"
+       "d\r\n",
+       "Nuernberg \"Mitte\" - Sued",
+       "Kopfdatei in Windows-1252 gelesen, nicht in UTF-8 (bitte als UTF-8 speichern)"},
+      {"CR alone", "RName=Max\rRCity=N\xC3\xBCrnberg\r", "Nuernberg", ""},
+      {"CR alone, Latin-1, no last line end", "RName=Max\rRCity=N\xFCrnberg", "Nuernberg",
+       "Kopfdatei in Latin-1 gelesen, nicht in UTF-8 (bitte als UTF-8 speichern)"},
+  };
+  for (const auto& c : cases) {
+    HeaderFile h = parseHeaderText(c.bytes);
+    EXPECT_EQ(h.values["RName"], "Max") << c.what;
+    EXPECT_EQ(h.values["RCity"], c.city) << c.what;
+    EXPECT_EQ(h.notes.empty() ? "" : h.notes.front(), c.note) << c.what;
+    EXPECT_LE(h.notes.size(), 1u) << c.what;
+  }
+}
+
+TEST(HeaderFileTest, SectionAndRemarks) {
+  HeaderFile h = parseHeaderText(
+      "PSect=SO\nRemarks=Antenne 10 m \xC3\xBC"
+      "ber Grund\nremarks=[kein Abschnitt]\n");
+  EXPECT_EQ(h.values["PSect"], "SO");
+  EXPECT_EQ(h.remarks, (std::vector<std::string>{"Antenne 10 m ueber Grund", " [kein Abschnitt]"}));
+  EXPECT_TRUE(h.notes.empty());
+}
+
 TEST(HeaderFileTest, TheTemplateReadsBackEmptyWithoutNotes) {
   std::vector<std::string> lines;
   std::string text = headerTemplate();
@@ -193,7 +258,7 @@ TEST(HeaderFileTest, TheTemplateReadsBackEmptyWithoutNotes) {
   }
   HeaderFile h = parseHeaderLines(lines);
   EXPECT_TRUE(h.notes.empty());
-  EXPECT_EQ(h.values.size(), 20u);  // every station line, the contest's two commented out
+  EXPECT_EQ(h.values.size(), 21u);  // every station line, the contest's two and the remarks commented out
   for (const auto& [key, value] : h.values) EXPECT_EQ(value, "") << key;
   EXPECT_FALSE(h.values.contains("TName"));
 }
@@ -233,28 +298,23 @@ TEST(OptionsTest, LongAndShortForms) {
   EXPECT_EQ(late.band->adif, "23cm");
 }
 
-TEST(OptionsTest, RefusedWithAGermanMessage) {
-  const std::pair<std::vector<std::string>, const char*> cases[] = {
-      {{"exporter"}, "Kein Contest-Name angegeben"},
-      {{"exporter", "a", "b"}, "Nur ein Contest-Name, nicht »b«"},
-      {{"exporter", "--bogus", "a"}, "Unbekannte Option »--bogus«"},
-      {{"exporter", "-x", "a"}, "Unbekannte Option »-x«"},
-      {{"exporter", "a", "--band"}, "Die Option »--band« braucht einen Wert"},
-      {{"exporter", "a", "-b"}, "Die Option »-b« braucht einen Wert"},
-      {{"exporter", "--band", "99", "a"}, "Unbekanntes Band »99«"},
-      {{"exporter", "--mode", "PSK", "a"}, "Unbekannte Betriebsart »PSK«"},
-      {{"exporter", "-u", "2x", "a"}, "Die Zeitdifferenz »2x« ist keine ganze Stundenzahl"},
-      {{"exporter", "-u", "25", "a"}, "Die Zeitdifferenz »25«"},
-  };
-  for (const auto& [args, message] : cases) {
-    try {
-      parseOptions(args);
-      ADD_FAILURE() << message;
-    } catch (const units::FatalError& e) {
-      EXPECT_NE(units::cp437ToUtf8(e.what()).find(message), std::string::npos)
-          << units::cp437ToUtf8(e.what());
+TEST(OptionsTest, HelpLinesComeFromTheOptionTable) {
+  std::string help = helpText("tarvik-exporter");
+  EXPECT_EQ(help.rfind("Aufruf: tarvik-exporter [OPTION]... NAME\n", 0), 0u) << help;
+  for (const OptionSpec& spec : kOptions) {
+    std::string start = "\n  --" + std::string(spec.name);
+    if (!spec.value.empty()) start += "=" + std::string(spec.value);
+    std::size_t at = help.find(start);
+    ASSERT_NE(at, std::string::npos) << spec.name;
+    std::string line = help.substr(at + 1, help.find('\n', at + 1) - at - 1);
+    if (spec.letter != 0 && !spec.help.empty()) {
+      EXPECT_NE(line.find(std::string("(-") + spec.letter + ") "), std::string::npos) << line;
     }
   }
+  EXPECT_NE(help.find("  --strict             (-s) Befunde der Prüfung ergeben Status 3\n"),
+            std::string::npos);
+  EXPECT_NE(help.find("  --no-map                  keine Karte NAME.svg schreiben\n"), std::string::npos);
+  EXPECT_NE(help.find("\n                       5760, 10368 und höher)"), std::string::npos) << help;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/contest_writer.h"
 #include "tests/support/record.h"
 #include "tests/support/scratch_dir.h"
 #include "units/text/cp437.h"
@@ -24,11 +25,7 @@ namespace fs = std::filesystem;
 using test_support::readFile;
 using test_support::writeFile;
 
-inline std::string crlfLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
+using test_support::crlfLines;
 
 // A small country file, CP437.
 inline const std::vector<std::string> kCountries = {
@@ -79,11 +76,8 @@ class ExporterFolder : public ::testing::Test {
   // The contest as the logger leaves it: lower-case names, CR LF.
   void writeContest(const std::string& name, const std::vector<std::string>& records, long score = 0,
                     const std::string& call = "DK0TV", const std::string& locator = "JO62QM") {
-    writeFile(dir / (name + ".dat"), crlfLines({locator, std::to_string(records.size()),
-                                                std::to_string(score), " ", " ", call, "B"}));
-    std::vector<std::string> log = {"Tarvik V3.2 - Contest-Logger"};
-    log.insert(log.end(), records.begin(), records.end());
-    writeFile(dir / (name + ".log"), crlfLines(log));
+    test_support::writeContest(dir, name, {.ownLocator = locator, .ownCall = call, .group = "B"}, records,
+                               score);
   }
 
   // The header file in the folder's own configuration folder.
@@ -93,10 +87,12 @@ class ExporterFolder : public ::testing::Test {
     writeFile(headerPath(), text);
   }
 
-  // The built exporter in the folder, its configuration folder inside it.
-  Outcome run(const std::string& args, const std::string& settings = "") {
+  // The built exporter (or `program`, a link to it) in the folder, its
+  // configuration folder inside it.
+  Outcome run(const std::string& args, const std::string& settings = "",
+              const std::string& program = TARVIK_EXPORTER) {
     std::string command = "cd '" + dir.string() + "' && XDG_CONFIG_HOME='" + (dir / "config").string() +
-                          "' SOURCE_DATE_EPOCH=1718460000 " + settings + " '" TARVIK_EXPORTER "' " + args +
+                          "' SOURCE_DATE_EPOCH=1718460000 " + settings + " '" + program + "' " + args +
                           " > stdout 2> stderr";
     int raw = std::system(command.c_str());
     Outcome o;

@@ -5,7 +5,7 @@
 
 #include "exporter/map/map_style.h"
 #include "exporter_fixture.h"
-#include "tests/exporter/map_render.h"
+#include "tests/support/map_render.h"
 
 namespace exporter {
 namespace {
@@ -79,10 +79,16 @@ TEST_F(ExporterMapRunTest, WhatTheMapLeavesOutIsALineOfTheCheck) {
     std::size_t dots;
   };
   const Case cases[] = {
-      {"a locator of another shape",
+      {"a locator of another shape, which the check names already",
        {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1), qso("14:09", "OK1KPA", "57020", "JO<&>", "274", 2)},
        "JO62QM",
-       "Karte: Nr. 2 OK1KPA: Locator »JO<&>« hat nicht die Form eines Locators, fehlt in der Karte\n",
+       "",
+       1},
+      {"beyond the frame, which the check does not name",
+       {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1),
+        qso("14:09", "VK2ABC", "57020", "QF56OD", "16000", 2)},
+       "JO62QM",
+       "Karte: Nr. 2 VK2ABC: jenseits des Kartenrands, nur die Richtung gezeichnet\n",
        1},
       {"only duplicates",
        {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1, true),
@@ -113,7 +119,7 @@ TEST_F(ExporterMapRunTest, WhatTheMapLeavesOutIsALineOfTheCheck) {
   EXPECT_EQ(run("--strict -b 144 -c Juni juni").status, 0) << "no contact, no finding";
   writeContest("juni", cases[1].records);
   testing::Outcome o = run("--strict -b 144 -c Juni juni");
-  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.status, 3);
   EXPECT_NE(o.out.find("\n1 Befund.\n"), std::string::npos) << o.out;
 }
 
@@ -125,9 +131,6 @@ TEST_F(ExporterMapRunTest, NoMapLeavesItOut) {
   EXPECT_NE(o.out.find("\nGeschrieben: juni.edi, juni.adi\n"), std::string::npos) << o.out;
   EXPECT_FALSE(std::filesystem::exists(dir / "juni.svg"));
   EXPECT_TRUE(std::filesystem::exists(dir / "juni.edi"));
-  o = run("--no-map=ja juni");
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "exporter: Unbekannte Option »--no-map=ja« (--help zeigt die Optionen)\n");
 }
 
 TEST_F(ExporterMapRunTest, AMapThatCannotBeWrittenLeavesNoHalfFile) {

@@ -49,7 +49,7 @@ TEST_F(ExporterRunTest, FindingsAreWarningsUnlessStrict) {
   EXPECT_NE(o.out.find("Kopf: PBand ist leer"), std::string::npos) << o.out;
   EXPECT_NE(o.out.find("\n2 Befunde.\n"), std::string::npos) << o.out;
   EXPECT_TRUE(std::filesystem::exists(dir / "juni.edi"));
-  EXPECT_EQ(run("--strict juni").status, 2);
+  EXPECT_EQ(run("--strict juni").status, 3);
 }
 
 TEST_F(ExporterRunTest, AMissingHeaderFileGetsATemplateAndTheEdiIsStillWritten) {
@@ -141,6 +141,47 @@ TEST_F(ExporterRunTest, AFileThatCannotBeWrittenLeavesNoHalfFile) {
   }
 }
 
+// A read-only output is the operator's decision: kept, said, status 1, and
+// nothing written; so is a temporary name taken by a folder.
+TEST_F(ExporterRunTest, AReadOnlyOutputIsKeptAndNothingIsWritten) {
+  writeHeader(kFullHeader);
+  const struct {
+    const char* file;
+    bool folder;  // the file's temporary name is a folder
+    const char* message;
+  } cases[] = {
+      {"juni.edi", false, "exporter: Die EDI-Datei »juni.edi« ist schreibgeschützt und bleibt, wie sie ist"},
+      {"juni.adi", false, "exporter: Die ADIF-Datei »juni.adi« ist schreibgeschützt und bleibt, wie sie ist"},
+      {"juni.svg", false, "exporter: Die Karte »juni.svg« ist schreibgeschützt und bleibt, wie sie ist"},
+      {"juni.adi", true,
+       "exporter: Die ADIF-Datei »juni.adi« kann nicht geschrieben werden: ihre Zwischendatei »juni.adi.tmp« "
+       "ist ein Ordner"},
+  };
+  for (const auto& c : cases) {
+    for (const char* ext : {".edi", ".adi", ".svg"})
+      std::filesystem::remove(dir / (std::string("juni") + ext));
+    writeFile(dir / c.file, "alt");
+    if (c.folder) {
+      std::filesystem::create_directory(dir / (std::string(c.file) + ".tmp"));
+    } else {
+      std::filesystem::permissions(dir / c.file, std::filesystem::perms::owner_read);
+    }
+    testing::Outcome o = run("-b 144 -c Juni juni");
+    EXPECT_EQ(o.status, 1) << c.file;
+    EXPECT_EQ(o.err.rfind(c.message, 0), 0u) << o.err;
+    EXPECT_EQ(o.out.find("Geschrieben:"), std::string::npos) << o.out;
+    EXPECT_EQ(readFile(dir / c.file), "alt");
+    for (const char* ext : {".edi", ".adi", ".svg"}) {
+      std::string other = std::string("juni") + ext;
+      if (other != c.file) {
+        EXPECT_FALSE(std::filesystem::exists(dir / other)) << c.file << ": " << other;
+      }
+    }
+    std::filesystem::permissions(dir / c.file, std::filesystem::perms::owner_all);
+    std::filesystem::remove(dir / (std::string(c.file) + ".tmp"));
+  }
+}
+
 TEST_F(ExporterRunTest, HelpAndVersion) {
   testing::Outcome o = run("--help");
   EXPECT_EQ(o.status, 0);
@@ -153,9 +194,42 @@ TEST_F(ExporterRunTest, HelpAndVersion) {
   EXPECT_EQ(o.status, 0);
   EXPECT_TRUE(std::regex_match(o.out, std::regex("tarvik-exporter \\(Tarvik\\) [0-9]+\\.[0-9]+\\.[0-9]+\n")))
       << o.out;
-  o = run("");
+}
+
+// A wrong command line: status 2 as the suite's other programs have it, the
+// message under the name the program was called by, then how to call it.
+TEST_F(ExporterRunTest, AWrongCommandLineIsStatusTwoUnderTheCalledName) {
+  std::filesystem::create_symlink(TARVIK_EXPORTER, dir / "tarvik-exporter");
+  const struct {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"", "Der Name der Kontest-Dateien fehlt (NAME für NAME.dat und NAME.log)"},
+      {"juni juli", "Nur ein Kontest-Name, nicht auch »juli«"},
+      {"--no-map=ja juni", "Unbekannte Option »--no-map=ja«"},
+      {"--strict=1 juni", "Unbekannte Option »--strict=1«"},
+      {"-x juni", "Unbekannte Option »-x«"},
+      {"juni -b", "Die Option »-b« braucht einen Wert"},
+      {"juni --band", "Die Option »--band« braucht einen Wert"},
+      {"-u 2x juni", "Die Zeitdifferenz »2x« ist keine ganze Stundenzahl von -24 bis 24"},
+      {"-u 25 juni", "Die Zeitdifferenz »25« ist keine ganze Stundenzahl von -24 bis 24"},
+      {"-b 2 juni", "Unbekanntes Band »2«: z. B. 144, 432, 1296 oder 2m, 70cm, 23cm"},
+      {"-m PSK juni", "Unbekannte Betriebsart »PSK«: SSB, CW, SSB/CW, CW/SSB, AM, FM, RTTY, SSTV oder ATV"},
+  };
+  for (const auto& c : cases) {
+    testing::Outcome o = run(c.args, "", "./tarvik-exporter");
+    EXPECT_EQ(o.status, 2) << c.args;
+    EXPECT_EQ(o.err,
+              std::string("tarvik-exporter: ") + c.message +
+                  "\nAufruf: tarvik-exporter [OPTION]... NAME\n»tarvik-exporter --help« zeigt die Hilfe.\n")
+        << c.args;
+    EXPECT_EQ(o.out, "") << c.args;
+    EXPECT_FALSE(std::filesystem::exists(dir / "juni.edi")) << c.args;
+  }
+  // A failure is status 1 under the same name.
+  testing::Outcome o = run("fehlt", "", "./tarvik-exporter");
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "exporter: Kein Contest-Name angegeben (--help zeigt die Optionen)\n");
+  EXPECT_EQ(o.err.rfind("tarvik-exporter: Die Datei »fehlt.dat«", 0), 0u) << o.err;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "tests/e2e/logger_fixture.h"
 #include "tests/fault/fault_run.h"
+#include "tests/support/contest_writer.h"
 #include "tests/support/record.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/vterm_pty.h"
@@ -31,7 +32,7 @@ namespace keys = test_support::keys;
 constexpr auto kStepTimeout = 10s;
 constexpr int kCallRow = 8, kSentRow = 13, kReceivedRow = 14, kLocatorRow = 16;
 
-const std::string kTitle = "Tarvik V3.2 - Contest-Logger\r\n";
+const std::string kTitle = contest::kTitleLine + "\r\n";
 // A contact committed before any locator was typed: the record ends before the
 // locator column.
 const std::string kRecord1 =
@@ -48,8 +49,7 @@ const std::string kRecord2 = test_support::record({.date = "15.06.2024",
                                                    .points = "7"});
 
 std::string stationFile(int count, int score) {
-  return "JO62QM\r\n" + std::to_string(count) + "\r\n" + std::to_string(score) +
-         "\r\n \r\n \r\nDL1ABC\r\nb\r\n";
+  return test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1ABC", .group = "b"}, count, score);
 }
 
 // One answer: the keys go out once the screen shows what `ready` waits for.
@@ -215,6 +215,35 @@ TEST(LoggerFaultAfterCrash, ACommitNeverWritesThroughALeftOverSecondName) {
   const Outcome run = runLogger(afterCrash, Injection{write->number, EIO, write->op, write->path});
   EXPECT_EQ(run.status, 1) << run.driverError << run.message;
   EXPECT_EQ(run.after.at("juni.dat"), run.before.at("juni.dat"));
+}
+
+// A file system that cannot lock (some network shares): the logger says so
+// once and goes on, for a new contest as for a resume, and commits.
+TEST(LoggerWithoutLocks, SaysSoOnceAndGoesOn) {
+  constexpr std::string_view kWarning = "Das Dateisystem kann keine Dateien sperren.";
+  for (int err : {ENOLCK, EOPNOTSUPP, EINVAL}) {
+    for (bool newContest : {true, false}) {
+      SCOPED_TRACE(std::to_string(err) + (newContest ? " new contest" : " resume"));
+      test_support::ScratchDir dir, traceDir;
+      if (!newContest) kScenes[2].prepare(dir);
+      test_support::Env env = faultEnv(dir, traceDir / "trace", Injection{});
+      env.push_back({"TARVIK_FAULT_FLOCK_ERRNO", std::to_string(err)});
+      VtermPty pty(e2e::loggerOptions(dir, {"juni"}, env));
+      std::vector<Step> steps = dialogSteps(newContest);
+      steps.insert(steps.end() - 2, onText(kWarning, ""));
+      steps.push_back(onTextAt(8, 21, e2e::kInputLabel, "dl1xyz\r"));
+      steps.push_back(onTextAt(27, kCallRow, "DL1XYZ", std::string(keys::kF1)));
+      steps.push_back(onTextAt(8, 22, std::string("Laufende Nummer : ") + (newContest ? "002" : "004"),
+                               std::string(keys::kAltF10)));
+      Outcome outcome;
+      outcome.folder = fs::canonical(dir.path());
+      drive(pty, steps, traceDir / "trace", outcome);
+      EXPECT_EQ(outcome.status, 0) << outcome.driverError << screenText(pty);
+      EXPECT_TRUE(test_support::readFile(dir / "juni.dat")
+                      .starts_with(newContest ? "JO62QM\r\n1\r\n" : "JO62QM\r\n3\r\n"));
+      EXPECT_NE(test_support::readFile(dir / "juni.log").find("DL1XYZ"), std::string::npos);
+    }
+  }
 }
 
 struct Case {

@@ -5,6 +5,7 @@
 // releases its descriptor, as Linux does). Every counted call is written as one
 // line "N name path" (with " FAIL" on the failed one) to the file
 // TARVIK_FAULT_TRACE, so a clean run tells how many operations there are.
+// TARVIK_FAULT_FLOCK_ERRNO makes every flock there fail with that errno.
 // Descriptors 0-2 and anything outside the folder (the terminal, the trace)
 // are never counted. The glibc entry points the programs really call are
 // covered, with their 64-bit and fortified forms.
@@ -28,6 +29,7 @@ static char gDir[PATH_MAX];
 static size_t gDirLength;
 static long gFailAt;
 static int gFailErrno = EIO;
+static int gFlockErrno;  // every flock in the folder fails with it: a file system without locks
 static int gTraceFd = -1;
 static long gCount;
 static char* gFdPath[kMaxFds];  // the path of each descriptor opened in the folder
@@ -62,6 +64,8 @@ __attribute__((constructor)) static void setUp(void) {
   gFailAt = at != NULL ? strtol(at, NULL, 10) : 0;
   const char* err = getenv("TARVIK_FAULT_ERRNO");
   if (err != NULL && *err != '\0') gFailErrno = (int)strtol(err, NULL, 10);
+  const char* flockErr = getenv("TARVIK_FAULT_FLOCK_ERRNO");
+  if (flockErr != NULL && *flockErr != '\0') gFlockErrno = (int)strtol(flockErr, NULL, 10);
   const char* trace = getenv("TARVIK_FAULT_TRACE");
   if (trace != NULL && *trace != '\0') {
     gTraceFd = realOpen(trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -380,4 +384,15 @@ int unlink(const char* path) {
 int unlinkat(int dirFd, const char* path, int flags) {
   REAL("unlinkat", int (*)(int, const char*, int));
   ON_PATHS("unlinkat", dirFd, path, AT_FDCWD, NULL, real(dirFd, path, flags));
+}
+
+// A file system that cannot lock (TARVIK_FAULT_FLOCK_ERRNO): flock on any
+// descriptor opened in the folder fails, every time and uncounted.
+int flock(int fd, int operation) {
+  REAL("flock", int (*)(int, int));
+  if (gFlockErrno != 0 && watchedFd(fd) != NULL) {
+    errno = gFlockErrno;
+    return -1;
+  }
+  return real(fd, operation);
 }

@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"L:FN20XR", "", "", "", "FN20XR   "}, ItemCase{"l:FN20XR", "", "", "", "FN20XR   "},
         ItemCase{"DL1ABC", "DL1ABC           ", "", "", ""},
         ItemCase{"DL1ABC/P", "DL1ABC/P         ", "", "", ""},
-        ItemCase{"JO1ABC", "", "", "", "JO1ABC   "},            // six characters from JO: a locator
+        ItemCase{"JO1ABC", "", "", "", ""},  // six characters from JO: no locator, and no call
         ItemCase{"C:JO1ABC", "JO1ABC           ", "", "", ""},  // unless marked as a call
         ItemCase{"c:JO1ABC", "JO1ABC           ", "", "", ""},
         ItemCase{"JO62Q", "JO62Q            ", "", "", ""},    // not six: a call
@@ -93,6 +93,7 @@ TEST_F(ClassifyTest, ShowsEachFieldAtItsPlace) {
   EXPECT_EQ(shown(13, 8), "599012  ");
   EXPECT_EQ(shown(15, 9), "JN58TD   ");
   EXPECT_EQ(shown(16, 4), "502 ");
+  EXPECT_EQ(shown(17, 5), "195\xF8 ");  // the beam heading with the degree sign
   EXPECT_EQ(st.currentQso.points, 502);
   EXPECT_EQ(st.currentQso.pointsText, "  502");
   // The sent report stands out in high intensity, the received one not.
@@ -100,11 +101,52 @@ TEST_F(ClassifyTest, ShowsEachFieldAtItsPlace) {
   EXPECT_EQ(con.screen().at(27, 14).attr & 0x08, 0);
 }
 
+// Six characters the locator rule takes that are not of locator shape: no
+// field changes, no points, and the message row names the wrong place and the
+// way to type the item as a call.
+TEST_F(ClassifyTest, AnItemTakenAsALocatorButNotOfItsShapeIsRefused) {
+  const struct {
+    const char* item;
+    const char* notice;
+  } cases[] = {
+      {"L:JN7OAB", "Kein Locator \xAFJN7OAB\xAE: 4. Zeichen muss 0-9 sein. Rufzeichen: C:JN7OAB"},
+      {"JO\xEA"
+       "2QM",
+       "Kein Locator \xAFJO\xEA"
+       "2QM\xAE: 3. Zeichen muss 0-9 sein. Rufzeichen: C:JO\xEA"
+       "2QM"},
+      {"JO1ABC", "Kein Locator \xAFJO1ABC\xAE: 4. Zeichen muss 0-9 sein. Rufzeichen: C:JO1ABC"},
+      {"L:SA00AA", "Kein Locator \xAFSA00AA\xAE: 1. Zeichen muss A-R sein. Rufzeichen: C:SA00AA"},
+      {"IN80AY", "Kein Locator \xAFIN80AY\xAE: 6. Zeichen muss A-X sein. Rufzeichen: C:IN80AY"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    classify("DL1ABC");
+    classify("JN58TD");
+    const CurrentQso before = st.currentQso;
+    const long paused = backend.pausedMs();
+    classify(c.item);
+    EXPECT_EQ(st.currentQso.call, before.call);
+    EXPECT_EQ(st.currentQso.locator, before.locator);
+    EXPECT_EQ(st.currentQso.points, 502);
+    EXPECT_EQ(st.currentQso.pointsText, before.pointsText);
+    EXPECT_EQ(shown(15, 9), "JN58TD   ");
+    EXPECT_EQ(shown(16, 4), "502 ");
+    EXPECT_EQ(con.rowText(23).substr(7, 71), c.notice + std::string(71 - std::string(c.notice).size(), ' '));
+    EXPECT_EQ(backend.pausedMs() - paused, 200);  // the sweep
+  }
+}
+
 TEST_F(ClassifyTest, ALaterItemReplacesTheFieldAndItsDisplay) {
   classify("JN58TD");
   classify("JO62QN");
   EXPECT_EQ(st.currentQso.locator, "JO62QN   ");
   EXPECT_EQ(shown(16, 18), "5" + std::string(17, ' '));
+  EXPECT_EQ(shown(17, 18), "0\xF8" + std::string(16, ' '));
+  // Within the own subsquare there is no heading: the row is blank again.
+  classify("JO62QM");
+  EXPECT_FALSE(st.currentQso.bearing.has_value());
+  EXPECT_EQ(shown(17, 18), std::string(18, ' '));
   classify("599");
   st.serialText = "008";
   classify("57");

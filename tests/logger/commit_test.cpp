@@ -7,9 +7,13 @@
 #include "logger/classify.h"
 #include "logger/clock.h"
 #include "logger/entry_form.h"
+#include "logger/input_line.h"
 #include "logger/locator.h"
 #include "logger_fixture.h"
+#include "tests/support/contest_writer.h"
 #include "tests/support/golden.h"
+#include "tests/support/scratch_dir.h"
+#include "units/files/file_io.h"
 #include "units/printer/printer.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
@@ -42,7 +46,8 @@ TEST_F(CommitTest, RecordAndStationFileByteForByte) {
   const std::string record = "06.06.2026  14:30   DL1ABC           59001   59012   JN58TD     502";
   EXPECT_EQ(record.size(), 67u);
   EXPECT_EQ(logRecords(), record + "\r\n");
-  EXPECT_EQ(readFile(st.stationFileName), "JO62QM\r\n1\r\n502\r\n \r\n \r\nDL1XYZ\r\nA\r\n");
+  EXPECT_EQ(readFile(st.stationFileName),
+            test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1XYZ", .group = "A"}, 1, 502));
   EXPECT_EQ(st.logTable.entries[0], record);
   EXPECT_EQ(st.stationData.entryCounter, 2);
   EXPECT_EQ(st.serialText, "002");
@@ -72,6 +77,48 @@ TEST_F(CommitTest, WithoutACallNothingIsLogged) {
     EXPECT_EQ(backend.pausedMs() - paused, 200);  // the sweep, not the beep
     EXPECT_NE(con.rowText(23).find("Kein Rufzeichen"), std::string::npos);
   }
+}
+
+// Each notice clears the whole message row: nothing of a longer notice
+// before it stays behind.
+TEST_F(CommitTest, EveryNoticeClearsTheWholeMessageRow) {
+  auto messageRow = [this] { return con.rowText(23).substr(7, kNoticeWidth); };
+  auto alone = [](const std::string& notice) {
+    return notice + std::string(kNoticeWidth - notice.size(), ' ');
+  };
+  commit();  // no call: the longest notice of the commit
+  ASSERT_NE(messageRow().find("Kein Rufzeichen"), std::string::npos);
+  togglePrinter(con, st);
+  EXPECT_EQ(messageRow(), alone("Druckerausgabe ist aktiviert."));
+  type({"L:JN7OAB"});
+  togglePrinter(con, st);
+  EXPECT_EQ(messageRow(), alone(""));
+  commit();
+  type({"DL1ABC"});
+  commit();
+  EXPECT_EQ(messageRow(), alone(""));
+}
+
+// A log renamed over the contest's while another logger holds the new one:
+// the commit is refused with a notice, nothing is written and the contact
+// stays on the form; once the other lets go, the next F1 logs it.
+TEST_F(CommitTest, AReplacedLogThatAnotherLoggerHoldsRefusesTheCommit) {
+  st.logIdentity = units::fileIdentity(st.logFileName);
+  const std::string station = readFile(st.stationFileName);
+  const std::string edited = contest::kTitleLine + "\r\n";
+  test_support::writeFile(path("neu.log"), edited);
+  std::filesystem::rename(path("neu.log"), st.logFileName);
+  units::FileLock other;
+  ASSERT_EQ(units::lockForWriting(st.logFileName, other), units::LockResult::Locked);
+  type({"DL1ABC", "59", "59012", "JN58TD"});
+  commit();
+  EXPECT_EQ(readFile(st.logFileName), edited);
+  EXPECT_EQ(readFile(st.stationFileName), station);
+  EXPECT_EQ(st.currentQso.call, "DL1ABC           ");
+  EXPECT_NE(con.rowText(23).find("Logdatei ersetzt und in einem anderen Logger offen"), std::string::npos);
+  other.release();
+  commit();
+  EXPECT_EQ(logRecords(), "06.06.2026  14:30   DL1ABC           59001   59012   JN58TD     502\r\n");
 }
 
 // After a commit the contact is empty: F1 again (a key held down) logs no copy.
@@ -116,7 +163,8 @@ TEST_F(CommitTest, ADuplicateIsMarkedAndScoresNothing) {
   EXPECT_EQ(second.size(), 71u);
   EXPECT_EQ(st.logTable.entries[1], second);
   EXPECT_EQ(st.stationData.score, 502);
-  EXPECT_EQ(readFile(st.stationFileName), "JO62QM\r\n2\r\n502\r\n \r\n \r\nDL1XYZ\r\nA\r\n");
+  EXPECT_EQ(readFile(st.stationFileName),
+            test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1XYZ", .group = "A"}, 2, 502));
   // The form shows the stored entry with its mark.
   EXPECT_EQ(con.rowText(3).substr(6, 71), second);
   // The next contact starts without the flag.

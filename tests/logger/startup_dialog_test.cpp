@@ -8,6 +8,7 @@
 #include "contest/contest_files.h"
 #include "logger/clock.h"
 #include "logger_fixture.h"
+#include "tests/support/contest_writer.h"
 #include "tests/support/golden.h"
 #include "tests/support/record.h"
 #include "units/console/screen_unit.h"
@@ -44,7 +45,8 @@ TEST_F(StartupDialogTest, NewContestFromTheOperatorsAnswers) {
   EXPECT_EQ(st.stationData.entryCounter, 1);
   EXPECT_FALSE(st.printerOn);
   EXPECT_FALSE(st.convertToUtc);
-  EXPECT_EQ(readFile(path("juni.dat")), "JO62QM\r\n0\r\n0\r\n \r\n \r\nDL1ABC/P\r\na1b\r\n");
+  EXPECT_EQ(readFile(path("juni.dat")),
+            test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1ABC/P", .group = "a1b"}, 0));
   EXPECT_EQ(readFile(path("juni.log")), contest::kTitleLine + "\r\n");
   EXPECT_EQ(con.cursorShape(), units::kCursorHidden);
   expectScreen(con, "dialog_new_contest.screen");
@@ -91,7 +93,8 @@ TEST_F(StartupDialogTest, ResumeShowsTheSummaryAndLoadsTheRecords) {
     records += "06.06.2026  14:3" + std::to_string(i % 10) + "   DL" + std::to_string(i) +
                "ABC             59" + serialTextFor(i) + "   59001   JO62QN       5\r\n";
   }
-  writeFile(path("mai.dat"), "JO62QM\r\n12\r\n60\r\n \r\n \r\nDL1XYZ\r\nA\r\n");
+  writeFile(path("mai.dat"),
+            test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1XYZ", .group = "A"}, 12, 60));
   writeFile(path("mai.log"), contest::kTitleLine + "\r\n" + records);
   st.commandLineName = path("mai");
   backend.pushText("nn");
@@ -111,15 +114,18 @@ TEST_F(StartupDialogTest, AResumeSaysWhatItCorrected) {
     std::string stationLines;  // lines 1 to 3
     int entryCounter;
     int score;
-    const char* line;  // shown in the summary
+    const char* line;         // shown in the summary
+    const char* answer = "";  // to the question before the count is lowered
   };
   const Case cases[] = {
       {"a count with a trailing blank", "JO62QM\r\n12 \r\n60", 13, 60,
        "   Anzahl oder Punkte der Stationsdatei unlesbar: aus der Logdatei berechnet."},
       {"a score that is no number", "JO62QM\r\n12\r\nsechzig", 13, 60,
        "   Anzahl oder Punkte der Stationsdatei unlesbar: aus der Logdatei berechnet."},
-      {"a count higher than the log", "JO62QM\r\n25\r\n60", 13, 60,
-       "   Achtung: 13 Kontakte fehlen in der Logdatei, weiter mit Nr. 13."},
+      {"a count higher than the log, lowered on j", "JO62QM\r\n25\r\n60", 13, 60,
+       "   Achtung: 13 Kontakte fehlen in der Logdatei, weiter mit Nr. 13.", "j"},
+      {"a count one higher than the log, lowered unasked", "JO62QM\r\n13\r\n65", 13, 60,
+       "   Achtung: 1 Kontakt fehlt in der Logdatei, weiter mit Nr. 13."},
       {"a commit cut short", "JO62QM\r\n11\r\n55", 13, 60, "   1 Kontakt aus der Logdatei übernommen."},
       {"an ill-formed own locator", "JO6\r\n12\r\n60", 13, 60,
        "   Achtung: kein gültiger Locator, die Entfernungen stimmen nicht!"},
@@ -135,15 +141,80 @@ TEST_F(StartupDialogTest, AResumeSaysWhatItCorrected) {
     writeFile(path("mai.log"), log);
     LoggerState fresh;
     fresh.commandLineName = path("mai");
-    backend.pushText("nn");
+    backend.pushText(std::string(c.answer) + "nn");
     runStartupDialog(con, fresh);
+    EXPECT_EQ(backend.keysLeft(), 0u);
     EXPECT_EQ(fresh.stationData.entryCounter, c.entryCounter);
     EXPECT_EQ(fresh.stationData.score, c.score);
     bool shown = false;
     for (int row = 1; row <= 25; ++row)
       shown = shown || con.rowText(row).find(units::utf8ToCp437(c.line)) == 1;
     EXPECT_TRUE(shown) << c.line;
-    fresh.contestLock.release();
+    fresh.locks.release();
+  }
+}
+
+// A log with fewer contacts than counted (an editor's save with other line
+// ends, a title line lost): both numbers are named and any answer but "j"
+// ends the start with both files as they were.
+TEST_F(StartupDialogTest, ACountTheLogDoesNotReachStopsTheStartUnlessLowered) {
+  const std::string log =
+      contest::kTitleLine + "\r\n" + test_support::record({.call = "DL1ABC", .points = "5"}) + "\r\n";
+  const std::string station = "JO62QM\r\n4\r\n20\r\n \r\n \r\nDL1XYZ\r\nA\r\n";
+  const std::vector<units::Key> answers[] = {
+      {units::Key::plain('n')}, {units::Key::plain('\r')}, {units::Key::extended(units::scan::kF1)}};
+  for (const auto& keys : answers) {
+    writeFile(path("mai.dat"), station);
+    writeFile(path("mai.log"), log);
+    LoggerState fresh;
+    fresh.commandLineName = path("mai");
+    backend.pushKeys(keys);
+    try {
+      runStartupDialog(con, fresh);
+      ADD_FAILURE() << "the start went on";
+    } catch (const units::FatalError& e) {
+      EXPECT_EQ(std::string(e.what()), units::utf8ToCp437("Start beendet: die Stationsdatei »") +
+                                           path("mai.dat") +
+                                           units::utf8ToCp437("« zählt 4 Kontakte, die Logdatei enthält 1; "
+                                                              "beide Dateien sind unverändert."));
+    }
+    EXPECT_EQ(readFile(path("mai.dat")), station);
+    EXPECT_EQ(readFile(path("mai.log")), log);
+    bool asked = false;
+    for (int row = 1; row <= 25; ++row)
+      asked = asked || con.rowText(row).find(units::utf8ToCp437(
+                           "   Die Stationsdatei zählt 4 Kontakte, die Logdatei enthält nur 1.")) == 1;
+    EXPECT_TRUE(asked);
+  }
+}
+
+// An extended key (F1 here) at a one-key question answers it as any key but
+// "j" would; its scan code is no answer to the next question and no key of
+// the form.
+TEST_F(StartupDialogTest, AnExtendedKeyAtAQuestionLeavesNothingBehind) {
+  const struct {
+    const char* name;
+    std::vector<units::Key> keys;  // printer and UT answers
+    bool convert;
+  } cases[] = {
+      {"F1 at the printer question", {units::Key::extended(units::scan::kF1), units::Key::plain('j')}, true},
+      {"F1 at the UT question", {units::Key::plain('n'), units::Key::extended(units::scan::kF1)}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    st = LoggerState{};
+    st.commandLineName = path("taste");
+    std::filesystem::remove(path("taste.dat"));
+    std::filesystem::remove(path("taste.log"));
+    answerNewContest("jo62qm", "dl1abc", "a");
+    backend.pushKeys(c.keys);
+    if (c.convert) backend.pushText("\r");
+    runStartupDialog(con, st);
+    EXPECT_FALSE(st.printerOn);
+    EXPECT_EQ(st.convertToUtc, c.convert);
+    EXPECT_EQ(backend.keysLeft(), 0u);
+    backend.pushText("x");
+    EXPECT_EQ(con.readKey(), 'x');  // the form's first key is the operator's
   }
 }
 
@@ -241,7 +312,8 @@ TEST_F(StartupDialogTest, ALoneLogIsAdoptedNotOverwritten) {
   EXPECT_EQ(readFile(path("los.log")), log);
   EXPECT_EQ(st.stationData.entryCounter, 3);
   EXPECT_EQ(st.stationData.score, 507);
-  EXPECT_EQ(readFile(path("los.dat")), "JO62QM\r\n2\r\n507\r\n \r\n \r\nDL1ABC\r\na\r\n");
+  EXPECT_EQ(readFile(path("los.dat")),
+            test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1ABC", .group = "a"}, 2, 507));
 }
 
 TEST(UtcOffsetTest, TypedDifferences) {

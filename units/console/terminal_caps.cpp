@@ -216,11 +216,7 @@ std::string sgrFor(std::uint8_t attr, ColourMode mode) {
 
 std::string sgrForTextColour(int colour, ColourMode mode) {
   if (mode == ColourMode::None) return {};
-  int fg = colour & 0x0f;
-  std::string s = "\x1b[0";
-  appendIntensity(s, fg, mode);
-  appendForeground(s, fg, mode);
-  return s + "m";
+  return sgrFor(static_cast<std::uint8_t>(colour & 0x0f), mode);
 }
 
 void appendTerminalGlyph(std::string& out, std::uint8_t code) {
@@ -276,6 +272,30 @@ ProbeAnswers probeAnswers(std::string_view bytes) {
 
 std::string cursorStyleSequence(int style) { return "\x1b[" + std::to_string(style) + " q"; }
 
+namespace {
+
+// A CP437 code's glyph in Latin-1, '?' where it has none.
+char latin1Glyph(std::uint8_t code) {
+  char32_t ch = code == 0 || code == 255 ? U' ' : cp437ToUnicode(code);
+  if ((ch >= 0x20 && ch < 0x7F) || (ch >= 0xA0 && ch <= 0xFF)) return static_cast<char>(ch);
+  if (ch == 0x2219) return '\xb7';  // the bullet operator as the middle dot
+  return '?';
+}
+
+}  // namespace
+
+std::string latin1TerminalText(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char c : cp437) out += latin1Glyph(static_cast<std::uint8_t>(c));
+  return out;
+}
+
+std::optional<std::uint8_t> latin1ToCp437(std::uint8_t byte) {
+  if (byte >= 0x80 && byte < 0xA0) return std::nullopt;
+  return unicodeToCp437(byte);
+}
+
 void EightBitEncoder::select(std::string& out, bool lineDrawing) {
   if (known_ && lineDrawing_ == lineDrawing) return;
   out += lineDrawing ? "\x1b(0" : "\x1b(B";
@@ -290,14 +310,7 @@ void EightBitEncoder::append(std::string& out, std::uint8_t code) {
     return;
   }
   select(out, false);
-  char32_t ch = code == 0 || code == 255 ? U' ' : cp437ToUnicode(code);
-  if ((ch >= 0x20 && ch < 0x7F) || (ch >= 0xA0 && ch <= 0xFF)) {
-    out += static_cast<char>(ch);
-  } else if (ch == 0x2219) {
-    out += '\xb7';  // the bullet operator as the middle dot
-  } else {
-    out += '?';
-  }
+  out += latin1Glyph(code);
 }
 
 void EightBitEncoder::finish(std::string& out) { select(out, false); }

@@ -95,8 +95,9 @@ bool lightBackground(std::uint8_t attr);
 // The full SGR sequence (ESC[0;...m) for a DOS attribute.
 std::string sgrFor(std::uint8_t attr, ColourMode mode);
 
-// The SGR sequence for a text colour 0-15 on the terminal's own background, as
-// a line program writes; empty without colours.
+// The SGR sequence for a text colour 0-15 on black, the background a line
+// program's DOS colours are meant for (bright yellow alone would not read on a
+// light terminal); empty without colours.
 std::string sgrForTextColour(int colour, ColourMode mode);
 
 // A CP437 code as it goes to the terminal: its glyph, never a control byte
@@ -126,6 +127,12 @@ class EightBitEncoder {
 // UTF-8 text of our own (a notice) for an 8-bit terminal: Latin-1, '?' for
 // what Latin-1 lacks.
 std::string latin1Text(std::string_view utf8);
+// CP437 text for an 8-bit terminal without switching its character set: each
+// code's glyph in Latin-1, '?' where Latin-1 lacks it; never a control byte.
+std::string latin1TerminalText(std::string_view cp437);
+// A byte typed on an 8-bit terminal (Latin-1) as its CP437 code; nothing for
+// a C1 control or a letter code page 437 lacks.
+std::optional<std::uint8_t> latin1ToCp437(std::uint8_t byte);
 
 // The Linux console's bell sounding at `hz` until the next call; 0 silences
 // it and puts the bell's pitch and length back for a plain BEL.

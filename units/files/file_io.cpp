@@ -339,46 +339,93 @@ void removeFileQuietly(const std::string& path) {
 }
 
 FileLock::~FileLock() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  if (removes_) ::unlink(systemPath(path_).c_str());
+  ::close(fd_);
 }
 
 FileLock::FileLock(FileLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), removes_(other.removes_) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) {
+      if (removes_) ::unlink(systemPath(path_).c_str());
+      ::close(fd_);
+    }
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
+    removes_ = other.removes_;
   }
   return *this;
 }
 
 void FileLock::release() {
   if (fd_ < 0) return;
+  // Removed while still locked: a logger that opened it meanwhile finds its
+  // lock on a file no longer under the name and takes the name's again.
+  const int removeErr = removes_ && ::unlink(systemPath(path_).c_str()) < 0 && errno != ENOENT ? errno : 0;
   const int fd = std::exchange(fd_, -1);
   if (int err = closeFile(path_, fd)) fail(path_, "geschlossen", err);
+  if (removeErr != 0) fail(path_, "entfernt", removeErr);
 }
 
-bool lockForWriting(const std::string& path, FileLock& lock) {
-  int fd = -1;
-  if (int err = openRegularFile(path, O_WRONLY | O_APPEND, fd)) fail(path, "zum Schreiben geöffnet", err);
+namespace {
+
+bool cannotLock(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL; }
+
+// Locks an open descriptor without waiting; closes it unless it is locked.
+LockResult lockDescriptor(const std::string& path, int fd, FileLock& lock) {
   int err = 0;
   while (::flock(fd, LOCK_EX | LOCK_NB) < 0) {
     if (errno == EINTR) continue;
     err = errno;
     break;
   }
-  if (err == EWOULDBLOCK) {
-    ::close(fd);
-    return false;
+  if (err == 0) {
+    lock = FileLock(fd, path);
+    return LockResult::Locked;
   }
-  if (err != 0) {
-    ::close(fd);
-    fail(path, "gesperrt", err);
+  ::close(fd);
+  if (err == EWOULDBLOCK) return LockResult::HeldElsewhere;
+  if (cannotLock(err)) return LockResult::NotSupported;
+  fail(path, "gesperrt", err);
+}
+
+}  // namespace
+
+LockResult lockForWriting(const std::string& path, FileLock& lock) {
+  int fd = -1;
+  if (int err = openRegularFile(path, O_WRONLY | O_APPEND, fd)) fail(path, "zum Schreiben geöffnet", err);
+  return lockDescriptor(path, fd, lock);
+}
+
+LockResult lockLockFile(const std::string& path, FileLock& lock) {
+  for (;;) {
+    int fd = -1;
+    if (int err = openFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, fd)) fail(path, "angelegt", err);
+    FileLock taken;
+    const LockResult result = lockDescriptor(path, fd, taken);
+    if (result != LockResult::Locked) return result;
+    // The logger before may have removed it between our open and our lock:
+    // then the lock is on a file no longer under the name, and that one's
+    // is taken.
+    struct stat held {};
+    const std::optional<FileIdentity> now = fileIdentity(path);
+    if (::fstat(fd, &held) == 0 && now &&
+        *now == FileIdentity{static_cast<unsigned long long>(held.st_dev),
+                             static_cast<unsigned long long>(held.st_ino)}) {
+      lock = FileLock(std::move(taken), true);
+      return LockResult::Locked;
+    }
   }
-  lock = FileLock(fd, path);
-  return true;
+}
+
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+  struct stat info {};
+  if (::stat(systemPath(path).c_str(), &info) < 0) return std::nullopt;
+  return FileIdentity{static_cast<unsigned long long>(info.st_dev),
+                      static_cast<unsigned long long>(info.st_ino)};
 }
 
 void checkFolderWritable(const std::string& path) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -77,6 +78,8 @@ class FileLock {
  public:
   FileLock() = default;
   FileLock(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  // The same lock, its file now one of its own that goes with it.
+  FileLock(FileLock&& lock, bool removes) : FileLock(std::move(lock)) { removes_ = removes; }
   ~FileLock();
   FileLock(FileLock&& other) noexcept;
   FileLock& operator=(FileLock&& other) noexcept;
@@ -84,18 +87,45 @@ class FileLock {
   FileLock& operator=(const FileLock&) = delete;
   bool held() const { return fd_ >= 0; }
   // Closes the file at a normal end, where a failed close is reported
-  // (FatalError); the destructor's close cannot report.
+  // (FatalError); the destructor's close cannot report. A lock file is
+  // removed first.
   void release();
 
  private:
+  void removeLockFile() const;
+
   int fd_ = -1;
   std::string path_;
+  bool removes_ = false;  // a lock file of its own, removed with the lock
+};
+
+enum class LockResult {
+  Locked,         // the lock is held until the FileLock goes
+  HeldElsewhere,  // another process holds it
+  NotSupported,   // the file system cannot lock (flock: ENOLCK, EOPNOTSUPP, EINVAL)
 };
 
 // Opens an existing regular file for appending, which proves it may be
-// written, and locks it without waiting: false when another process holds the
-// lock. Any failure to open or lock throws FatalError.
-bool lockForWriting(const std::string& path, FileLock& lock);
+// written, and locks it without waiting. Any other failure to open or lock
+// throws FatalError.
+LockResult lockForWriting(const std::string& path, FileLock& lock);
+
+// The same for a file of its own that only stands for a lock, so a rename of
+// the files it guards cannot move it: created when missing, and removed while
+// still locked when the lock goes. A lock taken on a file that was removed
+// meanwhile is taken again on the file now under the name. FatalError when
+// it cannot be made.
+LockResult lockLockFile(const std::string& path, FileLock& lock);
+
+// Which file a name leads to right now (device and inode): a file renamed over
+// the name is another one.
+struct FileIdentity {
+  unsigned long long device = 0, inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The file under `path`; nullopt when there is none.
+std::optional<FileIdentity> fileIdentity(const std::string& path);
 
 // Proves that new files can be made beside `path` (the atomic replace needs
 // them): the temporary name is created and removed again; FatalError if not.

@@ -1,0 +1,70 @@
+# Installation and the Debian package. Installed, every program is named
+# tarvik-NAME (an installed `logger` would clash with util-linux's); the build
+# folder keeps build/NAME. A program joins by its name in TARVIK_PROGRAMS and
+# its page docs/man/tarvik-NAME.1. The install prefix is compiled in: an
+# installed program finds its data in share/tarvik.
+include(GNUInstallDirs)
+# `make install`, `make deb` and cpack build only what they install.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
+set(TARVIK_PROGRAMS logger evaluator exporter)
+set(TARVIK_DATADIR ${CMAKE_INSTALL_DATADIR}/tarvik)
+add_custom_target(tarvik_installable)
+foreach(program ${TARVIK_PROGRAMS})
+  target_compile_definitions(${program} PRIVATE TARVIK_VERSION="${PROJECT_VERSION}"
+                             TARVIK_INSTALL_BINDIR="${CMAKE_INSTALL_FULL_BINDIR}"
+                             TARVIK_INSTALL_DATADIR="${CMAKE_INSTALL_PREFIX}/${TARVIK_DATADIR}")
+  install(PROGRAMS $<TARGET_FILE:${program}> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME tarvik-${program})
+  # Stripped as Debian strips, for `cmake --install --strip` and the package.
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note --strip-unneeded
+                    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tarvik-${program}\"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
+  set(page ${CMAKE_SOURCE_DIR}/docs/man/tarvik-${program}.1)
+  set(packed ${CMAKE_BINARY_DIR}/man/tarvik-${program}.1.gz)
+  add_custom_command(OUTPUT ${packed} COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+                     COMMAND gzip -9n -c ${page} > ${packed} DEPENDS ${page} VERBATIM)
+  add_custom_target(man_${program} ALL DEPENDS ${packed})
+  add_dependencies(tarvik_installable ${program} man_${program})
+  install(FILES ${packed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+install(FILES data/laender.dat data/beispiel.dat data/beispiel.log DESTINATION ${TARVIK_DATADIR})
+set(changelog ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${changelog} COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/docs/debian/changelog > ${changelog}
+                   DEPENDS ${CMAKE_SOURCE_DIR}/docs/debian/changelog VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${changelog})
+add_dependencies(tarvik_installable changelog)
+install(FILES README.md docs/debian/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(program_files)
+foreach(program ${TARVIK_PROGRAMS})
+  list(APPEND program_files $<TARGET_FILE:${program}>)
+endforeach()
+add_test(NAME ManPages COMMAND ${CMAKE_SOURCE_DIR}/tests/install/check-man-pages ${program_files})
+add_test(NAME InstallTree COMMAND ${CMAKE_SOURCE_DIR}/tests/install/check-install-tree ${CMAKE_BINARY_DIR}
+                                  ${TARVIK_PROGRAMS})
+set_tests_properties(ManPages InstallTree PROPERTIES LABELS install)
+
+# `make deb`: dependencies from dpkg-shlibdeps; libcups is loaded only when a
+# CUPS queue is used, so it is a recommendation.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tarvik)
+set(CPACK_PACKAGE_VENDOR "Tarvik")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "logger, evaluator and exporter for VHF/UHF distance contests")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Tarvik is a contest suite for radio amateurs in VHF/UHF distance contests,\n"
+       "for Linux terminals. tarvik-logger is the full-screen program the operator\n"
+       "types the contacts into: every contact scores its distance in km between\n"
+       "the Maidenhead locators, duplicates are flagged, and every contact is on\n"
+       "disk the moment it is logged. tarvik-evaluator writes the report of a\n"
+       "contest and its printed listing. tarvik-exporter checks the log before\n"
+       "submission and writes its EDI (REG1TEST) and ADIF files.")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tarvik developers <tarvik@example.org>")
+set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libcups2)
+include(CPack)

@@ -1,0 +1,36 @@
+# The build's options, the compiler flags every target gets and the system
+# packages the build finds.
+
+option(TARVIK_WERROR "Treat warnings as errors (developer build)" ON)
+option(TARVIK_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(TARVIK_BENCH "Build the benchmarks" ON)
+option(TARVIK_FUZZ "Build only the libraries and the libFuzzer targets in fuzz/ (clang++)" OFF)
+
+add_compile_options(-Wall -Wextra -Wshadow -Wpedantic)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 reports string assignments as overlapping copies at -O2 (a false
+  # positive inside libstdc++).
+  add_compile_options(-Wno-restrict)
+endif()
+if(TARVIK_WERROR)
+  add_compile_options(-Werror)
+endif()
+if(TARVIK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(TARVIK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TARVIK_FUZZ needs clang++: -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  add_compile_options(-O1 -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
+endif()
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(Cups REQUIRED)
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+pkg_check_modules(HAMLIB REQUIRED IMPORTED_TARGET hamlib)
+pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
+find_package(GTest REQUIRED)

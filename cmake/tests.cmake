@@ -1,0 +1,144 @@
+# tests/support and the test targets: one GoogleTest target a test folder,
+# linking the library its folder tests and test_support, its tests found by
+# gtest_discover_tests and labelled unit, e2e, fault or soak (ctest -L).
+
+# tests/support: what the tests, benchmarks and fuzz targets share. One scratch
+# folder and its file helpers, the golden-file rule, the entry form's fixture
+# (header only, for targets that link logger_core), libvterm as a screen and
+# on a pty, a cupsd and a rotctld of a test's own.
+add_library(test_support STATIC
+  tests/support/cups_daemon.cpp tests/support/cups_daemon.h tests/support/form_fixture.h tests/support/golden.h
+  tests/support/record.h tests/support/rotctld_daemon.cpp tests/support/rotctld_daemon.h
+  tests/support/scratch_dir.cpp tests/support/scratch_dir.h tests/support/stalled_fifo.h tests/support/vterm_pty.cpp tests/support/vterm_pty.h tests/support/vterm_screen.cpp tests/support/vterm_screen.h)
+target_link_libraries(test_support PUBLIC units_console PkgConfig::VTERM GTest::gtest util)
+
+# The fuzz build has the libraries and test_support only.
+if(TARVIK_FUZZ)
+  return()
+endif()
+
+# Where the built programs are, for every test and benchmark that runs one
+# (a test target names the programs it runs in add_dependencies).
+target_compile_definitions(test_support PUBLIC TARVIK_LOGGER="$<TARGET_FILE:logger>"
+                           TARVIK_EVALUATOR="$<TARGET_FILE:evaluator>" TARVIK_EXPORTER="$<TARGET_FILE:exporter>")
+
+enable_testing()
+include(GoogleTest)
+
+# A test target of the sources after LABEL, its tests registered under LABEL.
+function(tarvik_test target label)
+  add_executable(${target} ${ARGN})
+  gtest_discover_tests(${target} NO_PRETTY_VALUES PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# tests/units/<library>: each unit's tests, linking that unit only.
+tarvik_test(units_text_tests unit
+  tests/units/text/command_line_test.cpp tests/units/text/cp437_test.cpp tests/units/text/upper_case_test.cpp)
+target_link_libraries(units_text_tests PRIVATE units_text test_support GTest::gtest_main GTest::gmock)
+
+tarvik_test(units_files_tests unit
+  tests/units/files/case_insensitive_path_test.cpp tests/units/files/file_io_test.cpp
+  tests/units/files/installed_data_test.cpp)
+target_link_libraries(units_files_tests PRIVATE units_files test_support GTest::gtest_main GTest::gmock)
+
+tarvik_test(units_console_tests unit
+  tests/units/console/console_test.cpp tests/units/console/key_decoder_test.cpp
+  tests/units/console/line_editor_test.cpp tests/units/console/screen_unit_test.cpp
+  tests/units/console/terminal_caps_test.cpp tests/units/console/terminal_renderer_test.cpp)
+target_link_libraries(units_console_tests PRIVATE units_console test_support GTest::gtest_main GTest::gmock)
+target_compile_definitions(units_console_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
+tarvik_test(units_printer_tests unit
+  tests/units/printer/printer_cups_test.cpp tests/units/printer/printer_test.cpp)
+target_link_libraries(units_printer_tests PRIVATE units_printer test_support GTest::gtest_main GTest::gmock)
+target_include_directories(units_printer_tests PRIVATE ${CUPS_INCLUDE_DIRS})
+
+tarvik_test(units_sound_tests unit tests/units/sound/tones_test.cpp)
+target_link_libraries(units_sound_tests PRIVATE units_sound test_support GTest::gtest_main GTest::gmock)
+
+tarvik_test(units_rotator_tests unit tests/units/rotator/rotator_test.cpp)
+target_link_libraries(units_rotator_tests PRIVATE units_rotator test_support GTest::gtest_main GTest::gmock)
+
+tarvik_test(contest_tests unit
+  tests/contest/big_squares_test.cpp tests/contest/contest_files_test.cpp tests/contest/country_file_test.cpp
+  tests/contest/country_table_test.cpp tests/contest/locator_test.cpp tests/contest/log_record_test.cpp
+  tests/contest/number_rule_test.cpp)
+target_link_libraries(contest_tests PRIVATE contest test_support GTest::gtest_main GTest::gmock)
+target_compile_definitions(contest_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                           TARVIK_HAMRADIO_FILES="/usr/share/hamradio-files")
+
+tarvik_test(logger_tests unit
+  tests/logger/classify_test.cpp tests/logger/clock_test.cpp tests/logger/commit_durability_test.cpp
+  tests/logger/commit_test.cpp tests/logger/duplicate_check_test.cpp tests/logger/input_line_test.cpp
+  tests/logger/logger_test.cpp tests/logger/position_test.cpp tests/logger/startup_dialog_test.cpp)
+target_link_libraries(logger_tests PRIVATE logger_core test_support GTest::gtest_main GTest::gmock)
+target_compile_definitions(logger_tests PRIVATE TARVIK_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/logger/golden")
+
+tarvik_test(evaluator_tests unit
+  tests/evaluator/evaluator_run_test.cpp tests/evaluator/log_reader_test.cpp tests/evaluator/report_test.cpp)
+target_link_libraries(evaluator_tests PRIVATE evaluator_core test_support GTest::gtest_main GTest::gmock)
+target_compile_definitions(evaluator_tests PRIVATE TARVIK_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/evaluator/golden"
+                           TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+add_dependencies(evaluator_tests evaluator)
+
+# The map tests read the rendered map's pixels with libpng
+# (tests/support/map_render.h).
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+tarvik_test(exporter_map_tests unit
+  tests/exporter/map/contest_map_test.cpp tests/exporter/map/map_geometry_test.cpp
+  tests/exporter/map/svg_writer_test.cpp)
+target_link_libraries(exporter_map_tests PRIVATE exporter_map test_support PkgConfig::PNG GTest::gtest_main
+                                                 GTest::gmock)
+tarvik_test(exporter_tests unit
+  tests/exporter/adif_file_test.cpp tests/exporter/check_test.cpp tests/exporter/edi_file_test.cpp
+  tests/exporter/export_parts_test.cpp tests/exporter/exporter_map_run_test.cpp tests/exporter/exporter_run_test.cpp
+  tests/exporter/map_input_test.cpp)
+target_link_libraries(exporter_tests PRIVATE exporter_core exporter_map test_support PkgConfig::PNG
+                                             GTest::gtest_main GTest::gmock)
+target_compile_definitions(exporter_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+add_dependencies(exporter_tests exporter)
+
+if(NOT TARVIK_SANITIZE)
+  tarvik_test(e2e_tests e2e
+    tests/e2e/command_line_test.cpp tests/e2e/contest_guard_test.cpp tests/e2e/evaluator_terminal_test.cpp
+    tests/e2e/exporter_contest_test.cpp tests/e2e/gnu_screen_test.cpp tests/e2e/kill_test.cpp
+    tests/e2e/logger_contest_test.cpp tests/e2e/logger_form_test.cpp tests/e2e/logger_position_test.cpp
+    tests/e2e/logger_startup_test.cpp
+    tests/e2e/logger_terminal_test.cpp tests/e2e/printing_test.cpp tests/e2e/readme_sample_test.cpp
+    tests/e2e/signals_test.cpp tests/e2e/tmux_smoke_test.cpp tests/e2e/vterm_pty_test.cpp)
+  target_link_libraries(e2e_tests PRIVATE contest test_support GTest::gtest_main)
+  target_compile_definitions(e2e_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  add_dependencies(e2e_tests logger evaluator exporter)
+endif()
+
+# The soak runs the sanitizer-built logger, so only the sanitizer build has it.
+if(TARVIK_SANITIZE)
+  tarvik_test(soak_tests soak tests/soak/random_keys.cpp tests/soak/soak_test.cpp)
+  target_link_libraries(soak_tests PRIVATE contest test_support GTest::gtest_main)
+  add_dependencies(soak_tests logger)
+endif()
+
+# Fault tests: the real programs with a preloaded library that fails each of
+# their file operations in turn. A preload cannot live beside the sanitizers.
+if(NOT TARVIK_SANITIZE)
+  add_library(fault_preload SHARED tests/fault/fault_preload.c)
+  target_link_libraries(fault_preload PRIVATE ${CMAKE_DL_LIBS})
+  tarvik_test(fault_tests fault
+    tests/fault/fault_evaluator_test.cpp tests/fault/fault_exporter_test.cpp tests/fault/fault_logger_test.cpp
+    tests/fault/fault_run.cpp)
+  target_link_libraries(fault_tests PRIVATE contest units_files test_support GTest::gtest_main)
+  target_compile_definitions(fault_tests PRIVATE TARVIK_FAULT_PRELOAD="$<TARGET_FILE:fault_preload>"
+                             TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  add_dependencies(fault_tests logger evaluator exporter fault_preload)
+endif()
+
+# Every #include "..." against the arrows of docs/ARCHITECTURE.md, and the
+# check itself on a tree of its own with planted wrong includes.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+if(NOT TARVIK_SANITIZE)
+  add_test(NAME IncludeArrows COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/check-includes
+                                      ${CMAKE_SOURCE_DIR})
+  add_test(NAME IncludeArrowsCheck COMMAND Python3::Interpreter
+                                           ${CMAKE_SOURCE_DIR}/tests/scripts/check_includes_test.py)
+  set_tests_properties(IncludeArrows IncludeArrowsCheck PROPERTIES LABELS unit)
+endif()

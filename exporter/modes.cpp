@@ -1,0 +1,52 @@
+#include "exporter/modes.h"
+
+#include <cctype>
+
+namespace exporter {
+
+const std::array<Mode, 9> kModes{{
+    {"SSB", ModeCode::Ssb, "SSB"},
+    {"CW", ModeCode::Cw, "CW"},
+    {"SSB/CW", ModeCode::SsbCw, "SSB"},
+    {"CW/SSB", ModeCode::CwSsb, "CW"},
+    {"AM", ModeCode::Am, "AM"},
+    {"FM", ModeCode::Fm, "FM"},
+    {"RTTY", ModeCode::Rtty, "RTTY"},
+    {"SSTV", ModeCode::Sstv, "SSTV"},
+    {"ATV", ModeCode::Atv, "ATV"},
+}};
+
+std::optional<ModeCode> modeNamed(std::string_view name) {
+  for (const Mode& m : kModes) {
+    if (m.name.size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < name.size(); ++i)
+      same = same && std::toupper(static_cast<unsigned char>(name[i])) == m.name[i];
+    if (same) return m.code;
+  }
+  return std::nullopt;
+}
+
+std::string_view adifMode(ModeCode code) {
+  for (const Mode& m : kModes) {
+    if (m.code == code) return m.adif;
+  }
+  return "";
+}
+
+std::string modeNames(std::string_view lastJoin) {
+  std::string names;
+  for (std::size_t i = 0; i < kModes.size(); ++i) {
+    if (i > 0) names += i + 1 == kModes.size() ? lastJoin : std::string_view(", ");
+    names += kModes[i].name;
+  }
+  return names;
+}
+
+ModeCode modeOf(const ExportRecord& record, std::optional<ModeCode> given) {
+  if (given) return *given;
+  if (!record.sentReport) return ModeCode::None;
+  return record.sentReport->rst.size() == 2 ? ModeCode::Ssb : ModeCode::Cw;
+}
+
+}  // namespace exporter
