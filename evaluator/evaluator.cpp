@@ -9,6 +9,7 @@
 #include "units/files/installed_data.h"
 #include "units/printer/printer.h"
 #include "units/text/cp437.h"
+#include "units/text/fatal_error.h"
 #include "units/text/upper_case.h"
 
 namespace evaluator {
@@ -119,7 +120,11 @@ void runEvaluator(LineConsole& con, EvaluatorState& st) {
   st.pageNumber = 1;
   st.countriesWorked = 0;
   contest::clearBigSquares(st.bigSquareTable);
-  contest::loadCountryTable(st.countryTable, countryFilePath(st));
+  try {
+    contest::loadCountryTable(st.countryTable, countryFilePath(st));
+  } catch (const units::FatalError& e) {
+    throw units::FatalError(std::string(e.what()) + "\n" + contest::whereCountryFilesAre(st.installDataDir));
+  }
   readStationFile(st);
   st.toPrinter = askForPrinter(con);
 

@@ -48,6 +48,7 @@ std::string evaluateContest(const std::string& name) {
   units::PrinterGuard printerGuard = units::startPrinterUnit(units::PrinterMode::waiting, whileWaiting);
   evaluator::EvaluatorState st;
   if (units::runsFromFolder(TARVIK_INSTALL_BINDIR)) st.installedDataDir = TARVIK_INSTALL_DATADIR;
+  st.installDataDir = TARVIK_INSTALL_DATADIR;
   evaluator::runEvaluator(con, st);
   return st.installedCountryFile;
 }
