@@ -9,7 +9,7 @@
 add_library(test_support STATIC
   tests/support/cups_daemon.cpp tests/support/cups_daemon.h tests/support/form_fixture.h tests/support/golden.h
   tests/support/record.h tests/support/rotctld_daemon.cpp tests/support/rotctld_daemon.h
-  tests/support/scratch_dir.cpp tests/support/scratch_dir.h tests/support/vterm_pty.cpp tests/support/vterm_pty.h tests/support/vterm_screen.cpp tests/support/vterm_screen.h)
+  tests/support/scratch_dir.cpp tests/support/scratch_dir.h tests/support/stalled_fifo.h tests/support/vterm_pty.cpp tests/support/vterm_pty.h tests/support/vterm_screen.cpp tests/support/vterm_screen.h)
 target_link_libraries(test_support PUBLIC units_console PkgConfig::VTERM GTest::gtest util)
 
 # The fuzz build has the libraries and test_support only.

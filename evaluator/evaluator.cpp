@@ -45,7 +45,15 @@ bool askForPrinter(LineConsole& con) {
   con.write("Ausgabe auf Drucker? (j/N) ");
   std::optional<char> key = con.readKey();
   bool yes = key && (*key == 'j' || *key == 'J');
-  return yes && units::queryPrinterStatus(1) == "on line";
+  if (!yes) return false;
+  if (units::queryPrinterStatus(1) == "on line") return true;
+  // A printer that cannot be asked says why; the report comes on the screen.
+  const std::string reason = units::printerStatusReason();
+  if (!reason.empty()) {
+    con.writeLine("");
+    con.writeLine(units::utf8ToCp437("Drucker nicht bereit: ") + reason);
+  }
+  return false;
 }
 
 void countLine(EvaluatorState& st, std::string_view pointsPiece) {
@@ -122,6 +130,7 @@ void runEvaluator(LineConsole& con, EvaluatorState& st) {
 
   PrinterChannel printer;
   ConsoleChannel console(con);
+  units::setPrinterJobTitle(units::utf8ToCp437("Auswertung ") + st.fileName);
   if (st.toPrinter) units::openPrinter();
   LogReader log(units::findPathIgnoringCase(st.logFileName));
   std::string_view title;
