@@ -236,6 +236,9 @@ void loadCallFile(units::Console& con, LoggerState& st) {
   st.position.callFile = CallList::fromText(text);
 }
 
+void lookUpEarlier(LoggerState& st);
+
+// The history once it is read; a call or an item typed before is looked at again.
 void takeHistory(units::Console& con, LoggerState& st) {
   PositionState& p = st.position;
   if (!p.historyBuild.valid() ||
@@ -248,8 +251,11 @@ void takeHistory(units::Console& con, LoggerState& st) {
     for (const std::string& name : build.unreadable) names += (names.empty() ? "" : ", ") + name;
     showNotice(con, units::utf8ToCp437("Nicht lesbar, ohne sie weiter: ") + units::utf8ToCp437(names));
   }
-  p.earlierFor.clear();  // a call taken meanwhile is looked up now
-  afterItem(con, st);
+  // A call taken meanwhile is looked up now, a typed item offered again.
+  p.earlierFor.clear();
+  lookUpEarlier(st);
+  p.offeredFor.clear();
+  drawPosition(con, st);
 }
 
 void lookUpEarlier(LoggerState& st) {
@@ -304,6 +310,7 @@ void drawPosition(units::Console& con, LoggerState& st) {
 void offerCalls(units::Console& con, LoggerState& st) {
   if (!positionShown(st)) return;
   PositionState& p = st.position;
+  if (p.historyBuild.valid()) takeHistory(con, st);
   std::string_view typed = st.inputLine;
   if (typed.substr(0, 2) == "C:" || typed.substr(0, 2) == "c:") typed.remove_prefix(2);
   std::string part = typed.size() >= 3 && hasLetters(typed) ? std::string(typed) : std::string();
@@ -337,6 +344,7 @@ void notePosition(units::Console& con, LoggerState& st) {
 
 void afterItem(units::Console& con, LoggerState& st) {
   PositionState& p = st.position;
+  if (p.historyBuild.valid()) takeHistory(con, st);
   lookUpEarlier(st);
   p.offers.clear();
   p.offeredFor.clear();

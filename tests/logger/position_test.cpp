@@ -10,6 +10,7 @@
 #include "contest/contest_files.h"
 #include "logger/input_line.h"
 #include "logger_fixture.h"
+#include "tests/support/contest_writer.h"
 #include "tests/support/golden.h"
 #include "tests/support/record.h"
 
@@ -24,11 +25,7 @@ std::string record(const char* date, const char* time, const char* call, const c
       {.date = date, .time = time, .call = call, .locator = locator, .points = std::to_string(points)});
 }
 
-std::string logText(std::initializer_list<std::string> records) {
-  std::string text = contest::kTitleLine + "\r\n";
-  for (const std::string& r : records) text += r + "\r\n";
-  return text;
-}
+std::string logText(const std::vector<std::string>& records) { return test_support::logFile(records); }
 
 class PositionTest : public testing::LoggerFixture {
  protected:
