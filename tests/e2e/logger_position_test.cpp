@@ -96,6 +96,9 @@ TEST_F(PositionTest, ARotctldThatGoesAwayIsANoticeAndTheContestGoesOn) {
 TEST_F(PositionTest, TheEarlierLocatorComesInWithF2AndCallsAreOfferedFromTheThird) {
   writeHistory();
   ASSERT_NO_FATAL_FAILURE(startAtForm({{"TARVIK_CALLS", (dir / "calls.scp").string()}}));
+  // The history is read in the background; a call of it shows when it is in.
+  ASSERT_NO_FATAL_FAILURE(enterItem("dl1abc", kCallRow, "DL1ABC"));
+  ASSERT_TRUE(pty->waitForTextAt(kAreaColumn, kEarlierRow, "früher JO50WS (mai, 1x)"));
   pty->write("ok");
   ASSERT_TRUE(pty->waitForTextAt(18, 21, "OK"));
   EXPECT_EQ(pty->textAt(kAreaColumn, kOffersRow, 28), std::string(28, ' '));  // two characters: none yet
