@@ -70,7 +70,11 @@ TEST_F(PositionTest, F7TurnsARealRotctldToTheBearingAndTheFormFollowsIt) {
   ASSERT_NO_FATAL_FAILURE(enterItem("jo74am", kLocatorRow, "JO74AM"));
   ASSERT_TRUE(pty->waitForTextAt(27, kBearingRow, "11°"));
   pty->write(kF7);
+  // The heading follows while the next item is being typed.
+  pty->write("5");
+  ASSERT_TRUE(pty->waitForTextAt(18, 21, "5"));
   ASSERT_TRUE(pty->waitForTextAt(kAreaColumn, kRotatorRow, "Antenne: 11°                 ", 15s));
+  EXPECT_EQ(pty->textAt(18, 21, 2), "5 ");
   EXPECT_TRUE(rotctldReaches(11.0)) << rotctld.log();
 }
 
