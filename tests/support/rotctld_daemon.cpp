@@ -38,10 +38,14 @@ int freeLocalPort() {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  // Port 0: the kernel picks a free one, read back before the socket closes.
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (fd >= 0) close(fd);
+    return 0;
+  }
   close(fd);
-  return bound ? ntohs(address.sin_port) : 0;
+  return ntohs(address.sin_port);
 }
 
 RotctldDaemon::RotctldDaemon(const ScratchDir& scratch) : folder_(scratch.path().string()) {}
