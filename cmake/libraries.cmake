@@ -1,7 +1,7 @@
 # The libraries under the programs: the units (the platform and support layer,
 # one library a folder; none knows a program) and the contest library every
 # program builds on. The arrows: text <- files, console, printer;
-# console <- sound; contest -> files, text.
+# console <- sound; text <- rotator; contest -> files, text.
 
 add_library(units_text STATIC units/text/command_line.cpp units/text/cp437.cpp units/text/fatal_error.cpp
                               units/text/upper_case.cpp)
@@ -23,6 +23,10 @@ add_library(units_printer STATIC units/printer/printer.cpp units/printer/printer
 target_include_directories(units_printer PRIVATE ${CUPS_INCLUDE_DIRS})
 target_link_libraries(units_printer PUBLIC units_text PRIVATE ${CMAKE_DL_LIBS})
 
+# The rotator through libhamlib, worked from a thread of its own.
+add_library(units_rotator STATIC units/rotator/rotator.cpp)
+target_link_libraries(units_rotator PUBLIC units_text PRIVATE PkgConfig::HAMLIB Threads::Threads)
+
 add_library(units_sound STATIC units/sound/square_wave.cpp units/sound/tone_alsa.cpp units/sound/tones.cpp
                                units/sound/wav_writer.cpp)
 target_link_libraries(units_sound PUBLIC units_console PRIVATE PkgConfig::ALSA Threads::Threads)
@@ -30,7 +34,7 @@ target_link_libraries(units_sound PUBLIC units_console PRIVATE PkgConfig::ALSA T
 # contest: the contest files (record columns, station file, number rule,
 # create, resume, append), the locator geometry, the country table of
 # laender.dat and the big-square tally, the one library every program builds on.
-add_library(contest STATIC contest/big_squares.cpp contest/contest_files.cpp contest/country_table.cpp
-                           contest/locator.cpp contest/log_reader.cpp contest/log_record.cpp
-                           contest/number_rule.cpp contest/station_file.cpp)
+add_library(contest STATIC contest/big_squares.cpp contest/call_key.cpp contest/contest_files.cpp
+                           contest/country_table.cpp contest/locator.cpp contest/log_reader.cpp
+                           contest/log_record.cpp contest/number_rule.cpp contest/station_file.cpp)
 target_link_libraries(contest PUBLIC units_files units_text)

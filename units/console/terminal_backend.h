@@ -1,8 +1,10 @@
 // The console on a real terminal: raw mode, the alternate screen, the renderer's
 // bytes out and the key decoder's keys in. This is the only place that talks
-// to the terminal. Invariant: while a TerminalBackend exists the terminal is in
-// raw mode on the alternate screen with autowrap off; its destruction (on every
-// way out, exceptions included) puts the terminal back as it was found.
+// to the terminal. Invariant: while a TerminalBackend exists (and the program
+// is not stopped by SIGTSTP) the terminal is in raw mode on the alternate
+// screen with autowrap off; its destruction (on every way out, exceptions
+// included) puts the terminal back as it was found, as a stop does until the
+// program goes on.
 #pragma once
 
 #include <chrono>
@@ -48,7 +50,13 @@ class TerminalBackend : public ConsoleBackend {
 
   TerminalBackend(std::unique_ptr<Saved> saved, const TerminalCaps& caps);
   void enter();
+  void setRawMode();
+  std::string enterBytes(bool askCursorColour) const;
+  bool setsCursorColour() const;
+  std::string leaveBytes() const;
   void restore() noexcept;
+  void stop();
+  void resume();
   void checkSignals();
   void readSize();
   bool readInput(std::deque<Key>& keys);
@@ -66,8 +74,9 @@ class TerminalBackend : public ConsoleBackend {
   Clock::time_point decoderCall_ = Clock::now();
   Screen last_;
   bool haveScreen_ = false;
-  std::deque<Key> early_;    // keys typed while the probe was awaited
-  std::string cursorStyle_;  // DECSCUSR of the style found; empty: unknown
+  std::deque<Key> early_;     // keys typed while the probe was awaited
+  std::string cursorStyle_;   // DECSCUSR of the style found; empty: unknown
+  std::string cursorColour_;  // OSC 12 of the colour found; empty: unknown
   bool probePending_ = false;
   Clock::time_point probeUntil_;
 };

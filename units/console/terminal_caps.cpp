@@ -180,6 +180,9 @@ TerminalCaps terminalCapsFor(const TerminalEnvironment& env) {
       !set(env.tmux) && (set(env.sty) || (env.term != nullptr && std::strncmp(env.term, "screen", 6) == 0));
   const char* locale = set(env.lcAll) ? env.lcAll : set(env.lcCtype) ? env.lcCtype : env.lang;
   caps.utf8 = names(locale, "utf-8") || names(locale, "utf8");
+  caps.multiplexer =
+      gnuScreen || set(env.tmux) || (env.term != nullptr && std::strncmp(env.term, "tmux", 4) == 0);
+  caps.cursorColour = !caps.linuxConsole && !gnuScreen;
   if (gnuScreen) {
     caps.backgroundErase = env.term != nullptr && std::strstr(env.term, "bce") != nullptr;
     caps.alternateScreen = false;
@@ -247,6 +250,22 @@ ProbeAnswers probeAnswers(std::string_view bytes) {
       std::optional<int> style = number(bytes, p);
       if (style && bytes.substr(p).starts_with(" q") && p + 2 == end) answers.cursorStyle = style;
       at = end + 2;
+      continue;
+    }
+    // OSC 12 ; colour, ended by ST or BEL; only the characters of a colour
+    // are taken, since the colour is sent back to the terminal.
+    if (bytes.substr(at).starts_with("\x1b]12;")) {
+      std::size_t end = bytes.find_first_of("\a\x1b", at + 5);
+      if (end == std::string_view::npos || (bytes[end] == '\x1b' && end + 1 >= bytes.size())) break;
+      if (bytes[end] == '\x1b' && bytes[end + 1] != '\\') {  // no answer: what follows is taken anew
+        at = end;
+        continue;
+      }
+      std::string_view colour = bytes.substr(at + 5, end - at - 5);
+      if (!colour.empty() && colour.size() <= 40 &&
+          colour.find_first_not_of("0123456789abcdefABCDEFrgbRGB:/#") == std::string_view::npos)
+        answers.cursorColour = std::string(colour);
+      at = end + (bytes[end] == '\a' ? 1 : 2);
       continue;
     }
     // CSI row ; column R

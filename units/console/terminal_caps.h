@@ -58,6 +58,12 @@ struct TerminalCaps {
   // The alternate screen surely exists. GNU screen has it only when told
   // (altscreen on): there the way out leaves the screen cleared.
   bool alternateScreen = true;
+  // Inside GNU screen or tmux: the keyboard's modes are the outer terminal's,
+  // out of reach.
+  bool multiplexer = false;
+  // The cursor's colour may be set (OSC 12) and put back (OSC 112): not on the
+  // Linux console, which would print it, nor in GNU screen, which drops it.
+  bool cursorColour = true;
   // The terminal takes UTF-8. An 8-bit terminal takes C1 controls in 0x80 to
   // 0x9F: it gets Latin-1 and the DEC line-drawing set instead. From the
   // locale here; the terminal's own answer to a probe decides (probeAnswers).
@@ -68,14 +74,18 @@ TerminalCaps terminalCapsFor(const TerminalEnvironment& env);
 
 // What the terminal answered at start-up to cursorStyleQuery and utf8Probe.
 struct ProbeAnswers {
-  std::optional<int> cursorStyle;  // the DECSCUSR number in force
-  std::optional<bool> utf8;        // the probe's two bytes took one column
-  bool complete = false;           // the cursor report came: nothing more will
-  std::string rest;                // the bytes that were no answer (typed keys)
+  std::optional<int> cursorStyle;           // the DECSCUSR number in force
+  std::optional<std::string> cursorColour;  // the answer to kCursorColourQuery: "rgb:0000/0000/0000"
+  std::optional<bool> utf8;                 // the probe's two bytes took one column
+  bool complete = false;                    // the cursor report came: nothing more will
+  std::string rest;                         // the bytes that were no answer (typed keys)
 };
 
 // DECRQSS for the cursor style (DECSCUSR).
 inline constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
+// The cursor's colour (OSC 12), for the way out where a terminal does not
+// take OSC 112 (urxvt).
+inline constexpr std::string_view kCursorColourQuery = "\x1b]12;?\x1b\\";
 // A character of two UTF-8 bytes at the top left, then a cursor position
 // report: a UTF-8 terminal moves one column, an 8-bit one two.
 inline constexpr std::string_view kUtf8Probe = "\x1b[H\xc3\xa9\x1b[6n";
