@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "contest/contest_files.h"
+#include "contest/locator.h"
 #include "fuzz/fuzz_support.h"
 #include "units/files/file_io.h"
 #include "units/text/fatal_error.h"
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(stored.entryCounter == sd.entryCounter - 1);
     FUZZ_CHECK(stored.score == sd.score);
   }
-  FUZZ_CHECK(stored.ownLocator == sd.ownLocator);
+  FUZZ_CHECK(contest::foldLocator(stored.ownLocator) == sd.ownLocator);  // folded when loaded
   FUZZ_CHECK(stored.ownCall == sd.ownCall);
   FUZZ_CHECK(stored.group == sd.group);
   return 0;
