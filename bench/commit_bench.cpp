@@ -16,6 +16,7 @@
 #include "logger/commit.h"
 #include "logger/entry_form.h"
 #include "logger/locator.h"
+#include "tests/support/contest_writer.h"
 #include "units/console/headless_backend.h"
 
 namespace {
@@ -81,7 +82,8 @@ void BM_FloorAppendAndReplace(benchmark::State& state) {
   const std::string log = folder.file("floor.log"), station = folder.file("floor.dat");
   const std::string temp = station + ".tmp", dir = folder.file("");
   const std::string record = bench::generatedRecord(1) + "\r\n";
-  const std::string stationBytes = "JO62QM\r\n1\r\n502\r\n \r\n \r\nDL1XYZ\r\nA\r\n";
+  const std::string stationBytes =
+      test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1XYZ", .group = "A"}, 1, 502);
   writeSynced(::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), "Tarvik\r\n");
   for ([[maybe_unused]] auto _ : state) {
     writeSynced(::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC), record);

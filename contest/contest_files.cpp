@@ -13,8 +13,6 @@
 
 namespace contest {
 
-const std::string kTitleLine = "Tarvik V3.2 - Contest-Logger";
-
 namespace {
 
 constexpr std::size_t kMaxFileName = 40;

@@ -26,7 +26,8 @@ struct LogTable {
   std::vector<std::string> entries;
 };
 
-extern const std::string kTitleLine;
+// The first line of every log.
+inline const std::string kTitleLine = "Tarvik V3.2 - Contest-Logger";
 
 // Sizes the table by the free memory (one entry per 100 bytes, at most
 // kMaxLogEntries) and reserves that many empty entries.

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "tests/e2e/logger_fixture.h"
+#include "tests/support/contest_writer.h"
 #include "tests/support/record.h"
 
 namespace e2e {
@@ -20,8 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kStation = "JO62QM\r\n2\r\n507\r\n \r\n \r\nDL1ABC\r\nb\r\n";
-const std::string kLog = "Tarvik V3.2 - Contest-Logger\r\n" +
+const std::string kStation =
+    test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1ABC", .group = "b"}, 2, 507);
+const std::string kLog = contest::kTitleLine + "\r\n" +
                          test_support::record({.call = "DL1AAA", .points = "502"}) + "\r\n" +
                          test_support::record({.call = "OK1BBB", .points = "5"}) + "\r\n";
 
@@ -231,7 +233,8 @@ TEST_F(ContestGuardTest, AStationFileThatIsALinkStaysALinkAndKeepsItsMode) {
   pty->write(keys::kAltF10);
   EXPECT_EQ(pty->waitExit(), 0);
   EXPECT_TRUE(fs::is_symlink(dir / "juni.dat"));
-  EXPECT_EQ(readFile(dir / "ablage" / "juni.dat"), "JO62QM\r\n3\r\n513\r\n \r\n \r\nDL1ABC\r\nb\r\n");
+  EXPECT_EQ(readFile(dir / "ablage" / "juni.dat"),
+            test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1ABC", .group = "b"}, 3, 513));
   EXPECT_EQ(fs::status(dir / "ablage" / "juni.dat").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(entries(), (std::set<std::string>{"ablage", "juni.dat", "juni.log"}));

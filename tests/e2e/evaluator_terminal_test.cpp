@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "contest/contest_files.h"
 #include "tests/e2e/logger_fixture.h"
 
 namespace e2e {
@@ -19,10 +20,9 @@ const std::string kLaender =
     "\x1b]2;PWNED\a\x1b[41mDeutschland\r\n2\r\nDK DL \r\n"
     "Polen\r\n2\r\nSP \r\n";
 const std::string kStation = "\x1b]0;T\aJO\r\n2\r\n9\r\n\r\n\r\n\x1b[41mDK0\r\n\x1b[2J\r\n";
-const std::string kLog =
-    "Tarvik V3.2 - Contest-Logger\r\n"
-    "15.06.2024  14:05   DK2XY            59001   59011   JO62RN       7\r\n"
-    "15.06.2024  14:15   SP3XYZ           59002   59044   JO82KJ     237\r\n";
+const std::string kLog = contest::kTitleLine + "\r\n" +
+                         "15.06.2024  14:05   DK2XY            59001   59011   JO62RN       7\r\n"
+                         "15.06.2024  14:15   SP3XYZ           59002   59044   JO82KJ     237\r\n";
 
 // The evaluator's own sequences: clearing the screen, the probe whether the
 // terminal takes UTF-8, and its colour.

@@ -9,7 +9,7 @@
 
 #include "tests/e2e/logger_fixture.h"
 #include "tests/exporter/edi_reader.h"
-#include "tests/exporter/map_render.h"
+#include "tests/support/map_render.h"
 
 namespace e2e {
 namespace {

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "contest/contest_files.h"
+#include "tests/support/contest_writer.h"
 #include "tests/support/record.h"
 #include "tests/support/scratch_dir.h"
 #include "units/files/file_io.h"
@@ -60,7 +61,8 @@ constexpr int kMaxKillChanges = 12;  // a commit changes the folder about four t
 constexpr int kMaxKillChangeDelayUs = 3000;
 constexpr int kTypeAheadBytes = 512;  // unread input kept waiting for the logger
 constexpr auto kStartTimeout = 10s;
-constexpr const char* kNewStation = "JO62QM\r\n0\r\n0\r\n \r\n \r\nDL1XYZ\r\nA\r\n";
+const std::string kNewStation =
+    test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1XYZ", .group = "A"}, 0);
 constexpr const char* kLocators[] = {"JN58TD", "JO62QN", "JO70AA", "JN88NE", "IO91WM"};
 
 // forkpty and the descriptors it makes are taken under one lock, so no other

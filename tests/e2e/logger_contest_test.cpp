@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/e2e/logger_fixture.h"
+#include "tests/support/contest_writer.h"
 
 namespace e2e {
 namespace {
@@ -73,7 +74,8 @@ TEST_F(ContestTest, TenContactsReachTheFilesExactly) {
     EXPECT_EQ(line.substr(20), tail);
   }
   EXPECT_FALSE(std::getline(log, line));
-  EXPECT_EQ(readFile(dir / "juni.dat"), "JO62QM\r\n10\r\n2377\r\n \r\n \r\nDL1ABC\r\nb\r\n");
+  EXPECT_EQ(readFile(dir / "juni.dat"),
+            test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1ABC", .group = "b"}, 10, 2377));
 
   // The evaluator on the same files: the logger's score plus the duplicate's
   // 502 points, eight scored contacts and the two committed without points.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/contest_writer.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/vterm_pty.h"
 
@@ -47,7 +48,8 @@ inline constexpr std::string_view kInputLabel = "Eingabe : ";
 inline constexpr int kCallRow = 8, kSentRow = 13, kReceivedRow = 14, kLocatorRow = 16;
 
 // The station file of a new contest JO62QM / DL1ABC / group b.
-inline const std::string kNewStationFile = "JO62QM\r\n0\r\n0\r\n \r\n \r\nDL1ABC\r\nb\r\n";
+inline const std::string kNewStationFile =
+    test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1ABC", .group = "b"}, 0);
 
 // The built logger with `args`, run in `dir`, with TARVIK_PRINTER=file:<dir>/printer.out
 // and TARVIK_SOUND=off unless `env` says otherwise.

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "tests/e2e/logger_fixture.h"
+#include "tests/support/contest_writer.h"
 #include "tests/support/record.h"
 
 namespace e2e {
@@ -148,10 +149,10 @@ std::string record(std::string call, std::string sent, std::string received, std
 }
 
 TEST_F(LoggerTest, ResumeShowsTheSummaryAndGoesOnWithTheNextSerial) {
-  const std::string station = "JO62QM\r\n2\r\n1431\r\n \r\n \r\nDL1ABC\r\nB\r\n";
-  const std::string log = "Tarvik V3.2 - Contest-Logger\r\n" +
-                          record("DK0AB", "59001", "59003", "JN58TD", "502") + "\r\n" +
-                          record("G4XYZ", "59002", "57011", "IO91WM", "929") + "\r\n";
+  const std::string station =
+      test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1ABC", .group = "B"}, 2, 1431);
+  const std::string log = contest::kTitleLine + "\r\n" + record("DK0AB", "59001", "59003", "JN58TD", "502") +
+                          "\r\n" + record("G4XYZ", "59002", "57011", "IO91WM", "929") + "\r\n";
   ASSERT_EQ(record("DK0AB", "59001", "59003", "JN58TD", "502").size(), 67u);
   writeFile(dir / "juni.dat", station);
   writeFile(dir / "juni.log", log);
@@ -159,7 +160,7 @@ TEST_F(LoggerTest, ResumeShowsTheSummaryAndGoesOnWithTheNextSerial) {
   start({"juni"});
   ASSERT_NO_FATAL_FAILURE(leaveTitle());
   ASSERT_TRUE(pty->waitForText("   Bisherige Punktzahl: 1431"));
-  EXPECT_TRUE(pty->screenContains("    Tarvik V3.2 - Contest-Logger"));
+  EXPECT_TRUE(pty->screenContains("    " + contest::kTitleLine));
   EXPECT_TRUE(pty->screenContains("   Eigenes Rufzeichen : DL1ABC"));
   EXPECT_TRUE(pty->screenContains("   Eigener Locator    : JO62QM     Wertungsgruppe     : B"));
   EXPECT_FALSE(pty->screenContains("Locator eingeben"));

@@ -19,6 +19,7 @@
 
 #include "tests/e2e/cups_server.h"
 #include "tests/e2e/logger_fixture.h"
+#include "tests/support/contest_writer.h"
 
 namespace e2e {
 namespace {
@@ -97,8 +98,9 @@ std::string run(const std::vector<std::string>& argv) {
 // A contest of 120 contacts, every third a duplicate and one of the full 80
 // columns, with the highest points the listing shows.
 void writeContest(const ScratchDir& dir) {
-  writeFile(dir / "juni.dat", "JO62QM\r\n120\r\n0\r\n \r\n \r\nDL1ABC/P\r\nB\r\n");
-  std::string log = "Tarvik V3.2 - Contest-Logger\r\n";
+  writeFile(dir / "juni.dat",
+            test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1ABC/P", .group = "B"}, 120));
+  std::string log = contest::kTitleLine + "\r\n";
   for (int i = 1; i <= 120; ++i) {
     char line[96];
     std::snprintf(line, sizeof line, "15.06.2024  %02d:%02d   %-17s59%03d   59%03d   JO62RN  %6d",

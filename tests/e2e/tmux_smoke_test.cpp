@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/contest_writer.h"
 #include "tests/support/scratch_dir.h"
 #include "units/text/cp437.h"
 
@@ -159,7 +160,8 @@ TEST(TmuxSmoke, LogsOneContactAndLeavesExactFiles) {
   }
   EXPECT_EQ(readFile(dir / "status"), "0\n");
 
-  EXPECT_EQ(readFile(dir / "juni.dat"), "JO62QM\r\n1\r\n502\r\n \r\n \r\nDL1ABC\r\nb\r\n");
+  EXPECT_EQ(readFile(dir / "juni.dat"),
+            test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1ABC", .group = "b"}, 1, 502));
   const std::string fields = "G4XYZ            59001   59003   JN58TD     502\r\n";
   const std::string log = readFile(dir / "juni.log");
   const std::string title = log.substr(0, log.find("\r\n") + 2);

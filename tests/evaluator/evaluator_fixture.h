@@ -1,20 +1,16 @@
-// Helpers for the evaluator's tests: contest files as lines joined with CR LF,
-// and log records built by the one record builder.
+// Helpers for the evaluator's tests: log records built by the one record
+// builder, contest files by the one contest writer.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "tests/support/contest_writer.h"
 #include "tests/support/record.h"
 
 namespace evaluator::testing {
 
-// Lines joined with CR LF after each, as the contest files have them.
-inline std::string crlfLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
+using test_support::crlfLines;
 
 // A record as the logger writes it, with the given call, locator, points and
 // serial number.

@@ -48,11 +48,8 @@ class EvaluatorRunTest : public ::testing::Test {
 
   // The contest as the logger leaves it: lower-case names, CR LF.
   void writeContest(const std::vector<std::string>& records, const std::string& group = "B") {
-    writeFile(dir / "juni.dat",
-              crlfLines({"JO62QM", std::to_string(records.size()), "0", " ", " ", "DK0TV", group}));
-    std::vector<std::string> log = {"Tarvik V3.2 - Contest-Logger"};
-    log.insert(log.end(), records.begin(), records.end());
-    writeFile(dir / "juni.log", crlfLines(log));
+    test_support::writeContest(dir.path(), "juni",
+                               {.ownLocator = "JO62QM", .ownCall = "DK0TV", .group = group}, records);
   }
 
   // Runs the evaluator in the folder with `input` piped in and the printer a file.

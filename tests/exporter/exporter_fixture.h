@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/contest_writer.h"
 #include "tests/support/record.h"
 #include "tests/support/scratch_dir.h"
 #include "units/text/cp437.h"
@@ -24,11 +25,7 @@ namespace fs = std::filesystem;
 using test_support::readFile;
 using test_support::writeFile;
 
-inline std::string crlfLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
+using test_support::crlfLines;
 
 // A small country file, CP437.
 inline const std::vector<std::string> kCountries = {
@@ -79,11 +76,8 @@ class ExporterFolder : public ::testing::Test {
   // The contest as the logger leaves it: lower-case names, CR LF.
   void writeContest(const std::string& name, const std::vector<std::string>& records, long score = 0,
                     const std::string& call = "DK0TV", const std::string& locator = "JO62QM") {
-    writeFile(dir / (name + ".dat"), crlfLines({locator, std::to_string(records.size()),
-                                                std::to_string(score), " ", " ", call, "B"}));
-    std::vector<std::string> log = {"Tarvik V3.2 - Contest-Logger"};
-    log.insert(log.end(), records.begin(), records.end());
-    writeFile(dir / (name + ".log"), crlfLines(log));
+    test_support::writeContest(dir, name, {.ownLocator = locator, .ownCall = call, .group = "B"}, records,
+                               score);
   }
 
   // The header file in the folder's own configuration folder.

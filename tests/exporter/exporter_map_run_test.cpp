@@ -5,7 +5,7 @@
 
 #include "exporter/map/map_style.h"
 #include "exporter_fixture.h"
-#include "tests/exporter/map_render.h"
+#include "tests/support/map_render.h"
 
 namespace exporter {
 namespace {

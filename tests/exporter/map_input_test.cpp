@@ -18,7 +18,7 @@ ExportLog logOf(const std::vector<std::string>& lines, int utcOffsetHours = 0,
   log.station.ownLocator = "JO62QM";
   log.station.ownCall = "DK0TV";
   log.station.group = "B";
-  setLogText(log, testing::crlfLines(lines).insert(0, "Tarvik V3.2 - Contest-Logger\r\n"));
+  setLogText(log, test_support::logFile(lines));
   fillExportLog(log, countries, utcOffsetHours);
   return log;
 }

@@ -17,6 +17,7 @@
 
 #include "tests/e2e/logger_fixture.h"
 #include "tests/fault/fault_run.h"
+#include "tests/support/contest_writer.h"
 #include "tests/support/record.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/vterm_pty.h"
@@ -31,7 +32,7 @@ namespace keys = test_support::keys;
 constexpr auto kStepTimeout = 10s;
 constexpr int kCallRow = 8, kSentRow = 13, kReceivedRow = 14, kLocatorRow = 16;
 
-const std::string kTitle = "Tarvik V3.2 - Contest-Logger\r\n";
+const std::string kTitle = contest::kTitleLine + "\r\n";
 // A contact committed before any locator was typed: the record ends before the
 // locator column.
 const std::string kRecord1 =
@@ -48,8 +49,7 @@ const std::string kRecord2 = test_support::record({.date = "15.06.2024",
                                                    .points = "7"});
 
 std::string stationFile(int count, int score) {
-  return "JO62QM\r\n" + std::to_string(count) + "\r\n" + std::to_string(score) +
-         "\r\n \r\n \r\nDL1ABC\r\nb\r\n";
+  return test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1ABC", .group = "b"}, count, score);
 }
 
 // One answer: the keys go out once the screen shows what `ready` waits for.

@@ -10,6 +10,7 @@
 #include "logger/input_line.h"
 #include "logger/locator.h"
 #include "logger_fixture.h"
+#include "tests/support/contest_writer.h"
 #include "tests/support/golden.h"
 #include "tests/support/scratch_dir.h"
 #include "units/files/file_io.h"
@@ -45,7 +46,8 @@ TEST_F(CommitTest, RecordAndStationFileByteForByte) {
   const std::string record = "06.06.2026  14:30   DL1ABC           59001   59012   JN58TD     502";
   EXPECT_EQ(record.size(), 67u);
   EXPECT_EQ(logRecords(), record + "\r\n");
-  EXPECT_EQ(readFile(st.stationFileName), "JO62QM\r\n1\r\n502\r\n \r\n \r\nDL1XYZ\r\nA\r\n");
+  EXPECT_EQ(readFile(st.stationFileName),
+            test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1XYZ", .group = "A"}, 1, 502));
   EXPECT_EQ(st.logTable.entries[0], record);
   EXPECT_EQ(st.stationData.entryCounter, 2);
   EXPECT_EQ(st.serialText, "002");
@@ -161,7 +163,8 @@ TEST_F(CommitTest, ADuplicateIsMarkedAndScoresNothing) {
   EXPECT_EQ(second.size(), 71u);
   EXPECT_EQ(st.logTable.entries[1], second);
   EXPECT_EQ(st.stationData.score, 502);
-  EXPECT_EQ(readFile(st.stationFileName), "JO62QM\r\n2\r\n502\r\n \r\n \r\nDL1XYZ\r\nA\r\n");
+  EXPECT_EQ(readFile(st.stationFileName),
+            test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1XYZ", .group = "A"}, 2, 502));
   // The form shows the stored entry with its mark.
   EXPECT_EQ(con.rowText(3).substr(6, 71), second);
   // The next contact starts without the flag.

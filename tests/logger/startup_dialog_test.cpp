@@ -8,6 +8,7 @@
 #include "contest/contest_files.h"
 #include "logger/clock.h"
 #include "logger_fixture.h"
+#include "tests/support/contest_writer.h"
 #include "tests/support/golden.h"
 #include "tests/support/record.h"
 #include "units/console/screen_unit.h"
@@ -44,7 +45,8 @@ TEST_F(StartupDialogTest, NewContestFromTheOperatorsAnswers) {
   EXPECT_EQ(st.stationData.entryCounter, 1);
   EXPECT_FALSE(st.printerOn);
   EXPECT_FALSE(st.convertToUtc);
-  EXPECT_EQ(readFile(path("juni.dat")), "JO62QM\r\n0\r\n0\r\n \r\n \r\nDL1ABC/P\r\na1b\r\n");
+  EXPECT_EQ(readFile(path("juni.dat")),
+            test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1ABC/P", .group = "a1b"}, 0));
   EXPECT_EQ(readFile(path("juni.log")), contest::kTitleLine + "\r\n");
   EXPECT_EQ(con.cursorShape(), units::kCursorHidden);
   expectScreen(con, "dialog_new_contest.screen");
@@ -91,7 +93,8 @@ TEST_F(StartupDialogTest, ResumeShowsTheSummaryAndLoadsTheRecords) {
     records += "06.06.2026  14:3" + std::to_string(i % 10) + "   DL" + std::to_string(i) +
                "ABC             59" + serialTextFor(i) + "   59001   JO62QN       5\r\n";
   }
-  writeFile(path("mai.dat"), "JO62QM\r\n12\r\n60\r\n \r\n \r\nDL1XYZ\r\nA\r\n");
+  writeFile(path("mai.dat"),
+            test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1XYZ", .group = "A"}, 12, 60));
   writeFile(path("mai.log"), contest::kTitleLine + "\r\n" + records);
   st.commandLineName = path("mai");
   backend.pushText("nn");
@@ -309,7 +312,8 @@ TEST_F(StartupDialogTest, ALoneLogIsAdoptedNotOverwritten) {
   EXPECT_EQ(readFile(path("los.log")), log);
   EXPECT_EQ(st.stationData.entryCounter, 3);
   EXPECT_EQ(st.stationData.score, 507);
-  EXPECT_EQ(readFile(path("los.dat")), "JO62QM\r\n2\r\n507\r\n \r\n \r\nDL1ABC\r\na\r\n");
+  EXPECT_EQ(readFile(path("los.dat")),
+            test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1ABC", .group = "a"}, 2, 507));
 }
 
 // The name on the command line in the terminal's set, never shortened: a

@@ -20,7 +20,7 @@
 #include "units/files/file_io.h"
 #include "units/text/cp437.h"
 
-namespace evaluator {
+namespace contest {
 namespace {
 
 const std::filesystem::path kShare = TARVIK_HAMRADIO_FILES;
@@ -219,4 +219,4 @@ TEST_F(GeneratedCountryFileTest, CallsOfThePrefixesTheHandWrittenFileMissedCount
 }
 
 }  // namespace
-}  // namespace evaluator
+}  // namespace contest

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/exporter/map_render.h"
+#include "tests/support/map_render.h"
 #include "units/text/cp437.h"
 
 namespace exporter {
@@ -152,6 +152,39 @@ void expectNothingBesideTheFrame(const Image& image, const MapLayout& layout) {
     for (int x = from; x <= to; ++x) drawn += near(image.at(x, y), {255, 255, 255}, 0) ? 0 : 1;
   }
   EXPECT_EQ(drawn, 0);
+}
+
+// The labels stay readable: the rings' labels stand over the contact lines
+// (later in the file is on top), and the own big square's name is not under
+// the own station's mark, whatever the scale.
+TEST(ContestMapLabelTest, RingLabelsOverTheLinesAndTheOwnSquaresNameBesideTheMark) {
+  for (const char* far : {"JO65MJ", "KO85TS", "IO91WM"}) {
+    MapInput input;
+    input.ownCall = "DK0TV";
+    input.ownLocator = "JO62QM";
+    input.contacts = {contact(1, "DL1ABC", "JO62RN", 7), contact(2, "UA3ABC", far, 1600)};
+    input.workedSquares = {{"JO62", 1}};
+    ContestMap map = renderContestMap(input);
+    const std::string& svg = map.svg;
+    std::size_t lines = svg.find("stroke-linecap=\"round\"");
+    std::size_t ringLabel = svg.find(" km</text>");
+    ASSERT_NE(lines, std::string::npos) << far;
+    ASSERT_NE(ringLabel, std::string::npos) << far;
+    EXPECT_GT(ringLabel, lines) << far;
+    EXPECT_NE(svg.find("paint-order=\"stroke\">", svg.rfind("<text", ringLabel)), std::string::npos);
+
+    std::smatch name;
+    ASSERT_TRUE(std::regex_search(
+        svg, name, std::regex(R"re(<text x="(-?[0-9]+)" y="(-?[0-9]+)" font-size="([0-9]+)"[^>]*>JO62<)re")))
+        << far;
+    double x = std::stod(name[1]), size = std::stod(name[3]);
+    double middle = std::stod(name[2]) - 0.35 * size;  // the baseline stands below the name's middle
+    double dx = std::fabs(x - map.layout.centreX), dy = std::fabs(middle - map.layout.centreY);
+    // The name's box (4 characters of at most 0.7 of the size) keeps clear of the mark's 20 units.
+    EXPECT_TRUE(dx >= 2 * 0.7 * size + 20 || dy >= size / 2 + 20)
+        << far << ": name at " << x << "," << middle << ", mark at " << map.layout.centreX << ","
+        << map.layout.centreY;
+  }
 }
 
 TEST_F(ContestMapTest, NothingIsDrawnOutsideTheFrame) { expectNothingBesideTheFrame(*image_, map_->layout); }

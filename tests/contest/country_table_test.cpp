@@ -8,11 +8,11 @@
 
 #include <random>
 
-#include "evaluator_fixture.h"
+#include "tests/support/contest_writer.h"
 #include "tests/support/scratch_dir.h"
 #include "units/text/fatal_error.h"
 
-namespace evaluator {
+namespace contest {
 namespace {
 
 contest::CountryTable tableOf(const std::vector<std::string>& lines) {
@@ -207,7 +207,7 @@ TEST_F(CountryFileTest, UnixEditorsFileReadsAsTheDosFile) {
 }
 
 TEST_F(CountryFileTest, FoundWhateverTheCaseAndMissingIsAnError) {
-  test_support::writeFile(dir / "LAENDER.DAT", testing::crlfLines({"Polen", "2", "SP SQ "}));
+  test_support::writeFile(dir / "LAENDER.DAT", test_support::crlfLines({"Polen", "2", "SP SQ "}));
   contest::CountryTable t;
   contest::loadCountryTable(t, (dir / "laender.dat").string());
   ASSERT_EQ(t.entries.size(), 1u);
@@ -221,4 +221,4 @@ TEST_F(CountryFileTest, FoundWhateverTheCaseAndMissingIsAnError) {
 }
 
 }  // namespace
-}  // namespace evaluator
+}  // namespace contest
