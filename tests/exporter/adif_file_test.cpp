@@ -154,34 +154,39 @@ TEST_F(AdifFileTest, EveryFieldReadsBackToTheLogsValue) {
                               {"gridsquare", "JO50WS"},
                               {"distance", "220"}}));
   EXPECT_EQ(records[2].at("call"), "DK2XY");
-  // A four-character locator has no distance of its own.
-  EXPECT_EQ(records[3], with({{"call", "OK1KPA"},
-                              {"qso_date", "20240615"},
-                              {"time_on", "2340"},
-                              {"mode", "SSB"},
-                              {"rst_sent", "59"},
-                              {"stx", "4"},
-                              {"rst_rcvd", "57"},
-                              {"srx", "20"},
-                              {"gridsquare", "JO70"}}));
+  // A four-character locator is an incomplete contact: no grid square, no distance.
+  EXPECT_EQ(records[3], with({
+                            {"call", "OK1KPA"},
+                            {"qso_date", "20240615"},
+                            {"time_on", "2340"},
+                            {"mode", "SSB"},
+                            {"rst_sent", "59"},
+                            {"stx", "4"},
+                            {"rst_rcvd", "57"},
+                            {"srx", "20"},
+                        }));
   EXPECT_EQ(records[4].at("qso_date"), "20240616");
   EXPECT_EQ(records[4].at("srx"), "1077");
   EXPECT_EQ(records[4].at("distance"), "943");
 }
 
 TEST_F(AdifFileTest, FieldLengthsCountBytesAndTheTextIsAscii) {
-  writeContest("odd", {qso("14:05", units::utf8ToCp437("DK2XÖ"), "59011", "JO62RN", "7", 1)}, 0,
-               units::utf8ToCp437("DKÄTV"));
+  writeContest("odd",
+               {qso("14:05", "dk2xy", "59011", "jo62rn", "7", 1),
+                qso("14:06", units::utf8ToCp437("DK2XÖ"), "59012", "JO62RN", "7", 2)},
+               0, units::utf8ToCp437("DKÄTV"));
   ASSERT_EQ(run("--mode CW/SSB odd").status, 0);
   std::string text = testing::readFile(dir / "odd.adi");
   for (unsigned char c : text) ASSERT_LT(c, 0x80);
-  EXPECT_NE(text.find("<CALL:6>DK2XOe "), std::string::npos);
+  EXPECT_NE(text.find("<CALL:5>DK2XY "), std::string::npos);
   EXPECT_NE(text.find("<STATION_CALLSIGN:6>DKAeTV "), std::string::npos);
-  std::vector<Record> records = objectsOf(readWithAdifParser(dir / "odd.adi"), nullptr);
-  ASSERT_EQ(records.size(), 2u);  // the header object, then the record
-  EXPECT_EQ(records[1].at("call"), "DK2XOe");
-  EXPECT_EQ(records[1].at("mode"), "CW");
-  EXPECT_EQ(records[1].count("band"), 0u);
+  std::string header;
+  std::vector<Record> records = objectsOf(readWithAdifParser(dir / "odd.adi"), &header);
+  ASSERT_EQ(records.size(), 1u);  // the call of a CP437 letter is left out
+  EXPECT_EQ(records[0].at("call"), "DK2XY");
+  EXPECT_EQ(records[0].at("gridsquare"), "JO62RN");  // upper-cased
+  EXPECT_EQ(records[0].at("mode"), "CW");
+  EXPECT_EQ(records[0].count("band"), 0u);
 }
 
 }  // namespace
