@@ -7,8 +7,8 @@
 
 #include <set>
 
-#include "edi_reader.h"
 #include "exporter_fixture.h"
+#include "tests/support/edi_reader.h"
 
 namespace exporter {
 namespace {
@@ -55,11 +55,11 @@ class EdiFileTest : public testing::ExporterFolder {
 TEST_F(EdiFileTest, FormAndHeaderAsTheDefinitionHasThem) {
   testing::Outcome o = run("--band 144 --contest-name 'Juni-Contest' juni");
   ASSERT_EQ(o.status, 0) << o.err;
-  testing::EdiFile edi = testing::readEdi(testing::readFile(dir / "juni.edi"));
+  test_support::EdiFile edi = test_support::readEdi(testing::readFile(dir / "juni.edi"));
   EXPECT_EQ(edi.faults, std::vector<std::string>{});
   std::vector<std::string> keys;
   for (const auto& [key, value] : edi.header) keys.push_back(key);
-  EXPECT_EQ(keys, testing::kRegOneTestKeys);
+  EXPECT_EQ(keys, test_support::kRegOneTestKeys);
   EXPECT_EQ(edi.value("TName"), "Juni-Contest");
   EXPECT_EQ(edi.value("TDate"), "20240615;20240616");
   EXPECT_EQ(edi.value("PCall"), "DK0TV");
@@ -79,7 +79,7 @@ TEST_F(EdiFileTest, FormAndHeaderAsTheDefinitionHasThem) {
 
 TEST_F(EdiFileTest, RecordsFieldByFieldAndTheCountsOfTheHeader) {
   ASSERT_EQ(run("-b 2m -c Juni juni").status, 0);
-  testing::EdiFile edi = testing::readEdi(testing::readFile(dir / "juni.edi"));
+  test_support::EdiFile edi = test_support::readEdi(testing::readFile(dir / "juni.edi"));
   ASSERT_EQ(edi.faults, std::vector<std::string>{});
   ASSERT_EQ(edi.records.size(), records.size());
   using Fields = std::vector<std::string>;
@@ -128,7 +128,7 @@ TEST_F(EdiFileTest, RecordsFieldByFieldAndTheCountsOfTheHeader) {
 
 TEST_F(EdiFileTest, ModeFromTheOptionAndUniversalTimeFromLocalTime) {
   ASSERT_EQ(run("--mode FM --utc-offset 2 -b 144 -c Juni juni").status, 0);
-  testing::EdiFile edi = testing::readEdi(testing::readFile(dir / "juni.edi"));
+  test_support::EdiFile edi = test_support::readEdi(testing::readFile(dir / "juni.edi"));
   ASSERT_EQ(edi.faults, std::vector<std::string>{});
   EXPECT_EQ(edi.records[0][0] + " " + edi.records[0][1], "240615 1201");
   EXPECT_EQ(edi.records[9][0] + " " + edi.records[9][1], "240615 2210");
@@ -141,7 +141,7 @@ TEST_F(EdiFileTest, OnlySevenBitAsciiFromCp437Fields) {
   odd[1] = qso("14:05", units::utf8ToCp437("DK2XÄ;"), "59011", "JO62RN", "7", 2);
   writeContest("odd", odd, 0, "DK0TV", "JO62QM");
   ASSERT_EQ(run("-b 144 -c Juni odd").status, 0);
-  testing::EdiFile edi = testing::readEdi(testing::readFile(dir / "odd.edi"));
+  test_support::EdiFile edi = test_support::readEdi(testing::readFile(dir / "odd.edi"));
   EXPECT_EQ(edi.faults, std::vector<std::string>{});
   EXPECT_EQ(edi.records[1][2], "DK2XAe");
 }
