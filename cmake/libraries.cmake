@@ -1,7 +1,7 @@
 # The libraries under the programs: the units (the platform and support layer,
 # one library a folder; none knows a program) and the contest library every
 # program builds on. The arrows: text <- files, console, printer;
-# console <- sound; contest -> files, text.
+# console <- sound; text <- rotator; contest -> files, text.
 
 add_library(units_text STATIC units/text/command_line.cpp units/text/cp437.cpp units/text/fatal_error.cpp
                               units/text/upper_case.cpp)
@@ -22,6 +22,10 @@ add_library(units_printer STATIC units/printer/printer.cpp units/printer/printer
                                  units/printer/printer_device.cpp)
 target_include_directories(units_printer PRIVATE ${CUPS_INCLUDE_DIRS})
 target_link_libraries(units_printer PUBLIC units_text PRIVATE ${CMAKE_DL_LIBS})
+
+# The rotator through libhamlib, worked from a thread of its own.
+add_library(units_rotator STATIC units/rotator/rotator.cpp)
+target_link_libraries(units_rotator PUBLIC units_text PRIVATE PkgConfig::HAMLIB Threads::Threads)
 
 add_library(units_sound STATIC units/sound/square_wave.cpp units/sound/tone_alsa.cpp units/sound/tones.cpp
                                units/sound/wav_writer.cpp)

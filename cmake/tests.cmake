@@ -5,11 +5,11 @@
 # tests/support: what the tests, benchmarks and fuzz targets share. One scratch
 # folder and its file helpers, the golden-file rule, the entry form's fixture
 # (header only, for targets that link logger_core), libvterm as a screen and
-# on a pty, and a cupsd of a test's own.
+# on a pty, a cupsd and a rotctld of a test's own.
 add_library(test_support STATIC
   tests/support/cups_daemon.cpp tests/support/cups_daemon.h tests/support/form_fixture.h tests/support/golden.h
-  tests/support/record.h tests/support/scratch_dir.cpp tests/support/scratch_dir.h tests/support/vterm_pty.cpp
-  tests/support/vterm_pty.h tests/support/vterm_screen.cpp tests/support/vterm_screen.h)
+  tests/support/record.h tests/support/rotctld_daemon.cpp tests/support/rotctld_daemon.h
+  tests/support/scratch_dir.cpp tests/support/scratch_dir.h tests/support/vterm_pty.cpp tests/support/vterm_pty.h tests/support/vterm_screen.cpp tests/support/vterm_screen.h)
 target_link_libraries(test_support PUBLIC units_console PkgConfig::VTERM GTest::gtest util)
 
 # The fuzz build has the libraries and test_support only.
@@ -56,6 +56,9 @@ target_include_directories(units_printer_tests PRIVATE ${CUPS_INCLUDE_DIRS})
 tarvik_test(units_sound_tests unit tests/units/sound/tones_test.cpp)
 target_link_libraries(units_sound_tests PRIVATE units_sound test_support GTest::gtest_main GTest::gmock)
 
+tarvik_test(units_rotator_tests unit tests/units/rotator/rotator_test.cpp)
+target_link_libraries(units_rotator_tests PRIVATE units_rotator test_support GTest::gtest_main GTest::gmock)
+
 tarvik_test(contest_tests unit
   tests/contest/big_squares_test.cpp tests/contest/contest_files_test.cpp tests/contest/country_file_test.cpp
   tests/contest/country_table_test.cpp tests/contest/locator_test.cpp tests/contest/log_record_test.cpp
@@ -67,7 +70,7 @@ target_compile_definitions(contest_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOUR
 tarvik_test(logger_tests unit
   tests/logger/classify_test.cpp tests/logger/clock_test.cpp tests/logger/commit_durability_test.cpp
   tests/logger/commit_test.cpp tests/logger/duplicate_check_test.cpp tests/logger/input_line_test.cpp
-  tests/logger/logger_test.cpp tests/logger/startup_dialog_test.cpp)
+  tests/logger/logger_test.cpp tests/logger/position_test.cpp tests/logger/startup_dialog_test.cpp)
 target_link_libraries(logger_tests PRIVATE logger_core test_support GTest::gtest_main GTest::gmock)
 target_compile_definitions(logger_tests PRIVATE TARVIK_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/logger/golden")
 
@@ -99,7 +102,8 @@ if(NOT TARVIK_SANITIZE)
   tarvik_test(e2e_tests e2e
     tests/e2e/command_line_test.cpp tests/e2e/contest_guard_test.cpp tests/e2e/evaluator_terminal_test.cpp
     tests/e2e/exporter_contest_test.cpp tests/e2e/gnu_screen_test.cpp tests/e2e/kill_test.cpp
-    tests/e2e/logger_contest_test.cpp tests/e2e/logger_form_test.cpp tests/e2e/logger_startup_test.cpp
+    tests/e2e/logger_contest_test.cpp tests/e2e/logger_form_test.cpp tests/e2e/logger_position_test.cpp
+    tests/e2e/logger_startup_test.cpp
     tests/e2e/logger_terminal_test.cpp tests/e2e/printing_test.cpp tests/e2e/readme_sample_test.cpp
     tests/e2e/signals_test.cpp tests/e2e/tmux_smoke_test.cpp tests/e2e/vterm_pty_test.cpp)
   target_link_libraries(e2e_tests PRIVATE contest test_support GTest::gtest_main)

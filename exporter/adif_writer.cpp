@@ -1,5 +1,6 @@
 #include "exporter/adif_writer.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "exporter/ascii_text.h"
@@ -32,7 +33,10 @@ RecordConstants constantsOf(const ExportLog& log, const AdifSettings& settings) 
   if (settings.band) appendAdifField(c.band, "BAND", settings.band->adif);
   if (isWellFormedLocator(log.station.ownLocator))
     appendAdifField(c.ownFields, "MY_GRIDSQUARE", log.station.ownLocator);
-  appendAdifField(c.ownFields, "STATION_CALLSIGN", asciiFromCp437(log.station.ownCall));
+  std::string ownCall = asciiFromCp437(log.station.ownCall);
+  appendAdifField(c.ownFields, "STATION_CALLSIGN", ownCall);
+  appendAdifField(c.ownFields, "OPERATOR", settings.operatorCall.empty() ? ownCall : settings.operatorCall);
+  appendAdifField(c.ownFields, "TX_PWR", settings.txPower);
   appendAdifField(c.contest, "CONTEST_ID", settings.contestId);
   return c;
 }
@@ -76,6 +80,33 @@ void appendRecord(std::string& s, const RecordConstants& c, const ExportRecord& 
 }
 
 }  // namespace
+
+std::string firstOperator(std::string_view operators) {
+  std::size_t start = operators.find_first_not_of(" ;,");
+  if (start == std::string_view::npos) return {};
+  std::string call(operators.substr(start, operators.find_first_of(" ;,", start) - start));
+  for (char& c : call) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return call;
+}
+
+std::string powerWatts(std::string_view power) {
+  std::size_t start = power.find_first_not_of(' ');
+  std::string watts;
+  bool point = false;
+  for (std::size_t i = start == std::string_view::npos ? power.size() : start; i < power.size(); ++i) {
+    char c = power[i];
+    if (c >= '0' && c <= '9') {
+      watts += c;
+    } else if ((c == '.' || c == ',') && !point && !watts.empty()) {
+      point = true;
+      watts += '.';
+    } else {
+      break;
+    }
+  }
+  if (watts.ends_with('.')) watts.pop_back();
+  return watts;
+}
 
 std::string adifRecord(const ExportLog& log, const ExportRecord& r, const AdifSettings& settings) {
   std::string s;

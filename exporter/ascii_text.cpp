@@ -28,6 +28,20 @@ void appendAscii(std::string& out, char32_t ch) {
     case U'ß':
       out += "ss";
       return;
+    case U'\u2013':  // dashes
+    case U'\u2014':
+      out += '-';
+      return;
+    case U'\u2018':  // quotes
+    case U'\u2019':
+    case U'\u201A':
+      out += '\'';
+      return;
+    case U'\u201C':
+    case U'\u201D':
+    case U'\u201E':
+      out += '"';
+      return;
     default:
       break;
   }

@@ -27,16 +27,6 @@ constexpr std::array<Band, 15> kBands{{
     {241000, 250000, "248 GHz", "1mm"},
 }};
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // A frequency in MHz: digits with at most one decimal point or comma.
 std::optional<double> megahertz(std::string_view text) {
   if (text.empty() || text.size() > 12) return std::nullopt;
@@ -57,15 +47,34 @@ std::optional<double> megahertz(std::string_view text) {
   return std::stod(digits);
 }
 
+// The text without blanks, in lower case.
+std::string packed(std::string_view text) {
+  std::string s;
+  for (char c : text) {
+    if (c != ' ' && c != '\t') s += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return s;
+}
+
 }  // namespace
 
 std::optional<Band> findBand(std::string_view text) {
+  // "2 m", "70 CM", "145 MHz", "1,3 GHz": blanks and the letter case do not count.
+  std::string given = packed(text);
   for (const Band& band : kBands) {
-    if (equalIgnoringCase(text, band.adif) || equalIgnoringCase(text, band.edi)) return band;
+    if (given == packed(band.adif) || given == packed(band.edi)) return band;
   }
-  if (std::optional<double> mhz = megahertz(text)) {
+  double factor = 1;
+  std::string_view number = given;
+  if (number.ends_with("mhz")) {
+    number.remove_suffix(3);
+  } else if (number.ends_with("ghz")) {
+    number.remove_suffix(3);
+    factor = 1000;
+  }
+  if (std::optional<double> mhz = megahertz(number)) {
     for (const Band& band : kBands) {
-      if (*mhz >= band.lowMHz && *mhz <= band.highMHz) return band;
+      if (*mhz * factor >= band.lowMHz && *mhz * factor <= band.highMHz) return band;
     }
   }
   return std::nullopt;

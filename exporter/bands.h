@@ -14,8 +14,9 @@ struct Band {
   std::string_view adif;   // "2m", "23cm"
 };
 
-// "144", "1296", "10368" (MHz, also with a decimal point or comma), "2m",
-// "70CM" (any letter case), "1,3 GHz"; nothing for anything else.
+// "144", "1296", "10368" (MHz, also with a decimal point or comma), "145 MHz",
+// "1,3 GHz", "2m", "2 m", "70CM" (blanks and letter case do not count);
+// nothing for anything else.
 std::optional<Band> findBand(std::string_view text);
 
 }  // namespace exporter

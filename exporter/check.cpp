@@ -94,7 +94,9 @@ void checkHeader(const ExportLog& log, const HeaderValues& header, std::vector<F
   const std::pair<const char*, const char*> needed[] = {
       {"TName",
        "TName ist leer: ohne Contest-Namen nimmt der Auswerte-Robot das Log nicht an (--contest-name)"},
-      {"PBand", "PBand ist leer: ohne Band nimmt der Auswerte-Robot das Log nicht an (--band)"},
+      {"PBand",
+       "PBand ist leer: ohne Band nimmt der Auswerte-Robot die EDI-Datei nicht an, und die ADIF-Datei hat "
+       "kein BAND (--band oder PBand in der Kopfdatei)"},
       {"RName",
        "RName ist leer: ohne Namen des Verantwortlichen nimmt der Auswerte-Robot das Log nicht an "
        "(Kopfdatei)"},

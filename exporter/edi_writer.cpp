@@ -37,7 +37,8 @@ HeaderValues ediHeader(const ExportLog& log, const HeaderValues& given) {
   h["TDate"] = first && last ? yearMonthDay(*first, true) + ";" + yearMonthDay(*last, true) : "";
   h["PCall"] = fieldText(log.station.ownCall);
   h["PWWLo"] = fieldText(log.station.ownLocator);
-  h["PSect"] = fieldText(log.station.group);
+  if (auto section = given.find("PSect"); section == given.end() || section->second.empty())
+    h["PSect"] = fieldText(log.station.group);
   h["CQSOs"] = std::to_string(log.validCount) + ";1";
   h["CQSOP"] = std::to_string(log.validPoints);
   h["CWWLs"] = std::to_string(log.squareCount) + ";0;1";
@@ -109,7 +110,8 @@ std::string ediRecord(const ExportRecord& r, std::optional<ModeCode> mode) {
   return s;
 }
 
-TextPieces ediPieces(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode) {
+TextPieces ediPieces(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode,
+                     const std::vector<std::string>& remarks) {
   HeaderValues header = ediHeader(log, given);
   std::string head = "[REG1TEST;1]\r\n";
   for (const HeaderKey& k : kHeaderKeys) {
@@ -117,6 +119,7 @@ TextPieces ediPieces(const ExportLog& log, const HeaderValues& given, std::optio
     head += std::string(k.key) + "=" + (found == header.end() ? "" : found->second) + "\r\n";
   }
   head += "[Remarks]\r\n";
+  for (const std::string& remark : remarks) head += fieldText(remark) + "\r\n";
   head += "[QSORecords;" + std::to_string(log.records.size()) + "]\r\n";
   auto append = [mode](std::string& out, const ExportRecord& r) {
     appendEdiRecord(out, r, mode);

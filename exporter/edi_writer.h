@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "exporter/export_log.h"
 #include "exporter/header_file.h"
@@ -13,8 +14,9 @@
 
 namespace exporter {
 
-// The header values the contest files give (TDate, PCall, PWWLo, PSect and
-// the claimed totals), over the given ones (header file and options).
+// The header values the contest files give (TDate, PCall, PWWLo and the
+// claimed totals), over the given ones (header file and options); PSect the
+// scoring group where none is given.
 HeaderValues ediHeader(const ExportLog& log, const HeaderValues& given);
 
 // One QSO record, without its line end.
@@ -22,7 +24,8 @@ std::string ediRecord(const ExportRecord& record, std::optional<ModeCode> mode);
 void appendEdiRecord(std::string& out, const ExportRecord& record, std::optional<ModeCode> mode);
 
 // The whole file, in pieces and at once.
-TextPieces ediPieces(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode);
+TextPieces ediPieces(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode,
+                     const std::vector<std::string>& remarks = {});
 std::string ediText(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode);
 
 }  // namespace exporter

@@ -114,6 +114,7 @@ struct ExportRun {
   const ExportOptions& options;
   const ExportLog& log;
   const HeaderValues& header;
+  const std::vector<std::string>& remarks;
   std::optional<Band> band;
   const ContestMap* map;
 };
@@ -122,11 +123,22 @@ struct ExportRun {
 using PieceSource = std::function<std::string_view()>;
 
 PieceSource ediSource(const ExportRun& run) {
-  return [pieces = ediPieces(run.log, run.header, run.options.mode)]() mutable { return pieces.next(); };
+  return [pieces = ediPieces(run.log, run.header, run.options.mode, run.remarks)]() mutable {
+    return pieces.next();
+  };
 }
 
 PieceSource adifSource(const ExportRun& run) {
-  AdifSettings settings{run.band, run.options.mode, run.options.contestId, creationTimestamp()};
+  auto value = [&run](std::string_view key) {
+    auto found = run.header.find(key);
+    return found == run.header.end() ? std::string() : found->second;
+  };
+  AdifSettings settings{run.band,
+                        run.options.mode,
+                        run.options.contestId,
+                        creationTimestamp(),
+                        firstOperator(value("MOpe1")),
+                        powerWatts(value("SPowe"))};
   return [pieces = adifPieces(run.log, settings)]() mutable { return pieces.next(); };
 }
 
@@ -198,7 +210,16 @@ int runExporter(const ExportOptions& options, std::ostream& out) {
   HeaderFile header = headerFor(options, out);
   if (!options.tName.empty()) header.values["TName"] = options.tName;
   std::optional<Band> band = options.band;
-  if (!band && header.values.contains("PBand")) band = findBand(header.values["PBand"]);
+  if (auto given = header.values.find("PBand");
+      !band && given != header.values.end() && !given->second.empty()) {
+    band = findBand(given->second);
+    // Refused as the option refuses it: no band a robot would refuse either.
+    if (!band) {
+      header.notes.push_back("Kopfdatei: PBand »" + given->second +
+                             "« ist kein Band, nicht übernommen: z. B. 144, 432, 1296 oder 2m, 70cm, 23cm");
+    }
+  }
+  header.values.erase("PBand");
   if (band) header.values["PBand"] = std::string(band->edi);
 
   std::vector<Finding> findings = checkLog(log, header.values);
@@ -228,7 +249,7 @@ int runExporter(const ExportOptions& options, std::ostream& out) {
       << "\n";
   printTotals(log, out);
 
-  ExportRun run{options, log, header.values, band, map ? &*map : nullptr};
+  ExportRun run{options, log, header.values, header.remarks, band, map ? &*map : nullptr};
   std::vector<std::string> files;
   for (const Output& output : kOutputs) {
     if (!isWanted(output, options)) continue;

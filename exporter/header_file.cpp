@@ -22,7 +22,7 @@ const std::array<HeaderKey, 36> kHeaderKeys{{
     {"PExch", Station, "gesendeter Austausch, wenn der Contest einen verlangt"},
     {"PAdr1", Station, "Standort, Zeile 1"},
     {"PAdr2", Station, "Standort, Zeile 2"},
-    {"PSect", Computed, ""},
+    {"PSect", Station, "Sektion; leer: die Gruppe aus der Stationsdatei"},
     {"PBand", Contest, "Band, z. B. 144 MHz"},
     {"PClub", Station, "Club oder Ortsverband"},
     {"RName", Station, "Name des Verantwortlichen"},
@@ -74,6 +74,25 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
+bool isRemarks(std::string_view name) {
+  constexpr std::string_view kRemarks = "remarks";
+  if (name.size() != kRemarks.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(name[i])) != kRemarks[i]) return false;
+  }
+  return true;
+}
+
+// The character of a Windows-1252 code from 80h to 9Fh, where Latin-1 has
+// control codes; 0 for the others and the five codes the set leaves free.
+char32_t windows1252(unsigned char code) {
+  static constexpr char32_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                         0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  return code >= 0x80 && code <= 0x9F ? kHigh[code - 0x80] : 0;
+}
+
 std::string lineNote(std::size_t number, std::string_view what) {
   return "Kopfdatei, Zeile " + std::to_string(number) + ": " + std::string(what);
 }
@@ -101,7 +120,11 @@ HeaderFile parseHeaderLines(const std::vector<std::string>& lines) {
     }
     std::string_view name = trimmed(line.substr(0, equals));
     const HeaderKey* key = keyNamed(name);
-    if (key == nullptr) {
+    if (key == nullptr && isRemarks(name)) {
+      std::string remark = asciiFromUtf8(trimmed(line.substr(equals + 1)));
+      if (remark.starts_with('[')) remark.insert(0, " ");  // never read as a section of the EDI file
+      file.remarks.push_back(std::move(remark));
+    } else if (key == nullptr) {
       file.notes.push_back(
           lineNote(i + 1, "»" + asciiFromUtf8(name) + "« ist keine Kopfzeile der EDI-Datei"));
     } else if (key->source == Computed) {
@@ -114,8 +137,39 @@ HeaderFile parseHeaderLines(const std::vector<std::string>& lines) {
   return file;
 }
 
+HeaderFile parseHeaderText(std::string_view bytes) {
+  std::string_view encoding;
+  std::string text;
+  if (units::isUtf8(bytes)) {
+    text = bytes;
+  } else {
+    bool windows = false;
+    for (char c : bytes) windows = windows || windows1252(static_cast<unsigned char>(c)) != 0;
+    encoding = windows ? "Windows-1252" : "Latin-1";
+    for (char c : bytes) {
+      auto code = static_cast<unsigned char>(c);
+      char32_t ch = windows ? windows1252(code) : 0;
+      units::appendUtf8(text, ch != 0 ? ch : code);
+    }
+  }
+  std::vector<std::string> lines;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    std::size_t end = rest.find_first_of("\r\n");
+    lines.emplace_back(rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + (rest.substr(end, 2) == "\r\n" ? 2 : 1));
+  }
+  HeaderFile file = parseHeaderLines(lines);
+  if (!encoding.empty()) {
+    file.notes.insert(file.notes.begin(), "Kopfdatei in " + std::string(encoding) +
+                                              " gelesen, nicht in UTF-8 (bitte als UTF-8 speichern)");
+  }
+  return file;
+}
+
 HeaderFile readHeaderFile(const std::string& path) {
-  return parseHeaderLines(units::readLines(units::utf8ToCp437(path)));
+  return parseHeaderText(units::readWholeFile(units::utf8ToCp437(path)));
 }
 
 std::string headerTemplate() {
@@ -129,6 +183,7 @@ std::string headerTemplate() {
     if (k.source == Contest) text += "# ";
     text += std::string(k.key) + "=\n";
   }
+  text += "\n# Zeilen unter [Remarks], je eine Zeile Remarks=Text\n# Remarks=\n";
   return text;
 }
 
@@ -142,7 +197,8 @@ void writeHeaderTemplate(const std::string& path) {
 std::string keysToFill() {
   std::string keys;
   for (const HeaderKey& k : kHeaderKeys) {
-    if (k.source != Station || k.key == "PExch" || k.key == "MOpe2" || k.key == "PAdr2" || k.key == "RAdr2") {
+    if (k.source != Station || k.key == "PExch" || k.key == "PSect" || k.key == "MOpe2" || k.key == "PAdr2" ||
+        k.key == "RAdr2") {
       continue;
     }
     keys += (keys.empty() ? "" : ", ") + std::string(k.key);

@@ -1,7 +1,8 @@
 // The EDI header's lines in the order of the REG1TEST definition, and the
 // header file: the lines the contest files cannot know (name, address,
-// operators, equipment), kept once per station as `Key=value` lines in UTF-8.
-// '#' begins a comment line. The file lives in $XDG_CONFIG_HOME/tarvik/
+// operators, equipment), kept once per station as `Key=value` lines in UTF-8
+// (Latin-1 and Windows-1252 are read too); `Remarks=text` lines fill the
+// [Remarks] section. '#' begins a comment line. The file lives in $XDG_CONFIG_HOME/tarvik/
 // edi-header, or ~/.config/tarvik/edi-header without that variable.
 #pragma once
 
@@ -34,7 +35,8 @@ using HeaderValues = std::map<std::string, std::string, std::less<>>;
 
 struct HeaderFile {
   HeaderValues values;
-  std::vector<std::string> notes;  // lines the reader did not take, in German
+  std::vector<std::string> remarks;  // the [Remarks] lines, ASCII
+  std::vector<std::string> notes;    // lines the reader did not take, its encoding if not UTF-8; German
 };
 
 // $XDG_CONFIG_HOME/tarvik/edi-header, else $HOME/.config/tarvik/edi-header;
@@ -46,6 +48,11 @@ std::optional<std::string> defaultHeaderPath();
 // Throws FatalError when the file cannot be read.
 HeaderFile readHeaderFile(const std::string& path);
 HeaderFile parseHeaderLines(const std::vector<std::string>& lines);
+
+// The file's bytes: UTF-8 (a byte order mark skipped), else Windows-1252 when
+// it holds one of that set's characters from 80h to 9Fh, else Latin-1, said
+// in a note; lines end in CR LF, LF or CR alone.
+HeaderFile parseHeaderText(std::string_view bytes);
 
 // The commented template: every line of the header file, empty.
 std::string headerTemplate();

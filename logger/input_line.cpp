@@ -2,6 +2,7 @@
 
 #include "logger/commit.h"
 #include "logger/entry_form.h"
+#include "logger/position.h"
 #include "units/console/screen_unit.h"
 #include "units/printer/printer.h"
 #include "units/text/upper_case.h"
@@ -25,6 +26,12 @@ void handleExtendedKey(units::Console& con, LoggerState& st, int scanCode) {
     case units::scan::kF1:
       st.commitRequested = true;
       break;
+    case units::scan::kF2:
+      st.position.takeLocatorRequested = true;
+      break;
+    case units::scan::kF7:
+      st.position.turnRequested = true;
+      break;
     default:
       break;
   }
@@ -37,6 +44,10 @@ void readInputLine(units::Console& con, LoggerState& st) {
   st.inputLine.clear();
   int key = 0;
   while (key != kEnter) {
+    // The rotator's heading is the one thing that changes on the form while
+    // an item is typed.
+    if (st.position.rotator)
+      while (!con.keyWaiting()) notePosition(con, st);
     key = con.readKey();
     if (key == 0) {
       handleExtendedKey(con, st, con.readKey());
@@ -53,6 +64,7 @@ void readInputLine(units::Console& con, LoggerState& st) {
       st.inputLine += static_cast<char>(key);
       con.writeGlyph(static_cast<char>(key));
     }
+    if (key != kEnter) offerCalls(con, st);
   }
   units::setCursorShape(con, units::kCursorHidden);
 }

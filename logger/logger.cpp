@@ -6,6 +6,7 @@
 #include "logger/entry_form.h"
 #include "logger/input_line.h"
 #include "logger/locator.h"
+#include "logger/position.h"
 #include "logger/startup_dialog.h"
 #include "units/console/screen_unit.h"
 
@@ -13,7 +14,10 @@ namespace logger {
 
 void runMainLoopPass(units::Console& con, LoggerState& st) {
   // The printer's notice is drawn ahead of the wait, which shows the screen.
-  for (notePrinterStop(con, st); !con.keyWaiting(); notePrinterStop(con, st)) updateClock(con, st);
+  for (notePrinterStop(con, st); !con.keyWaiting(); notePrinterStop(con, st)) {
+    updateClock(con, st);
+    notePosition(con, st);
+  }
   con.highIntensity();
   readInputLine(con, st);
   con.writeLine();
@@ -24,6 +28,7 @@ void runMainLoopPass(units::Console& con, LoggerState& st) {
   if (st.quitRequested) st.classifyPending = false;
   if (st.classifyPending) classifyItem(con, st);
   st.classifyPending = true;
+  if (!st.quitRequested) afterItem(con, st);
 }
 
 void runLogger(units::Console& con, LoggerState& st) {
@@ -48,6 +53,7 @@ void runLogger(units::Console& con, LoggerState& st) {
   drawKeyLegend(con);
   con.setWindow(kFormWindow);
   drawEntryForm(con, st);
+  startPosition(con, st);
   forceClockRedraw(st);
   while (!st.quitRequested) runMainLoopPass(con, st);
   con.setWindow(units::kWholeScreen);

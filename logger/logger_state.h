@@ -7,6 +7,7 @@
 #include <string>
 
 #include "contest/contest_files.h"
+#include "logger/position_state.h"
 #include "units/files/file_io.h"
 
 namespace logger {
@@ -52,6 +53,8 @@ struct LoggerState {
   bool convertToUtc = false;
   std::int16_t utcOffsetHours = 0;
   bool formHighlight = false;
+
+  PositionState position;
 
   bool commitRequested = false;
   bool quitRequested = false;

@@ -199,6 +199,7 @@ ContestMap renderContestMap(const MapInput& input) {
   if (own) drawRings(svg, canvas);
   drawFieldNames(svg, canvas);
   drawContacts(svg, canvas, placed);
+  if (own) drawRingLabels(svg, canvas);
   if (own) drawCentreMarker(svg, canvas);
   drawSquareNames(svg, canvas, input.workedSquares);
   if (std::optional<Point> dot = longestDot(canvas, input, own.has_value())) {

@@ -15,6 +15,11 @@ constexpr double kGridStepDegrees = 0.5;
 constexpr double kMinStep = 3;
 // Big-square lines are drawn when a square is at least 4 mm high.
 constexpr double kMinSquareHeight = 40;
+// The own station's mark reaches this far from its centre (its outer ring of
+// radius 19 and that ring's stroke).
+constexpr double kCentreMarkRadius = 20;
+// A capital or digit of the sans-serif labels is at most this wide per unit of size.
+constexpr double kNameWidthPerSize = 0.7;
 
 void appendPoint(std::string& svg, Point p) {
   appendNumber(svg, p.x);
@@ -210,6 +215,10 @@ void drawRings(std::string& svg, const MapCanvas& canvas) {
     svg += "/>\n";
   }
   svg += "</g>\n";
+}
+
+void drawRingLabels(std::string& svg, const MapCanvas& canvas) {
+  std::vector<double> rings = ringDistances(canvas);
   Rect labelArea = inset(canvas.frame(), 80);
   for (double km : rings) {
     // The labels stand on the north-west diagonal, where the corner gives them room.
@@ -298,6 +307,13 @@ void drawSquareNames(std::string& svg, const MapCanvas& canvas, const std::vecto
     if (!corner || square.contacts <= 0) continue;
     Point p = canvas.toPage(GeoPoint{corner->latitude + 0.5, corner->longitude + 1});
     if (!area.contains(p)) continue;
+    // A name the own station's mark would cover stands just below the mark.
+    const MapLayout& layout = canvas.layout();
+    double halfWidth = size * kNameWidthPerSize * static_cast<double>(square.name.size()) / 2;
+    if (layout.hasCentre && std::fabs(p.x - layout.centreX) < halfWidth + kCentreMarkRadius &&
+        std::fabs(p.y - layout.centreY) < size / 2 + kCentreMarkRadius) {
+      p.y = layout.centreY + kCentreMarkRadius + 4 + size / 2;
+    }
     appendLabel(svg, Point{p.x, p.y + size * 0.35}, "middle", size, "#0f3d22", square.name);
   }
 }

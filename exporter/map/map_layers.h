@@ -45,6 +45,8 @@ void drawLand(std::string& svg, const MapCanvas& canvas, const MapData& data);
 void drawGrid(std::string& svg, const MapCanvas& canvas);
 void drawWorkedSquares(std::string& svg, const MapCanvas& canvas, const std::vector<WorkedSquare>& squares);
 void drawRings(std::string& svg, const MapCanvas& canvas);
+// The rings' labels, drawn over the contact lines with their halo.
+void drawRingLabels(std::string& svg, const MapCanvas& canvas);
 void drawContacts(std::string& svg, const MapCanvas& canvas, const std::vector<PlacedContact>& contacts);
 void drawCentreMarker(std::string& svg, const MapCanvas& canvas);
 void drawFieldNames(std::string& svg, const MapCanvas& canvas);

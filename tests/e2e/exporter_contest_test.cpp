@@ -92,8 +92,8 @@ TEST_F(ExporterContestTest, TheExportedTotalsAreTheLoggersAndTheEvaluators) {
   ASSERT_TRUE(std::filesystem::exists(dir / "juni.svg"));
   std::string svg = readFile(dir / "juni.svg");
   std::string messages;
-  EXPECT_TRUE(maptest::wellFormedXml(svg, &messages)) << messages;
-  EXPECT_EQ(maptest::dotsIn(svg), 6u);
+  EXPECT_TRUE(test_support::wellFormedXml(svg, &messages)) << messages;
+  EXPECT_EQ(test_support::dotsIn(svg), 6u);
   EXPECT_EQ(exported.out.find("Karte:"), std::string::npos) << exported.out;
 }
 

@@ -60,6 +60,51 @@ std::string readWithAdifParser(const std::filesystem::path& file) {
 
 class AdifFileTest : public testing::ExporterFolder {};
 
+// What a logbook takes from the header: the band on every record whenever one
+// is known (from the option or the header file, in any usual spelling), the
+// operator and the power; no band at all is a finding that names both files.
+TEST_F(AdifFileTest, TheStationsFieldsFromTheHeader) {
+  writeContest("juni", {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1),
+                        qso("14:22", "DL0GTH", "599102", "JO50WS", "220", 2, false, "15.06.2024", "599")});
+  const struct {
+    const char* header;
+    const char* args;
+    const char* band;  // "" for none
+    const char* op;
+    const char* power;  // "" for none
+  } cases[] = {
+      {"RName=Max\nPBand=70 cm\nMOpe1=dl1abc; DK2XY\nSPowe=750 W\n", "juni", "70cm", "DL1ABC", "750"},
+      {"RName=Max\nPBand=145 MHz\nSPowe=0,5\n", "juni", "2m", "DK0TV", "0.5"},
+      {"RName=Max\nPBand=2 m\nMOpe1=;OE3XMA\n", "-b 23cm juni", "23cm", "OE3XMA", ""},
+      {"RName=Max\nPBand=2 Meter\n", "juni", "", "DK0TV", ""},
+      {"RName=Max\n", "juni", "", "DK0TV", ""},
+  };
+  for (const auto& c : cases) {
+    writeHeader(c.header);
+    testing::Outcome o = run(std::string("-c Juni ") + c.args);
+    ASSERT_EQ(o.status, 0) << c.header << o.err;
+    std::string header;
+    std::vector<Record> records = objectsOf(readWithAdifParser(dir / "juni.adi"), &header);
+    ASSERT_EQ(records.size(), 2u) << c.header;
+    for (const Record& r : records) {
+      EXPECT_EQ(r.contains("band") ? r.at("band") : "", c.band) << c.header;
+      EXPECT_EQ(r.at("operator"), c.op) << c.header;
+      EXPECT_EQ(r.at("station_callsign"), "DK0TV") << c.header;
+      EXPECT_EQ(r.at("my_gridsquare"), "JO62QM") << c.header;
+      EXPECT_EQ(r.contains("tx_pwr") ? r.at("tx_pwr") : "", c.power) << c.header;
+    }
+    bool noBand = std::string(c.band).empty();
+    EXPECT_EQ(
+        o.out.find("Kopf: PBand ist leer: ohne Band nimmt der Auswerte-Robot die EDI-Datei nicht an, und "
+                   "die ADIF-Datei hat kein BAND") != std::string::npos,
+        noBand)
+        << o.out;
+    EXPECT_EQ(o.out.find("Kopfdatei: PBand »2 Meter« ist kein Band, nicht übernommen") != std::string::npos,
+              std::string(c.header).find("2 Meter") != std::string::npos)
+        << o.out;
+  }
+}
+
 TEST_F(AdifFileTest, EveryFieldReadsBackToTheLogsValue) {
   writeContest("juni", {
                            qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1),
@@ -82,6 +127,7 @@ TEST_F(AdifFileTest, EveryFieldReadsBackToTheLogsValue) {
   const Record common = {{"band", "70cm"},
                          {"my_gridsquare", "JO62QM"},
                          {"station_callsign", "DK0TV"},
+                         {"operator", "DK0TV"},
                          {"contest_id", "DARC-UKW"}};
   auto with = [&](Record r) {
     r.insert(common.begin(), common.end());

@@ -68,7 +68,9 @@ TEST(CheckTest, OneFindingPerRecordAndReason) {
           "QSO 010 DF0MU: Datum außerhalb des ersten und letzten Tages",
           std::string("Kopf: TName ist leer: ohne Contest-Namen nimmt der Auswerte-Robot das Log nicht an ") +
               "(--contest-name)",
-          "Kopf: PBand ist leer: ohne Band nimmt der Auswerte-Robot das Log nicht an (--band)",
+          "Kopf: PBand ist leer: ohne Band nimmt der Auswerte-Robot die EDI-Datei nicht an, und die "
+          "ADIF-Datei "
+          "hat kein BAND (--band oder PBand in der Kopfdatei)",
           std::string("Kopf: RName ist leer: ohne Namen des Verantwortlichen nimmt der Auswerte-Robot das "
                       "Log nicht an ") +
               "(Kopfdatei)",
@@ -92,7 +94,10 @@ TEST(CheckTest, UnreadableFieldsAreFindingsNotFailures) {
 // Bytes of the files reach the terminal as the glyphs the logger shows, never
 // as controls: an escape sequence in a call or a report does nothing.
 TEST(CheckTest, ControlBytesAreShownAsGlyphs) {
-  ExportLog log = logOf({qso("14:05", "DL1\x1b[2J", "59\x07" "011", "JO62RN", "7", 1)});
+  ExportLog log = logOf({qso("14:05", "DL1\x1b[2J",
+                             "59\x07"
+                             "011",
+                             "JO62RN", "7", 1)});
   std::vector<std::string> lines = findingLines(log, kFullHeader);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "QSO 001 DL1←[2J: »DL1←[2J« hat nicht die Form eines Rufzeichens");

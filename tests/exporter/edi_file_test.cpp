@@ -136,6 +136,25 @@ TEST_F(EdiFileTest, ModeFromTheOptionAndUniversalTimeFromLocalTime) {
   EXPECT_EQ(edi.value("TDate"), "20240615;20240615");
 }
 
+// The header file's section over the scoring group, its remarks under
+// [Remarks], its band in the spelling the definition gives.
+TEST_F(EdiFileTest, SectionRemarksAndBandFromTheHeaderFile) {
+  testing::writeFile(dir / "kopf",
+                     "RName=Max\nPSect=SO\nPBand=2 m\nRemarks=Antenne 10 m \xC3\xBC"
+                     "ber Grund\nRemarks=[QRV]\n");
+  ASSERT_EQ(run("-H kopf -c Juni juni").status, 0);
+  test_support::EdiFile edi = test_support::readEdi(testing::readFile(dir / "juni.edi"));
+  EXPECT_EQ(edi.faults, std::vector<std::string>{});
+  EXPECT_EQ(edi.value("PSect"), "SO");
+  EXPECT_EQ(edi.value("PBand"), "144 MHz");
+  EXPECT_EQ(edi.remarks, (std::vector<std::string>{"Antenne 10 m ueber Grund", " [QRV]"}));
+  testing::writeFile(dir / "kopf", "RName=Max\nPSect=\n");
+  ASSERT_EQ(run("-H kopf -b 144 -c Juni juni").status, 0);
+  edi = test_support::readEdi(testing::readFile(dir / "juni.edi"));
+  EXPECT_EQ(edi.value("PSect"), "B");  // the scoring group of the station file
+  EXPECT_EQ(edi.remarks, std::vector<std::string>{});
+}
+
 TEST_F(EdiFileTest, OnlySevenBitAsciiFromCp437Fields) {
   std::vector<std::string> odd = records;
   odd[1] = qso("14:05", units::utf8ToCp437("DK2XÄ;"), "59011", "JO62RN", "7", 2);

@@ -169,6 +169,24 @@ TEST(BandTest, FrequenciesAndNames) {
   for (const char* bad : {"", "100", "2", "2mm2", "1..3", "abc", "-144"}) EXPECT_FALSE(findBand(bad)) << bad;
 }
 
+// The spellings an operator writes in the header file or the option.
+TEST(BandTest, UsualSpellings) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2 m", "144 MHz"},      {"2m", "144 MHz"},    {"144", "144 MHz"},     {"145 MHz", "144 MHz"},
+      {"145,3MHz", "144 MHz"}, {"70 cm", "432 MHz"}, {"432", "432 MHz"},     {"1296 MHz", "1,3 GHz"},
+      {"23cm", "1,3 GHz"},     {"23 CM", "1,3 GHz"}, {"1,3 GHz", "1,3 GHz"}, {"1.3GHz", "1,3 GHz"},
+      {"10 GHz", "10 GHz"},    {"6 m", "50 MHz"},    {"2 mm", "144 GHz"},    {"144 mhz", "144 MHz"},
+  };
+  for (const auto& [given, edi] : cases) {
+    std::optional<Band> band = findBand(given);
+    ASSERT_TRUE(band.has_value()) << given;
+    EXPECT_EQ(band->edi, edi) << given;
+  }
+  for (const char* bad : {"2 x", "MHz", "145 kHz", "100 MHz", "2 km", "m", "GHz 1,3"}) {
+    EXPECT_FALSE(findBand(bad)) << bad;
+  }
+}
+
 TEST(AsciiTest, UmlautsWrittenOutOthersLeftOut) {
   EXPECT_EQ(asciiFromUtf8("Müller, Hauptstraße 5, Öhringen, Äxte, Übach"),
             "Mueller, Hauptstrasse 5, Oehringen, Aexte, Uebach");
@@ -191,6 +209,47 @@ TEST(HeaderFileTest, KeyValueLines) {
   EXPECT_EQ(h.notes[2], "Kopfdatei, Zeile 8: ohne »=«, nicht übernommen");
 }
 
+// A header file saved by another editor: its encoding found and said, every
+// line end a line end.
+TEST(HeaderFileTest, EncodingsAndLineEnds) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* city;
+    const char* note;  // the first note, "" for none
+  } cases[] = {
+      {"UTF-8", "RName=Max\nRCity=N\xC3\xBCrnberg\n", "Nuernberg", ""},
+      {"UTF-8 with a byte order mark, CR LF", "\xEF\xBB\xBFRName=Max\r\nRCity=N\xC3\xBCrnberg\r\n",
+       "Nuernberg", ""},
+      {"Latin-1", "RName=Max\nRCity=N\xFCrnberg \xDF\n", "Nuernberg ss",
+       "Kopfdatei in Latin-1 gelesen, nicht in UTF-8 (bitte als UTF-8 speichern)"},
+      {"Windows-1252",
+       "RName=Max\r\nRCity=N\xFCrnberg \x84Mitte\x93 \x96 S\xFC"
+       "d\r\n",
+       "Nuernberg \"Mitte\" - Sued",
+       "Kopfdatei in Windows-1252 gelesen, nicht in UTF-8 (bitte als UTF-8 speichern)"},
+      {"CR alone", "RName=Max\rRCity=N\xC3\xBCrnberg\r", "Nuernberg", ""},
+      {"CR alone, Latin-1, no last line end", "RName=Max\rRCity=N\xFCrnberg", "Nuernberg",
+       "Kopfdatei in Latin-1 gelesen, nicht in UTF-8 (bitte als UTF-8 speichern)"},
+  };
+  for (const auto& c : cases) {
+    HeaderFile h = parseHeaderText(c.bytes);
+    EXPECT_EQ(h.values["RName"], "Max") << c.what;
+    EXPECT_EQ(h.values["RCity"], c.city) << c.what;
+    EXPECT_EQ(h.notes.empty() ? "" : h.notes.front(), c.note) << c.what;
+    EXPECT_LE(h.notes.size(), 1u) << c.what;
+  }
+}
+
+TEST(HeaderFileTest, SectionAndRemarks) {
+  HeaderFile h = parseHeaderText(
+      "PSect=SO\nRemarks=Antenne 10 m \xC3\xBC"
+      "ber Grund\nremarks=[kein Abschnitt]\n");
+  EXPECT_EQ(h.values["PSect"], "SO");
+  EXPECT_EQ(h.remarks, (std::vector<std::string>{"Antenne 10 m ueber Grund", " [kein Abschnitt]"}));
+  EXPECT_TRUE(h.notes.empty());
+}
+
 TEST(HeaderFileTest, TheTemplateReadsBackEmptyWithoutNotes) {
   std::vector<std::string> lines;
   std::string text = headerTemplate();
@@ -199,7 +258,7 @@ TEST(HeaderFileTest, TheTemplateReadsBackEmptyWithoutNotes) {
   }
   HeaderFile h = parseHeaderLines(lines);
   EXPECT_TRUE(h.notes.empty());
-  EXPECT_EQ(h.values.size(), 20u);  // every station line, the contest's two commented out
+  EXPECT_EQ(h.values.size(), 21u);  // every station line, the contest's two and the remarks commented out
   for (const auto& [key, value] : h.values) EXPECT_EQ(value, "") << key;
   EXPECT_FALSE(h.values.contains("TName"));
 }

@@ -35,12 +35,20 @@ class LoggerFixture : public ::testing::Test {
   void SetUp() override {
     printerPath = dir / "printer.out";
     usePrinterStatus(nullptr);
+    // The form as it stands without a rotator, earlier contests or a call
+    // file, whatever the machine has installed.
+    setenv("TARVIK_CALLS", "", 1);
+    unsetenv("TARVIK_ROTATOR");
+    unsetenv("TARVIK_HISTORY");
   }
 
   void TearDown() override {
     printer.reset();
     unsetenv("TARVIK_PRINTER");
     unsetenv("TARVIK_PRINTER_STATUS");
+    unsetenv("TARVIK_CALLS");
+    unsetenv("TARVIK_ROTATOR");
+    unsetenv("TARVIK_HISTORY");
   }
 
   // Restarts the printer unit on a file printer reporting `status` (null: on line).

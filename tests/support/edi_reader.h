@@ -16,6 +16,7 @@ namespace test_support {
 
 struct EdiFile {
   std::vector<std::pair<std::string, std::string>> header;  // in file order
+  std::vector<std::string> remarks;                         // the lines under [Remarks]
   std::vector<std::vector<std::string>> records;
   std::size_t declaredRecords = 0;  // N of [QSORecords;N]
   std::string endLine;
@@ -122,6 +123,8 @@ inline EdiFile readEdi(std::string_view text) {
         edi.faults.push_back("header line »" + line + "« without =");
       else
         edi.header.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    } else if (part == Remarks) {
+      edi.remarks.push_back(line);
     } else if (part == Records) {
       edi.records.push_back(splitAt(line, ';'));
       checkRecordFields(edi.records.back(), n + 1, edi.faults);

@@ -25,7 +25,7 @@ constexpr std::uint8_t kBackspace = 8, kEnter = 13, kCtrlY = 25, kEsc = 27;
 
 // Scan codes of the extended keys the programs use.
 namespace scan {
-constexpr std::uint8_t kF1 = 59, kF5 = 63, kF10 = 68;
+constexpr std::uint8_t kF1 = 59, kF2 = 60, kF5 = 63, kF7 = 65, kF10 = 68;
 constexpr std::uint8_t kShiftF1 = 84, kCtrlF1 = 94, kAltF1 = 104, kAltF10 = 113;
 constexpr std::uint8_t kF11 = 133, kF12 = 134;
 constexpr std::uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77;

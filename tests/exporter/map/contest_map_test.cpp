@@ -17,21 +17,21 @@
 namespace exporter {
 namespace {
 
-using maptest::Image;
-using maptest::near;
-using maptest::renderPng;
-using maptest::Rgb;
-using maptest::rgbOf;
+using test_support::Image;
+using test_support::near;
+using test_support::renderPng;
+using test_support::Rgb;
+using test_support::rgbOf;
 
-using maptest::kScale;
-using maptest::LatLon;
-using maptest::PageOf;
+using test_support::kScale;
+using test_support::LatLon;
+using test_support::PageOf;
 
 // Subsquare centres by hand: the own and JN58TD.
-constexpr LatLon kOwn = maptest::kJO62QM;
+constexpr LatLon kOwn = test_support::kJO62QM;
 constexpr LatLon kMunich{48 + 3.5 / 24, 10 + 19.5 / 12};
 
-using maptest::pixel;
+using test_support::pixel;
 
 MapContact contact(std::int64_t serial, std::string call, std::string locator, std::int64_t km,
                    bool dup = false) {
@@ -88,7 +88,7 @@ Image* ContestMapTest::image_ = nullptr;
 
 TEST_F(ContestMapTest, IsWellFormedXmlOnOnePageWithoutFindings) {
   std::string messages;
-  EXPECT_TRUE(maptest::wellFormedXml(map_->svg, &messages)) << messages;
+  EXPECT_TRUE(test_support::wellFormedXml(map_->svg, &messages)) << messages;
   EXPECT_NE(map_->svg.find("width=\"277mm\" height=\"190mm\""), std::string::npos);
   EXPECT_TRUE(map_->findings.empty());
   ASSERT_GT(image_->width, 0) << "rsvg-convert failed";
@@ -154,6 +154,39 @@ void expectNothingBesideTheFrame(const Image& image, const MapLayout& layout) {
   EXPECT_EQ(drawn, 0);
 }
 
+// The labels stay readable: the rings' labels stand over the contact lines
+// (later in the file is on top), and the own big square's name is not under
+// the own station's mark, whatever the scale.
+TEST(ContestMapLabelTest, RingLabelsOverTheLinesAndTheOwnSquaresNameBesideTheMark) {
+  for (const char* far : {"JO65MJ", "KO85TS", "IO91WM"}) {
+    MapInput input;
+    input.ownCall = "DK0TV";
+    input.ownLocator = "JO62QM";
+    input.contacts = {contact(1, "DL1ABC", "JO62RN", 7), contact(2, "UA3ABC", far, 1600)};
+    input.workedSquares = {{"JO62", 1}};
+    ContestMap map = renderContestMap(input);
+    const std::string& svg = map.svg;
+    std::size_t lines = svg.find("stroke-linecap=\"round\"");
+    std::size_t ringLabel = svg.find(" km</text>");
+    ASSERT_NE(lines, std::string::npos) << far;
+    ASSERT_NE(ringLabel, std::string::npos) << far;
+    EXPECT_GT(ringLabel, lines) << far;
+    EXPECT_NE(svg.find("paint-order=\"stroke\">", svg.rfind("<text", ringLabel)), std::string::npos);
+
+    std::smatch name;
+    ASSERT_TRUE(std::regex_search(
+        svg, name, std::regex(R"re(<text x="(-?[0-9]+)" y="(-?[0-9]+)" font-size="([0-9]+)"[^>]*>JO62<)re")))
+        << far;
+    double x = std::stod(name[1]), size = std::stod(name[3]);
+    double middle = std::stod(name[2]) - 0.35 * size;  // the baseline stands below the name's middle
+    double dx = std::fabs(x - map.layout.centreX), dy = std::fabs(middle - map.layout.centreY);
+    // The name's box (4 characters of at most 0.7 of the size) keeps clear of the mark's 20 units.
+    EXPECT_TRUE(dx >= 2 * 0.7 * size + 20 || dy >= size / 2 + 20)
+        << far << ": name at " << x << "," << middle << ", mark at " << map.layout.centreX << ","
+        << map.layout.centreY;
+  }
+}
+
 TEST_F(ContestMapTest, NothingIsDrawnOutsideTheFrame) { expectNothingBesideTheFrame(*image_, map_->layout); }
 
 TEST(ContestMapFarTest, ContactBeyondTheLargestRadiusIsCutAtTheFrame) {
@@ -166,7 +199,7 @@ TEST(ContestMapFarTest, ContactBeyondTheLargestRadiusIsCutAtTheFrame) {
   Image image = renderPng(map.svg, kScale);
   ASSERT_GT(image.width, 0);
   expectNothingBesideTheFrame(image, map.layout);
-  EXPECT_TRUE(maptest::wellFormedXml(map.svg));
+  EXPECT_TRUE(test_support::wellFormedXml(map.svg));
   // Far north the land stops at the coast: no band where Asia crosses the 180th meridian.
   EXPECT_TRUE(near(pixel(image, PageOf(map.layout, {71.25, 30.0})), rgbOf("#d6e6f2"), 6)) << "Barents Sea";
   EXPECT_TRUE(near(pixel(image, PageOf(map.layout, {72.0, -30.0})), rgbOf("#f3ecd9"), 6)) << "Greenland";
@@ -189,7 +222,7 @@ TEST_F(ContestMapTest, TextsAreUtf8AndTheLongestContactIsLabelled) {
   EXPECT_NE(svg.find(label, first + 1), std::string::npos) << "in the map and in the title block";
 }
 
-using maptest::dotsIn;
+using test_support::dotsIn;
 
 // Big squares have their lines where a square is large enough on the page:
 // on the parallel of 51 degrees west of the centre, a line at 500 km and
@@ -306,7 +339,7 @@ TEST(ContestMapBadInputTest, BadInputGivesAMapWithoutThoseContactsAndAFinding) {
     for (const std::string& finding : c.findings) findings.push_back(units::utf8ToCp437(finding));
     EXPECT_EQ(map.findings, findings) << c.what;
     std::string messages;
-    EXPECT_TRUE(maptest::wellFormedXml(map.svg, &messages)) << c.what << ": " << messages;
+    EXPECT_TRUE(test_support::wellFormedXml(map.svg, &messages)) << c.what << ": " << messages;
   }
 }
 

@@ -1,0 +1,69 @@
+// The locators stations had in earlier contests: every contest log of the
+// contest's folder but the own, and of the folders TARVIK_HISTORY lists,
+// taken in once at the start (in the background) and looked up by call when
+// a call is taken.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "logger/call_list.h"
+
+namespace logger {
+
+// The locator of a station's latest contact by the records' dates, the
+// contest (the log's NAME) it was in, and in how many contests the station
+// gave that locator.
+struct EarlierLocator {
+  std::string locator;
+  std::string contest;
+  int contests = 0;
+  friend bool operator==(const EarlierLocator&, const EarlierLocator&) = default;
+};
+
+class CallHistory {
+ public:
+  // Takes in the records of one contest's log text (its title line first);
+  // records without a call or with a locator not of locator shape are left out.
+  void addContest(std::string_view contestName, std::string_view logText);
+  // Done adding: the calls for the offers.
+  void finish();
+
+  bool empty() const { return byCall_.empty(); }
+  std::optional<EarlierLocator> lookUp(std::string_view call) const;
+  const CallList& calls() const { return calls_; }
+
+ private:
+  struct Seen {
+    char locator[6];
+    std::uint64_t latest;  // YYYYMMDDhhmm of the latest contact with it
+    int latestContest;     // index into contests_
+    int lastContest;       // the contest counted last, so each counts once
+    int contests;
+  };
+  std::vector<std::string> contests_;
+  std::unordered_map<std::string, std::vector<Seen>> byCall_;
+  CallList calls_;
+};
+
+// The contest logs that make the history: the *.log files of the folder of
+// `ownLogFile` but that one, and of each folder of `historyFolders` (":"
+// between them), whose first line is the title line. Found, not yet read.
+std::vector<std::filesystem::path> historyLogs(const std::string& ownLogFile,
+                                               std::string_view historyFolders);
+
+struct HistoryBuild {
+  CallHistory history;
+  std::vector<std::string> unreadable;  // the file names of logs that could not be read
+};
+
+// Reads the logs into one history; a log that cannot be read is left out
+// and named.
+HistoryBuild buildHistory(const std::vector<std::filesystem::path>& logs);
+
+}  // namespace logger

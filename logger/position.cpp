@@ -1,0 +1,364 @@
+#include "logger/position.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "contest/locator.h"
+#include "contest/log_record.h"
+#include "logger/classify.h"
+#include "logger/entry_form.h"
+#include "logger/locator.h"
+#include "units/text/cp437.h"
+
+namespace logger {
+namespace {
+
+constexpr const char* kMasterScp = "/usr/share/hamradio-files/MASTER.SCP";
+constexpr std::size_t kNoticeWidth = 71;  // the message row, up to the window's last but one column
+constexpr std::size_t kOfferSlots = kOffersPerRow * (kOffersBottom - kOffersTop + 1);
+constexpr int kKeyRows = 2;  // F2 and F7 each on a row of its own, from the last row up
+
+constexpr std::uint8_t kLabelAttribute = 0x06;   // brown, as the form's labels
+constexpr std::uint8_t kValueAttribute = 0x0E;   // yellow, as the values
+constexpr std::uint8_t kWorkedAttribute = 0x0C;  // light red, as a duplicate
+
+const char* env(const char* name) { return std::getenv(name); }
+
+void showNotice(units::Console& con, std::string text) {
+  text.resize(kNoticeWidth, ' ');
+  const int column = con.cursorColumn(), row = con.cursorRow();
+  const std::uint8_t attribute = con.attribute();
+  con.lowIntensity();
+  con.moveCursor(kMessageColumn, kMessageRow);
+  con.write(text);
+  con.moveCursor(column, row);
+  con.setAttribute(attribute);
+}
+
+// One row of the area: blanks, then the pieces in their attributes.
+struct Piece {
+  std::string text;
+  std::uint8_t attribute;
+};
+
+void drawRow(units::Console& con, int row, const std::vector<Piece>& pieces) {
+  con.setAttribute(kLabelAttribute);
+  con.moveCursor(kPositionColumn, row);
+  con.write(std::string(kPositionWidth, ' '));
+  con.moveCursor(kPositionColumn, row);
+  std::size_t room = kPositionWidth;
+  for (const Piece& p : pieces) {
+    const std::string text = p.text.substr(0, room);
+    con.setAttribute(p.attribute);
+    for (char c : text) con.writeGlyph(c);
+    room -= text.size();
+  }
+}
+
+std::string callWithoutBlanks(std::string_view piece) {
+  std::string call;
+  for (char c : piece)
+    if (c != ' ') call += c;
+  return call;
+}
+
+// The records logged since the last look: the worked calls and the longest.
+void takeInLog(LoggerState& st) {
+  PositionState& p = st.position;
+  const long logged =
+      std::min<long>(st.stationData.entryCounter - 1, static_cast<long>(st.logTable.entries.size()));
+  for (; p.workedUpTo < logged; ++p.workedUpTo) {
+    const std::string& record = st.logTable.entries[static_cast<std::size_t>(p.workedUpTo)];
+    const contest::LogLinePieces pieces = contest::cutLogLine(record);
+    std::string call = callWithoutBlanks(pieces.call);
+    if (contest::isDuplicateRecord(record)) {
+      p.worked.insert(std::move(call));
+      continue;
+    }
+    const long points = contest::recordPoints(record).value_or(0);
+    if (points > p.longestPoints) {
+      p.longestPoints = points;
+      p.longestCall = call;
+      p.longestLocator = std::string(pieces.locator);
+    }
+    p.worked.insert(std::move(call));
+  }
+}
+
+// Minutes since 1 March of year 0 of "DD.MM.YYYY" and "hh:mm"; -1 without.
+long minuteOf(std::string_view date, std::string_view time) {
+  auto number = [](std::string_view s, std::size_t at, std::size_t n) {
+    long v = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+      if (i >= s.size() || s[i] < '0' || s[i] > '9') return -1L;
+      v = v * 10 + (s[i] - '0');
+    }
+    return v;
+  };
+  const long day = number(date, 0, 2), month = number(date, 3, 2), year = number(date, 6, 4);
+  const long hour = number(time, 0, 2), minute = number(time, 3, 2);
+  if (day < 0 || month < 1 || year < 0 || hour < 0 || minute < 0) return -1;
+  const long y = month <= 2 ? year - 1 : year;
+  const long m = month <= 2 ? month + 9 : month - 3;
+  const long days = 365 * y + y / 4 - y / 100 + y / 400 + (153 * m + 2) / 5 + day - 1;
+  return (days * 24 + hour) * 60 + minute;
+}
+
+struct Glance {
+  int contacts = 0;
+  long points = 0;
+};
+
+// The contacts and points of the last 60 minutes by the clock the records
+// were stamped with; the log is in time order, so the look goes back only
+// that far.
+Glance lastHour(const LoggerState& st) {
+  Glance g;
+  const long now = minuteOf(st.currentQso.date, st.currentQso.time);
+  if (now < 0) return g;
+  const long logged =
+      std::min<long>(st.stationData.entryCounter - 1, static_cast<long>(st.logTable.entries.size()));
+  for (long i = logged - 1; i >= 0; --i) {
+    const std::string& record = st.logTable.entries[static_cast<std::size_t>(i)];
+    const std::string_view r(record);
+    const long at = minuteOf(r.substr(0, std::min<std::size_t>(r.size(), 10)),
+                             r.size() > 12 ? r.substr(12, 5) : std::string_view{});
+    if (at < 0 || at > now) continue;
+    if (now - at >= 60) break;
+    ++g.contacts;
+    if (!contest::isDuplicateRecord(record)) g.points += contest::recordPoints(record).value_or(0);
+  }
+  return g;
+}
+
+std::string degreesText(int degrees) { return bearingText(degrees); }
+
+void drawRotator(units::Console& con, LoggerState& st) {
+  if (!st.position.rotator) return;
+  const units::RotatorView& v = st.position.shownRotator;
+  std::vector<Piece> pieces{{"Antenne: ", kLabelAttribute}};
+  if (!v.on) {
+    pieces.push_back({"aus", kValueAttribute});
+  } else {
+    pieces.push_back({v.heading ? degreesText(*v.heading) : "---", kValueAttribute});
+    if (v.target && v.target != v.heading) {
+      pieces.push_back({"  Ziel ", kLabelAttribute});
+      pieces.push_back({degreesText(*v.target), kValueAttribute});
+    }
+  }
+  drawRow(con, kRotatorRow, pieces);
+}
+
+void drawEarlier(units::Console& con, const LoggerState& st) {
+  if (st.position.earlier)
+    drawRow(con, kEarlierRow, {{earlierText(*st.position.earlier), kValueAttribute}});
+  else
+    drawRow(con, kEarlierRow, {});
+}
+
+void drawOffers(units::Console& con, const LoggerState& st) {
+  const PositionState& p = st.position;
+  for (int row = kOffersTop; row <= kOffersBottom; ++row) {
+    std::vector<Piece> pieces;
+    for (std::size_t column = 0; column < kOffersPerRow; ++column) {
+      const std::size_t i = static_cast<std::size_t>(row - kOffersTop) * kOffersPerRow + column;
+      std::string slot(kOfferWidth, ' ');
+      std::uint8_t attribute = kLabelAttribute;
+      if (i < p.offers.size()) {
+        const std::string& call = p.offers[i];
+        const bool exact = call == p.offeredFor;
+        const bool worked = p.worked.count(call) > 0;
+        std::string text = std::string(1, exact ? '\xAF' : ' ') + call.substr(0, kOfferWidth - 3);
+        if (worked) text += '*';
+        slot.replace(0, text.size(), text);
+        attribute = worked ? kWorkedAttribute : exact ? kValueAttribute : kLabelAttribute;
+      }
+      pieces.push_back({slot, attribute});
+    }
+    drawRow(con, row, pieces);
+  }
+}
+
+void drawGlance(units::Console& con, LoggerState& st) {
+  takeInLog(st);
+  const Glance g = lastHour(st);
+  drawRow(con, kGlanceRow,
+          {{"60 Min : ", kLabelAttribute},
+           {std::to_string(g.contacts) + " QSO, " + std::to_string(g.points) + " Pkt", kValueAttribute}});
+  const PositionState& p = st.position;
+  if (p.longestPoints > 0)
+    drawRow(con, kLongestRow,
+            {{"Weitest: ", kLabelAttribute},
+             {p.longestCall + " " + p.longestLocator + " " + std::to_string(p.longestPoints) + " km",
+              kValueAttribute}});
+  else
+    drawRow(con, kLongestRow, {{"Weitest: ", kLabelAttribute}});
+  st.position.glanceTime = st.currentQso.time;
+}
+
+void drawKeys(units::Console& con, const LoggerState& st) {
+  std::vector<std::pair<const char*, const char*>> keys;
+  if (st.position.earlier) keys.emplace_back("F2", " = Locator übernehmen");
+  if (st.position.rotator) keys.emplace_back("F7", " = Antenne drehen");
+  int row = kPositionBottom - kKeyRows + 1;
+  for (int blank = kKeyRows - static_cast<int>(keys.size()); blank > 0; --blank) drawRow(con, row++, {});
+  for (const auto& [key, what] : keys)
+    drawRow(con, row++, {{key, kValueAttribute}, {units::utf8ToCp437(what), kLabelAttribute}});
+}
+
+// Draws in the form window and leaves the cursor and attribute as found.
+template <class Draw>
+void keepingCursor(units::Console& con, Draw draw) {
+  const int column = con.cursorColumn(), row = con.cursorRow();
+  const std::uint8_t attribute = con.attribute();
+  draw();
+  con.moveCursor(column, row);
+  con.setAttribute(attribute);
+}
+
+void loadCallFile(units::Console& con, LoggerState& st) {
+  const char* setting = env("TARVIK_CALLS");
+  const std::string path = setting != nullptr ? setting : kMasterScp;
+  if (path.empty()) return;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (setting != nullptr) showNotice(con, "Rufzeichenliste nicht lesbar: " + units::utf8ToCp437(path));
+    return;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    showNotice(con, "Rufzeichenliste nicht lesbar: " + units::utf8ToCp437(path));
+    return;
+  }
+  st.position.callFile = CallList::fromText(text);
+}
+
+void lookUpEarlier(LoggerState& st);
+
+// The history once it is read; a call or an item typed before is looked at again.
+void takeHistory(units::Console& con, LoggerState& st) {
+  PositionState& p = st.position;
+  if (!p.historyBuild.valid() ||
+      p.historyBuild.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    return;
+  HistoryBuild build = p.historyBuild.get();
+  p.history = std::move(build.history);
+  if (!build.unreadable.empty()) {
+    std::string names;
+    for (const std::string& name : build.unreadable) names += (names.empty() ? "" : ", ") + name;
+    showNotice(con, units::utf8ToCp437("Nicht lesbar, ohne sie weiter: ") + units::utf8ToCp437(names));
+  }
+  // A call taken meanwhile is looked up now, a typed item offered again.
+  p.earlierFor.clear();
+  lookUpEarlier(st);
+  p.offeredFor.clear();
+  drawPosition(con, st);
+}
+
+void lookUpEarlier(LoggerState& st) {
+  PositionState& p = st.position;
+  const std::string call = callWithoutBlanks(st.currentQso.call);
+  if (call == p.earlierFor) return;
+  p.earlierFor = call;
+  p.earlier = call.empty() ? std::nullopt : p.history.lookUp(call);
+}
+
+}  // namespace
+
+std::string earlierText(const EarlierLocator& earlier) {
+  return units::utf8ToCp437("früher ") + earlier.locator + " (" + earlier.contest + ", " +
+         std::to_string(earlier.contests) + "x)";
+}
+
+void startPosition(units::Console& con, LoggerState& st) {
+  PositionState& p = st.position;
+  if (const char* setting = env("TARVIK_ROTATOR"); setting != nullptr && *setting != '\0') {
+    std::string error;
+    std::optional<units::RotatorSetting> rotator = units::parseRotatorSetting(setting, error);
+    if (rotator)
+      p.rotator = std::make_unique<units::Rotator>(std::move(*rotator));
+    else
+      showNotice(con, error);
+  }
+  loadCallFile(con, st);
+  const char* folders = env("TARVIK_HISTORY");
+  std::vector<std::filesystem::path> logs = historyLogs(st.logFileName, folders != nullptr ? folders : "");
+  p.historyFound = !logs.empty();
+  if (p.historyFound)
+    p.historyBuild = std::async(std::launch::async, [logs = std::move(logs)] { return buildHistory(logs); });
+  drawPosition(con, st);
+}
+
+bool positionShown(const LoggerState& st) {
+  return st.position.rotator != nullptr || st.position.historyFound || !st.position.callFile.empty();
+}
+
+void drawPosition(units::Console& con, LoggerState& st) {
+  if (!positionShown(st)) return;
+  keepingCursor(con, [&] {
+    drawRotator(con, st);
+    drawEarlier(con, st);
+    drawOffers(con, st);
+    drawGlance(con, st);
+    drawKeys(con, st);
+  });
+}
+
+void offerCalls(units::Console& con, LoggerState& st) {
+  if (!positionShown(st)) return;
+  PositionState& p = st.position;
+  if (p.historyBuild.valid()) takeHistory(con, st);
+  std::string_view typed = st.inputLine;
+  if (typed.substr(0, 2) == "C:" || typed.substr(0, 2) == "c:") typed.remove_prefix(2);
+  std::string part = typed.size() >= 3 && hasLetters(typed) ? std::string(typed) : std::string();
+  if (part == p.offeredFor) return;
+  p.offeredFor = part;
+  p.offers.clear();
+  if (!part.empty()) {
+    takeInLog(st);
+    if (p.history.calls().contains(part) || p.callFile.contains(part)) p.offers.push_back(part);
+    p.history.calls().containing(part, kOfferSlots, p.offers);
+    p.callFile.containing(part, kOfferSlots, p.offers);
+  }
+  keepingCursor(con, [&] { drawOffers(con, st); });
+}
+
+void notePosition(units::Console& con, LoggerState& st) {
+  PositionState& p = st.position;
+  if (p.historyBuild.valid()) takeHistory(con, st);
+  if (p.rotator) {
+    if (std::optional<std::string> stop = p.rotator->takeStop())
+      showNotice(con, "Rotor abgeschaltet: " + *stop);
+    const units::RotatorView view = p.rotator->view();
+    if (view != p.shownRotator) {
+      p.shownRotator = view;
+      keepingCursor(con, [&] { drawRotator(con, st); });
+    }
+  }
+  if (positionShown(st) && st.currentQso.time != p.glanceTime)
+    keepingCursor(con, [&] { drawGlance(con, st); });
+}
+
+void afterItem(units::Console& con, LoggerState& st) {
+  PositionState& p = st.position;
+  if (p.historyBuild.valid()) takeHistory(con, st);
+  lookUpEarlier(st);
+  p.offers.clear();
+  p.offeredFor.clear();
+  if (std::exchange(p.takeLocatorRequested, false) && p.earlier) {
+    st.inputLine = "L:" + p.earlier->locator;
+    classifyItem(con, st);
+  }
+  if (std::exchange(p.turnRequested, false) && p.rotator) {
+    if (st.currentQso.bearing)
+      p.rotator->turnTo(*st.currentQso.bearing);
+    else
+      p.rotator->reconnect();
+  }
+  drawPosition(con, st);
+}
+
+}  // namespace logger

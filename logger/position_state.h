@@ -1,0 +1,43 @@
+// What the operating position keeps beside the contact: the rotator, the
+// history of earlier contests, the call file, the calls offered and the
+// figures at a glance (logger/position.h draws them).
+#pragma once
+
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "logger/call_history.h"
+#include "logger/call_list.h"
+#include "units/rotator/rotator.h"
+
+namespace logger {
+
+struct PositionState {
+  std::unique_ptr<units::Rotator> rotator;  // TARVIK_ROTATOR; none when unset
+  units::RotatorView shownRotator;
+
+  CallList callFile;  // MASTER.SCP or TARVIK_CALLS
+  CallHistory history;
+  std::future<HistoryBuild> historyBuild;  // while it is read in the background
+  bool historyFound = false;               // there are earlier contests
+
+  std::string earlierFor;  // the call the earlier locator was looked up for
+  std::optional<EarlierLocator> earlier;
+  std::vector<std::string> offers;  // the calls offered for the typed item
+  std::string offeredFor;
+
+  std::unordered_set<std::string> worked;  // calls of this contest's log, blanks removed
+  long workedUpTo = 0;                     // log entries taken into `worked` and the longest
+  long longestPoints = 0;
+  std::string longestCall, longestLocator;
+  std::string glanceTime;  // the clock text the figures were drawn at
+
+  bool takeLocatorRequested = false;  // F2
+  bool turnRequested = false;         // F7
+};
+
+}  // namespace logger

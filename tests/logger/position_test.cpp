@@ -1,0 +1,200 @@
+// The operating position on the headless console: the locator from earlier
+// contests and F2, the calls offered while a call is typed (history first,
+// then the call file; exact and worked calls marked), the figures at a
+// glance, and the notices of bad input.
+#include "logger/position.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "contest/contest_files.h"
+#include "logger/input_line.h"
+#include "logger_fixture.h"
+#include "tests/support/contest_writer.h"
+#include "tests/support/golden.h"
+#include "tests/support/record.h"
+
+namespace logger {
+namespace {
+
+using test_support::writeFile;
+
+// A log record of `call` at `date` with `locator` and `points`.
+std::string record(const char* date, const char* time, const char* call, const char* locator, int points) {
+  return test_support::record(
+      {.date = date, .time = time, .call = call, .locator = locator, .points = std::to_string(points)});
+}
+
+std::string logText(const std::vector<std::string>& records) { return test_support::logFile(records); }
+
+class PositionTest : public testing::LoggerFixture {
+ protected:
+  void SetUp() override {
+    LoggerFixture::SetUp();
+    con.setWindow(kFormWindow);
+    // Two earlier contests: DL1ABC from JO50WS in both, from JO40AA once, earlier.
+    writeFile(dir / "april.log", logText({record("12.04.2026  ", "10:00   ", "DL1ABC", "JO50WS   ", 300),
+                                          record("12.04.2026  ", "10:05   ", "DL1ABD", "JO5OWS   ", 300)}));
+    writeFile(dir / "mai.log", logText({record("03.05.2026  ", "09:00   ", "DL1ABC", "JO50WS   ", 300),
+                                        record("03.05.2026  ", "11:00   ", "OK1XYZ", "JN79AA   ", 200)}));
+    writeFile(dir / "maerz.log", logText({record("01.03.2026  ", "09:00   ", "DL1ABC", "JO40AA   ", 400)}));
+    writeFile(dir / "notizen.log", "DL1ABC war da\r\n");  // not a contest log
+    writeFile(dir / "calls.scp", "# calls\nDL1ABC\nDL1AB\nDL1ZZZ\nOK1ABC\nXX1ABCD\n");
+    setenv("TARVIK_CALLS", (dir / "calls.scp").c_str(), 1);
+    st.logFileName = path("juni.log");
+    st.stationData.ownLocator = "JO62QM";
+    contest::Position own = contest::locatorToPosition("JO62QM");
+    st.ownLongitude = own.longitude;
+    st.ownLatitude = own.latitude;
+    st.serialText = "002";
+    contest::allocateLogTable(st.logTable, 1'000'000);
+    // This contest has OK1ABC already.
+    st.logTable.entries[0] = record("06.06.2026  ", "09:00   ", "OK1ABC", "JN89AA   ", 400);
+    st.stationData.entryCounter = 2;
+    st.currentQso.date = "06.06.2026  ";
+    st.currentQso.time = "09:30   ";
+  }
+
+  void start() {
+    drawEntryForm(con, st);
+    startPosition(con, st);
+    if (st.position.historyBuild.valid()) st.position.historyBuild.wait();
+    notePosition(con, st);
+  }
+
+  // One item typed as the main loop takes it.
+  void item(std::string_view keys, std::uint8_t endingScan = 0) {
+    backend.pushText(keys);
+    if (endingScan != 0) backend.pushExtended(endingScan);
+    readInputLine(con, st);
+    classifyItem(con, st);
+    afterItem(con, st);
+  }
+
+  // Typing without an end: the keys, then the wait for the next one.
+  void typeOnly(std::string_view keys) {
+    backend.pushText(keys);
+    EXPECT_THROW(readInputLine(con, st), units::ScriptExhausted);
+  }
+
+  std::string area(int formRow) const {
+    return con.rowText(formRow + 1).substr(kPositionColumn, kPositionWidth);
+  }
+};
+
+TEST_F(PositionTest, ACallShowsItsLatestEarlierLocatorAndF2TakesItIn) {
+  start();
+  item("dl1abc\r");
+  EXPECT_EQ(st.position.earlier, (EarlierLocator{"JO50WS", "mai", 2}));
+  EXPECT_EQ(area(kEarlierRow), units::utf8ToCp437("früher JO50WS (mai, 2x)      "));
+  EXPECT_EQ(area(kPositionBottom), units::utf8ToCp437("F2 = Locator übernehmen      "));
+  EXPECT_EQ(st.currentQso.locator, "");  // nothing is filled in without F2
+
+  item("", units::scan::kF2);
+  EXPECT_EQ(st.currentQso.locator, "JO50WS   ");
+  EXPECT_EQ(con.rowText(16).substr(26, 6), "JO50WS");
+  EXPECT_GT(st.currentQso.points, 100);
+  EXPECT_TRUE(st.currentQso.bearing.has_value());
+}
+
+TEST_F(PositionTest, F2EndsTheTypedCallFirstAndTakesItsLocator) {
+  start();
+  item("ok1xyz", units::scan::kF2);
+  EXPECT_EQ(st.currentQso.call.substr(0, 6), "OK1XYZ");
+  EXPECT_EQ(st.currentQso.locator, "JN79AA   ");
+}
+
+TEST_F(PositionTest, ACallWithoutHistoryOrAWrongShapeShowsNothingAndF2DoesNothing) {
+  start();
+  for (const char* call : {"dl1abd\r", "dl9new\r"}) {  // DL1ABD only had JO5OWS
+    item(call);
+    EXPECT_FALSE(st.position.earlier.has_value()) << call;
+    EXPECT_EQ(area(kEarlierRow), std::string(kPositionWidth, ' '));
+    item("", units::scan::kF2);
+    EXPECT_EQ(st.currentQso.locator, "");
+  }
+}
+
+struct OfferCase {
+  const char* typed;
+  std::vector<std::string> offers;
+};
+
+class OfferTest : public PositionTest, public ::testing::WithParamInterface<OfferCase> {};
+
+TEST_P(OfferTest, HistoryFirstThenTheCallFile) {
+  start();
+  typeOnly(GetParam().typed);
+  EXPECT_EQ(st.position.offers, GetParam().offers);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OfferTest,
+    ::testing::Values(OfferCase{"dl", {}},                                // two characters: nothing yet
+                      OfferCase{"123", {}},                               // no letters
+                      OfferCase{"c:dl", {}},                              // the C: is left out
+                      OfferCase{"c:dl1ab", {"DL1AB", "DL1ABC"}},          // the exact one first
+                      OfferCase{"abc", {"DL1ABC", "OK1ABC", "XX1ABCD"}},  // anywhere in the call
+                      OfferCase{"1xy", {"OK1XYZ"}},                       // from the history only
+                      OfferCase{"dl1abx", {}},
+                      OfferCase{"dl1abcd\b", {"DL1ABC"}}));  // Backspace offers again
+
+TEST_F(PositionTest, TheExactCallAndTheWorkedOnesAreMarked) {
+  start();
+  typeOnly("abc");
+  // "ABC" is no call, so nothing is exact; OK1ABC is in this contest's log.
+  EXPECT_EQ(area(kOffersTop), " DL1ABC       " + std::string(" OK1ABC*      ") + " ");
+  EXPECT_EQ(con.screen().at(kPositionColumn + 1 + 14 + 1, kOffersTop + 1).attr, 0x0C);
+  item("\r");
+  typeOnly("dl1ab");
+  EXPECT_EQ(area(kOffersTop).substr(0, 14),
+            "\xAF"
+            "DL1AB        ");
+  EXPECT_EQ(con.screen().at(kPositionColumn + 2, kOffersTop + 1).attr, 0x0E);
+}
+
+TEST_F(PositionTest, TheContestAtAGlance) {
+  st.logTable.entries[0] = record("06.06.2026  ", "08:30   ", "OK1ABC", "JN89AA   ", 400);  // an hour ago
+  st.logTable.entries[1] = record("06.06.2026  ", "08:31   ", "DL3AAA", "JO40AA   ", 500);
+  st.logTable.entries[2] = record("06.06.2026  ", "09:10   ", "DL2AAA", "JO30AA   ", 700);
+  st.stationData.entryCounter = 4;
+  start();
+  EXPECT_EQ(area(kGlanceRow), "60 Min : 2 QSO, 1200 Pkt     ");
+  EXPECT_EQ(area(kLongestRow), "Weitest: DL2AAA JO30AA 700 km");
+}
+
+TEST_F(PositionTest, TheWholeFormWithHistoryAndCallFile) {
+  start();
+  item("dl1abc\r");
+  typeOnly("ok1");
+  expectScreen(con, "form_position.screen");
+}
+
+TEST_F(PositionTest, AnUnreadableHistoryLogIsNamedAndLeftOut) {
+  std::filesystem::create_directory_symlink(dir / "gibt-es-nicht", dir / "kaputt.log");
+  start();
+  EXPECT_NE(con.rowText(23).find("kaputt.log"), std::string::npos) << con.rowText(23);
+  item("dl1abc\r");
+  EXPECT_EQ(st.position.earlier, (EarlierLocator{"JO50WS", "mai", 2}));
+}
+
+TEST_F(PositionTest, HistoryFoldersOfTheSettingCount) {
+  std::filesystem::create_directory(dir / "alt");
+  writeFile(dir / "alt" / "juli25.log",
+            logText({record("05.07.2025  ", "10:00   ", "DL5QQ", "JO31AA   ", 400)}));
+  setenv("TARVIK_HISTORY", ("/gibt/es/nicht:" + (dir / "alt").string()).c_str(), 1);
+  start();
+  item("dl5qq\r");
+  EXPECT_EQ(st.position.earlier, (EarlierLocator{"JO31AA", "juli25", 1}));
+}
+
+TEST_F(PositionTest, ARotatorSettingNotUnderstoodIsANoticeAndNoRotator) {
+  setenv("TARVIK_ROTATOR", "rotctld:irgendwo", 1);
+  start();
+  EXPECT_EQ(st.position.rotator, nullptr);
+  EXPECT_NE(con.rowText(23).find("TARVIK_ROTATOR nicht verstanden"), std::string::npos) << con.rowText(23);
+  EXPECT_EQ(area(kPositionBottom).find("F7"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace logger

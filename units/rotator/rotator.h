@@ -1,0 +1,64 @@
+// The rotator unit: an antenna rotator through hamlib, worked from a thread of
+// its own so that nobody waits for it. The setting TARVIK_ROTATOR names it:
+// "rotctld:HOST:PORT" (a rotctld on the network, hamlib's NET rotctl model)
+// or "hamlib:MODEL:DEVICE[:BAUD]" (a rotator of that hamlib model on that
+// device, opened in this process). The thread reads the heading about once a
+// second and turns the antenna when asked; a rotator that does not answer,
+// refuses or goes away is closed and the reason kept for the caller, until a
+// turn asks for it again. Texts are CP437.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace units {
+
+struct RotatorSetting {
+  int model = 0;     // hamlib's model number
+  std::string path;  // HOST:PORT or the device
+  int baud = 0;      // 0: the model's default
+};
+
+// The setting's text taken apart; nullopt with `error` set (German, CP437)
+// when it is not of one of the two forms.
+std::optional<RotatorSetting> parseRotatorSetting(std::string_view text, std::string& error);
+
+// A heading as hamlib gives it (-180..180, or beyond 360 on an overlap) in
+// whole degrees 0-359.
+int headingDegrees(double azimuth);
+
+// What the thread knows of the rotator.
+struct RotatorView {
+  bool on = false;             // open and answering
+  std::optional<int> heading;  // last read, 0-359
+  std::optional<int> target;   // the last turn asked for, 0-359
+  friend bool operator==(const RotatorView&, const RotatorView&) = default;
+};
+
+class Rotator {
+ public:
+  // Starts the thread, which opens the rotator at once.
+  explicit Rotator(RotatorSetting setting, std::chrono::milliseconds pollEvery = std::chrono::seconds(1));
+  ~Rotator();  // closes the rotator and ends the thread
+  Rotator(const Rotator&) = delete;
+  Rotator& operator=(const Rotator&) = delete;
+
+  // Hands the thread a turn to `degrees` (0-359) and returns at once; a
+  // rotator switched off is opened again first.
+  void turnTo(int degrees);
+  // Opens a rotator switched off again, without a turn.
+  void reconnect();
+
+  RotatorView view() const;
+  // Why the thread switched the rotator off since the last call, if it did.
+  std::optional<std::string> takeStop();
+
+ private:
+  struct Thread;
+  std::unique_ptr<Thread> thread_;
+};
+
+}  // namespace units
