@@ -1,8 +1,9 @@
 # Installation and the Debian package. Installed, every program is named
 # tarvik-NAME (an installed `logger` would clash with util-linux's); the build
 # folder keeps build/NAME. A program joins by its name in TARVIK_PROGRAMS and
-# its page docs/man/tarvik-NAME.1. The install prefix is compiled in: an
-# installed program finds its data in share/tarvik.
+# its pages docs/man/tarvik-NAME.1 (German, installed under de) and
+# docs/man/en/tarvik-NAME.1 (short, English, the default section). The install
+# prefix is compiled in: an installed program finds its data in share/tarvik.
 include(GNUInstallDirs)
 # `make install`, `make deb` and cpack build only what they install.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
@@ -20,13 +21,23 @@ foreach(program ${TARVIK_PROGRAMS})
                     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tarvik-${program}\"
                     COMMAND_ERROR_IS_FATAL ANY)
   endif()")
-  set(page ${CMAKE_SOURCE_DIR}/docs/man/tarvik-${program}.1)
-  set(packed ${CMAKE_BINARY_DIR}/man/tarvik-${program}.1.gz)
-  add_custom_command(OUTPUT ${packed} COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-                     COMMAND gzip -9n -c ${page} > ${packed} DEPENDS ${page} VERBATIM)
-  add_custom_target(man_${program} ALL DEPENDS ${packed})
+  set(packed_pages)
+  foreach(language de en)
+    if(language STREQUAL de)
+      set(page ${CMAKE_SOURCE_DIR}/docs/man/tarvik-${program}.1)
+      set(section ${CMAKE_INSTALL_MANDIR}/de/man1)
+    else()
+      set(page ${CMAKE_SOURCE_DIR}/docs/man/en/tarvik-${program}.1)
+      set(section ${CMAKE_INSTALL_MANDIR}/man1)
+    endif()
+    set(packed ${CMAKE_BINARY_DIR}/man/${language}/tarvik-${program}.1.gz)
+    add_custom_command(OUTPUT ${packed} COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man/${language}
+                       COMMAND gzip -9n -c ${page} > ${packed} DEPENDS ${page} VERBATIM)
+    list(APPEND packed_pages ${packed})
+    install(FILES ${packed} DESTINATION ${section})
+  endforeach()
+  add_custom_target(man_${program} ALL DEPENDS ${packed_pages})
   add_dependencies(tarvik_installable ${program} man_${program})
-  install(FILES ${packed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 install(FILES data/laender.dat data/beispiel.dat data/beispiel.log DESTINATION ${TARVIK_DATADIR})
 set(changelog ${CMAKE_BINARY_DIR}/changelog.gz)
@@ -34,16 +45,21 @@ add_custom_command(OUTPUT ${changelog} COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/d
                    DEPENDS ${CMAKE_SOURCE_DIR}/docs/debian/changelog VERBATIM)
 add_custom_target(changelog ALL DEPENDS ${changelog})
 add_dependencies(tarvik_installable changelog)
-install(FILES README.md docs/debian/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The operator's README (README.md is the developers').
+install(FILES docs/debian/README docs/debian/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# lintian takes the German texts for misspelt English.
+install(FILES docs/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tarvik)
 
 set(program_files)
 foreach(program ${TARVIK_PROGRAMS})
   list(APPEND program_files $<TARGET_FILE:${program}>)
 endforeach()
-add_test(NAME ManPages COMMAND ${CMAKE_SOURCE_DIR}/tests/install/check-man-pages ${program_files})
-add_test(NAME InstallTree COMMAND ${CMAKE_SOURCE_DIR}/tests/install/check-install-tree ${CMAKE_BINARY_DIR}
-                                  ${TARVIK_PROGRAMS})
-set_tests_properties(ManPages InstallTree PROPERTIES LABELS install)
+if(TARVIK_TESTS)
+  add_test(NAME ManPages COMMAND ${CMAKE_SOURCE_DIR}/tests/install/check-man-pages ${program_files})
+  add_test(NAME InstallTree COMMAND ${CMAKE_SOURCE_DIR}/tests/install/check-install-tree ${CMAKE_BINARY_DIR}
+                                    ${TARVIK_PROGRAMS})
+  set_tests_properties(ManPages InstallTree PROPERTIES LABELS install)
+endif()
 
 # `make deb`: dependencies from dpkg-shlibdeps; libcups is loaded only when a
 # CUPS queue is used, so it is a recommendation.
@@ -58,11 +74,12 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "the Maidenhead locators, duplicates are flagged, and every contact is on\n"
        "disk the moment it is logged. tarvik-evaluator writes the report of a\n"
        "contest and its printed listing. tarvik-exporter checks the log before\n"
-       "submission and writes its EDI (REG1TEST) and ADIF files.")
+       "submission and writes its EDI (REG1TEST) and ADIF files and a map of\n"
+       "the contacts.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tarvik developers <tarvik@example.org>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tarvik project <tarvik@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -9,7 +9,7 @@
 add_library(test_support STATIC
   tests/support/cups_daemon.cpp tests/support/cups_daemon.h tests/support/form_fixture.h tests/support/golden.h
   tests/support/record.h tests/support/rotctld_daemon.cpp tests/support/rotctld_daemon.h
-  tests/support/scratch_dir.cpp tests/support/scratch_dir.h tests/support/vterm_pty.cpp tests/support/vterm_pty.h tests/support/vterm_screen.cpp tests/support/vterm_screen.h)
+  tests/support/scratch_dir.cpp tests/support/scratch_dir.h tests/support/stalled_fifo.h tests/support/vterm_pty.cpp tests/support/vterm_pty.h tests/support/vterm_screen.cpp tests/support/vterm_screen.h)
 target_link_libraries(test_support PUBLIC units_console PkgConfig::VTERM GTest::gtest util)
 
 # The fuzz build has the libraries and test_support only.
@@ -25,10 +25,15 @@ target_compile_definitions(test_support PUBLIC TARVIK_LOGGER="$<TARGET_FILE:logg
 enable_testing()
 include(GoogleTest)
 
-# A test target of the sources after LABEL, its tests registered under LABEL.
+# A test target of the sources after LABEL, its tests registered under LABEL;
+# TARVIK_TEST_FILTER, where set, is the gtest filter of the discovery.
 function(tarvik_test target label)
   add_executable(${target} ${ARGN})
-  gtest_discover_tests(${target} NO_PRETTY_VALUES PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
+  if(NOT DEFINED TARVIK_TEST_FILTER)
+    set(TARVIK_TEST_FILTER "*")
+  endif()
+  gtest_discover_tests(${target} NO_PRETTY_VALUES TEST_FILTER ${TARVIK_TEST_FILTER} PROPERTIES LABELS ${label}
+                       DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # tests/units/<library>: each unit's tests, linking that unit only.
@@ -78,7 +83,8 @@ tarvik_test(evaluator_tests unit
   tests/evaluator/evaluator_run_test.cpp tests/evaluator/log_reader_test.cpp tests/evaluator/report_test.cpp)
 target_link_libraries(evaluator_tests PRIVATE evaluator_core test_support GTest::gtest_main GTest::gmock)
 target_compile_definitions(evaluator_tests PRIVATE TARVIK_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/evaluator/golden"
-                           TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+                           TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                           TARVIK_INSTALL_DATADIR="${CMAKE_INSTALL_PREFIX}/share/tarvik")
 add_dependencies(evaluator_tests evaluator)
 
 # The map tests read the rendered map's pixels with libpng
@@ -99,6 +105,7 @@ target_compile_definitions(exporter_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOU
 add_dependencies(exporter_tests exporter)
 
 if(NOT TARVIK_SANITIZE)
+  set(TARVIK_TEST_FILTER -KillTest.*)
   tarvik_test(e2e_tests e2e
     tests/e2e/command_line_test.cpp tests/e2e/contest_guard_test.cpp tests/e2e/evaluator_terminal_test.cpp
     tests/e2e/exporter_contest_test.cpp tests/e2e/gnu_screen_test.cpp tests/e2e/kill_test.cpp
@@ -109,6 +116,15 @@ if(NOT TARVIK_SANITIZE)
   target_link_libraries(e2e_tests PRIVATE contest test_support GTest::gtest_main)
   target_compile_definitions(e2e_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(e2e_tests logger evaluator exporter)
+  unset(TARVIK_TEST_FILTER)
+  # The kill rounds (TARVIK_KILL_ROUNDS) in shards that ctest runs side by side.
+  set(kill_shards 4)
+  math(EXPR last_shard "${kill_shards} - 1")
+  foreach(shard RANGE ${last_shard})
+    add_test(NAME KillTest.shard${shard} COMMAND e2e_tests --gtest_filter=KillTest.*)
+    set_tests_properties(KillTest.shard${shard} PROPERTIES LABELS e2e
+                         ENVIRONMENT TARVIK_KILL_SHARD=${shard}/${kill_shards})
+  endforeach()
 endif()
 
 # The soak runs the sanitizer-built logger, so only the sanitizer build has it.

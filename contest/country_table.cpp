@@ -179,6 +179,12 @@ void fillCountryTable(CountryTable& table, const std::vector<std::string>& lines
   }
 }
 
+std::string whereCountryFilesAre(const std::string& installedDataDir) {
+  return units::utf8ToCp437(
+      "Eine laender.dat liegt den Quellen bei (data/laender.dat) und wird mit installiert (" +
+      installedDataDir + "/laender.dat): in den Ordner des Kontests kopieren.");
+}
+
 void loadCountryTable(CountryTable& table, const std::string& path) {
   fillCountryTable(table, countryFileText(units::readLines(units::findPathIgnoringCase(path))));
 }

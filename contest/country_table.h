@@ -63,6 +63,11 @@ struct CountryTable {
 
 inline constexpr const char* kCountryFileName = "laender.dat";
 
+// What a program adds when it cannot open the country file: where one is to
+// be had, in the sources and installed in `installedDataDir` (UTF-8, as
+// compiled in). CP437.
+std::string whereCountryFilesAre(const std::string& installedDataDir);
+
 // Reads the file (found without regard to letter case) into the table; every
 // record is kept, however many. Throws FatalError when it cannot be read.
 void loadCountryTable(CountryTable& table, const std::string& path = kCountryFileName);

@@ -9,6 +9,7 @@
 #include "units/files/installed_data.h"
 #include "units/printer/printer.h"
 #include "units/text/cp437.h"
+#include "units/text/fatal_error.h"
 #include "units/text/upper_case.h"
 
 namespace evaluator {
@@ -44,7 +45,15 @@ bool askForPrinter(LineConsole& con) {
   con.write("Ausgabe auf Drucker? (j/N) ");
   std::optional<char> key = con.readKey();
   bool yes = key && (*key == 'j' || *key == 'J');
-  return yes && units::queryPrinterStatus(1) == "on line";
+  if (!yes) return false;
+  if (units::queryPrinterStatus(1) == "on line") return true;
+  // A printer that cannot be asked says why; the report comes on the screen.
+  const std::string reason = units::printerStatusReason();
+  if (!reason.empty()) {
+    con.writeLine("");
+    con.writeLine(units::utf8ToCp437("Drucker nicht bereit: ") + reason);
+  }
+  return false;
 }
 
 void countLine(EvaluatorState& st, std::string_view pointsPiece) {
@@ -111,12 +120,17 @@ void runEvaluator(LineConsole& con, EvaluatorState& st) {
   st.pageNumber = 1;
   st.countriesWorked = 0;
   contest::clearBigSquares(st.bigSquareTable);
-  contest::loadCountryTable(st.countryTable, countryFilePath(st));
+  try {
+    contest::loadCountryTable(st.countryTable, countryFilePath(st));
+  } catch (const units::FatalError& e) {
+    throw units::FatalError(std::string(e.what()) + "\n" + contest::whereCountryFilesAre(st.installDataDir));
+  }
   readStationFile(st);
   st.toPrinter = askForPrinter(con);
 
   PrinterChannel printer;
   ConsoleChannel console(con);
+  units::setPrinterJobTitle(units::utf8ToCp437("Auswertung ") + st.fileName);
   if (st.toPrinter) units::openPrinter();
   LogReader log(units::findPathIgnoringCase(st.logFileName));
   std::string_view title;

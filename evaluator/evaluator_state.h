@@ -36,6 +36,9 @@ struct EvaluatorState {
   // country file taken from it when the current folder has none.
   std::string installedDataDir;
   std::string installedCountryFile;
+  // The data folder the program is to be installed with, named when the
+  // country file cannot be opened.
+  std::string installDataDir;
 };
 
 }  // namespace evaluator

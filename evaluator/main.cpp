@@ -3,6 +3,7 @@
 // after the guards have put the terminal and the printer back.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -28,13 +29,26 @@ constexpr units::ProgramInfo kProgram = {
     "Einstellungen: TARVIK_PRINTER, TARVIK_PRINTER_STATUS.\n",
     ""};
 
+// Set when a signal ended the run: its status stands, whatever the printer left.
+bool gInterrupted = false;
+
 // The run; the installed country file it took, if it took one.
-std::string evaluateContest() {
+std::string evaluateContest(const std::string& name) {
   evaluator::LineConsole con;
   // Each printer call waits for the printer: a failure ends the run there.
-  units::PrinterGuard printerGuard = units::startPrinterUnit(units::PrinterMode::waiting);
+  // While a printer takes nothing, Ctrl+C, SIGTERM and SIGHUP still end the
+  // run, and after two seconds the operator is told so.
+  bool told = false;
+  auto whileWaiting = [&told, &name](std::chrono::milliseconds waited) {
+    evaluator::LineConsole::interruptionPoint();
+    if (told || waited < std::chrono::seconds(2)) return;
+    told = true;
+    std::fprintf(stderr, "\n%s: Der Drucker nimmt nichts an; Strg+C bricht ab.\n", name.c_str());
+  };
+  units::PrinterGuard printerGuard = units::startPrinterUnit(units::PrinterMode::waiting, whileWaiting);
   evaluator::EvaluatorState st;
   if (units::runsFromFolder(TARVIK_INSTALL_BINDIR)) st.installedDataDir = TARVIK_INSTALL_DATADIR;
+  st.installDataDir = TARVIK_INSTALL_DATADIR;
   evaluator::runEvaluator(con, st);
   return st.installedCountryFile;
 }
@@ -47,13 +61,14 @@ int runProgram(int argc, char** argv, const std::string& name) {
   }
   try {
     // Said after the report, where a cleared terminal still shows it.
-    std::string countryFile = evaluateContest();
+    std::string countryFile = evaluateContest(name);
     if (!countryFile.empty()) {
       std::fprintf(stderr, "%s: keine laender.dat im aktuellen Ordner, genommen: %s\n", name.c_str(),
                    units::cp437ToUtf8(countryFile).c_str());
     }
   } catch (const units::ProgramExit& e) {
     std::fputs("\n", stdout);
+    gInterrupted = true;
     return e.status;
   } catch (const units::FatalError& e) {
     // An unanswered prompt may still stand on the terminal's last line.
@@ -73,11 +88,11 @@ int main(int argc, char** argv) {
   const std::string name = units::calledName(argc > 0 ? argv[0] : nullptr, "evaluator");
   const int status = runProgram(argc, argv, name);
   // What the printer's exit step could not finish (a failed run has said
-  // its own failure already).
+  // its own failure already); it fails a run that was not broken off.
   const std::string report = units::takePrinterReport();
-  if (status == 0 && !report.empty()) {
+  if (!report.empty() && (status == 0 || gInterrupted)) {
     std::fprintf(stderr, "%s: %s", name.c_str(), units::cp437ToUtf8(report).c_str());
-    return 1;
+    if (!gInterrupted) return 1;
   }
   return status;
 }

@@ -93,7 +93,7 @@ void checkHeader(const ExportLog& log, const HeaderValues& header, std::vector<F
   }
   const std::pair<const char*, const char*> needed[] = {
       {"TName",
-       "TName ist leer: ohne Contest-Namen nimmt der Auswerte-Robot das Log nicht an (--contest-name)"},
+       "TName ist leer: ohne Kontest-Namen nimmt der Auswerte-Robot das Log nicht an (--contest-name)"},
       {"PBand",
        "PBand ist leer: ohne Band nimmt der Auswerte-Robot die EDI-Datei nicht an, und die ADIF-Datei hat "
        "kein BAND (--band oder PBand in der Kopfdatei)"},

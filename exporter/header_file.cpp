@@ -15,11 +15,11 @@ namespace exporter {
 using enum HeaderSource;
 
 const std::array<HeaderKey, 36> kHeaderKeys{{
-    {"TName", Contest, "Name des Contests"},
+    {"TName", Contest, "Name des Kontests"},
     {"TDate", Computed, ""},
     {"PCall", Computed, ""},
     {"PWWLo", Computed, ""},
-    {"PExch", Station, "gesendeter Austausch, wenn der Contest einen verlangt"},
+    {"PExch", Station, "gesendeter Austausch, wenn der Kontest einen verlangt"},
     {"PAdr1", Station, "Standort, Zeile 1"},
     {"PAdr2", Station, "Standort, Zeile 2"},
     {"PSect", Station, "Sektion; leer: die Gruppe aus der Stationsdatei"},
@@ -129,7 +129,7 @@ HeaderFile parseHeaderLines(const std::vector<std::string>& lines) {
           lineNote(i + 1, "»" + asciiFromUtf8(name) + "« ist keine Kopfzeile der EDI-Datei"));
     } else if (key->source == Computed) {
       file.notes.push_back(
-          lineNote(i + 1, std::string(key->key) + " wird aus den Contest-Dateien berechnet"));
+          lineNote(i + 1, std::string(key->key) + " wird aus den Kontest-Dateien berechnet"));
     } else {
       file.values[std::string(key->key)] = asciiFromUtf8(trimmed(line.substr(equals + 1)));
     }
@@ -175,8 +175,8 @@ HeaderFile readHeaderFile(const std::string& path) {
 std::string headerTemplate() {
   std::string text =
       "# Kopfzeilen der EDI-Datei (REG1TEST), einmal je Station ausgefüllt und\n"
-      "# für jeden Contest verwendet. Form: Schlüssel=Wert; # beginnt einen Kommentar.\n"
-      "# Name und Band des Contests gibt man besser als Option: --contest-name, --band.\n";
+      "# für jeden Kontest verwendet. Form: Schlüssel=Wert; # beginnt einen Kommentar.\n"
+      "# Name und Band des Kontests gibt man besser als Option: --contest-name, --band.\n";
   for (const HeaderKey& k : kHeaderKeys) {
     if (k.source == Computed) continue;
     text += "\n# " + std::string(k.meaning) + "\n";

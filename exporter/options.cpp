@@ -140,7 +140,7 @@ std::string optionLines() {
 units::ProgramInfo programInfo(const std::string& options) {
   return {"tarvik-exporter", kProgramVersion, kSynopsis,
           "Prüft den Kontest NAME (NAME.dat, NAME.log, auch mit Ordner, dazu laender.dat)\n"
-          "vor dem Einsenden und schreibt NAME.edi (REG1TEST, für den Contest-Manager)\n"
+          "vor dem Einsenden und schreibt NAME.edi (REG1TEST, für den Kontest-Manager)\n"
           "und NAME.adi (ADIF 3.1.4, für Logbuch und QSL-Dienste) neben die Dateien,\n"
           "dazu die Karte der QSOs NAME.svg (öffnet im Web-Browser, eine Seite A4).\n"
           "Die Kopfzeilen der Station kommen aus $XDG_CONFIG_HOME/tarvik/edi-header\n"

@@ -4,6 +4,8 @@
 // at a time.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,12 +29,12 @@ namespace fuzz {
 // A failed write throws, which ends the run as a crash.
 using test_support::writeFile;
 
-// The folder for the target's files, made once, in /dev/shm where there is
-// one: the contest files are synced to disk on every write. It goes at a
-// normal end; after a crash it stays for a look.
+// The folder for the target's files, made once, in /dev/shm where this user
+// may write there: the contest files are synced to disk on every write. It
+// goes at a normal end; after a crash it stays for a look.
 inline const test_support::ScratchDir& scratchDir() {
   static const test_support::ScratchDir dir(
-      "fuzz", std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path());
+      "fuzz", ::access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : std::filesystem::temp_directory_path());
   return dir;
 }
 

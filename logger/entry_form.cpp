@@ -62,7 +62,7 @@ void showTitleScreen(units::Console& con) {
     con.write(line);
   }
   con.moveCursor(1, 21);
-  con.write(std::string(15, ' ') + "Version 3.3 - ZELV VHF/UHF - Contest-Logger");
+  con.write(std::string(15, ' ') + "Version 3.3 - ZELV VHF/UHF - Kontest-Logger");
   con.setAttribute(kPromptAttribute);
   con.moveCursor(22, 23);
   con.write(utf8(" Bitte irgendeine Taste drücken... "));

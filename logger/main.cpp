@@ -20,7 +20,7 @@ namespace {
 
 constexpr units::ProgramInfo kProgram = {
     "tarvik-logger", TARVIK_VERSION, "[OPTION] [--] [NAME]",
-    "Der Contest-Logger für VHF/UHF-Entfernungskontests im Terminal (80×25): jede\n"
+    "Der Kontest-Logger für VHF/UHF-Entfernungskontests im Terminal (80×25): jede\n"
     "Verbindung zählt die Entfernung in km, Doppel-QSOs werden erkannt, jedes\n"
     "QSO ist mit F1 sofort auf der Platte.\n"
     "NAME ist der Kontest: die Dateien NAME.dat und NAME.log im aktuellen Ordner\n"

@@ -92,6 +92,7 @@ void askPrinter(units::Console& con, LoggerState& st) {
   int key = readAnswerKey(con);
   con.normalAttribute();
   st.printerOn = false;
+  units::setPrinterJobTitle("Logger " + st.contestName);
   if (key == 'J' && units::queryPrinterStatus(1) == "on line") {
     st.printerOn = true;
     units::openPrinter();

@@ -1,10 +1,12 @@
 // The real logger inside a real GNU screen with its stock settings, which has
 // neither background-colour erase nor the alternate screen: no blank shows in
-// the terminal's default colours, and the way out leaves no frame behind.
+// the terminal's default colours, and the way out leaves no frame behind, on
+// the screen or in screen's scroll-back (where every clearing moves a page).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/support/logger_pty.h"
@@ -37,8 +39,16 @@ class GnuScreenTest : public LoggerTest, public testing::WithParamInterface<Scre
     // A tmux server farther up than screen; init is an ancestor of every process.
     if (GetParam().insideTmux) options.env.emplace_back("TMUX", "/tmp/tmux-0/default,1,0");
     // No user settings, no login entry; the logger, then a mark and a wait.
-    options.argv = {"/usr/bin/screen", "-q", "-ln", "-c",
-                    "/dev/null",       "sh", "-c",  std::string(TARVIK_LOGGER) + " juni; echo ENDE; read x"};
+    options.argv = {"/usr/bin/screen",
+                    "-q",
+                    "-ln",
+                    "-c",
+                    "/dev/null",
+                    "-S",
+                    "tarvik",
+                    "sh",
+                    "-c",
+                    std::string(TARVIK_LOGGER) + " juni; echo ENDE; read x"};
     pty = std::make_unique<VtermPty>(options);
   }
 
@@ -74,6 +84,17 @@ TEST_P(GnuScreenTest, ColouredBlanksShowAndTheWayOutLeavesTheScreenCleared) {
   EXPECT_EQ(pty->cursorRow(), 2);
   EXPECT_EQ(pty->cursorColumn(), 1);
   EXPECT_TRUE(pty->cell(1, 1).background.isDefault);
+  // Screen's scroll-back and screen hold nothing but the mark: neither the
+  // start-up probe's character nor the closing effect's last frame.
+  const std::string copy = (dir / "hardcopy.txt").string();
+  const std::string command = "SCREENDIR='" + (dir / "screens").string() +
+                              "' /usr/bin/screen -S tarvik -X hardcopy -h '" + copy + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_TRUE(pty->waitFor([&] { return std::filesystem::exists(copy); }, "screen's hard copy"));
+  pty->pump(100ms);  // written by the screen process, maybe not yet whole
+  std::string text = readFile(copy);
+  std::erase_if(text, [](char c) { return c == ' ' || c == '\n'; });
+  EXPECT_EQ(text, "ENDE") << readFile(copy);
   pty->write("\r");
   EXPECT_EQ(pty->waitExit(), 0);
   EXPECT_EQ(readFile(dir / "juni.dat"), kNewStationFile);

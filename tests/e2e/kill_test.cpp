@@ -7,7 +7,9 @@
 // and score match the log once the resume has taken in what the kill cut
 // short. Rounds: TARVIK_KILL_ROUNDS (20 by default), spread over a few contests
 // run side by side; the seed (TARVIK_KILL_SEED, random by default) is printed
-// with every failure.
+// with every failure. TARVIK_KILL_SHARD=I/N runs shard I (from 0) of N: its
+// share of the rounds on contests of its own, so that N processes side by
+// side run the rounds of one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -444,18 +447,40 @@ class KilledContest {
   std::string logBefore_;
 };
 
+// Shard I of N from TARVIK_KILL_SHARD ("I/N"); the whole run without it.
+struct Shard {
+  int index = 0;
+  int count = 1;
+};
+
+Shard killShard() {
+  const char* text = std::getenv("TARVIK_KILL_SHARD");
+  Shard shard;
+  if (text == nullptr || std::sscanf(text, "%d/%d", &shard.index, &shard.count) != 2 || shard.count < 1 ||
+      shard.index < 0 || shard.index >= shard.count) {
+    return {};
+  }
+  return shard;
+}
+
 TEST(KillTest, EveryKillLeavesFilesThatResumeWithEveryLoggedContact) {
-  const int rounds = envNumber("TARVIK_KILL_ROUNDS", kDefaultRounds);
+  const Shard shard = killShard();
+  const int allRounds = envNumber("TARVIK_KILL_ROUNDS", kDefaultRounds);
+  const int rounds = allRounds / shard.count + (shard.index < allRounds % shard.count ? 1 : 0);
   const unsigned seed =
       static_cast<unsigned>(envNumber("TARVIK_KILL_SEED", static_cast<int>(std::random_device{}() >> 1)));
-  SCOPED_TRACE("TARVIK_KILL_SEED=" + std::to_string(seed));
+  SCOPED_TRACE("TARVIK_KILL_SEED=" + std::to_string(seed) +
+               " TARVIK_KILL_SHARD=" + std::to_string(shard.index) + "/" + std::to_string(shard.count));
+  // Each shard's contests draw from seeds of their own.
+  const unsigned firstSeed = seed + static_cast<unsigned>(shard.index * kContests);
   test_support::ScratchDir root("kill");
 
   std::vector<std::unique_ptr<KilledContest>> contests;
   std::vector<std::thread> threads;
   for (int c = 0; c < kContests; ++c) {
     const int share = rounds / kContests + (c < rounds % kContests ? 1 : 0);
-    contests.push_back(std::make_unique<KilledContest>(root / ("contest" + std::to_string(c)), seed + c));
+    contests.push_back(
+        std::make_unique<KilledContest>(root / ("contest" + std::to_string(c)), firstSeed + c));
     threads.emplace_back([&contest = *contests.back(), share] { contest.runRounds(share); });
   }
   for (std::thread& t : threads) t.join();

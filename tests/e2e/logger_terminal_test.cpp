@@ -1,12 +1,17 @@
 // The real logger in terminals that differ from a UTF-8 xterm: an 8-bit
-// terminal, a terminal whose cursor style is its own or unknown, and what is
-// left for the shell when the logger has ended.
+// terminal, a terminal whose cursor style is its own or unknown, xterm's Alt
+// key, a larger terminal, a stop and `fg`, and what is left for the shell when
+// the logger has ended.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <string>
 
 #include "tests/support/logger_pty.h"
+#include "units/console/terminal_caps.h"
 
 namespace e2e {
 
@@ -38,48 +43,156 @@ TEST_F(LoggerTest, TheCursorStyleIsRestoredAsTheTerminalReportedIt) {
   EXPECT_EQ(leave.find("\x1b[0 q"), std::string::npos) << testing::PrintToString(leave);
 }
 
-// Where the terminal does not say its cursor style, the way out says nothing
-// about the shape either.
+// Where the terminal does not say its cursor style (urxvt), none is set, not
+// even the block of the input line: a shape of the user's own (urxvt -uc)
+// could not be put back, and the way out says nothing about the shape either.
 TEST_F(LoggerTest, AnUnreportedCursorStyleIsLeftAlone) {
   SpawnOptions options = loggerOptions(dir, {"juni"});
   options.answersStatusRequests = false;
+  options.setup = "\x1b[4 q";
   pty = std::make_unique<VtermPty>(options);
-  ASSERT_TRUE(pty->waitForTextAt(22, 23, kTitlePrompt));
-  pty->write(keys::kCtrlC);
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  ASSERT_NO_FATAL_FAILURE(answerNewContest());
+  ASSERT_NO_FATAL_FAILURE(answerSettings());
+  ASSERT_NO_FATAL_FAILURE(waitForForm());
+  pty->write("d");
+  ASSERT_TRUE(pty->waitForTextAt(18, 21, "D"));
+  EXPECT_TRUE(pty->cursorVisible());
+  EXPECT_EQ(pty->cursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  pty->write(keys::kAltF10);
   EXPECT_EQ(pty->waitExit(), 0);
-  const std::string& out = pty->output();
-  std::size_t leave = out.rfind("\x1b[?7h");
-  ASSERT_NE(leave, std::string::npos);
-  EXPECT_EQ(out.find(" q", leave), std::string::npos) << testing::PrintToString(out.substr(leave));
+  EXPECT_EQ(pty->cursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  std::string out = pty->output();
+  const std::string query(units::kCursorStyleQuery);
+  out.erase(out.find(query), query.size());
+  EXPECT_EQ(out.find(" q"), std::string::npos) << testing::PrintToString(out);
 }
 
-// An 8-bit terminal takes the bytes 0x80-0x9F as C1 controls (0x9A asks an
-// xterm for its identification): it gets none, Latin-1 for the umlauts and
-// the DEC line-drawing set for frames, whatever the locale says.
-TEST_F(LoggerTest, AnEightBitTerminalGetsNoC1ByteAndLineDrawingFrames) {
-  SpawnOptions options = loggerOptions(dir, {"juni"}, {{"LANG", "de_DE.UTF-8"}});
+// The cursor takes a colour that shows on the black screen (the terminal's
+// own, black on a white urxvt, would not) and gets the terminal's own back at
+// the end; without colours the terminal's own cursor fits its own colours.
+TEST_F(LoggerTest, TheCursorColourIsSetAndGivenBack) {
+  for (bool colours : {true, false}) {
+    SCOPED_TRACE(colours ? "colours" : "NO_COLOR");
+    ScratchDir folder("e2e");
+    pty =
+        std::make_unique<VtermPty>(loggerOptions(folder, {"juni"}, colours ? Env{} : Env{{"NO_COLOR", "1"}}));
+    ASSERT_TRUE(pty->waitForTextAt(22, 23, kTitlePrompt));
+    pty->write(keys::kCtrlC);
+    EXPECT_EQ(pty->waitExit(), 0);
+    const std::string& out = pty->output();
+    const std::size_t set = out.find("\x1b]12;#aaaaaa\x1b\\"), back = out.rfind("\x1b]112\x1b\\");
+    if (colours) {
+      ASSERT_NE(set, std::string::npos) << testing::PrintToString(out);
+      EXPECT_LT(set, out.find(std::string(kTitlePrompt)));
+      ASSERT_NE(back, std::string::npos);
+      EXPECT_GT(back, out.rfind("\x1b[?7h"));
+    } else {
+      EXPECT_EQ(out.find("\x1b]12"), std::string::npos);
+      EXPECT_EQ(out.find("\x1b]112"), std::string::npos);
+    }
+  }
+}
+
+// Stock xterm sends Alt+A as á: the logger asks it for Esc and the key while
+// it runs (the modes saved first, given back at the end), and an Alt key then
+// ends the item as every extended key does, the letter typed nowhere.
+TEST_F(LoggerTest, AnAltKeyEndsTheItemAndXtermSendsAltAsEsc) {
+  ASSERT_NO_FATAL_FAILURE(startAtForm());
+  pty->write(
+      "dl28ab\x1b"
+      "a");
+  ASSERT_TRUE(pty->waitForTextAt(27, kCallRow, "DL28AB"));
+  pty->write("cd");
+  ASSERT_TRUE(pty->waitForTextAt(18, 21, "CD "));
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(), 0);
+  const std::string& out = pty->output();
+  const std::size_t asked = out.find("\x1b[?1036;1039s\x1b[?1036;1039h");
+  ASSERT_NE(asked, std::string::npos);
+  EXPECT_LT(asked, out.find(std::string(kTitlePrompt)));
+  EXPECT_GT(out.rfind("\x1b[?1036;1039r"), out.rfind("\x1b[?7h"));
+}
+
+// On an 8-bit terminal typed umlauts come as Latin-1 bytes: they are the
+// letters they are, in the contest's name and in the dialog's answers.
+TEST_F(LoggerTest, AnEightBitTerminalTypesLatin1) {
+  SpawnOptions options = loggerOptions(dir, {}, {{"LANG", "C"}, {"LC_ALL", "C"}});
   options.utf8 = false;
   pty = std::make_unique<VtermPty>(options);
   ASSERT_TRUE(pty->waitForText("Bitte irgendeine Taste dr"));
   pty->write(" ");
-  ASSERT_TRUE(pty->waitForText(std::string(kLocatorPrompt)));
-  EXPECT_EQ(pty->textAt(1, 1, 3), "┌──") << pty->dump();  // ╔═ of the frame, in single lines
-  EXPECT_EQ(pty->textAt(80, 24, 1), "┘") << pty->dump();
-  pty->write(keys::kCtrlC);
+  ASSERT_NO_FATAL_FAILURE(answer(kNamePrompt, "m\xe4rz"));
+  ASSERT_NO_FATAL_FAILURE(answer(kLocatorPrompt, "jo62qm"));
+  ASSERT_NO_FATAL_FAILURE(answer(kCallPrompt, "dl1abc"));
+  ASSERT_NO_FATAL_FAILURE(answer(kGroupPrompt, "m\xfc"));
+  ASSERT_NO_FATAL_FAILURE(answerSettings());
+  ASSERT_NO_FATAL_FAILURE(waitForForm());
+  pty->write(keys::kAltF10);
   EXPECT_EQ(pty->waitExit(), 0);
-  const std::string& out = pty->output();
-  for (unsigned char b : out) ASSERT_FALSE(b >= 0x80 && b <= 0x9f) << "C1 control " << int(b);
-  EXPECT_NE(out.find("Taste dr\xfc"
-                     "cken"),
-            std::string::npos);
+  ASSERT_TRUE(std::filesystem::exists(dir / "m\xc3\xa4rz.dat")) << pty->dump();
+  EXPECT_EQ(readFile(dir / "m\xc3\xa4rz.dat"), "JO62QM\r\n0\r\n0\r\n \r\n \r\nDL1ABC\r\nm\x81\r\n");
 }
 
-// A shell started under LANG=C inside a UTF-8 terminal keeps getting UTF-8.
-TEST_F(LoggerTest, ACLocaleInAUtf8TerminalStaysUtf8) {
-  start({"juni"}, {{"LANG", "C"}, {"LC_ALL", "C"}});
+// A terminal larger than 80x25 shows the screens at the top left and the rest
+// in the screen's background: blue beside the title, black beside the form.
+TEST_F(LoggerTest, TheRestOfALargerTerminalTakesTheScreensBackground) {
+  SpawnOptions options = loggerOptions(dir, {"juni"});
+  options.term = "xterm";  // the 16 colours: blue is 4, black 0
+  options.columns = 100;
+  options.rows = 30;
+  pty = std::make_unique<VtermPty>(options);
+  auto restIs = [&](int index) {
+    for (auto [column, row] : {std::pair{81, 1}, std::pair{100, 12}, std::pair{1, 26}, std::pair{100, 30}}) {
+      const Colour bg = pty->cell(column, row).background;
+      if (bg.isDefault || bg.index != index) return false;
+    }
+    return true;
+  };
   ASSERT_TRUE(pty->waitForTextAt(22, 23, kTitlePrompt));
-  EXPECT_NE(pty->output().find("drücken"), std::string::npos);
-  pty->write(keys::kCtrlC);
+  ASSERT_TRUE(pty->waitFor([&] { return restIs(4); }, "the title's blue beside it")) << pty->dump();
+  pty->write(" ");
+  ASSERT_NO_FATAL_FAILURE(answerNewContest());
+  ASSERT_NO_FATAL_FAILURE(answerSettings());
+  ASSERT_NO_FATAL_FAILURE(waitForForm());
+  EXPECT_TRUE(restIs(0)) << pty->dump();
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(), 0);
+}
+
+// Ctrl+Z (SIGTSTP) in an interactive shell, then `fg`: while stopped the
+// terminal is the shell's (main screen, cooked); after `fg` raw mode and the
+// whole screen come back, so a key acts at once without Enter.
+TEST_F(LoggerTest, AfterAStopAndFgTheTerminalAndTheScreenComeBack) {
+  SpawnOptions options = loggerOptions(dir, {}, {{"HISTFILE", "/dev/null"}, {"PS1", "$ "}});
+  options.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
+  pty = std::make_unique<VtermPty>(options);
+  ASSERT_TRUE(pty->waitForText("$ "));
+  pty->write(std::string(TARVIK_LOGGER) + " juni\r");
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  ASSERT_NO_FATAL_FAILURE(answerNewContest());
+  ASSERT_NO_FATAL_FAILURE(answerSettings());
+  ASSERT_NO_FATAL_FAILURE(waitForForm());
+  ASSERT_NO_FATAL_FAILURE(enterItem("dl7acg", kCallRow, "DL7ACG"));
+  pty->signalForeground(SIGTSTP);
+  ASSERT_TRUE(pty->waitForText("Stopped"));
+  EXPECT_FALSE(pty->altScreen()) << pty->dump();
+  pty->write("fg\r");
+  ASSERT_TRUE(pty->waitForTextAt(27, kCallRow, "DL7ACG"));
+  ASSERT_TRUE(pty->waitForTextAt(8, 21, kInputLabel));
+  EXPECT_TRUE(pty->altScreen());
+  pty->write("5");
+  ASSERT_TRUE(pty->waitForTextAt(18, 21, "5")) << pty->dump();
+  EXPECT_EQ(pty->lineSettings().c_lflag & (ICANON | ECHO), 0U);
+  pty->write(keys::kAltF10);
+  // The shell's next prompt on the main screen.
+  ASSERT_TRUE(pty->waitFor(
+      [&] {
+        return !pty->altScreen() && pty->cursorColumn() == 3 &&
+               pty->rowText(pty->cursorRow()).starts_with("$   ");
+      },
+      "the shell's prompt"));
+  pty->write("exit\r");
   EXPECT_EQ(pty->waitExit(), 0);
 }
 

@@ -3,7 +3,8 @@
 // pdftotext as an independent reader, on A4 and on Letter; and the real logger
 // on a pty while its queue is deleted, rejects jobs or its server stops
 // answering: the contest goes on, nothing waits for the printer and nothing
-// is printed twice.
+// is printed twice. And both programs on a printer that takes nothing (a
+// FIFO whose reader never reads): every way of ending ends them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "tests/e2e/cups_server.h"
 #include "tests/support/contest_writer.h"
 #include "tests/support/logger_pty.h"
+#include "tests/support/stalled_fifo.h"
 
 namespace e2e {
 
@@ -225,6 +227,7 @@ class LoggerPrintingTest : public LoggerTest {
 struct Fault {
   const char* name;
   std::function<void(CupsServer&)> make;
+  const char* reason;  // as the message row says it
 };
 
 class PrinterFault : public LoggerPrintingTest, public testing::WithParamInterface<Fault> {};
@@ -236,7 +239,8 @@ TEST_P(PrinterFault, TheContestGoesOn) {
   logContact("dk0ab", 1);
   GetParam().make(*server);
   EXPECT_LT(logContact("dl7xyz", 2), 1s);
-  ASSERT_TRUE(pty->waitForText("Drucker abgeschaltet: ", 10s)) << pty->dump();
+  ASSERT_TRUE(pty->waitForText(std::string("Drucker abgeschaltet: ") + GetParam().reason, 10s))
+      << pty->dump();
   EXPECT_FALSE(pty->screenContains("Drucker ist eingeschaltet."));
   EXPECT_LT(logContact("dl7xyz", 3), 1s);
   const auto start = Clock::now();
@@ -256,9 +260,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Fault{"QueueDeleted",
                           [](CupsServer& s) {
                             ASSERT_EQ(s.tool("lpadmin", {"-x", "PDF"}), 0);
-                          }},
-                    Fault{"QueueRejects", [](CupsServer& s) { ASSERT_EQ(s.tool("cupsreject", {"PDF"}), 0); }},
-                    Fault{"ServerStopped", [](CupsServer& s) { ASSERT_EQ(kill(s.pid(), SIGSTOP), 0); }}),
+                          },
+                          "die Warteschlange \u00bbPDF\u00ab gibt es nicht"},
+                    Fault{"QueueRejects", [](CupsServer& s) { ASSERT_EQ(s.tool("cupsreject", {"PDF"}), 0); },
+                          "die Warteschlange \u00bbPDF\u00ab nimmt keine Auftr\u00e4ge an"},
+                    Fault{"ServerStopped", [](CupsServer& s) { ASSERT_EQ(kill(s.pid(), SIGSTOP), 0); },
+                          "der CUPS-Server antwortet nicht"}),
     caseName<Fault>);
 
 // A printer that cannot take the last sheet at the end: the contest files are
@@ -269,7 +276,11 @@ TEST_F(LoggerPrintingTest, TheLastSheetsFailureIsToldAfterTheEnd) {
   pty->write(keys::kAltF10);
   EXPECT_EQ(pty->waitExit(10s), 0);
   expectTerminalRestored();
-  EXPECT_TRUE(pty->screenContains("logger: Der Drucker \u00bbcups:PDF\u00ab konnte nicht")) << pty->dump();
+  // Whether the status query or the sheet met the stopped server first.
+  const std::string& out = pty->output();
+  EXPECT_NE(out.find("logger: Der Drucker \u00bbcups:PDF\u00ab konnte nicht "), std::string::npos)
+      << pty->dump();
+  EXPECT_NE(out.find(" werden: der CUPS-Server antwortet nicht"), std::string::npos) << pty->dump();
   EXPECT_EQ(logLines(), 1);
 }
 
@@ -283,6 +294,84 @@ TEST_F(LoggerPrintingTest, TheEchoIsPrinted) {
   EXPECT_EQ(server->pdfs().size(), 1u);  // one sheet, not yet full
   EXPECT_EQ(printedLines(), 2u);
 }
+
+struct Ending {
+  const char* name;
+  std::function<void(VtermPty&)> end;
+  int status;
+};
+
+const Ending kLoggerEndings[] = {
+    {"AltF10", [](VtermPty& p) { p.write(keys::kAltF10); }, 0},
+    {"CtrlC", [](VtermPty& p) { p.write(keys::kCtrlC); }, 0},
+    {"Sigterm", [](VtermPty& p) { p.signal(SIGTERM); }, 128 + SIGTERM},
+    {"Sighup", [](VtermPty& p) { p.signal(SIGHUP); }, 128 + SIGHUP},
+};
+
+class LoggerOnAStalledPrinter : public LoggerTest, public testing::WithParamInterface<Ending> {};
+
+// The echo of a contact hangs on the printer: the end waits for it about
+// two seconds, then the terminal is back, the report says what was not
+// printed and the status is the ending's own; the contact is on disk.
+TEST_P(LoggerOnAStalledPrinter, EndsWithinSeconds) {
+  test_support::StalledFifo fifo(dir / "drucker", test_support::StalledFifo::Reader::stalls);
+  start({"juni"}, {{"TARVIK_PRINTER", "file:" + fifo.path().string()}});
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  ASSERT_NO_FATAL_FAILURE(answerNewContest());
+  ASSERT_NO_FATAL_FAILURE(answerSettings("j"));
+  ASSERT_NO_FATAL_FAILURE(waitForForm());
+  ASSERT_TRUE(pty->waitForTextAt(8, 23, "Drucker ist eingeschaltet."));
+  ASSERT_NO_FATAL_FAILURE(typeContact({"dk0ab", "DK0AB", "59", "59003", "jn58td", "JN58TD"}, 1));
+  ASSERT_NO_FATAL_FAILURE(commit(2));
+  const auto start = Clock::now();
+  GetParam().end(*pty);
+  EXPECT_EQ(pty->waitExit(10s), GetParam().status);
+  EXPECT_LT(Clock::now() - start, 5s);
+  expectTerminalRestored();
+  const std::string report = "logger: Der Drucker \u00bb" + fifo.path().string() +
+                             "\u00ab nimmt nichts an, 1 Zeile ist nicht gedruckt.";
+  EXPECT_NE(pty->output().find(report), std::string::npos) << pty->dump();
+  const std::string log = readFile(dir / "juni.log");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, LoggerOnAStalledPrinter, testing::ValuesIn(kLoggerEndings),
+                         caseName<Ending>);
+
+class EvaluatorOnAStalledPrinter : public testing::TestWithParam<Ending> {};
+
+// The listing hangs on the printer: after two seconds the evaluator says so,
+// and Ctrl+C or SIGTERM end it, saying what was not printed.
+TEST_P(EvaluatorOnAStalledPrinter, TellsAndEndsOnASignal) {
+  ScratchDir dir;
+  writeContest(dir);
+  test_support::StalledFifo fifo(dir / "drucker", test_support::StalledFifo::Reader::stalls);
+  SpawnOptions options;
+  options.argv = {TARVIK_EVALUATOR};
+  options.workDir = dir.path().string();
+  options.env = {{"TARVIK_PRINTER", "file:" + fifo.path().string()}};
+  VtermPty pty(options);
+  ASSERT_TRUE(pty.waitForText("Name der Datei (ohne .EXT) : "));
+  pty.write("juni\r");
+  ASSERT_TRUE(pty.waitForText("Ausgabe auf Drucker? (j/N) "));
+  pty.write("j");
+  ASSERT_TRUE(pty.waitForText("evaluator: Der Drucker nimmt nichts an; Strg+C bricht ab.", 10s))
+      << pty.dump();
+  const auto start = Clock::now();
+  GetParam().end(pty);
+  EXPECT_EQ(pty.waitExit(10s), GetParam().status);
+  EXPECT_LT(Clock::now() - start, 5s);
+  // It waited at the listing's first bytes and handed nothing after them.
+  const std::string report = "evaluator: Der Drucker \u00bb" + fifo.path().string() +
+                             "\u00ab nimmt nichts an, der Rest ist nicht gedruckt.";
+  EXPECT_NE(pty.output().find(report), std::string::npos) << pty.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, EvaluatorOnAStalledPrinter,
+                         testing::Values(Ending{"CtrlC", [](VtermPty& p) { p.write(keys::kCtrlC); }, 0},
+                                         Ending{"Sigterm", [](VtermPty& p) { p.signal(SIGTERM); },
+                                                128 + SIGTERM}),
+                         caseName<Ending>);
 
 }  // namespace
 }  // namespace e2e

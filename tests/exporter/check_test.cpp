@@ -66,11 +66,10 @@ TEST(CheckTest, OneFindingPerRecordAndReason) {
           "QSO 009 DL7ACG: QSO im eigenen Großfeld mit 1 Punkt gewertet",
           "QSO 010 DF0MU: Zeit läuft rückwärts",
           "QSO 010 DF0MU: Datum außerhalb des ersten und letzten Tages",
-          std::string("Kopf: TName ist leer: ohne Contest-Namen nimmt der Auswerte-Robot das Log nicht an ") +
+          std::string("Kopf: TName ist leer: ohne Kontest-Namen nimmt der Auswerte-Robot das Log nicht an ") +
               "(--contest-name)",
-          "Kopf: PBand ist leer: ohne Band nimmt der Auswerte-Robot die EDI-Datei nicht an, und die "
-          "ADIF-Datei "
-          "hat kein BAND (--band oder PBand in der Kopfdatei)",
+          std::string("Kopf: PBand ist leer: ohne Band nimmt der Auswerte-Robot die EDI-Datei nicht an, ") +
+              "und die ADIF-Datei hat kein BAND (--band oder PBand in der Kopfdatei)",
           std::string("Kopf: RName ist leer: ohne Namen des Verantwortlichen nimmt der Auswerte-Robot das "
                       "Log nicht an ") +
               "(Kopfdatei)",

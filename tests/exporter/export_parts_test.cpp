@@ -204,7 +204,7 @@ TEST(HeaderFileTest, KeyValueLines) {
   EXPECT_EQ(h.values["TName"], "Juni");
   EXPECT_FALSE(h.values.contains("PCall"));
   ASSERT_EQ(h.notes.size(), 3u);
-  EXPECT_EQ(h.notes[0], "Kopfdatei, Zeile 6: PCall wird aus den Contest-Dateien berechnet");
+  EXPECT_EQ(h.notes[0], "Kopfdatei, Zeile 6: PCall wird aus den Kontest-Dateien berechnet");
   EXPECT_EQ(h.notes[1], "Kopfdatei, Zeile 7: »Bogus« ist keine Kopfzeile der EDI-Datei");
   EXPECT_EQ(h.notes[2], "Kopfdatei, Zeile 8: ohne »=«, nicht übernommen");
 }

@@ -68,7 +68,7 @@ CupsDaemon::CupsDaemon(const ScratchDir& scratch, std::string_view extraConfigur
   std::ofstream(folder_ / "cupsd.conf")
       << "Listen " << socket_ << "\nLogLevel debug\nBrowsing No\nDefaultAuthType None\n"
       << extraConfiguration << "<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
-      << "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n";
+      << "<Policy default>\nJobPrivateValues none\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n";
 }
 
 CupsDaemon::~CupsDaemon() {

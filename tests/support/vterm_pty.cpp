@@ -154,6 +154,19 @@ std::size_t VtermPty::unreadInput() const {
   return static_cast<std::size_t>(queued);
 }
 
+void VtermPty::signalForeground(int sig) {
+  const pid_t group = tcgetpgrp(master_);
+  if (group <= 0 || kill(-group, sig) != 0)
+    throw std::runtime_error(std::string("signal to the foreground: ") + std::strerror(errno));
+}
+
+termios VtermPty::lineSettings() const {
+  termios settings{};
+  if (tcgetattr(master_, &settings) != 0)
+    throw std::runtime_error(std::string("tcgetattr: ") + std::strerror(errno));
+  return settings;
+}
+
 void VtermPty::hangUp() {
   close(master_);
   master_ = -1;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <functional>
@@ -79,6 +80,11 @@ class VtermPty {
   // SIGHUP). Output ends there; waitExit still reaps the program.
   void hangUp();
   void signal(int sig);
+  // Sends `sig` to the terminal's foreground process group (the job a shell
+  // on the pty runs), as a Ctrl+Z or Ctrl+C of the terminal would.
+  void signalForeground(int sig);
+  // The pty's line settings (raw or cooked) as they are now.
+  termios lineSettings() const;
   // Sets the pty's window size (the program gets SIGWINCH) and the screen's.
   void resize(int columns, int rows);
 

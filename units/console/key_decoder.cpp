@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "units/console/terminal_caps.h"
 #include "units/text/cp437.h"
 
 namespace units {
@@ -222,6 +223,29 @@ Parsed parseSequence(std::string_view seq) {
 
 bool isIntroducer(std::uint8_t b) { return b == '[' || b == 'O'; }
 
+// The DOS scan code of Alt with the key of a printable character, on the US
+// layout the BIOS counts by: letters, digits and the punctuation keys, a
+// shifted character as its key (Alt+! is Alt+1), the space bar 57.
+std::optional<std::uint8_t> altScan(std::uint8_t c) {
+  struct KeyRow {
+    std::string_view plain, shifted;
+    std::uint8_t first;
+  };
+  static constexpr KeyRow kRows[] = {
+      {"1234567890-=", "!@#$%^&*()_+", 120},
+      {"qwertyuiop[]", "QWERTYUIOP{}", 16},
+      {"asdfghjkl;'`", "ASDFGHJKL:\"~", 30},
+      {"\\zxcvbnm,./", "|ZXCVBNM<>?", 43},
+  };
+  if (c == ' ') return 57;
+  for (const KeyRow& row : kRows) {
+    std::size_t at = row.plain.find(static_cast<char>(c));
+    if (at == std::string_view::npos) at = row.shifted.find(static_cast<char>(c));
+    if (at != std::string_view::npos) return static_cast<std::uint8_t>(row.first + at);
+  }
+  return std::nullopt;
+}
+
 // A byte below 0x80 outside a sequence.
 std::optional<Key> asciiKey(std::uint8_t b) {
   switch (b) {
@@ -307,6 +331,10 @@ void KeyDecoder::groundByte(std::uint8_t byte, std::vector<Key>& out) {
     pending_.assign(1, static_cast<char>(kEsc));
   } else if (byte < 0x80) {
     out.push_back(*asciiKey(byte));
+  } else if (latin1_) {
+    // Glyphs that share a code with a control would act as one (as for UTF-8).
+    std::optional<std::uint8_t> code = latin1ToCp437(byte);
+    if (code && *code >= 0x20 && *code != 0x7f) out.push_back(Key::plain(*code));
   } else {
     // A UTF-8 lead byte: C2-DF one more, E0-EF two, F0-F4 three; others are invalid.
     int missing = byte >= 0xc2 && byte <= 0xdf   ? 1
@@ -327,6 +355,13 @@ void KeyDecoder::escapeByte(std::uint8_t byte, std::vector<Key>& out) {
   if (escOnly || metaOnly) {
     if (isIntroducer(byte) || (escOnly && byte == kEsc)) {
       pending_ += static_cast<char>(byte);
+      return;
+    }
+    // Esc and a character together: Alt with its key (Meta as Esc).
+    if (std::optional<std::uint8_t> alt = altScan(byte)) {
+      if (metaOnly) out.push_back(Key::plain(kEsc));
+      out.push_back(Key::extended(*alt));
+      reset();
       return;
     }
     // Esc followed by a key of its own: the Esc counts alone, the rest anew.
@@ -391,8 +426,15 @@ void KeyDecoder::resolveOnTimeout(std::vector<Key>& out) {
     std::size_t escs = pending_.find_first_not_of(static_cast<char>(kEsc));
     if (escs == std::string::npos) escs = pending_.size();
     if (pending_.size() - escs <= 1) {
-      for (std::size_t i = 0; i < escs; ++i) out.push_back(Key::plain(kEsc));
-      if (escs < pending_.size()) out.push_back(Key::plain(static_cast<std::uint8_t>(pending_[escs])));
+      std::optional<std::uint8_t> alt;
+      if (escs < pending_.size()) alt = altScan(static_cast<std::uint8_t>(pending_[escs]));
+      // Esc + [ and Esc + O alone are Alt+[ and Alt+O.
+      for (std::size_t i = alt ? 1 : 0; i < escs; ++i) out.push_back(Key::plain(kEsc));
+      if (alt) {
+        out.push_back(Key::extended(*alt));
+      } else if (escs < pending_.size()) {
+        out.push_back(Key::plain(static_cast<std::uint8_t>(pending_[escs])));
+      }
     }
   }
   reset();

@@ -1,6 +1,8 @@
 // Terminal input bytes to DOS keys. The decoder does no I/O and reads no clock:
 // the caller feeds every byte as it arrives and reports the time that passed,
 // so a lone Esc is told from the start of a sequence by elapsed time alone.
+// Esc and a character key in one go is Alt with that key (Meta sent as Esc):
+// the DOS extended key of Alt and the key, as the BIOS gave it.
 // Invariant: every byte fed ends up in exactly one of three places: a key, the
 // pending sequence, or dropped as part of something no key stands for.
 #pragma once
@@ -27,6 +29,9 @@ class KeyDecoder {
   std::vector<Key> idle(int elapsedMs);
   // Milliseconds until a pending Esc or sequence is resolved; -1 when none is.
   int timeoutLeft() const;
+  // An 8-bit terminal: bytes from 0x80 on are Latin-1 letters (C1 controls
+  // are dropped), not UTF-8.
+  void setLatin1(bool latin1) { latin1_ = latin1; }
 
  private:
   enum class State : std::uint8_t { Ground, Escape, Discard, Utf8 };
@@ -46,6 +51,7 @@ class KeyDecoder {
   int utf8Missing_ = 0;
   int sinceLastByteMs_ = 0;
   int sinceEscKeyMs_ = -1;  // since the last key was an Esc; -1: it was not
+  bool latin1_ = false;
 };
 
 }  // namespace units

@@ -145,6 +145,9 @@ void implodeScreen(Console& con, std::string_view style) {
     con.pause(kEffectPauseMs);
   }
   con.clearWindow();
+  // Shown at once: after the effect the program ends, and the way out must
+  // not leave its last frame (in GNU screen's scroll-back).
+  con.present();
 }
 
 void setHighlightColours(Console& con) {

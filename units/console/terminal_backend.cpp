@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,31 +26,52 @@ constexpr int kOut = STDOUT_FILENO;
 
 // Alternate screen, autowrap off (the last cell must not scroll), SGR reset, clear.
 constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
+// xterm sends Alt and Meta with a key as Esc and the key (other terminals do
+// so anyway), so that an Alt key is the DOS extended key and not a Latin-1
+// letter; the modes as found are saved first and put back on the way out.
+constexpr std::string_view kAltAsEsc = "\x1b[?1036;1039s\x1b[?1036;1039h";
+constexpr std::string_view kAltBack = "\x1b[?1036;1039r";
+// A light grey cursor shows on the screen's black where the terminal's own
+// (its default foreground, black on a white terminal) would not.
+constexpr std::string_view kCursorColour = "\x1b]12;#aaaaaa\x1b\\";
+constexpr std::string_view kCursorColourBack = "\x1b]112\x1b\\";
 // SGR reset, autowrap on, cursor visible; then its style as the terminal
 // reported it, and the main screen.
 constexpr std::string_view kLeave = "\x1b[0m\x1b[?7h\x1b[?25h";
 constexpr std::string_view kLeaveScreen = "\x1b[?1049l";
 constexpr std::string_view kAsciiSet = "\x1b(B";
+// The probe's character is taken away at once, answered or not: where the
+// screen's clearing moves it into the scroll-back (GNU screen), none is there.
+constexpr std::string_view kProbeErase = "\x1b[H\x1b[2K";
 // The terminal's answers to the start-up probe are awaited this long; a
 // slower answer is still taken out of the input for a while after.
 constexpr auto kProbeWait = std::chrono::milliseconds(100);
 constexpr auto kLateProbeWait = std::chrono::seconds(3);
 // Where the alternate screen may not exist the form would stay behind the way
-// out: the screen is left cleared in the default colours, the cursor at the top left.
-constexpr std::string_view kClearAfterLeave = "\x1b[H\x1b[2J";
+// out: the screen is left cleared in the default colours, the cursor at the
+// top left. Erased from the second row down and then the first, not cleared
+// as a whole (ED 2, or ED 0 from the top left), which GNU screen moves into
+// its scroll-back.
+constexpr std::string_view kClearAfterLeave = "\x1b[2H\x1b[J\x1b[H\x1b[2K";
 
-constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGWINCH};
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
 
 // Set by the handlers, read by the waits. A handler may run on any thread of
 // the program, so it also writes a byte into a pipe the main thread polls.
 volatile std::sig_atomic_t gExitSignal = 0;
 volatile std::sig_atomic_t gResized = 0;
+volatile std::sig_atomic_t gStopRequested = 0;
+volatile std::sig_atomic_t gContinued = 0;
 int gWakeWrite = -1;
 
 extern "C" void onSignal(int sig) {
   int savedErrno = errno;
   if (sig == SIGWINCH) {
     gResized = 1;
+  } else if (sig == SIGTSTP) {
+    gStopRequested = 1;
+  } else if (sig == SIGCONT) {
+    gContinued = 1;
   } else {
     gExitSignal = sig;
   }
@@ -108,6 +130,9 @@ std::unique_ptr<TerminalBackend> TerminalBackend::open() {
 
 TerminalBackend::TerminalBackend(std::unique_ptr<Saved> saved, const TerminalCaps& caps)
     : saved_(std::move(saved)), caps_(caps), renderer_(caps) {
+  // No cursor style until the terminal has said its own.
+  renderer_.setCursorStyle(false);
+  decoder_.setLatin1(!caps_.utf8);
   try {
     enter();
   } catch (...) {
@@ -125,6 +150,8 @@ void TerminalBackend::enter() {
   saved_->wakeWrite = gWakeWrite = pipeFds[1];
   gExitSignal = 0;
   gResized = 0;
+  gStopRequested = 0;
+  gContinued = 0;
 
   struct sigaction action {};
   action.sa_handler = onSignal;
@@ -134,6 +161,13 @@ void TerminalBackend::enter() {
     ::sigaction(kSignals[i], &action, &saved_->actions[i]);
   saved_->actionsInstalled = true;
 
+  setRawMode();
+  writeAll(enterBytes());
+  probe();
+  readSize();
+}
+
+void TerminalBackend::setRawMode() {
   termios raw = saved_->settings;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON | INPCK | PARMRK);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -143,9 +177,24 @@ void TerminalBackend::enter() {
   if (::tcsetattr(kIn, TCSADRAIN, &raw) != 0)
     throw terminalError("Das Terminal lässt sich nicht einstellen: ", errno);
   saved_->rawMode = true;
-  writeAll(kEnter);
-  probe();
-  readSize();
+}
+
+std::string TerminalBackend::enterBytes() const {
+  std::string bytes(kEnter);
+  if (!caps_.linuxConsole && !caps_.multiplexer) bytes += kAltAsEsc;
+  if (caps_.cursorColour && caps_.colours != ColourMode::None) bytes += kCursorColour;
+  return bytes;
+}
+
+std::string TerminalBackend::leaveBytes() const {
+  std::string bytes(kLeave);
+  if (!caps_.utf8) bytes += kAsciiSet;
+  bytes += cursorStyle_;  // nothing where the terminal did not say
+  if (caps_.cursorColour && caps_.colours != ColourMode::None) bytes += kCursorColourBack;
+  if (!caps_.linuxConsole && !caps_.multiplexer) bytes += kAltBack;
+  bytes += kLeaveScreen;
+  if (!caps_.alternateScreen) bytes += kClearAfterLeave;
+  return bytes;
 }
 
 // Asks the terminal for its cursor style and whether it takes UTF-8, and waits
@@ -154,6 +203,7 @@ void TerminalBackend::probe() {
   std::string query;
   if (!caps_.linuxConsole) query += kCursorStyleQuery;  // the console would print it
   query += kUtf8Probe;
+  query += kProbeErase;
   writeAll(query);
   probePending_ = true;
   probeUntil_ = Clock::now() + kLateProbeWait;
@@ -175,12 +225,17 @@ void TerminalBackend::probe() {
 // Takes the probe's answers out of `bytes`; the rest are keys.
 void TerminalBackend::takeProbeAnswers(std::string_view bytes, std::deque<Key>& keys) {
   ProbeAnswers answers = probeAnswers(bytes);
-  if (answers.cursorStyle) cursorStyle_ = cursorStyleSequence(*answers.cursorStyle);
+  if (answers.cursorStyle) {
+    cursorStyle_ = cursorStyleSequence(*answers.cursorStyle);
+    renderer_.setCursorStyle(true);
+  }
   if (answers.complete) {
     probePending_ = false;
     if (*answers.utf8 != caps_.utf8) {
       caps_.utf8 = *answers.utf8;
       renderer_ = TerminalRenderer(caps_);
+      renderer_.setCursorStyle(!cursorStyle_.empty());
+      decoder_.setLatin1(!caps_.utf8);
       readSize();
       if (haveScreen_) present(last_);
     }
@@ -196,11 +251,11 @@ void TerminalBackend::takeProbeAnswers(std::string_view bytes, std::deque<Key>& 
 // (there is nobody left to tell).
 void TerminalBackend::restore() noexcept {
   if (saved_->rawMode) {
-    writeQuietly(kLeave);
-    if (!caps_.utf8) writeQuietly(kAsciiSet);
-    writeQuietly(cursorStyle_);  // nothing where the terminal did not say
-    writeQuietly(kLeaveScreen);
-    if (!caps_.alternateScreen) writeQuietly(kClearAfterLeave);
+    try {
+      writeQuietly(leaveBytes());
+    } catch (...) {
+      // no memory for the bytes: the settings below still go back
+    }
     ::tcsetattr(kIn, TCSADRAIN, &saved_->settings);
     // Late answers and keys typed during the way out are not the shell's.
     ::tcflush(kIn, TCIFLUSH);
@@ -218,6 +273,40 @@ void TerminalBackend::restore() noexcept {
   }
 }
 
+// Ctrl+Z of a shell (SIGTSTP): the terminal goes back to the shell as it was
+// found, then the program stops as the signal would stop it.
+void TerminalBackend::stop() {
+  gStopRequested = 0;
+  writeAll(leaveBytes());
+  ::tcsetattr(kIn, TCSADRAIN, &saved_->settings);
+  struct sigaction stopDefault {};
+  stopDefault.sa_handler = SIG_DFL;
+  sigemptyset(&stopDefault.sa_mask);
+  struct sigaction ours {};
+  ::sigaction(SIGTSTP, &stopDefault, &ours);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  ::pthread_sigmask(SIG_UNBLOCK, &tstp, nullptr);
+  ::raise(SIGTSTP);  // here the program waits for SIGCONT
+  ::sigaction(SIGTSTP, &ours, nullptr);
+  gContinued = 1;
+}
+
+// `fg` (SIGCONT), after our own stop or a SIGSTOP from outside: the shell has
+// had the terminal, so its modes and the whole screen are set again.
+void TerminalBackend::resume() {
+  gContinued = 0;
+  // The settings may have changed meanwhile (stty): they are the ones to put back.
+  termios now{};
+  if (::tcgetattr(kIn, &now) == 0 && (now.c_lflag & ICANON) != 0) saved_->settings = now;
+  setRawMode();
+  writeAll(enterBytes());
+  readSize();
+  renderer_.invalidate();
+  if (haveScreen_) present(last_);
+}
+
 void TerminalBackend::readSize() {
   winsize ws{};
   if (::ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
@@ -227,12 +316,15 @@ void TerminalBackend::readSize() {
   }
 }
 
-// Ends the program after SIGTERM, SIGHUP or SIGINT; repaints after SIGWINCH.
+// Ends the program after SIGTERM, SIGHUP or SIGINT; repaints after SIGWINCH;
+// stops after SIGTSTP and comes back after SIGCONT.
 void TerminalBackend::checkSignals() {
   char drain[64];
   while (::read(saved_->wakeRead, drain, sizeof drain) > 0) {
   }
   if (gExitSignal != 0) throw ProgramExit{128 + gExitSignal};
+  if (gStopRequested != 0) stop();
+  if (gContinued != 0) resume();
   if (gResized != 0) {
     gResized = 0;
     readSize();

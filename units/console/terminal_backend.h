@@ -1,8 +1,10 @@
 // The console on a real terminal: raw mode, the alternate screen, the renderer's
 // bytes out and the key decoder's keys in. This is the only place that talks
-// to the terminal. Invariant: while a TerminalBackend exists the terminal is in
-// raw mode on the alternate screen with autowrap off; its destruction (on every
-// way out, exceptions included) puts the terminal back as it was found.
+// to the terminal. Invariant: while a TerminalBackend exists (and the program
+// is not stopped by SIGTSTP) the terminal is in raw mode on the alternate
+// screen with autowrap off; its destruction (on every way out, exceptions
+// included) puts the terminal back as it was found, as a stop does until the
+// program goes on.
 #pragma once
 
 #include <chrono>
@@ -48,7 +50,12 @@ class TerminalBackend : public ConsoleBackend {
 
   TerminalBackend(std::unique_ptr<Saved> saved, const TerminalCaps& caps);
   void enter();
+  void setRawMode();
+  std::string enterBytes() const;
+  std::string leaveBytes() const;
   void restore() noexcept;
+  void stop();
+  void resume();
   void checkSignals();
   void readSize();
   bool readInput(std::deque<Key>& keys);

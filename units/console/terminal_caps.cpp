@@ -180,6 +180,9 @@ TerminalCaps terminalCapsFor(const TerminalEnvironment& env) {
       !set(env.tmux) && (set(env.sty) || (env.term != nullptr && std::strncmp(env.term, "screen", 6) == 0));
   const char* locale = set(env.lcAll) ? env.lcAll : set(env.lcCtype) ? env.lcCtype : env.lang;
   caps.utf8 = names(locale, "utf-8") || names(locale, "utf8");
+  caps.multiplexer =
+      gnuScreen || set(env.tmux) || (env.term != nullptr && std::strncmp(env.term, "tmux", 4) == 0);
+  caps.cursorColour = !caps.linuxConsole && !gnuScreen;
   if (gnuScreen) {
     caps.backgroundErase = env.term != nullptr && std::strstr(env.term, "bce") != nullptr;
     caps.alternateScreen = false;

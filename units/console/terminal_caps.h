@@ -58,6 +58,12 @@ struct TerminalCaps {
   // The alternate screen surely exists. GNU screen has it only when told
   // (altscreen on): there the way out leaves the screen cleared.
   bool alternateScreen = true;
+  // Inside GNU screen or tmux: the keyboard's modes are the outer terminal's,
+  // out of reach.
+  bool multiplexer = false;
+  // The cursor's colour may be set (OSC 12) and put back (OSC 112): not on the
+  // Linux console, which would print it, nor in GNU screen, which drops it.
+  bool cursorColour = true;
   // The terminal takes UTF-8. An 8-bit terminal takes C1 controls in 0x80 to
   // 0x9F: it gets Latin-1 and the DEC line-drawing set instead. From the
   // locale here; the terminal's own answer to a probe decides (probeAnswers).

@@ -12,6 +12,13 @@ constexpr int kMaxGap = 3;
 // Blanks from this many on are erased (ECH) rather than written.
 constexpr int kMinErase = 6;
 
+// The whole terminal is erased in the SGR put between the two: the first row,
+// then from the second down. GNU screen, which has no alternate screen, moves
+// a page cleared as a whole (ED 2, or ED 0 from the top left) into its
+// scroll-back.
+constexpr std::string_view kHome = "\x1b[2H";
+constexpr std::string_view kEraseDown = "\x1b[J\x1b[H\x1b[2K";
+
 bool isBlank(const Cell& c) { return c.ch == ' ' || c.ch == 0 || c.ch == 255; }
 
 // Characters, not bytes, of UTF-8 text.
@@ -61,8 +68,45 @@ std::string TerminalRenderer::render(const Screen& screen) {
   collectRuns(screen, runs);
   orderRuns(runs);
   for (const Run& run : runs) paintRun(screen, run, out);
+  if (columns_ > kColumns || rows_ > kRows) {
+    std::uint8_t rest = restAttribute(screen);
+    if (rest != restAttr_) paintRest(rest, out);
+  }
   placeCursor(screen, out);
   return out;
+}
+
+// The background most cells of the screen have, for the rest of a larger
+// terminal (the 80x25 area stays at the top left).
+std::uint8_t TerminalRenderer::restAttribute(const Screen& screen) const {
+  std::array<int, 8> counts{};
+  for (const Cell& c : screen.cells) ++counts[(c.attr >> 4) & 7];
+  return static_cast<std::uint8_t>((std::max_element(counts.begin(), counts.end()) - counts.begin()) << 4);
+}
+
+// Right of the 80 columns and below the 25 rows: erased in the background,
+// or blanks written where erasing cannot give it.
+void TerminalRenderer::paintRest(std::uint8_t attr, std::string& out) {
+  setSgr(attr, out);
+  const bool erase = canErase(attr);
+  for (int row = 1; row <= std::min(rows_, kRows) && columns_ > kColumns; ++row) {
+    moveTo(kColumns + 1, row, out);
+    out += erase ? std::string("\x1b[K") : std::string(static_cast<std::size_t>(columns_ - kColumns), ' ');
+    if (!erase) cursorX_ = 0;
+  }
+  if (rows_ > kRows) {
+    moveTo(1, kRows + 1, out);
+    if (erase) {
+      out += "\x1b[J";
+    } else {
+      for (int row = kRows + 1; row <= rows_; ++row) {
+        moveTo(1, row, out);
+        out += std::string(static_cast<std::size_t>(columns_), ' ');
+        cursorX_ = 0;
+      }
+    }
+  }
+  restAttr_ = attr;
 }
 
 // The notice shown instead of the screen while the terminal is too small,
@@ -71,7 +115,7 @@ std::string TerminalRenderer::render(const Screen& screen) {
 std::string TerminalRenderer::notice() const {
   std::string text = "Bitte das Terminal auf mindestens 80×25 Zeichen vergrößern. Jetzt sind es " +
                      std::to_string(columns_) + "×" + std::to_string(rows_) + ".";
-  std::string out = "\x1b[0m\x1b[2J\x1b[?25l";
+  std::string out = std::string(kHome).append("\x1b[0m").append(kEraseDown).append("\x1b[?25l");
   std::size_t width = static_cast<std::size_t>(std::max(columns_, 1));
   int row = 1;
   std::string line;
@@ -104,8 +148,18 @@ std::string TerminalRenderer::notice() const {
 // Clears the terminal and lays the most common blank of the screen under the
 // 80x25 area with erase sequences, so only the rest needs drawing.
 void TerminalRenderer::beginFullPaint(const Screen& screen, std::string& out) {
-  out += "\x1b[0m\x1b[2J";
-  currentSgr_ = "\x1b[0m";
+  // A larger terminal is cleared in the screen's background where it can be.
+  const std::uint8_t rest = restAttribute(screen);
+  const bool larger = columns_ > kColumns || rows_ > kRows;
+  if (larger && canErase(rest)) {
+    out.append(kHome).append(sgr_[rest]).append(kEraseDown);
+    currentSgr_ = sgr_[rest];
+    restAttr_ = rest;
+  } else {
+    out.append(kHome).append("\x1b[0m").append(kEraseDown);
+    currentSgr_ = "\x1b[0m";
+    restAttr_ = -1;
+  }
   cursorX_ = cursorY_ = 0;
   cursorState_ = CursorState::Unknown;
   fullRepaint_ = noticeShown_ = false;
@@ -124,6 +178,13 @@ void TerminalRenderer::beginFullPaint(const Screen& screen, std::string& out) {
     out += "\x1b[" + std::to_string(kColumns) + "X";
   }
   for (Shown& s : shown_) s = Shown{Cell{' ', fill}, true};
+}
+
+// A glyph drawn bold where intensity is bold: a terminal that makes bold by
+// drawing the glyph twice, a pixel apart (xterm), leaves that pixel in the
+// next cell when the glyph is replaced, so the next cell is drawn again too.
+bool TerminalRenderer::drawnBold(const Shown& shown) const {
+  return mode_ == ColourMode::None && shown.known && !isBlank(shown.cell) && (shown.cell.attr & 0x08) != 0;
 }
 
 bool TerminalRenderer::looksSame(const Shown& shown, const Cell& cell) const {
@@ -150,8 +211,12 @@ bool TerminalRenderer::canErase(std::uint8_t attr) const {
 // Runs of changed cells of one look along each row, short unchanged gaps inside.
 void TerminalRenderer::collectRuns(const Screen& screen, std::vector<Run>& runs) const {
   for (int row = 1; row <= kRows; ++row) {
+    auto shownAt = [&](int x) -> const Shown& {
+      return shown_[static_cast<std::size_t>((row - 1) * kColumns + x - 1)];
+    };
     auto changed = [&](int x) {
-      return !looksSame(shown_[static_cast<std::size_t>((row - 1) * kColumns + x - 1)], screen.at(x, row));
+      if (!looksSame(shownAt(x), screen.at(x, row))) return true;
+      return x > 1 && drawnBold(shownAt(x - 1)) && !looksSame(shownAt(x - 1), screen.at(x - 1, row));
     };
     int x = 1;
     while (x <= kColumns) {
@@ -251,7 +316,8 @@ void TerminalRenderer::placeCursor(const Screen& screen, std::string& out) {
   if ((screen.cursorShape & kCursorHidden) != 0) return;
   moveTo(std::clamp(screen.cursorColumn, 1, kColumns), std::clamp(screen.cursorRow, 1, kRows), out);
   if (cursorState_ != CursorState::Shown) {
-    out += "\x1b[?25h\x1b[2 q";
+    out += "\x1b[?25h";
+    if (setsCursorStyle_) out += "\x1b[2 q";
     cursorState_ = CursorState::Shown;
   }
 }

@@ -2,7 +2,8 @@
 // copy of what the terminal shows and turns a Screen into the bytes that bring
 // the terminal there, only for cells that changed. Invariant: after the bytes
 // of render() reached the terminal, `shown_` is what the terminal displays in
-// the top left 80x25 cells (cells marked unknown excepted), and the cursor and
+// the top left 80x25 cells (cells marked unknown excepted), the rest of a
+// larger terminal shows the background of `restAttr_`, and the cursor and
 // SGR state tracked here are the terminal's.
 #pragma once
 
@@ -29,6 +30,12 @@ class TerminalRenderer {
   std::string leave();
   // The terminal's contents are unknown; the next render repaints everything.
   void invalidate() { fullRepaint_ = true; }
+  // Whether the cursor's shape is set (a steady block where it shows); false
+  // where the terminal did not say its own, which could not be put back.
+  void setCursorStyle(bool sets) {
+    if (sets != setsCursorStyle_) cursorState_ = CursorState::Unknown;
+    setsCursorStyle_ = sets;
+  }
   // The bytes that make the terminal show `screen`; empty when it already does.
   std::string render(const Screen& screen);
 
@@ -44,6 +51,9 @@ class TerminalRenderer {
   };
 
   bool looksSame(const Shown& shown, const Cell& cell) const;
+  bool drawnBold(const Shown& shown) const;
+  std::uint8_t restAttribute(const Screen& screen) const;
+  void paintRest(std::uint8_t attr, std::string& out);
   bool fits(const Cell& cell, std::uint8_t attr) const;
   bool canErase(std::uint8_t attr) const;
   std::string notice() const;
@@ -63,6 +73,8 @@ class TerminalRenderer {
   std::array<Shown, kColumns * kRows> shown_{};
   int columns_ = kColumns, rows_ = kRows;
   bool fullRepaint_ = true;
+  bool setsCursorStyle_ = true;
+  int restAttr_ = -1;  // the attribute the rest of a larger terminal shows; -1: unknown
   bool noticeShown_ = false;
   std::string currentSgr_;         // empty: unknown
   int cursorX_ = 0, cursorY_ = 0;  // 0: unknown

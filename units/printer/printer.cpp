@@ -9,21 +9,31 @@
 // thread owns the printer's open state; a failure closes the printer and is
 // kept for the caller to take. The status query runs on the caller's thread;
 // one lock keeps the two from calling the backend at the same time.
+//
+// A printer may take nothing at all (a FIFO nobody reads, a device that
+// blocks): nothing of the caller's ever waits for it without end. The end
+// waits for the thread kEndWait and then leaves it where it hangs, with what
+// it holds, saying what was not printed; a status query waits kEndWait for
+// the lock and then answers as a busy printer; a waiting caller is asked
+// every so often whether to go on (the evaluator's signals).
 #include "units/printer/printer.h"
 
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "units/printer/printer_backend.h"
 #include "units/text/cp437.h"
@@ -32,11 +42,29 @@
 namespace units {
 namespace {
 
-std::unique_ptr<PrinterBackend> gBackend;
-bool gLookupPending = false;  // nothing set and no backend looked for yet
-std::mutex gBackendLock;      // held for every call of the backend
+// The backend and the lock held for every call of it.
+struct Printer {
+  std::unique_ptr<PrinterBackend> backend;
+  std::timed_mutex lock;
+};
+std::unique_ptr<Printer> gPrinter = std::make_unique<Printer>();
+bool gLookupPending = false;  // nothing set and no backend found yet
 std::string gReport;          // the exit step's failures, for takePrinterReport
 PrinterMode gMode = PrinterMode::queued;
+PrinterWaitHook gWaitHook;
+std::string gStatusReason;  // of the last status query
+std::mutex gTitleLock;      // the title is read on the printer thread
+std::string gJobTitle;
+
+// How long the end waits for a printer that takes nothing, and a status
+// query for a printer thread that is busy: about the time a CUPS request
+// takes to give up.
+constexpr auto kEndWait = std::chrono::milliseconds(2500);
+// How often a waiting caller's hook is asked.
+constexpr auto kHookEvery = std::chrono::milliseconds(50);
+
+// The status byte of a printer that is busy taking data.
+constexpr std::uint8_t kBusyStatus = 0x10;
 
 // How long text waits for its sheet; set by tests while the thread may run.
 std::atomic<std::int64_t> gIdleSendMs{60'000};
@@ -89,15 +117,23 @@ std::unique_ptr<PrinterBackend> chooseBackend(std::string_view s) {
   return makeDevicePrinter(std::string(s));
 }
 
-// The backend, looked for now if nothing was set; none when there is no port.
+// The backend, looked for now if nothing was set and none was found so far
+// (a CUPS server that comes later); none when there is no port.
 PrinterBackend* currentBackend() {
-  if (std::exchange(gLookupPending, false)) gBackend = autoBackend();
-  return gBackend.get();
+  if (gLookupPending) {
+    std::unique_ptr<PrinterBackend> found = autoBackend();
+    if (found) {
+      std::lock_guard<std::timed_mutex> lock(gPrinter->lock);
+      gPrinter->backend = std::move(found);
+      gLookupPending = false;
+    }
+  }
+  return gPrinter->backend.get();
 }
 
 PrinterBackend& backend() {
   if (currentBackend() == nullptr) throw FatalError(utf8ToCp437("Kein Drucker vorhanden (TARVIK_PRINTER)."));
-  return *gBackend;
+  return *gPrinter->backend;
 }
 
 struct Command {
@@ -109,7 +145,7 @@ std::string statusText(const std::optional<std::uint8_t>& status);
 
 class PrinterThread {
  public:
-  PrinterThread() {
+  explicit PrinterThread(Printer& printer) : printer_(printer) {
     // Signals stay with the program's own thread.
     sigset_t all, old;
     sigfillset(&all);
@@ -121,16 +157,25 @@ class PrinterThread {
   PrinterThread& operator=(const PrinterThread&) = delete;
   ~PrinterThread() { finish(); }
 
-  // Does what is left, closes the printer and ends the thread.
-  void finish() {
-    if (!thread_.joinable()) return;
+  // Does what is left, closes the printer and ends the thread; true when it
+  // did within kEndWait. Otherwise the thread is left where it hangs, drops
+  // what it still had, and what was not printed is kept as a stop.
+  bool finish() {
+    if (!thread_.joinable()) return true;
     post({Command::Kind::close, {}});
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ending_ = true;
-    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    ending_ = true;
     work_.notify_one();
+    if (!done_.wait_for(lock, kEndWait, [this] { return finished_; })) {
+      keepUnprinted();
+      commands_.clear();
+      lock.unlock();
+      thread_.detach();
+      return false;
+    }
+    lock.unlock();
     thread_.join();
+    return true;
   }
 
   void post(Command command) {
@@ -141,9 +186,18 @@ class PrinterThread {
     work_.notify_one();
   }
 
-  void await() {
+  // Asks the hook every kHookEvery while it waits; the hook may throw.
+  void await(const PrinterWaitHook& hook) {
     std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [this] { return commands_.empty() && !busy_; });
+    const auto start = std::chrono::steady_clock::now();
+    auto idle = [this] { return commands_.empty() && !busy_; };
+    while (!idle_.wait_for(lock, kHookEvery, idle)) {
+      if (!hook) continue;
+      const auto waited = std::chrono::steady_clock::now() - start;
+      lock.unlock();
+      hook(std::chrono::duration_cast<std::chrono::milliseconds>(waited));
+      lock.lock();
+    }
   }
 
   std::optional<PrinterStop> takeStop() {
@@ -163,7 +217,11 @@ class PrinterThread {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       if (commands_.empty()) {
-        if (ending_) return;
+        if (ending_) {
+          finished_ = true;
+          done_.notify_all();
+          return;
+        }
         if (!waitForWork(lock)) {
           busy_ = true;
           lock.unlock();
@@ -173,12 +231,13 @@ class PrinterThread {
         }
         continue;
       }
-      Command command = std::move(commands_.front());
+      current_ = std::move(commands_.front());
       commands_.pop_front();
       busy_ = true;
       lock.unlock();
-      execute(command);
+      execute(current_);
       lock.lock();
+      current_ = {};
       busy_ = false;
       if (commands_.empty()) idle_.notify_all();
     }
@@ -196,26 +255,31 @@ class PrinterThread {
   }
 
   void sendPending() {
-    std::lock_guard<std::mutex> lock(gBackendLock);
+    std::lock_guard<std::timed_mutex> lock(printer_.lock);
     pending_ = false;
     try {
-      gBackend->sendPending();
+      printer_.backend->sendPending();
     } catch (const FatalError& e) {
       fail(e);
     }
   }
 
   void execute(const Command& command) {
-    std::lock_guard<std::mutex> lock(gBackendLock);
-    if (!gBackend) return;
+    std::lock_guard<std::timed_mutex> lock(printer_.lock);
+    PrinterBackend* backend = printer_.backend.get();
+    if (backend == nullptr) return;
+    {
+      std::lock_guard<std::mutex> own(mutex_);
+      name_ = backend->name();
+    }
     try {
       switch (command.kind) {
         case Command::Kind::open:
-          if (!open_) gBackend->open();
+          if (!open_) backend->open();
           open_ = true;
           break;
         case Command::Kind::write:
-          if (open_) gBackend->write(command.bytes);
+          if (open_) backend->write(command.bytes);
           break;
         case Command::Kind::echo:
           if (open_) echo(command.bytes);
@@ -223,7 +287,7 @@ class PrinterThread {
         case Command::Kind::close:
           if (open_) {
             open_ = false;
-            gBackend->close();
+            backend->close();
           }
           break;
       }
@@ -231,17 +295,18 @@ class PrinterThread {
     } catch (const FatalError& e) {
       fail(e);
     }
-    pending_ = open_ && gBackend->hasPending();
+    pending_ = open_ && backend->hasPending();
   }
 
   void echo(const std::string& line) {
-    if (statusText(gBackend->statusByte()) == "on line") {
-      gBackend->write(line);
+    PrinterBackend* backend = printer_.backend.get();
+    if (statusText(backend->statusByte()) == "on line") {
+      backend->write(line);
       return;
     }
-    std::optional<PrinterFailure> problem = gBackend->statusProblem();
+    std::optional<PrinterFailure> problem = backend->statusProblem();
     open_ = false;
-    gBackend->close();
+    backend->close();
     std::lock_guard<std::mutex> lock(mutex_);
     if (problem)
       keep({problem->what(), problem->reason()});
@@ -251,10 +316,11 @@ class PrinterThread {
 
   // A failure closes the printer; what the backend still holds is dropped.
   void fail(const FatalError& e) {
+    PrinterBackend* backend = printer_.backend.get();
     if (open_) {
       open_ = false;
       try {
-        gBackend->close();
+        backend->close();
       } catch (const FatalError&) {
         // The first failure is the one to report.
       }
@@ -269,11 +335,35 @@ class PrinterThread {
     if (!stop_ || stop_->message.empty()) stop_ = std::move(stop);
   }
 
+  // The lines of the command under way and of those still waiting, said as
+  // the failure of a printer that took nothing; under mutex_.
+  void keepUnprinted() {
+    long lines = 0;
+    bool text = false;
+    auto count = [&](const Command& c) {
+      if (c.kind != Command::Kind::write && c.kind != Command::Kind::echo) return;
+      lines += static_cast<long>(std::count(c.bytes.begin(), c.bytes.end(), '\n'));
+      text = text || !c.bytes.empty();
+    };
+    count(current_);
+    for (const Command& c : commands_) count(c);
+    std::string what = lines == 1  ? utf8ToCp437("1 Zeile ist nicht gedruckt")
+                       : lines > 1 ? std::to_string(lines) + utf8ToCp437(" Zeilen sind nicht gedruckt")
+                       : text      ? utf8ToCp437("der Rest ist nicht gedruckt")
+                                   : utf8ToCp437("er ist nicht geschlossen");
+    const std::string reason = utf8ToCp437("nimmt nichts an, ") + what;
+    stop_ = PrinterStop{utf8ToCp437("Der Drucker »") + name_ + utf8ToCp437("« ") + reason + ".", reason};
+  }
+
+  Printer& printer_;
   std::mutex mutex_;
-  std::condition_variable work_, idle_;
+  std::condition_variable work_, idle_, done_;
   std::deque<Command> commands_;
+  Command current_{Command::Kind::close, {}};  // the command under way
+  std::string name_;                           // the printer's, for a report
   bool busy_ = false;
   bool ending_ = false;
+  bool finished_ = false;
   std::optional<PrinterStop> stop_;
   // The thread's own: whether the printer is open, and when it was last used.
   bool open_ = false;
@@ -285,20 +375,37 @@ class PrinterThread {
 std::unique_ptr<PrinterThread> gThread;
 
 PrinterThread& printerThread() {
-  if (!gThread) gThread = std::make_unique<PrinterThread>();
+  if (!gThread) gThread = std::make_unique<PrinterThread>(*gPrinter);
   return *gThread;
+}
+
+// Threads left hanging on a printer that took nothing, with their
+// backends: never destroyed, so that no exit waits for them.
+struct Abandoned {
+  std::unique_ptr<PrinterThread> thread;
+  std::unique_ptr<Printer> printer;
+};
+std::vector<Abandoned>& abandoned() {
+  static auto* const threads = new std::vector<Abandoned>;
+  return *threads;
 }
 
 // The exit step cannot throw: it keeps its failure for takePrinterReport.
 void finishQuietly() noexcept {
   gLookupPending = false;
+  gWaitHook = {};
   if (gThread) {
-    gThread->finish();
+    const bool ended = gThread->finish();
     std::optional<PrinterStop> stop = gThread->takeStop();
     if (stop && !stop->message.empty()) gReport += stop->message + "\n";
+    if (!ended) {
+      // The thread still holds the backend and its lock.
+      abandoned().push_back({std::move(gThread), std::move(gPrinter)});
+      gPrinter = std::make_unique<Printer>();
+    }
     gThread.reset();
   }
-  gBackend.reset();
+  gPrinter->backend.reset();
 }
 
 std::string statusText(const std::optional<std::uint8_t>& status) {
@@ -322,14 +429,15 @@ PrinterFailure printerFailure(const std::string& name, const std::string& action
 
 void setPrinterIdleSend(std::chrono::milliseconds wait) { gIdleSendMs = wait.count(); }
 
-PrinterGuard startPrinterUnit(PrinterMode mode) {
+PrinterGuard startPrinterUnit(PrinterMode mode, PrinterWaitHook waitHook) {
   finishQuietly();
   gMode = mode;
+  gWaitHook = std::move(waitHook);
   const char* setting = std::getenv("TARVIK_PRINTER");
   if (setting == nullptr || *setting == '\0')
     gLookupPending = true;
   else
-    gBackend = chooseBackend(setting);
+    gPrinter->backend = chooseBackend(setting);
   PrinterGuard guard;
   guard.active_ = true;
   return guard;
@@ -350,10 +458,30 @@ PrinterGuard& PrinterGuard::operator=(PrinterGuard&& other) noexcept {
   return *this;
 }
 
+void setPrinterJobTitle(std::string cp437) {
+  std::lock_guard<std::mutex> lock(gTitleLock);
+  gJobTitle = std::move(cp437);
+}
+
+std::string printerJobTitle() {
+  std::lock_guard<std::mutex> lock(gTitleLock);
+  return gJobTitle;
+}
+
+std::string printerStatusReason() { return gStatusReason; }
+
 std::string queryPrinterStatus(int port) {
+  gStatusReason.clear();
   if (port != 1 || currentBackend() == nullptr) return kNoPort;
-  std::lock_guard<std::mutex> lock(gBackendLock);
-  return statusText(gBackend->statusByte());
+  // A thread busy on a printer that takes nothing holds the lock: such a
+  // printer is busy.
+  gStatusReason.clear();
+  std::unique_lock<std::timed_mutex> lock(gPrinter->lock, kEndWait);
+  if (!lock.owns_lock()) return printerStatusText(kBusyStatus);
+  const std::string text = statusText(gPrinter->backend->statusByte());
+  if (std::optional<PrinterFailure> problem = gPrinter->backend->statusProblem())
+    gStatusReason = problem->reason();
+  return text;
 }
 
 namespace {
@@ -390,7 +518,7 @@ std::optional<PrinterStop> takePrinterStop() { return gThread ? gThread->takeSto
 
 void awaitPrinter() {
   if (!gThread) return;
-  gThread->await();
+  gThread->await(gWaitHook);
   if (std::optional<std::string> failure = gThread->takeFailure()) throw FatalError(*failure);
 }
 

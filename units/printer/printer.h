@@ -4,7 +4,9 @@
 // thread that feeds it inside this module. Texts are CP437.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,9 +23,15 @@ std::string printerStatusText(std::uint8_t statusByte);
 // done it and throws its failure (the evaluator, whose run ends there).
 enum class PrinterMode { queued, waiting };
 
+// Asked every 50 ms while a waiting call waits for the printer, with the
+// time waited so far; it may throw to end the wait (a signal that ends the
+// program).
+using PrinterWaitHook = std::function<void(std::chrono::milliseconds waited)>;
+
 // The unit's exit step: hands the printer thread a close, waits until it has
-// done all it was given and ends it. A failure it meets is kept for
-// takePrinterReport, not thrown.
+// done all it was given and ends it. A printer that takes nothing is waited
+// for about two seconds; what it did not print is then said in the report.
+// A failure it meets is kept for takePrinterReport, not thrown.
 class PrinterGuard {
  public:
   PrinterGuard() = default;
@@ -34,17 +42,29 @@ class PrinterGuard {
   PrinterGuard& operator=(PrinterGuard&& other) noexcept;
 
  private:
-  friend PrinterGuard startPrinterUnit(PrinterMode mode);
+  friend PrinterGuard startPrinterUnit(PrinterMode mode, PrinterWaitHook waitHook);
   bool active_ = false;
 };
 
 // The start-up step: reads TARVIK_PRINTER (a device path, "cups:QUEUE",
 // "cups:", "file:PATH" or unset) and chooses the backend once; when unset,
-// at the first status query or opening.
-[[nodiscard]] PrinterGuard startPrinterUnit(PrinterMode mode = PrinterMode::queued);
+// at the first status query or opening, and again at the next while none
+// was found (a CUPS server that comes later).
+[[nodiscard]] PrinterGuard startPrinterUnit(PrinterMode mode = PrinterMode::queued,
+                                            PrinterWaitHook waitHook = {});
+
+// Names what goes to the printer from now on (the program and the contest,
+// CP437): a CUPS queue shows it as the jobs' title, with their sheet.
+void setPrinterJobTitle(std::string cp437);
+
+// Why the last status query found the printer not ready, in German (CP437):
+// a server that does not answer or cannot be reached, a queue that does not
+// exist, takes no jobs or is paused; empty when the printer answered itself.
+std::string printerStatusReason();
 
 // The status text of a port; only port 1 exists, any other gives "kein Port".
-// A CUPS server that does not answer gives up after about two seconds.
+// A CUPS server that does not answer gives up after about two seconds, and
+// so does a printer busy taking data ("off line").
 std::string queryPrinterStatus(int port);
 
 // The printer is fed by a thread of its own: these hand their work to it in

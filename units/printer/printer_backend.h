@@ -31,6 +31,8 @@ class PrinterFailure : public FatalError {
 class PrinterBackend {
  public:
   virtual ~PrinterBackend() = default;
+  // How the printer is named in messages (the path, "cups:QUEUE").
+  virtual std::string name() const = 0;
   // The parallel status byte, or none when the port is missing.
   virtual std::optional<std::uint8_t> statusByte() = 0;
   // Why the last statusByte could not ask the printer (a server that does
@@ -57,8 +59,13 @@ std::unique_ptr<PrinterBackend> makeFilePrinter(std::string path, std::uint8_t s
 // cannot be loaded.
 std::unique_ptr<PrinterBackend> makeCupsPrinter(std::string queue);
 
-// The name of the CUPS default queue, if a server answers quickly and has one.
-std::optional<std::string> cupsDefaultQueue();
+// The name of the CUPS default queue, if a server answers quickly and has
+// one; otherwise `reason` (if given) says why none came when it was the
+// server, and stays as it was when the server has no default queue.
+std::optional<std::string> cupsDefaultQueue(std::string* reason = nullptr);
+
+// The title of the jobs, set by the program (CP437).
+std::string printerJobTitle();
 
 // "Der Drucker »NAME« konnte nicht ACTION werden: REASON" (CP437).
 PrinterFailure printerFailure(const std::string& name, const std::string& action, const std::string& reason);

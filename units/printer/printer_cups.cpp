@@ -1,21 +1,29 @@
 // The printer as a CUPS queue. The status comes from the queue's
 // printer-state, printer-state-reasons and printer-is-accepting-jobs, turned
-// into the bits of a parallel status byte. The stream goes as UTF-8 text
-// jobs of one sheet each: a job is sent when its text fills a sheet, at a
-// form feed, when the unit says the text has waited long enough, and at
-// close(); a job that fails is not sent again. The jobs' options set the
-// characters and lines per inch and the page margins so that a line of 80
-// columns after the margin, and 70 lines, fit on A4 and on Letter; an ESC
-// 'l' n margin command becomes the job's page-left instead of going into
-// the text. Every request gives up after about two seconds. libcups is
-// loaded at the first CUPS queue, not linked: a program whose printer is a
-// device or a file never maps it and its many dependencies.
+// into the bits of a parallel status byte; the same query tells whether the
+// queue is raw (a printer of its own language behind CUPS) and its default
+// sheet and printable area. The stream goes in jobs of one sheet each, named
+// for what they hold: a job is sent when its text fills a sheet, at a form
+// feed, when the unit says the text has waited long enough, and at close();
+// a job that fails is not sent again. A raw queue gets the raw CP437 stream,
+// margin command and all, as a device does. Any other gets UTF-8 text jobs
+// whose options set the characters and lines per inch and the page margins
+// so that a line of 80 columns after the margin, and 70 lines, fit on A4 and
+// on Letter inside the printable area; an ESC 'l' n margin command becomes
+// the job's page-left instead of going into the text. Every request gives up
+// after about two seconds; its failure is said in German (the server does
+// not answer, cannot be reached, the queue does not exist, takes no jobs, is
+// paused). libcups is loaded at the first CUPS queue, not linked: a program
+// whose printer is a device or a file never maps it and its many
+// dependencies.
 #include <cups/cups.h>
 #include <dlfcn.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <iterator>
 
 #include <algorithm>
 #include <cmath>
@@ -41,14 +49,20 @@ constexpr double kRequestTimeoutSeconds = 1.0;
 // margin of 12 columns and a line of 83 (three blanks and a log line of 80)
 // take 570 points, inside A4's 595 less the right margin; 7 lines per inch
 // between the top and bottom margins give 70 lines on Letter's 792 points
-// and 74 on A4's 842, room for a listing page of 63 lines.
+// and 74 on A4's 842, room for a listing page of 63 lines. Where the queue's
+// printable area leaves more than 36 points at the top or bottom, the
+// margins follow it and the lines come closer, so that 70 still fit.
 constexpr int kCharactersPerInch = 12;
 constexpr int kLinesPerInch = 7;
 constexpr double kPointsPerColumn = 72.0 / kCharactersPerInch;
 constexpr int kPageLeftMin = 18;
 constexpr int kPageRight = 18;
 constexpr int kPageTopBottom = 36;
-constexpr int kLinesPerSheet = (792 - 2 * kPageTopBottom) * kLinesPerInch / 72;
+constexpr int kLetterHeight = 792;
+constexpr int kLinesPerSheet = (kLetterHeight - 2 * kPageTopBottom) * kLinesPerInch / 72;
+
+// The make and model CUPS gives a queue without a driver.
+constexpr std::string_view kRawModel = "Local Raw Printer";
 
 // The libcups functions the backend calls, found in a loaded library. The
 // headers give their types; no symbol of the library is linked.
@@ -93,6 +107,7 @@ class CupsLibrary {
   TARVIK_CUPS_FUNCTION(ippAddStrings);
   TARVIK_CUPS_FUNCTION(ippDelete);
   TARVIK_CUPS_FUNCTION(ippFindAttribute);
+  TARVIK_CUPS_FUNCTION(ippGetCollection);
   TARVIK_CUPS_FUNCTION(ippGetCount);
   TARVIK_CUPS_FUNCTION(ippGetInteger);
   TARVIK_CUPS_FUNCTION(ippGetString);
@@ -138,10 +153,60 @@ Http connectServer() {
   return http;
 }
 
-// libcups keeps the last error per thread; a thread without one has none.
-std::string lastCupsError() {
-  const char* text = cups().cupsLastErrorString();
-  return utf8ToCp437(text != nullptr && *text != '\0' ? text : "keine Antwort");
+const char* const kUnreachable = "der CUPS-Server ist nicht erreichbar";
+const char* const kNoAnswer = "der CUPS-Server antwortet nicht";
+
+// "die Warteschlange »QUEUE« WHAT" (CP437).
+std::string queueReason(const std::string& queue, const char* what) {
+  return utf8ToCp437("die Warteschlange »") + queue + utf8ToCp437("« ") + utf8ToCp437(what);
+}
+
+// Why a request on `queue` failed, from whether it had an answer and
+// libcups's last status on this thread (CP437).
+std::string requestReason(const std::string& queue, bool answered) {
+  if (!answered) return utf8ToCp437(kNoAnswer);
+  const ipp_status_t status = cups().cupsLastError();
+  switch (status) {
+    case IPP_STATUS_ERROR_NOT_FOUND:
+      return queueReason(queue, "gibt es nicht");
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+      return queueReason(queue, "nimmt keine Aufträge an");
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
+      return queueReason(queue, "nimmt dieses Format nicht an");
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+      return utf8ToCp437("der CUPS-Server lässt den Auftrag nicht zu");
+    case IPP_STATUS_ERROR_INTERNAL:
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    case IPP_STATUS_ERROR_TIMEOUT:
+      return utf8ToCp437(kNoAnswer);
+    default: {
+      char text[64];
+      std::snprintf(text, sizeof text, "der CUPS-Server meldet den Fehler 0x%04X",
+                    static_cast<unsigned>(status));
+      return text;
+    }
+  }
+}
+
+// A length of IPP (hundredths of a millimetre) in points.
+double points(int hundredthsOfMm) { return hundredthsOfMm * 72.0 / 2540.0; }
+
+// The integer `name` of collection `col`, 0 when it has none.
+int collectionInteger(ipp_t* col, const char* name) {
+  ipp_attribute_t* attr = col != nullptr ? cups().ippFindAttribute(col, name, IPP_TAG_INTEGER) : nullptr;
+  return attr != nullptr ? cups().ippGetInteger(attr, 0) : 0;
+}
+
+// A job's title as IPP wants it: UTF-8 of at most 255 bytes, whole characters.
+std::string jobName(const std::string& cp437) {
+  std::string name = cp437ToUtf8(cp437);
+  if (name.size() <= 255) return name;
+  std::size_t end = 255;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
 }
 
 bool endsWith(std::string_view text, std::string_view suffix) {
@@ -205,21 +270,35 @@ class MarginFilter {
   std::optional<int> margin_;
 };
 
+// What the queue told of itself at the last status query.
+struct QueueFacts {
+  bool raw = false;
+  double height = 0;           // of its default sheet, in points; 0 when not told
+  double top = 0, bottom = 0;  // its unprintable margins there, in points
+};
+
 class CupsPrinter : public PrinterBackend {
  public:
+  // An empty queue is the default queue, looked for at each status query
+  // until there is one.
   explicit CupsPrinter(std::string queue) : queue_(std::move(queue)) {}
   ~CupsPrinter() override = default;
 
+  std::string name() const override { return "cups:" + queue_; }
   std::optional<std::uint8_t> statusByte() override;
   std::optional<PrinterFailure> statusProblem() const override { return problem_; }
-  void open() override { open_ = true; }
+  // The queue's facts come from the last status query, asked now if none was.
+  void open() override {
+    if (!factsKnown_) statusByte();
+    open_ = true;
+    raw_ = facts_.raw;
+  }
   void write(std::string_view cp437) override;
   void close() override;
   bool hasPending() const override { return printable_; }
   void sendPending() override { sendSheet(); }
 
  private:
-  std::string name() const { return "cups:" + queue_; }
   PrinterFailure failure(const char* action, const std::string& reason) const {
     return printerFailure(name(), utf8ToCp437(action), reason);
   }
@@ -230,33 +309,49 @@ class CupsPrinter : public PrinterBackend {
   ipp_t* printJobRequest() const;
 
   std::string queue_;
+  QueueFacts facts_;
+  bool factsKnown_ = false;
   bool open_ = false;
+  bool raw_ = false;  // this opening goes to a raw queue
+  int sheets_ = 0;    // sent so far, for the jobs' names
   MarginFilter filter_;
   std::optional<int> margin_;  // from the margin command, for every job until close
   bool started_ = false;       // text has come since open, so a margin command no longer counts
-  std::string sheet_;          // UTF-8 text of the sheet not sent yet
+  std::string sheet_;          // CP437 text of the sheet not sent yet
   int lines_ = 0;              // line ends in sheet_
+  int escape_ = 0;             // bytes of ESC 'l' last added
   bool printable_ = false;     // sheet_ holds more than blanks and line ends
   std::optional<PrinterFailure> problem_;
 };
 
 std::optional<std::uint8_t> CupsPrinter::statusByte() {
   problem_.reset();
-  if (queue_.empty()) return std::nullopt;
+  if (queue_.empty()) {
+    std::string reason;
+    queue_ = cupsDefaultQueue(&reason).value_or("");
+    if (queue_.empty()) {
+      if (!reason.empty()) problem_ = failure("erreicht", reason);
+      return std::nullopt;
+    }
+  }
   Http http = connectServer();
   if (!http) {
-    problem_ = failure("erreicht", lastCupsError());
+    problem_ = failure("erreicht", utf8ToCp437(kUnreachable));
     return 0;
   }
   const CupsLibrary& c = cups();
   ipp_t* request = queueRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  static const char* const kWanted[] = {"printer-state", "printer-state-reasons",
-                                        "printer-is-accepting-jobs"};
-  c.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, kWanted);
+  static const char* const kWanted[] = {"printer-state", "printer-state-reasons", "printer-is-accepting-jobs",
+                                        "printer-make-and-model", "media-col-default"};
+  c.ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(kWanted)), nullptr, kWanted);
   Ipp response(c.cupsDoRequest(http.get(), request, "/"));
-  if (c.cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) return std::nullopt;
+  if (response && c.cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
+    problem_ = failure("benutzt", requestReason(queue_, true));
+    return std::nullopt;
+  }
   if (!response || c.cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
-    problem_ = failure("erreicht", lastCupsError());
+    problem_ = failure("erreicht", requestReason(queue_, response != nullptr));
     return 0;
   }
   ipp_attribute_t* state = c.ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
@@ -267,14 +362,37 @@ std::optional<std::uint8_t> CupsPrinter::statusByte() {
   reasonList.reserve(static_cast<std::size_t>(std::max(c.ippGetCount(reasons), 0)));
   for (int i = 0; i < c.ippGetCount(reasons); ++i)
     reasonList.emplace_back(c.ippGetString(reasons, i, nullptr));
-  std::uint8_t status = statusFromState(state ? c.ippGetInteger(state, 0) : IPP_PSTATE_STOPPED, reasonList);
+  const int stateValue = state ? c.ippGetInteger(state, 0) : IPP_PSTATE_STOPPED;
+  std::uint8_t status = statusFromState(stateValue, reasonList);
+  if (stateValue == IPP_PSTATE_STOPPED) problem_ = failure("benutzt", queueReason(queue_, "ist angehalten"));
   // A queue that rejects jobs prints nothing, as a printer off line.
-  if (accepting != nullptr && c.ippGetBoolean(accepting, 0) == 0) status &= 0x7F;
+  if (accepting != nullptr && c.ippGetBoolean(accepting, 0) == 0) {
+    status &= 0x7F;
+    problem_ = failure("benutzt", queueReason(queue_, "nimmt keine Aufträge an"));
+  }
+
+  facts_ = {};
+  factsKnown_ = true;
+  ipp_attribute_t* model = c.ippFindAttribute(response.get(), "printer-make-and-model", IPP_TAG_TEXT);
+  const char* modelText = model != nullptr ? c.ippGetString(model, 0, nullptr) : nullptr;
+  facts_.raw = modelText != nullptr && modelText == kRawModel;
+  ipp_attribute_t* media = c.ippFindAttribute(response.get(), "media-col-default", IPP_TAG_BEGIN_COLLECTION);
+  if (ipp_t* col = media != nullptr ? c.ippGetCollection(media, 0) : nullptr) {
+    ipp_attribute_t* size = c.ippFindAttribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION);
+    facts_.height =
+        points(collectionInteger(size != nullptr ? c.ippGetCollection(size, 0) : nullptr, "y-dimension"));
+    facts_.top = points(collectionInteger(col, "media-top-margin"));
+    facts_.bottom = points(collectionInteger(col, "media-bottom-margin"));
+  }
   return status;
 }
 
 void CupsPrinter::write(std::string_view cp437) {
   if (!open_) throw failure("geschrieben", utf8ToCp437("nicht geöffnet"));
+  if (raw_) {
+    add(cp437);
+    return;
+  }
   std::string text = filter_.feed(cp437);
   // The margin counts only ahead of the text; later ones are dropped.
   if (std::optional<int> margin = filter_.takeMargin(); margin && !started_) margin_ = margin;
@@ -285,15 +403,19 @@ void CupsPrinter::write(std::string_view cp437) {
 void CupsPrinter::add(std::string_view cp437) {
   if (cp437.empty()) return;
   started_ = true;
-  std::string_view rest = cp437;
-  while (!rest.empty()) {
-    std::size_t end = rest.find_first_of("\n\f");
-    std::string_view piece = rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
-    rest.remove_prefix(piece.size());
-    sheet_ += cp437ToUtf8(piece);
-    if (piece.find_first_not_of(" \r\n\f") != std::string_view::npos) printable_ = true;
-    if (piece.back() == '\n') ++lines_;
-    if (piece.back() == '\f' || lines_ >= kLinesPerSheet) sendSheet();
+  for (const char ch : cp437) {
+    sheet_ += ch;
+    // The count of a margin command (a raw stream keeps it) is no control.
+    const int seen = std::exchange(escape_, 0);
+    if (seen == 2) continue;
+    if (ch == '\x1b' || (seen == 1 && ch == 'l')) {
+      escape_ = ch == '\x1b' ? 1 : 2;
+      printable_ = true;
+      continue;
+    }
+    if (ch != ' ' && ch != '\r' && ch != '\n' && ch != '\f') printable_ = true;
+    if (ch == '\n') ++lines_;
+    if (ch == '\f' || lines_ >= kLinesPerSheet) sendSheet();
   }
 }
 
@@ -308,9 +430,11 @@ void CupsPrinter::sendSheet() {
   lines_ = 0;
   if (!printable) return;
   if (queue_.empty()) throw failure("geöffnet", utf8ToCp437("kein Standarddrucker eingerichtet"));
+  if (!raw_) text = cp437ToUtf8(text);
+  ++sheets_;
   const CupsLibrary& c = cups();
   Http http = connectServer();
-  if (!http) throw failure("erreicht", lastCupsError());
+  if (!http) throw failure("erreicht", utf8ToCp437(kUnreachable));
   // The text goes from a file in memory, which libcups sends after the
   // request's attributes.
   const int fd = ::memfd_create("tarvik-sheet", MFD_CLOEXEC);
@@ -325,7 +449,7 @@ void CupsPrinter::sendSheet() {
   Ipp response(c.cupsDoIORequest(http.get(), printJobRequest(), resource().c_str(), fd, -1));
   ::close(fd);
   if (!response || c.cupsLastError() > IPP_STATUS_OK_CONFLICTING)
-    throw failure("geschrieben", lastCupsError());
+    throw failure("geschrieben", requestReason(queue_, response != nullptr));
 }
 
 // A request of `operation` on the queue, naming it by its URI.
@@ -339,22 +463,38 @@ ipp_t* CupsPrinter::queueRequest(ipp_op_t operation) const {
   return request;
 }
 
-// A text job with the layout options.
+// A job of one sheet: raw, or text with the layout options.
 ipp_t* CupsPrinter::printJobRequest() const {
   const CupsLibrary& c = cups();
   ipp_t* request = queueRequest(IPP_OP_PRINT_JOB);
   c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, c.cupsUser());
-  c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "Tarvik");
-  c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_TEXT);
+  const std::string title = printerJobTitle().empty() ? std::string("Tarvik") : printerJobTitle();
+  const std::string name = jobName(title + utf8ToCp437(", Blatt ") + std::to_string(sheets_));
+  c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, name.c_str());
+  c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                 raw_ ? CUPS_FORMAT_RAW : CUPS_FORMAT_TEXT);
+  if (raw_) return request;
+  // The margins leave the unprintable edges free; the lines come closer
+  // where 70 would not fit between them at 7 per inch.
+  const double height = facts_.height > 0 ? facts_.height : kLetterHeight;
+  const long top = std::max<long>(kPageTopBottom, std::lround(std::ceil(facts_.top)));
+  const long bottom = std::max<long>(kPageTopBottom, std::lround(std::ceil(facts_.bottom)));
+  const double area = height - static_cast<double>(top + bottom);
+  std::string lpi = std::to_string(kLinesPerInch);
+  if (area > 0 && area * kLinesPerInch / 72 < kLinesPerSheet) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", std::ceil(kLinesPerSheet * 72.0 / area * 10) / 10);
+    lpi = text;
+  }
   cups_option_t* options = nullptr;
   int count = 0;
   const long left = std::max<long>(kPageLeftMin, std::lround(margin_.value_or(0) * kPointsPerColumn));
   const std::pair<const char*, std::string> layout[] = {
-      {"cpi", std::to_string(kCharactersPerInch)},  {"lpi", std::to_string(kLinesPerInch)},
-      {"page-left", std::to_string(left)},          {"page-right", std::to_string(kPageRight)},
-      {"page-top", std::to_string(kPageTopBottom)}, {"page-bottom", std::to_string(kPageTopBottom)},
+      {"cpi", std::to_string(kCharactersPerInch)}, {"lpi", lpi},
+      {"page-left", std::to_string(left)},         {"page-right", std::to_string(kPageRight)},
+      {"page-top", std::to_string(top)},           {"page-bottom", std::to_string(bottom)},
   };
-  for (const auto& [name, value] : layout) count = c.cupsAddOption(name, value.c_str(), count, &options);
+  for (const auto& [option, value] : layout) count = c.cupsAddOption(option, value.c_str(), count, &options);
   c.cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
   c.cupsFreeOptions(count, options);
   return request;
@@ -364,6 +504,7 @@ void CupsPrinter::close() {
   if (!open_) return;
   open_ = false;
   started_ = false;
+  escape_ = 0;
   // The margin ends with the opening, also when the last sheet fails.
   struct MarginReset {
     std::optional<int>& margin;
@@ -377,16 +518,23 @@ void CupsPrinter::close() {
 
 std::unique_ptr<PrinterBackend> makeCupsPrinter(std::string queue) {
   if (cupsLibrary() == nullptr) return nullptr;
-  if (queue.empty()) queue = cupsDefaultQueue().value_or("");
   return std::make_unique<CupsPrinter>(std::move(queue));
 }
 
-std::optional<std::string> cupsDefaultQueue() {
+std::optional<std::string> cupsDefaultQueue(std::string* reason) {
   if (cupsLibrary() == nullptr) return std::nullopt;
   Http http = connectServer();
-  if (!http) return std::nullopt;
+  if (!http) {
+    if (reason != nullptr) *reason = utf8ToCp437(kUnreachable);
+    return std::nullopt;
+  }
   cups_dest_t* dest = cups().cupsGetNamedDest(http.get(), nullptr, nullptr);
-  if (dest == nullptr) return std::nullopt;
+  if (dest == nullptr) {
+    if (reason != nullptr && cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING &&
+        cups().cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+      *reason = utf8ToCp437(kNoAnswer);
+    return std::nullopt;
+  }
   std::string name = dest->name;
   cups().cupsFreeDests(1, dest);
   return name;

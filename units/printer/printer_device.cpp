@@ -38,6 +38,8 @@ class FdPrinter : public PrinterBackend {
     }
   }
 
+  std::string name() const override { return path_; }
+
   void close() override {
     if (fd_ < 0) return;
     int fd = fd_;

@@ -1,10 +1,17 @@
-// The ALSA tone output. The calling thread only stamps each change on the
-// steady clock and queues it; the audio thread renders the samples for each
-// stretch of past time, so every tone lasts exactly as long as the caller
-// kept it, and the device plays them a fixed ~45 ms later. Between signals
-// the device rests and the thread sleeps on its condition variable.
+// The ALSA tone output. The calling thread stamps each change with the time
+// of its signal and queues it; the audio thread renders the samples between
+// the changes, and the device plays them a fixed ~55 ms later. Inside a
+// signal the time runs by the caller's pauses, not by the clock: a pause of
+// 4 ms that took 4.2 ms still gives 4 ms of tone, so a sweep of fifty steps
+// lasts its 200 ms however late the sleeps wake. A signal's first change is
+// stamped on the steady clock. The audio thread renders a stretch once every
+// change in it is known (a later pause has ended) or, failing that, a little
+// after its time, so neither a late wake-up nor the device's buffer moves a
+// change. Between signals the device rests and the thread sleeps on its
+// condition variable.
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -20,9 +27,13 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kChunkFrames = kSampleRate / 200;  // 5 ms per write
-constexpr int kLeadFrames = kSampleRate / 25;    // 40 ms of silence ahead of the first chunk
+constexpr int kLeadFrames = kSampleRate / 20;    // 50 ms of silence ahead of the first chunk
 constexpr unsigned kBufferUs = 100'000;          // room for the lead, chunks and a late wake-up
-constexpr auto kRestAfter = 100ms;               // silence played before the device rests
+// How long a stretch waits for its changes after its time: room for the
+// sleeps of a signal to overrun its pauses (a sweep's fifty sleeps overran
+// by 5-10 ms in all), well inside the lead.
+constexpr auto kRenderLag = 25ms;
+constexpr auto kRestAfter = 100ms;  // silence played before the device rests
 
 // ALSA prints its complaints on stderr, right over the screen.
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
@@ -48,12 +59,27 @@ class AlsaToneOutput final : public ToneOutput {
   void startTone(int hz) override { post(hz); }
   void stopTone() override { post(0); }
 
+  void paused(int ms) override {
+    signalTime_ += std::chrono::milliseconds(ms);
+    {
+      std::lock_guard lock(mutex_);
+      known_ = std::max(known_, signalTime_);
+    }
+    wake_.notify_all();
+  }
+
  private:
+  // A change whose signal time has fallen more than kRenderLag behind the
+  // clock begins a new signal on the clock (a tone after some typing); any
+  // other is placed where its signal's pauses put it.
   void post(int hz) {
+    const ToneTime now = std::chrono::steady_clock::now();
+    if (signalTime_ < now - kRenderLag) signalTime_ = now;
     {
       std::lock_guard lock(mutex_);
       if (broken_) return;
-      events_.push_back({std::chrono::steady_clock::now(), hz});
+      events_.push_back({signalTime_, hz});
+      known_ = std::max(known_, signalTime_);
     }
     wake_.notify_all();
   }
@@ -68,8 +94,10 @@ class AlsaToneOutput final : public ToneOutput {
   std::condition_variable wake_;
   std::deque<ToneEvent> events_;
   bool quit_ = false;
-  bool broken_ = false;  // the device failed: silence from now on
-  std::thread thread_;   // last: starts once the members above exist
+  bool broken_ = false;    // the device failed: silence from now on
+  ToneTime known_{};       // no change stamped before this is still to come
+  ToneTime signalTime_{};  // the calling thread's own: the time of its signal
+  std::thread thread_;     // last: starts once the members above exist
 };
 
 void AlsaToneOutput::run() {
@@ -86,8 +114,8 @@ void AlsaToneOutput::run() {
 }
 
 // Plays from the first queued tone until the queue is empty and silence has
-// held for kRestAfter; each chunk is rendered once its time has passed, so
-// every change that falls into it is already known.
+// held for kRestAfter; each chunk is rendered once every change that falls
+// into it is known, or kRenderLag after its time.
 void AlsaToneOutput::playSignal(std::unique_lock<std::mutex>& lock) {
   ToneTimeline timeline(events_.front().at);
   ToneTime silentSince = events_.front().at;
@@ -97,7 +125,8 @@ void AlsaToneOutput::playSignal(std::unique_lock<std::mutex>& lock) {
   lock.lock();
   while (ok && !quit_) {
     const ToneTime chunkEnd = timeline.timeOf(timeline.produced() + kChunkFrames);
-    if (wake_.wait_until(lock, chunkEnd, [this] { return quit_; })) break;
+    if (wake_.wait_until(lock, chunkEnd + kRenderLag, [&] { return quit_ || known_ >= chunkEnd; }) && quit_)
+      break;
     for (; !events_.empty() && events_.front().at <= chunkEnd; events_.pop_front()) {
       timeline.renderUntil(events_.front().at, frames);
       timeline.setFrequency(events_.front().hz);

@@ -29,8 +29,8 @@ std::string calledName(const char* argv0, std::string_view fallback) {
 
 std::string helpText(const ProgramInfo& info, std::string_view called) {
   return usageLine(info, called) + std::string(info.help) + "\nOptionen:\n" + std::string(info.options) +
-         "  --help       diese Hilfe zeigen und beenden\n"
-         "  --version    die Version zeigen und beenden\n"
+         "  --help       (-h) diese Hilfe zeigen und beenden\n"
+         "  --version    (-V) die Version zeigen und beenden\n"
          "\n"
          "Mehr in der Handbuchseite: man " +
          std::string(info.name) + "\n";
@@ -48,10 +48,10 @@ std::vector<std::string> readCommandLine(int argc, const char* const* argv, cons
     std::string_view arg = argv[i];
     if (options && arg == "--") {
       options = false;
-    } else if (options && arg == "--help") {
+    } else if (options && (arg == "--help" || arg == "-h")) {
       writeTo(stdout, helpText(info, called));
       throw ProgramExit{0};
-    } else if (options && arg == "--version") {
+    } else if (options && (arg == "--version" || arg == "-V")) {
       writeTo(stdout, versionText(info));
       throw ProgramExit{0};
     } else if (options && arg.size() > 1 && arg.front() == '-') {

@@ -1,5 +1,5 @@
-// A program's command line as Linux programs read theirs: --help and --version
-// answer and end the program, "--" ends the options, any other argument that
+// A program's command line as Linux programs read theirs: --help (-h) and
+// --version (-V) answer and end the program, "--" ends the options, any other argument that
 // starts with "-" before it is an unknown option. What is left are the
 // operands, in order.
 #pragma once

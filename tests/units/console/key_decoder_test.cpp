@@ -180,24 +180,58 @@ struct EscCase {
 // Esc followed by what is no sequence: the Esc stays an Esc, nothing is lost.
 TEST(KeyDecoderTest, EscBeforeOtherKeys) {
   const EscCase cases[] = {
-      {"Esc then a letter",
-       "\x1b"
-       "a",
-       {Key::plain(27), Key::plain('a')},
-       {}},
       {"Esc then Enter", "\x1b\r", {Key::plain(27), Key::plain(13)}, {}},
       {"two Esc", "\x1b\x1b", {}, {Key::plain(27), Key::plain(27)}},
       {"three Esc", "\x1b\x1b\x1b", {Key::plain(27)}, {Key::plain(27), Key::plain(27)}},
-      {"Esc Esc letter", "\x1b\x1bx", {Key::plain(27), Key::plain(27), Key::plain('x')}, {}},
+      {"Esc, then Alt+X", "\x1b\x1bx", {Key::plain(27), ext(45)}, {}},
       {"Esc before F1", "\x1b\x1b\x1bOP", {Key::plain(27), ext(104)}, {}},
-      {"Alt+[ alone", "\x1b[", {}, {Key::plain(27), Key::plain('[')}},
-      {"Alt+O alone", "\x1bO", {}, {Key::plain(27), Key::plain('O')}},
+      {"Alt+[ alone", "\x1b[", {}, {ext(26)}},
+      {"Alt+Shift+O alone", "\x1bO", {}, {ext(24)}},
+      {"Esc, then Alt+[", "\x1b\x1b[", {}, {Key::plain(27), ext(26)}},
   };
   for (const EscCase& c : cases) {
     KeyDecoder d;
     EXPECT_EQ(feedAll(d, c.bytes), c.atOnce) << c.name;
     EXPECT_EQ(d.idle(50), c.onTimeout) << c.name;
   }
+}
+
+// Esc and a character in one go is Alt with its key (xterm's metaSendsEscape,
+// urxvt, VTE, alacritty): the DOS extended key, which ends an item as F-keys do,
+// never the character.
+TEST(KeyDecoderTest, MetaAsEscIsTheDosAltKey) {
+  struct Case {
+    char key;  // after an Esc
+    std::uint8_t scan;
+  };
+  const Case cases[] = {{'a', 30},  {'A', 30}, {'q', 16},  {'p', 25},  {'l', 38},
+                        {'z', 44},  {'m', 50}, {'1', 120}, {'0', 129}, {'!', 120},
+                        {'=', 131}, {' ', 57}, {'/', 53},  {'\\', 43}, {';', 39}};
+  for (const Case& c : cases) {
+    KeyDecoder d;
+    EXPECT_EQ(feedAll(d, std::string("\x1b") + c.key), (Keys{ext(c.scan)})) << c.key;
+    EXPECT_EQ(d.timeoutLeft(), -1);
+  }
+  // Typed apart, Esc stays Esc and the letter a letter.
+  KeyDecoder d;
+  EXPECT_TRUE(d.feed(0x1b).empty());
+  EXPECT_EQ(d.idle(50), (Keys{Key::plain(27)}));
+  EXPECT_EQ(feedAll(d, "a"), (Keys{Key::plain('a')}));
+}
+
+// An 8-bit terminal sends Latin-1: its umlauts become their CP437 letters;
+// C1 controls and UTF-8 are no keys there.
+TEST(KeyDecoderTest, Latin1OnAnEightBitTerminal) {
+  KeyDecoder d;
+  d.setLatin1(true);
+  EXPECT_EQ(feedAll(d,
+                    "m\xe4rz \xfc\xdf\xc4"
+                    "a"),
+            (Keys{Key::plain('m'), Key::plain(132), Key::plain('r'), Key::plain('z'), Key::plain(' '),
+                  Key::plain(129), Key::plain(225), Key::plain(142), Key::plain('a')}));
+  EXPECT_TRUE(feedAll(d, "\x9b\x85").empty());
+  EXPECT_EQ(feedAll(d, "\x1b[D"), (Keys{ext(75)}));
+  EXPECT_EQ(d.timeoutLeft(), -1);
 }
 
 struct DropCase {

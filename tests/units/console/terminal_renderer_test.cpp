@@ -223,14 +223,16 @@ TEST_P(RendererModeTest, WithoutBackgroundEraseBlanksAreWritten) {
   bytes += plain.render(current());
   term.write(bytes);
   expectShows(term, current(), GetParam());
-  // Each CSI: an erase (ECH, ED, EL) only right after the SGR reset.
+  // Each CSI: an erase (ECH, ED, EL) only where the SGR last set is the reset.
+  std::string lastSgr;
   for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
     std::size_t end = bytes.find_first_of("@ABCDEFGHJKLMPSTXZ`abcdefhlmnqrsu~", at + 2);
     ASSERT_NE(end, std::string::npos);
     char final = bytes[end];
+    if (final == 'm') lastSgr = bytes.substr(at, end - at + 1);
     if (final == 'X' || final == 'J' || final == 'K') {
-      EXPECT_TRUE(at >= 4 && bytes.compare(at - 4, 4, "\x1b[0m") == 0)
-          << "erase " << testing::PrintToString(bytes.substr(at, end - at + 1)) << " in colour at " << at;
+      EXPECT_EQ(lastSgr, "\x1b[0m") << "erase " << testing::PrintToString(bytes.substr(at, end - at + 1))
+                                    << " in colour at " << at;
     }
   }
 }
@@ -268,18 +270,63 @@ TEST_F(RendererTest, CursorShapeIsSentOnlyWhenItChanges) {
   EXPECT_EQ(r.render(screen), "\x1b[C");
 }
 
-TEST_F(RendererTest, LargerTerminalShowsTheScreenTopLeftAndRepaintsOnResize) {
-  TerminalRenderer r(ColourMode::TrueColour);
-  for (Cell& c : screen.cells) c = Cell{'x', 0x1f};
+// A terminal larger than 80x25 shows the screen at the top left and the rest
+// in the background most of the screen has, erased or (without background
+// erase) written as blanks; a new background takes the rest along.
+TEST_F(RendererTest, LargerTerminalShowsTheScreenTopLeftAndTheRestInItsBackground) {
+  for (bool erases : {true, false}) {
+    SCOPED_TRACE(erases ? "background erase" : "no background erase");
+    TerminalRenderer r(TerminalCaps{.colours = ColourMode::TrueColour, .backgroundErase = erases});
+    VtermScreen big(kColumns, kRows);
+    for (Cell& c : screen.cells) c = Cell{'x', 0x1f};
+    big.write(r.render(screen));
+    big.resize(100, 30);
+    r.resize(100, 30);
+    big.write(r.render(screen));
+    expectShows(big, screen, ColourMode::TrueColour);
+    for (auto [column, row] : {std::pair{81, 1}, std::pair{100, 25}, std::pair{1, 26}, std::pair{100, 30}}) {
+      EXPECT_TRUE(isRgb(big.rawCell(column, row).bg, kVgaRgb[1])) << column << "," << row;
+      EXPECT_EQ(big.glyph(column, row), U' ');
+    }
+    for (Cell& c : screen.cells) c = Cell{' ', 0x07};
+    screen.at(1, 1) = Cell{'T', 0x1e};
+    big.write(r.render(screen));
+    expectShows(big, screen, ColourMode::TrueColour);
+    for (auto [column, row] : {std::pair{81, 1}, std::pair{90, 12}, std::pair{1, 26}, std::pair{100, 30}})
+      EXPECT_TRUE(isRgb(big.rawCell(column, row).bg, kVgaRgb[0])) << column << "," << row;
+  }
+}
+
+// xterm draws bold by drawing the glyph twice a pixel apart; the pixel that
+// reaches into the next cell stays when the glyph gives way to a blank,
+// unless the next cell is drawn again as well (the faint line in the middle
+// of the dialog without colours). Here a stray 'X' stands for that pixel.
+TEST_F(RendererTest, ABoldGlyphThatGoesRedrawsTheCellRightOfIt) {
+  TerminalRenderer r(ColourMode::None);
+  for (Cell& c : screen.cells) c = Cell{' ', 0x0e};
+  screen.at(36, 12) = Cell{0xBA, 0x0e};  // ║ in high intensity
   term.write(r.render(screen));
-  term.resize(100, 30);
-  r.resize(100, 30);
+  term.write("\x1b[12;37HX");
+  screen.at(36, 12) = Cell{' ', 0x0e};
   term.write(r.render(screen));
-  expectShows(term, screen, ColourMode::TrueColour);
-  VTermScreenCell right = term.rawCell(81, 1), below = term.rawCell(1, 26);
-  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&right.bg));
-  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&below.bg));
-  EXPECT_EQ(term.glyph(81, 1), U' ');
+  EXPECT_EQ(term.textAt(35, 12, 3), "   ") << term.dump();
+  // An unchanged bold glyph costs nothing.
+  screen.at(50, 5) = Cell{'A', 0x0f};
+  term.write(r.render(screen));
+  EXPECT_EQ(r.render(screen), "");
+}
+
+// Where the terminal did not say its cursor style, none is set: a shape of
+// the user's own could not be put back at the end.
+TEST_F(RendererTest, AnUnknownCursorStyleIsNotSet) {
+  TerminalRenderer r(ColourMode::Ansi16);
+  r.setCursorStyle(false);
+  screen.cursorShape = kCursorBlock;
+  std::string shown = r.render(screen);
+  EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos);
+  EXPECT_EQ(shown.find(" q"), std::string::npos) << testing::PrintToString(shown);
+  r.setCursorStyle(true);  // the answer came late
+  EXPECT_NE(r.render(screen).find("\x1b[2 q"), std::string::npos);
 }
 
 TEST_F(RendererTest, SmallTerminalGetsANoticeUntilItIsLargeEnough) {

@@ -1,7 +1,10 @@
 // The printer unit against a real CUPS server: each test starts its own
 // cupsd (tests/support/cups_daemon.h) in a temporary folder, with a raw queue
 // whose device is a TCP socket the test listens on, so that each job arrives
-// as the unit sent it. Every wait has a deadline; cupsd dies with the test.
+// as the unit sent it, and where a test needs one a text queue on the same
+// socket: a driver of the test's own (below) that passes text unfiltered and
+// tells its printable area. Every wait has a deadline; cupsd dies with the
+// test.
 #include <arpa/inet.h>
 #include <cups/cups.h>
 #include <dlfcn.h>
@@ -10,10 +13,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -24,6 +30,7 @@
 #include "tests/support/scratch_dir.h"
 #include "units/printer/printer.h"
 #include "units/printer/printer_backend.h"
+#include "units/text/cp437.h"
 
 namespace units {
 namespace {
@@ -33,6 +40,51 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kDeadline = test_support::CupsDaemon::kDeadline;
 constexpr const char* kQueue = "tarviktest";
+constexpr const char* kTextQueue = "tarviktext";
+
+// A text printer's driver: text goes to the device as it comes; A4 leaves
+// 36 points free at the top and bottom, Letter 54.
+constexpr const char* kTextDriver = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "TARVIKTX.PPD"
+*Manufacturer: "Tarvik"
+*Product: "(Textdrucker)"
+*ModelName: "Tarvik Textdrucker"
+*ShortNickName: "Tarvik Textdrucker"
+*NickName: "Tarvik Textdrucker"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsVersion: 2.4
+*cupsFilter: "text/plain 0 -"
+*cupsSNMPSupplies: False
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageSize Letter/US Letter: "<</PageSize[612 792]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageRegion Letter/US Letter: "<</PageSize[612 792]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "18 36 577 806"
+*ImageableArea Letter/US Letter: "18 54 594 738"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+*PaperDimension Letter/US Letter: "612 792"
+)ppd";
 
 // libcups for the test's own requests. The binary does not link it, as the
 // programs do not; the library the unit loads is this same one.
@@ -111,6 +163,16 @@ class CupsPrinterTest : public ::testing::Test {
   }
 
   virtual std::string extraConfiguration() const { return ""; }
+
+  // The text queue on the test's socket, on paper `pageSize`.
+  void addTextQueue(const std::string& pageSize) {
+    const fs::path driver = scratch_ / "textdrucker.ppd";
+    std::ofstream(driver) << kTextDriver;
+    ASSERT_EQ(tool("lpadmin", {"-p", kTextQueue, "-E", "-v", "socket://127.0.0.1:" + std::to_string(port_),
+                               "-P", driver.string(), "-o", "PageSize=" + pageSize}),
+              0)
+        << toolOutput();
+  }
 
   void listenForPrinter() {
     listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -238,8 +300,10 @@ TEST_F(CupsPrinterTest, UnknownQueueIsNoPort) {
 }
 
 TEST_F(CupsPrinterTest, TextJobCarriesTheStreamTheMarginAndTheLayout) {
-  setenv("TARVIK_PRINTER", "cups:tarviktest", 1);
+  ASSERT_NO_FATAL_FAILURE(addTextQueue("A4"));
+  setenv("TARVIK_PRINTER", "cups:tarviktext", 1);
   PrinterGuard guard = startPrinterUnit();
+  setPrinterJobTitle("Auswertung juni");
   openPrinter();
   // The margin command (ESC 'l' 12: 12 is also a form feed) split over writes.
   printerWrite("\x1b");
@@ -260,6 +324,7 @@ TEST_F(CupsPrinterTest, TextJobCarriesTheStreamTheMarginAndTheLayout) {
     EXPECT_EQ(jobAttribute(job, "page-right"), "18") << job;
     EXPECT_EQ(jobAttribute(job, "page-top"), "36") << job;
     EXPECT_EQ(jobAttribute(job, "page-bottom"), "36") << job;
+    EXPECT_EQ(jobAttribute(job, "job-name"), "Auswertung juni, Blatt " + std::to_string(job));
   }
 
   // The next opening has no margin command, and its job is finished by the
@@ -269,6 +334,43 @@ TEST_F(CupsPrinterTest, TextJobCarriesTheStreamTheMarginAndTheLayout) {
   guard = PrinterGuard();
   EXPECT_EQ(receiveJob(), "DL1ABC\r\n");
   EXPECT_EQ(jobAttribute(3, "page-left"), "18");
+}
+
+// A raw queue (a printer of its own language behind CUPS) gets the stream
+// as a device does: CP437, the margin command in it.
+TEST_F(CupsPrinterTest, ARawQueueGetsTheRawStream) {
+  setenv("TARVIK_PRINTER", "cups:tarviktest", 1);
+  PrinterGuard guard = startPrinterUnit();
+  setPrinterJobTitle("Logger juni");
+  ASSERT_EQ(queryPrinterStatus(1), "on line");
+  openPrinter();
+  printerWrite("\x1bl\x0c");
+  printerWriteLine("SM7\x8e\x99\x9a");
+  closePrinter();
+  EXPECT_EQ(receiveJob(), "\x1bl\x0cSM7\x8e\x99\x9a\r\n");
+  EXPECT_EQ(jobAttribute(1, "document-format"), "application/vnd.cups-raw");
+  EXPECT_EQ(jobAttribute(1, "job-name"), "Logger juni, Blatt 1");
+}
+
+// Where the printable area leaves more than 36 points, the margins follow
+// it and the lines come closer, so that a sheet of 70 lines still fits:
+// Letter's area of 792 - 2 x 54 points at 7.4 lines per inch holds 70.
+TEST_F(CupsPrinterTest, TheMarginsFollowThePrintableArea) {
+  ASSERT_NO_FATAL_FAILURE(addTextQueue("Letter"));
+  setenv("TARVIK_PRINTER", "cups:tarviktext", 1);
+  PrinterGuard guard = startPrinterUnit();
+  ASSERT_EQ(queryPrinterStatus(1), "on line");
+  openPrinter();
+  std::string sheet;
+  for (int i = 1; i <= 70; ++i) {
+    printerEchoLine("DL" + std::to_string(i) + "ABC");
+    sheet += "DL" + std::to_string(i) + "ABC\r\n";
+  }
+  EXPECT_EQ(receiveJob(), sheet);  // full: one sheet of 70
+  closePrinter();
+  EXPECT_EQ(jobAttribute(1, "page-top"), "54");
+  EXPECT_EQ(jobAttribute(1, "page-bottom"), "54");
+  EXPECT_EQ(jobAttribute(1, "lpi"), "7.4");
 }
 
 // A page printer prints a job as soon as it has it: the text goes in jobs of
@@ -307,8 +409,8 @@ TEST_F(CupsPrinterTest, AWaitingSheetGoesOutAfterTheIdleTime) {
 }
 
 // A queue deleted during the contest: the next echo finds no port and closes
-// the printer without a message; text that waited for its sheet cannot go
-// and is reported with the queue's name.
+// the printer, saying why; text that waited for its sheet cannot go and is
+// reported with the queue's name.
 TEST_F(CupsPrinterTest, ADeletedQueueClosesThePrinter) {
   setenv("TARVIK_PRINTER", "cups:tarviktest", 1);
   PrinterGuard guard = startPrinterUnit();
@@ -323,16 +425,75 @@ TEST_F(CupsPrinterTest, ADeletedQueueClosesThePrinter) {
   EXPECT_FALSE(takePrinterStop());
   EXPECT_EQ(queryPrinterStatus(1), "kein Port");
 
-  // Deleted while closed: the next echo finds no port, a stop without message.
+  // Deleted while nothing waits: the next echo finds no port and says so.
   ASSERT_EQ(tool("lpadmin", {"-p", kQueue, "-E", "-v", "socket://127.0.0.1:" + std::to_string(port_)}), 0);
   openPrinter();
   ASSERT_EQ(tool("lpadmin", {"-x", kQueue}), 0) << toolOutput();
   printerEchoLine("DL4ABC");
-  awaitPrinter();
-  std::optional<PrinterStop> stop = takePrinterStop();
-  ASSERT_TRUE(stop);
-  EXPECT_EQ(stop->message, "");
+  EXPECT_THROW(awaitPrinter(), FatalError);
+  EXPECT_FALSE(takePrinterStop());
 }
+
+class CupsReasons;
+
+struct ReasonCase {
+  const char* name;
+  std::function<void(CupsReasons&)> make;
+  const char* reason;  // UTF-8
+};
+
+class CupsReasons : public CupsPrinterTest, public testing::WithParamInterface<ReasonCase> {
+ public:
+  test_support::CupsDaemon& daemon() { return *cupsd_; }
+  int run(const std::string& name, std::vector<std::string> args) { return tool(name, std::move(args)); }
+};
+
+// Why the queue does not print, in German, for the status query and for the
+// echo that finds it so: never libcups's English nor "Success".
+TEST_P(CupsReasons, SayWhyInGerman) {
+  setenv("TARVIK_PRINTER", "cups:tarviktest", 1);
+  PrinterGuard guard = startPrinterUnit();
+  ASSERT_EQ(queryPrinterStatus(1), "on line");
+  EXPECT_EQ(printerStatusReason(), "");
+  openPrinter();
+  GetParam().make(*this);
+  EXPECT_NE(queryPrinterStatus(1), "on line");
+  EXPECT_EQ(cp437ToUtf8(printerStatusReason()), GetParam().reason);
+  printerEchoLine("DL1ABC");
+  try {
+    awaitPrinter();
+    ADD_FAILURE() << "no failure";
+  } catch (const FatalError& e) {
+    const std::string message = cp437ToUtf8(e.what());
+    EXPECT_EQ(message.rfind("Der Drucker »cups:tarviktest« konnte nicht ", 0), 0u) << message;
+    EXPECT_TRUE(message.ends_with(std::string(": ") + GetParam().reason)) << message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cups, CupsReasons,
+    testing::Values(
+        ReasonCase{"ServerStopped",
+                   [](CupsReasons& fixture) { ASSERT_EQ(kill(fixture.daemon().pid(), SIGSTOP), 0); },
+                   "der CUPS-Server antwortet nicht"},
+        ReasonCase{"ServerKilled",
+                   [](CupsReasons& fixture) {
+                     ASSERT_EQ(kill(fixture.daemon().pid(), SIGKILL), 0);
+                     waitpid(fixture.daemon().pid(), nullptr, 0);
+                   },
+                   "der CUPS-Server ist nicht erreichbar"},
+        ReasonCase{"QueueDeleted",
+                   [](CupsReasons& fixture) {
+                     ASSERT_EQ(fixture.run("lpadmin", {"-x", kQueue}), 0);
+                   },
+                   "die Warteschlange »tarviktest« gibt es nicht"},
+        ReasonCase{"QueueRejects",
+                   [](CupsReasons& fixture) { ASSERT_EQ(fixture.run("cupsreject", {kQueue}), 0); },
+                   "die Warteschlange »tarviktest« nimmt keine Aufträge an"},
+        ReasonCase{"QueuePaused",
+                   [](CupsReasons& fixture) { ASSERT_EQ(fixture.run("cupsdisable", {kQueue}), 0); },
+                   "die Warteschlange »tarviktest« ist angehalten"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 // cupsd stopped: every request gives up after about two seconds, the calls
 // that hand work to the printer never wait, and a sheet that may or may not

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "tests/support/scratch_dir.h"
+#include "tests/support/stalled_fifo.h"
 #include "units/text/fatal_error.h"
 
 namespace units {
@@ -264,6 +265,34 @@ TEST_F(PrinterTest, TheExitStepsFailureIsKeptForTheReport) {
   EXPECT_NE(report.find("/dev/full"), std::string::npos) << report;
   EXPECT_NE(report.find(systemReason(ENOSPC)), std::string::npos) << report;
   EXPECT_EQ(takePrinterReport(), "");
+}
+
+// A printer that takes nothing holds up neither a status query nor the end:
+// each gives up after about two seconds, and the report says how many lines
+// were not printed.
+TEST_F(PrinterTest, APrinterThatTakesNothingHoldsUpNothing) {
+  using test_support::StalledFifo;
+  for (StalledFifo::Reader reader : {StalledFifo::Reader::stalls, StalledFifo::Reader::none}) {
+    SCOPED_TRACE(reader == StalledFifo::Reader::none ? "no reader" : "a reader that stalls");
+    StalledFifo fifo(dir_ / (reader == StalledFifo::Reader::none ? "ohne" : "voll"), reader);
+    setenv("TARVIK_PRINTER", ("file:" + fifo.path().string()).c_str(), 1);
+    const auto start = std::chrono::steady_clock::now();
+    {
+      PrinterGuard guard = startPrinterUnit();
+      openPrinter();
+      printerEchoLine("DL1ABC");
+      printerEchoLine("DL2ABC");
+      printerWriteLine("DL3ABC");
+      if (reader == StalledFifo::Reader::stalls) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the thread is at its write
+        EXPECT_EQ(queryPrinterStatus(1), "off line");                 // busy
+      }
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    const std::string report = takePrinterReport();
+    EXPECT_EQ(report, "Der Drucker \xaf" + fifo.path().string() +
+                          "\xae nimmt nichts an, 3 Zeilen sind nicht gedruckt.\n");
+  }
 }
 
 TEST_F(PrinterTest, WritingAClosedPrinterWritesNothing) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -196,6 +197,54 @@ TEST(WavTonesRealTime, SignalsKeepTheirLengthsExactly) {
   EXPECT_GE(lengths[5], static_cast<std::size_t>(30 * kSamplesPerMs));
   EXPECT_LT(lengths[5], static_cast<std::size_t>(kSampleRate));
   expectTripleBeep(segs, segs.size() - 7, 0);
+}
+
+// Through ALSA: a pcm of ALSA's file plugin (its own configuration, in
+// ALSA_CONFIG_PATH) writes every sample the device is given into a raw file,
+// and the pauses sleep on the real clock, which overruns them: each tone and
+// rest of the two signals holds exactly its samples, as in a WAV file.
+TEST(AlsaTones, SignalsKeepTheirLengthsThroughTheDevice) {
+  test_support::ScratchDir dir("tones");
+  const std::string raw = dir.file("tones.raw");
+  const std::string conf = dir.file("asound.conf");
+  std::ofstream(conf) << "pcm.tarvik_file {\n  type file\n  slave.pcm { type null }\n  file \"" << raw
+                      << "\"\n  format \"raw\"\n}\n";
+  ASSERT_EQ(setenv("ALSA_CONFIG_PATH", conf.c_str(), 1), 0);
+  SleepingBackend backend;
+  Console con(backend);
+  ToneSettings s;
+  s.alsaDevice = "tarvik_file";
+  {
+    ToneGuard guard = startTones(con, s);
+    ASSERT_EQ(guard.backend(), ToneBackend::Alsa);
+    tripleBeep(con);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the rest of a commit
+    risingSweep(con);
+    con.pause(150);  // the device plays out what it holds
+  }
+  unsetenv("ALSA_CONFIG_PATH");
+  std::ifstream in(raw, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  const auto segs = segments(samples);
+  // Lead-in silence, the beep's five parts, the rest, the sweep, silence.
+  ASSERT_EQ(segs.size(), 9u);
+  expectTripleBeep(segs, 1, 0);
+  for (std::size_t i = 1; i <= 5; ++i) {
+    const int ms[] = {100, 50, 300, 50, 100};
+    EXPECT_EQ(segs[i].length, static_cast<std::size_t>(ms[i - 1] * kSamplesPerMs)) << "segment " << i;
+  }
+  EXPECT_GE(segs[6].length, static_cast<std::size_t>(30 * kSamplesPerMs));
+  const std::size_t sweepStart = segs[0].length + segs[1].length + segs[2].length + segs[3].length +
+                                 segs[4].length + segs[5].length + segs[6].length;
+  EXPECT_EQ(segs[7].length, static_cast<std::size_t>(200 * kSamplesPerMs));
+  const std::size_t step = 4 * kSamplesPerMs;
+  for (std::size_t i = 1; i <= 50; ++i) {
+    EXPECT_NEAR(crossingsIn(samples, sweepStart + (i - 1) * step, sweepStart + i * step),
+                0.8 * static_cast<double>(i), 1.0)
+        << "step " << i;
+  }
 }
 
 TEST(SquareWave, PhaseRunsOnAcrossAFrequencyChange) {

@@ -62,20 +62,23 @@ TEST(CommandLineTest, OperandsInOrderAndEverythingAfterTwoDashes) {
 }
 
 TEST(CommandLineTest, VersionAndHelpAnswerOnStandardOutputWithStatusZero) {
-  Parse version = parse({"--version", "juni"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "tarvik-probe (Tarvik) 9.8.7\n");
-  EXPECT_EQ(version.err, "");
-
-  Parse help = parse({"juni", "--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(
-      help.out.starts_with("Aufruf: tarvik-probe [--] [NAME]\nProbiert.\n\nOptionen:\n"
-                           "  --           das Ende der Optionen\n  --help "))
-      << help.out;
-  EXPECT_NE(help.out.find("  --version "), std::string::npos) << help.out;
-  EXPECT_TRUE(help.out.ends_with("man tarvik-probe\n")) << help.out;
-  EXPECT_EQ(help.err, "");
+  for (const char* option : {"--version", "-V"}) {
+    Parse version = parse({option, "juni"});
+    EXPECT_EQ(version.status, 0) << option;
+    EXPECT_EQ(version.out, "tarvik-probe (Tarvik) 9.8.7\n") << option;
+    EXPECT_EQ(version.err, "") << option;
+  }
+  for (const char* option : {"--help", "-h"}) {
+    Parse help = parse({"juni", option});
+    EXPECT_EQ(help.status, 0) << option;
+    EXPECT_TRUE(
+        help.out.starts_with("Aufruf: tarvik-probe [--] [NAME]\nProbiert.\n\nOptionen:\n"
+                             "  --           das Ende der Optionen\n  --help       (-h) "))
+        << help.out;
+    EXPECT_NE(help.out.find("  --version    (-V) "), std::string::npos) << help.out;
+    EXPECT_TRUE(help.out.ends_with("man tarvik-probe\n")) << help.out;
+    EXPECT_EQ(help.err, "") << option;
+  }
 }
 
 TEST(CommandLineTest, UnknownOptionIsRefusedWithStatusTwoNamingIt) {
