@@ -181,8 +181,8 @@ void fillCountryTable(CountryTable& table, const std::vector<std::string>& lines
 
 std::string whereCountryFilesAre(const std::string& installedDataDir) {
   return units::utf8ToCp437(
-      "Eine laender.dat liegt den Quellen bei (data/laender.dat) und wird mit installiert (" +
-      installedDataDir + "/laender.dat): in den Ordner des Kontests kopieren.");
+      "Eine laender.dat liegt den Quellen bei (data/laender.dat) und wird mitinstalliert (" +
+      installedDataDir + "/laender.dat): eine davon in den aktuellen Ordner kopieren.");
 }
 
 void loadCountryTable(CountryTable& table, const std::string& path) {

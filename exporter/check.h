@@ -32,8 +32,4 @@ std::vector<Finding> checkLog(const ExportLog& log, const HeaderValues& header);
 // "QSO 007 DL1ABC: reason", "Nummer 005: reason" or "Kopf: reason".
 std::string findingLine(const Finding& finding);
 
-// True for letters A-Z and digits with at most one "/" part, a letter and a
-// digit among them, 3 to 14 characters.
-bool isCallsignShape(std::string_view call);
-
 }  // namespace exporter

@@ -1,8 +1,11 @@
 #include "exporter/export_log.h"
 
 #include <chrono>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
+#include "contest/call_key.h"
 #include "contest/country_table.h"
 #include "contest/flat_index.h"
 #include "contest/locator.h"
@@ -41,8 +44,10 @@ int number(std::string_view digits) {
   return n;
 }
 
-// "DD.MM.YYYY" and "hh:mm" of a real day and time.
-std::optional<DateTime> dateTimeOf(std::string_view date, std::string_view time) {
+// "DD.MM.YYYY" and "hh:mm" of a real day and time; `noSuchDay` set where both
+// have their shape but name no real day or time.
+std::optional<DateTime> dateTimeOf(std::string_view date, std::string_view time, bool& noSuchDay) {
+  noSuchDay = false;
   if (date.size() != 10 || date[2] != '.' || date[5] != '.' || time.size() != 5 || time[2] != ':') {
     return std::nullopt;
   }
@@ -55,7 +60,10 @@ std::optional<DateTime> dateTimeOf(std::string_view date, std::string_view time)
   using namespace std::chrono;
   year_month_day day{year{t.year}, month{static_cast<unsigned>(t.month)},
                      std::chrono::day{static_cast<unsigned>(t.day)}};
-  if (!day.ok() || t.hour > 23 || t.minute > 59) return std::nullopt;
+  if (!day.ok() || t.hour > 23 || t.minute > 59) {
+    noSuchDay = true;
+    return std::nullopt;
+  }
   return t;
 }
 
@@ -71,6 +79,15 @@ DateTime movedBack(const DateTime& t, int hours) {
   return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
           static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(inDay.count() / 60),
           static_cast<int>(inDay.count() % 60)};
+}
+
+// Letters a-z in capitals; every other byte as it is.
+std::string upperCaseAscii(std::string_view text) {
+  std::string up(text);
+  for (char& c : up) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return up;
 }
 
 bool isReport(std::string_view rst) {
@@ -104,7 +121,7 @@ class FirstContacts {
       return false;
     }
     place = static_cast<std::uint32_t>(squares.size());
-    squares.push_back({locator.substr(0, 4), 1});
+    squares.push_back({std::string(locator.substr(0, 4)), 1});
     return true;
   }
 
@@ -174,6 +191,25 @@ std::string serialText(long n) {
   return s;
 }
 
+bool isCallShape(std::string_view call) {
+  if (call.size() < 3 || call.size() > 14 || call.front() == '/' || call.back() == '/') return false;
+  bool letter = false, digit = false;
+  char before = 0;
+  for (char c : call) {
+    if (c == '/') {
+      if (before == '/') return false;
+    } else if (c >= 'A' && c <= 'Z') {
+      letter = true;
+    } else if (c >= '0' && c <= '9') {
+      digit = true;
+    } else {
+      return false;
+    }
+    before = c;
+  }
+  return letter && digit;
+}
+
 bool isWellFormedLocator(std::string_view loc) {
   auto in = [](char c, char lo, char hi) { return c >= lo && c <= hi; };
   if (loc.size() != 4 && loc.size() != 6) return false;
@@ -222,9 +258,10 @@ ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetH
   r.sent = withoutBlanks(column(line, kRecord.sent));
   r.received = withoutBlanks(column(line, kRecord.received));
   r.locator = withoutBlanks(column(line, kRecord.locator));
-  r.duplicate = contest::isDuplicateRecord(line);
+  r.marked = contest::isDuplicateRecord(line);
+  r.duplicate = r.marked;
   r.points = contest::recordPoints(line);
-  r.at = dateTimeOf(r.date, r.time);
+  r.at = dateTimeOf(r.date, r.time, r.noSuchDay);
   if (r.at && utcOffsetHours != 0) r.at = movedBack(*r.at, utcOffsetHours);
   r.sentReport = splitSentReport(r.sent, serial);
   r.receivedReport = splitReceivedReport(r.received);
@@ -248,23 +285,58 @@ void setLogText(ExportLog& log, std::string text) {
 
 void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines, int utcOffsetHours) {
   FirstContacts first(countryLines);
-  bool ownKnown = log.station.ownLocator.size() == 6 && isWellFormedLocator(log.station.ownLocator);
-  contest::Position own = contest::locatorToPosition(log.station.ownLocator);
+  std::string ownLocator = contest::foldLocator(log.station.ownLocator);
+  log.ownLocatorKnown = contest::isLocatorShape(ownLocator);
+  contest::Position own = contest::locatorToPosition(ownLocator);
+  // Each station's first contact: its serial and a hash of its line.
+  std::unordered_map<std::string, std::pair<int, std::size_t>> stations;
   log.records.clear();
   log.records.reserve(log.lines.size());
   for (std::size_t i = 0; i < log.lines.size(); ++i) {
     ExportRecord& r =
         log.records.emplace_back(splitExportRecord(log.lines[i], static_cast<int>(i + 1), utcOffsetHours));
-    if (ownKnown && r.locator.size() == 6 && isWellFormedLocator(r.locator)) {
-      double km = contest::distanceKm(own, contest::locatorToPosition(r.locator));
+    if (r.points) log.allPoints += *r.points;
+    if (r.line.find_first_not_of(' ') == std::string_view::npos) {
+      r.kind = RecordKind::NoContact;
+      continue;
+    }
+    r.callText = upperCaseAscii(r.call);
+    if (!r.at || !isCallShape(r.callText)) {
+      r.kind = RecordKind::LeftOut;
+      continue;
+    }
+    ++log.writtenCount;
+    if (!log.earliest || *r.at < *log.earliest) log.earliest = r.at;
+    if (!log.latest || *log.latest < *r.at) log.latest = r.at;
+    if (contest::isLocatorShape(r.locator)) r.wwl = contest::foldLocator(r.locator);
+    contest::Position partner = contest::locatorToPosition(r.wwl);
+    if (log.ownLocatorKnown && !r.wwl.empty()) {
+      double km = contest::distanceKm(own, partner);
       r.distanceKm = static_cast<long>(km + 0.5);  // NOLINT(bugprone-incorrect-roundings)
     }
-    if (r.points) log.allPoints += *r.points;
+    std::size_t lineHash = std::hash<std::string_view>{}(r.line);
+    auto [station, firstContact] =
+        stations.try_emplace(std::string(contest::callKey(r.callText)), r.serial, lineHash);
+    r.duplicate = !firstContact;
+    if (r.duplicate) {
+      r.firstOfStation = station->second.first;
+      r.repeatedLine = station->second.second == lineHash &&
+                       log.lines[static_cast<std::size_t>(r.firstOfStation - 1)] == r.line;
+    }
+    if (r.duplicate || r.wwl.empty()) {
+      r.score = 0;
+    } else if (log.ownLocatorKnown) {
+      r.score = contest::pointsBetween(own, partner);
+      r.scoreDiffers = r.points != r.score;
+      if (r.scoreDiffers) ++log.differingScores;
+    } else {
+      r.score = r.points.value_or(0);  // no own position to compute from: the log's points
+    }
     if (!r.valid()) continue;
     ++log.validCount;
-    log.validPoints += *r.points;
-    if (log.longest == nullptr || *r.points > *log.longest->points) log.longest = &r;
-    r.newSquare = first.newSquare(r.locator);
+    log.validPoints += r.score;
+    if (log.longest == nullptr || r.score > log.longest->score) log.longest = &r;
+    r.newSquare = first.newSquare(r.wwl);
     r.newCountry = first.newCountry(column(r.line, contest::kCallPiece));
   }
   log.squareCount = static_cast<int>(first.squares.size());

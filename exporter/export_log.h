@@ -28,20 +28,38 @@ struct SplitReport {
   bool eitherWay = false;   // a received report that two splits fit: this one was taken
 };
 
+// What the exporter makes of a line of the log.
+enum class RecordKind {
+  Contact,    // written to the EDI and ADIF files
+  NoContact,  // a blank line: no record
+  LeftOut,    // a contact the files cannot take: no such day or time, or no call of call shape
+};
+
 struct ExportRecord {
   int serial = 0;  // the record's place in the log, from 1 (line serial + 1)
   std::string_view line;
   // The columns' contents without their blanks.
   std::string_view date, time, call, sent, received, locator;
   std::optional<DateTime> at;  // date and time when both are well-formed, moved to UT
+  bool noSuchDay = false;      // date and time of their shape, but no such day or time
   std::optional<SplitReport> sentReport, receivedReport;
   std::optional<long> points;  // the points column as the evaluator reads it
-  bool duplicate = false;
+  bool marked = false;         // the log's duplicate mark
+  // Decided by the exporter (fillExportLog).
+  RecordKind kind = RecordKind::Contact;
+  bool duplicate = false;     // a repeat of an earlier station by the duplicate rule (the mark until decided)
+  int firstOfStation = 0;     // for a duplicate: the serial of the station's first contact
+  bool repeatedLine = false;  // a duplicate whose line is the first contact's line
+  std::string callText;       // the call in capitals (CP437)
+  std::string wwl;            // the locator in capitals when it has a locator's shape, else empty
+  long score = 0;  // the points the files carry: recomputed, 0 for a duplicate or an incomplete contact
+  bool scoreDiffers = false;       // the log's points are not the recomputed ones
   bool newSquare = false;          // first valid contact in its big square
   bool newCountry = false;         // first valid contact in a country of laender.dat
-  std::optional<long> distanceKm;  // from the own locator when both are well-formed
-  // Counts for the score: not a duplicate, and its points convert.
-  bool valid() const { return !duplicate && points.has_value(); }
+  std::optional<long> distanceKm;  // from the own locator when both have a locator's shape
+  bool written() const { return kind == RecordKind::Contact; }
+  // Counts for the score: written, not a duplicate, with a locator of a locator's shape.
+  bool valid() const { return written() && !duplicate && !wwl.empty(); }
 };
 
 // A record split at the columns; `serial` is its place in the log. The
@@ -68,10 +86,13 @@ std::string serialText(long number);
 // Two letters A-R, two digits and, for six characters, two letters A-X.
 bool isWellFormedLocator(std::string_view locator);
 
-// A worked big square: its four characters (a piece of a record's locator)
-// and its valid contacts.
+// A call the files take: 3 to 14 characters of A-Z, 0-9 and "/", a letter and a
+// digit among them, no "/" at either end nor two together ("HB9/DJ2AB/P").
+bool isCallShape(std::string_view call);
+
+// A worked big square: its four characters and its valid contacts.
 struct WorkedSquareCount {
-  std::string_view name;
+  std::string name;
   long contacts = 0;
 };
 
@@ -87,11 +108,15 @@ struct ExportLog {
   std::string text;                     // the log file as read
   std::vector<std::string_view> lines;  // its lines after the title, cut to 80 characters
   std::vector<ExportRecord> records;
+  long writtenCount = 0;                     // the records of the EDI and ADIF files
+  std::optional<DateTime> earliest, latest;  // of the written records
+  bool ownLocatorKnown = false;              // the own locator has a locator's shape: points are recomputed
+  long differingScores = 0;                  // contacts whose log points are not the recomputed ones
   // Totals of the valid contacts.
   long validCount = 0, validPoints = 0;
   long allPoints = 0;  // every line whose points convert, as the evaluator sums them
   int squareCount = 0, countryCount = 0;
-  const ExportRecord* longest = nullptr;   // the valid contact of the most points
+  const ExportRecord* longest = nullptr;   // the valid contact of the most (recomputed) points
   std::vector<WorkedSquareCount> squares;  // in the order of their first contact
   std::vector<std::string> countryNames;   // the worked ones, in the country file's order (CP437)
 };
@@ -107,7 +132,11 @@ ExportLog readExportLog(const std::string& stationFile, const std::string& logFi
 void setLogText(ExportLog& log, std::string text);
 
 // The records and totals of the log's lines (the country file's lines as read
-// from it).
+// from it), decided as a contest robot decides them: points recomputed from
+// the own and the partner's locator with the contest's rule, duplicates by
+// the duplicate rule of contest/call_key.h whatever the log's mark says, blank
+// lines no records, contacts of no real day or time or without a call of call
+// shape left out.
 void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines, int utcOffsetHours);
 
 }  // namespace exporter

@@ -85,9 +85,8 @@ void printTotals(const ExportLog& log, std::ostream& out) {
       << " Punkten (ohne Doppelte, wie im Logger; der Auswerter zählt " << log.allPoints << ")\n";
   out << "Großfelder: " << log.squareCount << ", Länder: " << log.countryCount;
   if (log.longest != nullptr) {
-    out << ", weitestes QSO: " << units::terminalText(log.longest->call) << " "
-        << units::terminalText(log.longest->locator) << " "
-        << log.longest->distanceKm.value_or(log.longest->points.value_or(0)) << " km";
+    out << ", weitestes QSO: " << units::terminalText(log.longest->callText) << " " << log.longest->wwl << " "
+        << log.longest->distanceKm.value_or(log.longest->score) << " km";
   }
   out << "\n";
 }

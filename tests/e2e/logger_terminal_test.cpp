@@ -85,6 +85,8 @@ TEST_F(LoggerTest, TheCursorColourIsSetAndGivenBack) {
     if (colours) {
       ASSERT_NE(set, std::string::npos) << testing::PrintToString(out);
       EXPECT_LT(set, out.find(std::string(kTitlePrompt)));
+      // Asked first, so that a terminal without OSC 112 gets its own back.
+      EXPECT_LT(out.find(std::string(units::kCursorColourQuery)), set);
       ASSERT_NE(back, std::string::npos);
       EXPECT_GT(back, out.rfind("\x1b[?7h"));
     } else {

@@ -251,8 +251,8 @@ TEST_F(EvaluatorRunTest, MissingFilesEndWithStatusOneAndAGermanMessage) {
   const Case cases[] = {
       {"laender.dat", "\n\nName der Datei (ohne .EXT) : \n",
        "evaluator: Die Datei »laender.dat« konnte nicht geöffnet werden: Datei oder Verzeichnis nicht "
-       "gefunden\nEine laender.dat liegt den Quellen bei (data/laender.dat) und wird mit installiert "
-       "(" TARVIK_INSTALL_DATADIR "/laender.dat): in den Ordner des Kontests kopieren.\n"},
+       "gefunden\nEine laender.dat liegt den Quellen bei (data/laender.dat) und wird mitinstalliert "
+       "(" TARVIK_INSTALL_DATADIR "/laender.dat): eine davon in den aktuellen Ordner kopieren.\n"},
       {"juni.dat", "\n\nName der Datei (ohne .EXT) : \n",
        "evaluator: Die Datei »JUNI.DAT« konnte nicht geöffnet werden: Datei oder Verzeichnis nicht "
        "gefunden\n"},

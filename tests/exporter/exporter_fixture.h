@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/contest_writer.h"
+#include "tests/support/edi_reader.h"
 #include "tests/support/record.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/vterm_pty.h"
@@ -25,7 +26,11 @@ namespace fs = std::filesystem;
 using test_support::readFile;
 using test_support::writeFile;
 
+using test_support::contestPoints;
 using test_support::crlfLines;
+using test_support::EdiFile;
+using test_support::kRegOneTestKeys;
+using test_support::readEdi;
 
 // A small country file, CP437.
 inline const std::vector<std::string> kCountries = {

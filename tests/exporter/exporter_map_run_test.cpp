@@ -88,16 +88,16 @@ TEST_F(ExporterMapRunTest, WhatTheMapLeavesOutIsALineOfTheCheck) {
        1},
       {"beyond the frame, which the check does not name",
        {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1),
-        qso("14:09", "VK2ABC", "57020", "QF56OD", "16000", 2)},
+        qso("14:09", "VK2ABC", "57020", "QF56OD", "16088", 2)},
        "JO62QM",
        "Karte: Nr. 2 VK2ABC: jenseits des Kartenrands, nur die Richtung gezeichnet\n",
        1},
-      {"only duplicates",
+      {"marked as duplicates, but the stations' first contacts: drawn",
        {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1, true),
         qso("14:09", "OK1KPA", "57020", "JO70FD", "274", 2, true)},
        "JO62QM",
-       "Karte: Im Log stehen nur doppelte QSOs: die Karte zeigt keine Verbindung\n",
-       0},
+       "",
+       2},
       {"own locator blank",
        {qso("14:09", "OK1KPA", "57020", "JO70FD", "274", 1)},
        " ",
@@ -117,8 +117,8 @@ TEST_F(ExporterMapRunTest, WhatTheMapLeavesOutIsALineOfTheCheck) {
     EXPECT_TRUE(test_support::wellFormedXml(svg, &messages)) << c.what << ": " << messages;
     EXPECT_EQ(test_support::dotsIn(svg), c.dots) << c.what;
   }
-  // The map's lines are findings like the others.
-  EXPECT_EQ(run("--strict -b 144 -c Juni juni").status, 0) << "no contact, no finding";
+  // The map's lines are findings like the others; an empty log is one too.
+  EXPECT_EQ(run("--strict -b 144 -c Juni juni").status, 3) << "no contact";
   writeContest("juni", cases[1].records);
   testing::Outcome o = run("--strict -b 144 -c Juni juni");
   EXPECT_EQ(o.status, 3);
