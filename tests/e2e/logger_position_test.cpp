@@ -72,7 +72,11 @@ TEST_F(PositionTest, F7TurnsARealRotctldToTheBearingAndTheFormFollowsIt) {
   ASSERT_NO_FATAL_FAILURE(enterItem("jo74am", kLocatorRow, "JO74AM"));
   ASSERT_TRUE(pty->waitForTextAt(27, kBearingRow, "11°"));
   pty->write(kF7);
+  // The heading follows while the next item is being typed.
+  pty->write("5");
+  ASSERT_TRUE(pty->waitForTextAt(18, 21, "5"));
   ASSERT_TRUE(pty->waitForTextAt(kAreaColumn, kRotatorRow, "Antenne: 11°                 ", 15s));
+  EXPECT_EQ(pty->textAt(18, 21, 2), "5 ");
   EXPECT_TRUE(rotctldReaches(11.0)) << rotctld.log();
 }
 
@@ -98,6 +102,9 @@ TEST_F(PositionTest, ARotctldThatGoesAwayIsANoticeAndTheContestGoesOn) {
 TEST_F(PositionTest, TheEarlierLocatorComesInWithF2AndCallsAreOfferedFromTheThird) {
   writeHistory();
   ASSERT_NO_FATAL_FAILURE(startAtForm({{"TARVIK_CALLS", (dir / "calls.scp").string()}}));
+  // The history is read in the background; a call of it shows when it is in.
+  ASSERT_NO_FATAL_FAILURE(enterItem("dl1abc", kCallRow, "DL1ABC"));
+  ASSERT_TRUE(pty->waitForTextAt(kAreaColumn, kEarlierRow, "früher JO50WS (mai, 1x)"));
   pty->write("ok");
   ASSERT_TRUE(pty->waitForTextAt(18, 21, "OK"));
   EXPECT_EQ(pty->textAt(kAreaColumn, kOffersRow, 28), std::string(28, ' '));  // two characters: none yet

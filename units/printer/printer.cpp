@@ -478,7 +478,7 @@ std::string queryPrinterStatus(int port) {
   gStatusReason.clear();
   std::unique_lock<std::timed_mutex> lock(gPrinter->lock, kEndWait);
   if (!lock.owns_lock()) return printerStatusText(kBusyStatus);
-  const std::string text = statusText(gPrinter->backend->statusByte());
+  std::string text = statusText(gPrinter->backend->statusByte());
   if (std::optional<PrinterFailure> problem = gPrinter->backend->statusProblem())
     gStatusReason = problem->reason();
   return text;
