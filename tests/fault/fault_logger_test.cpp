@@ -256,7 +256,9 @@ class LoggerFaultTest : public testing::TestWithParam<Case> {};
 TEST_P(LoggerFaultTest, EveryFailedOperationIsToldAndTheTerminalComesBack) {
   const Case c = GetParam();
   failEachOperation([&c](const Injection& injection) { return runLogger(*c.scene, injection); }, c.err,
-                    [](const TraceEntry& e) { return e.path == kPrinterFile; });
+                    [](const TraceEntry& e) { return e.path == kPrinterFile; },
+                    // The contest's folder listed for earlier contests.
+                    [](const TraceEntry& e) { return e.op == "openat" && e.path == "."; });
 }
 
 std::vector<Case> allCases() {

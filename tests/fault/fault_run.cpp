@@ -81,13 +81,17 @@ std::string describe(const std::vector<TraceEntry>& trace) {
   return out.str();
 }
 
-void checkFaultedRun(const Outcome& run, const Outcome& clean, long n, int err, bool survived) {
+enum class Survival { ended, told, quiet };
+
+void checkFaultedRun(const Outcome& run, const Outcome& clean, long n, int err, Survival survival) {
   const TraceEntry& planned = clean.trace[static_cast<std::size_t>(n - 1)];
   ASSERT_TRUE(run.driverError.empty()) << run.driverError;
   ASSERT_GE(run.trace.size(), static_cast<std::size_t>(n)) << describe(run.trace);
   const TraceEntry& failed = run.trace[static_cast<std::size_t>(n - 1)];
   ASSERT_TRUE(failed.failed && failed.op == planned.op && failed.path == planned.path) << describe(run.trace);
-  if (survived) {
+  if (survival == Survival::quiet) {
+    EXPECT_EQ(run.status, 0) << run.message;
+  } else if (survival == Survival::told) {
     EXPECT_EQ(run.status, 0) << run.message;
     EXPECT_NE(run.message.find(germanReason(err)), std::string::npos) << run.message;
   } else {
@@ -162,7 +166,8 @@ Snapshot snapshot(const fs::path& dir) {
 }
 
 void failEachOperation(const Scenario& scenario, int err,
-                       const std::function<bool(const TraceEntry&)>& survived) {
+                       const std::function<bool(const TraceEntry&)>& survived,
+                       const std::function<bool(const TraceEntry&)>& quiet) {
   const Outcome clean = scenario(Injection{});
   ASSERT_TRUE(clean.driverError.empty()) << clean.driverError;
   ASSERT_EQ(clean.status, 0) << clean.message;
@@ -172,7 +177,10 @@ void failEachOperation(const Scenario& scenario, int err,
     SCOPED_TRACE("operation " + std::to_string(n) + " of " + std::to_string(clean.trace.size()) + ": " +
                  planned.op + " " + planned.path + " fails with " + errnoName(err));
     Outcome run = scenario(Injection{n, err, planned.op, planned.path});
-    checkFaultedRun(run, clean, n, err, survived && survived(planned));
+    Survival survival = quiet && quiet(planned)         ? Survival::quiet
+                        : survived && survived(planned) ? Survival::told
+                                                        : Survival::ended;
+    checkFaultedRun(run, clean, n, err, survival);
   }
 }
 
