@@ -163,7 +163,8 @@ void TerminalBackend::enter() {
   saved_->actionsInstalled = true;
 
   setRawMode();
-  writeAll(enterBytes(true));
+  const std::string entering = enterBytes(true);
+  writeAll(entering);
   probe();
   readSize();
 }
@@ -264,7 +265,8 @@ void TerminalBackend::takeProbeAnswers(std::string_view bytes, std::deque<Key>& 
 void TerminalBackend::restore() noexcept {
   if (saved_->rawMode) {
     try {
-      writeQuietly(leaveBytes());
+      const std::string leaving = leaveBytes();
+      writeQuietly(leaving);
     } catch (...) {
       // no memory for the bytes: the settings below still go back
     }
@@ -289,7 +291,8 @@ void TerminalBackend::restore() noexcept {
 // found, then the program stops as the signal would stop it.
 void TerminalBackend::stop() {
   gStopRequested = 0;
-  writeAll(leaveBytes());
+  const std::string leaving = leaveBytes();
+  writeAll(leaving);
   ::tcsetattr(kIn, TCSADRAIN, &saved_->settings);
   struct sigaction stopDefault {};
   stopDefault.sa_handler = SIG_DFL;
@@ -313,7 +316,8 @@ void TerminalBackend::resume() {
   termios now{};
   if (::tcgetattr(kIn, &now) == 0 && (now.c_lflag & ICANON) != 0) saved_->settings = now;
   setRawMode();
-  writeAll(enterBytes(false));
+  const std::string entering = enterBytes(false);
+  writeAll(entering);
   readSize();
   renderer_.invalidate();
   if (haveScreen_) present(last_);
