@@ -130,12 +130,18 @@ TEST(ExportRecordTest, AShortLineHasEmptyFields) {
 }
 
 TEST(ExportRecordTest, TheLogTextWithoutItsTitleLineEndsAndBeyond80Characters) {
-  ExportLog log;
-  setLogText(log, contest::kTitleLine + "\r\nerste\r\r\n\nzweite\n" + std::string(90, 'x'));
+  auto linesOf = [](const std::string& text) {
+    ExportLog log;
+    setLogText(log, text);
+    std::vector<std::string> lines;
+    RecordStream stream(log);
+    while (const ExportRecord* r = stream.next()) lines.emplace_back(r->line);
+    return lines;
+  };
   const std::string cut(80, 'x');
-  EXPECT_EQ(log.lines, (std::vector<std::string_view>{"erste", "", "zweite", cut}));
-  setLogText(log, "");
-  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(linesOf(contest::kTitleLine + "\r\nerste\r\r\n\nzweite\n" + std::string(90, 'x')),
+            (std::vector<std::string>{"erste", "", "zweite", cut}));
+  EXPECT_TRUE(linesOf("").empty());
 }
 
 TEST(LocatorShapeTest, FourOrSixCharacters) {

@@ -143,6 +143,14 @@ Outcome runLogger(const Scene& scene, const Injection& injection) {
   const fs::path trace = traceDir / "trace";
   const bool printerFails = injection.path == kPrinterFile;
   std::vector<Step> steps = scene.steps();
+  // The printer's thread opens its file on its own time: the part under test
+  // begins once it has, so every run counts the same operations before it.
+  for (Step& step : steps) {
+    if (!step.marks) continue;
+    step.ready = [ready = step.ready, printer = dir / kPrinterFile](const VtermPty& p) {
+      return ready(p) && fs::exists(printer);
+    };
+  }
   std::string notice;
   if (printerFails && injection.op != "close") {
     // Opening or writing fails during the contest: the notice comes before
@@ -197,8 +205,9 @@ const Scene kScenes[] = {
 
 // A crash between linking a new station file into place and removing its
 // temporary name leaves that name as a second name of the station file. The
-// next commit's replace must not write through it: a failed write would
-// otherwise leave the station file cut to nothing.
+// next commit's replace writes a temporary file of its own, never through
+// that name: a failed write would otherwise leave the station file cut to
+// nothing.
 TEST(LoggerFaultAfterCrash, ACommitNeverWritesThroughALeftOverSecondName) {
   const Scene& commit = kScenes[2];
   const Scene afterCrash{"AfterCrash",
@@ -209,12 +218,14 @@ TEST(LoggerFaultAfterCrash, ACommitNeverWritesThroughALeftOverSecondName) {
                          commit.steps};
   const Outcome clean = runLogger(afterCrash, Injection{});
   ASSERT_EQ(clean.status, 0) << clean.driverError << clean.message;
+  // The trace names every temporary file of the station file juni.dat.tmp.
   auto write = std::find_if(clean.trace.begin() + clean.marked, clean.trace.end(),
                             [](const TraceEntry& e) { return e.op == "write" && e.path == "juni.dat.tmp"; });
   ASSERT_NE(write, clean.trace.end());
   const Outcome run = runLogger(afterCrash, Injection{write->number, EIO, write->op, write->path});
   EXPECT_EQ(run.status, 1) << run.driverError << run.message;
   EXPECT_EQ(run.after.at("juni.dat"), run.before.at("juni.dat"));
+  EXPECT_EQ(run.after.at("juni.dat.tmp"), run.before.at("juni.dat.tmp"));
 }
 
 // A file system that cannot lock (some network shares): the logger says so
