@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "tests/support/scratch_dir.h"
 
@@ -29,8 +31,10 @@ namespace bench {
 class PtyLogger {
  public:
   // Starts the logger with the contest name `contest` on its command line, in
-  // colour mode truecolor (the longest SGR sequences).
-  explicit PtyLogger(const std::string& contest) {
+  // colour mode truecolor (the longest SGR sequences), with the settings
+  // `env` on top.
+  explicit PtyLogger(const std::string& contest, std::vector<std::pair<std::string, std::string>> env = {})
+      : env_(std::move(env)) {
     winsize ws{};
     ws.ws_col = 80;
     ws.ws_row = 25;
@@ -119,6 +123,7 @@ class PtyLogger {
     ::setenv("TARVIK_SOUND", "off", 1);
     ::setenv("TARVIK_PRINTER", ("file:" + (dir_ / "printer.out").string()).c_str(), 1);
     ::unsetenv("TARVIK_PRINTER_STATUS");
+    for (const auto& [name, value] : env_) ::setenv(name.c_str(), value.c_str(), 1);
     ::execl(TARVIK_LOGGER, "logger", contest.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -147,6 +152,7 @@ class PtyLogger {
     return true;
   }
 
+  std::vector<std::pair<std::string, std::string>> env_;
   test_support::ScratchDir dir_{"bench"};
   int master_ = -1;
   pid_t pid_ = -1;

@@ -1,7 +1,8 @@
 // Bytes the real logger writes to its terminal, counted at the pty of the
 // built program in colour mode truecolor: nothing changed (2 s idle at the
 // form), the whole screen of the entry form painted from nothing (the repaint
-// that SIGWINCH asks for), and one character typed into the input line. All
+// that SIGWINCH asks for), and one character typed into the input line, also
+// with the calls of MASTER.SCP offered and not changed by it. All
 // three are taken within one minute, so the clock stays as it is.
 #include <signal.h>
 
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr int kIdleMs = 2000;
-constexpr std::size_t kAimIdle = 0, kAimForm = 3000, kAimCharacter = 16;
+constexpr std::size_t kAimIdle = 0, kAimForm = 3000, kAimCharacter = 16, kAimOffers = 400;
 
 void printFigure(const char* what, std::size_t bytes, std::size_t aim) {
   std::printf("%s: %zu bytes  [aim <= %zu: %s]\n", what, bytes, aim, bytes <= aim ? "met" : "MISSED");
@@ -36,10 +37,23 @@ int main() {
     const std::string firstKey = logger.readUntilQuiet();
     logger.send("L");
     const std::string secondKey = logger.readUntilQuiet();
+    // The calls of MASTER.SCP are offered from the third character on.
+    logger.send("1");
+    const std::string offersChange = logger.readUntilQuiet();
+    logger.send("\r");
+    logger.readUntilQuiet();
+    logger.send("QZQ");  // no call holds it: nothing offered, and nothing the next key changes
+    logger.readUntilQuiet();
+    logger.send("Q");
+    const std::string offersStay = logger.readUntilQuiet();
 
     printFigure("nothing changed: written during 2 s idle at the form", idle.size(), kAimIdle);
     printFigure("full entry form: whole screen repainted from nothing", repaint.size(), kAimForm);
     printFigure("one typed character (the second of the line)", secondKey.size(), kAimCharacter);
+    printFigure("one typed character, the offered calls unchanged (the fourth of QZQQ)", offersStay.size(),
+                kAimCharacter);
+    printFigure("one typed character that changes the offered calls (DL1 over MASTER.SCP)",
+                offersChange.size(), kAimOffers);
     std::printf(
         "  for comparison: first paint of the form after the dialog's last answer %zu bytes,\n"
         "  first character of a line (cursor switched on with it) %zu bytes\n",

@@ -65,7 +65,7 @@ tarvik_test(units_rotator_tests unit tests/units/rotator/rotator_test.cpp)
 target_link_libraries(units_rotator_tests PRIVATE units_rotator test_support GTest::gtest_main GTest::gmock)
 
 tarvik_test(contest_tests unit
-  tests/contest/big_squares_test.cpp tests/contest/contest_files_test.cpp tests/contest/country_file_test.cpp
+  tests/contest/big_squares_test.cpp tests/contest/call_key_test.cpp tests/contest/contest_files_test.cpp tests/contest/country_file_test.cpp
   tests/contest/country_table_test.cpp tests/contest/locator_test.cpp tests/contest/log_record_test.cpp
   tests/contest/number_rule_test.cpp)
 target_link_libraries(contest_tests PRIVATE contest test_support GTest::gtest_main GTest::gmock)
@@ -96,9 +96,11 @@ tarvik_test(exporter_map_tests unit
 target_link_libraries(exporter_map_tests PRIVATE exporter_map test_support PkgConfig::PNG GTest::gtest_main
                                                  GTest::gmock)
 tarvik_test(exporter_tests unit
-  tests/exporter/adif_file_test.cpp tests/exporter/check_test.cpp tests/exporter/edi_file_test.cpp
-  tests/exporter/export_parts_test.cpp tests/exporter/exporter_map_run_test.cpp tests/exporter/exporter_run_test.cpp
-  tests/exporter/map_input_test.cpp)
+  tests/exporter/adif_file_test.cpp tests/exporter/ascii_text_test.cpp tests/exporter/bands_test.cpp
+  tests/exporter/check_test.cpp tests/exporter/contact_table_test.cpp tests/exporter/edi_file_test.cpp
+  tests/exporter/export_log_test.cpp tests/exporter/exporter_map_run_test.cpp
+  tests/exporter/exporter_run_test.cpp tests/exporter/header_file_test.cpp tests/exporter/map_input_test.cpp
+  tests/exporter/options_test.cpp)
 target_link_libraries(exporter_tests PRIVATE exporter_core exporter_map test_support PkgConfig::PNG
                                              GTest::gtest_main GTest::gmock)
 target_compile_definitions(exporter_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

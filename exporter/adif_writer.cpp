@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "contest/locator.h"
 #include "exporter/ascii_text.h"
 #include "exporter/number_text.h"
 #include "exporter/version.h"
@@ -31,8 +32,8 @@ struct RecordConstants {
 RecordConstants constantsOf(const ExportLog& log, const AdifSettings& settings) {
   RecordConstants c;
   if (settings.band) appendAdifField(c.band, "BAND", settings.band->adif);
-  if (isWellFormedLocator(log.station.ownLocator))
-    appendAdifField(c.ownFields, "MY_GRIDSQUARE", log.station.ownLocator);
+  if (log.ownLocatorKnown)
+    appendAdifField(c.ownFields, "MY_GRIDSQUARE", contest::foldLocator(log.station.ownLocator));
   std::string ownCall = asciiFromCp437(log.station.ownCall);
   appendAdifField(c.ownFields, "STATION_CALLSIGN", ownCall);
   appendAdifField(c.ownFields, "OPERATOR", settings.operatorCall.empty() ? ownCall : settings.operatorCall);
@@ -50,7 +51,7 @@ void appendDecimalField(std::string& out, std::string_view name, long value, int
 void appendRecord(std::string& s, const RecordConstants& c, const ExportRecord& r,
                   const AdifSettings& settings) {
   std::string call;
-  appendAsciiFromCp437(call, r.call);
+  appendAsciiFromCp437(call, r.callText);
   appendAdifField(s, "CALL", call);
   if (r.at) {
     std::string date, time;
@@ -72,7 +73,7 @@ void appendRecord(std::string& s, const RecordConstants& c, const ExportRecord& 
     appendAdifField(s, "RST_RCVD", r.receivedReport->rst);
     appendDecimalField(s, "SRX", r.receivedReport->number);
   }
-  if (isWellFormedLocator(r.locator)) appendAdifField(s, "GRIDSQUARE", r.locator);
+  appendAdifField(s, "GRIDSQUARE", r.wwl);
   s += c.ownFields;
   if (r.distanceKm) appendDecimalField(s, "DISTANCE", *r.distanceKm);
   s += c.contest;
@@ -122,9 +123,9 @@ TextPieces adifPieces(const ExportLog& log, const AdifSettings& settings) {
   appendAdifField(head, "CREATED_TIMESTAMP", settings.createdTimestamp);
   head += "<EOH>\r\n";
   auto append = [constants = constantsOf(log, settings), settings](std::string& out, const ExportRecord& r) {
-    appendRecord(out, constants, r, settings);
+    if (r.written()) appendRecord(out, constants, r, settings);
   };
-  return {head, log.records, append, ""};
+  return {head, log, append, ""};
 }
 
 std::string adifText(const ExportLog& log, const AdifSettings& settings) {

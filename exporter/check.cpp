@@ -1,7 +1,10 @@
 #include "exporter/check.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
+#include "contest/locator.h"
 #include "exporter/ascii_text.h"
 #include "units/console/terminal_caps.h"
 #include "units/text/cp437.h"
@@ -17,38 +20,71 @@ std::string_view basePart(std::string_view call) {
   return before.size() >= after.size() ? before : after;
 }
 
-void checkSerials(const ExportLog& log, std::vector<Finding>& findings) {
-  std::vector<int> seen;
-  long highest = 0;
-  for (const ExportRecord& r : log.records) {
-    if (!r.sentReport) continue;
-    long n = r.sentReport->number;
-    highest = std::max(highest, n);
-    if (n >= static_cast<long>(seen.size())) seen.resize(static_cast<std::size_t>(n) + 1, 0);
-    if (++seen[static_cast<std::size_t>(n)] == 2) {
-      findings.push_back(
-          {r.serial, contactOf(r), "laufende Nummer " + serialText(n) + " kommt mehrfach vor", true});
+// Whether the own locator changed after the contest: most of the contacts
+// with a locator (and more than two) have points the own locator does not give.
+bool mostScoresDiffer(const ExportLog& log) {
+  return log.differingScores > 2 && log.differingScores * 2 > log.validCount;
+}
+
+using Emit = std::function<void(const Finding&)>;
+
+// The serial numbers given out: each once, none missing below the highest.
+class SerialCheck {
+ public:
+  void see(const ExportRecord& r, const Emit& emit) {
+    if (!r.sentReport) return;
+    auto n = static_cast<std::size_t>(r.sentReport->number);
+    if (n >= seen_.size()) seen_.resize(n + 1, 0);
+    if (seen_[n] < 2 && ++seen_[n] == 2) {
+      emit({r.serial, contactOf(r),
+            "laufende Nummer " + serialText(r.sentReport->number) + " kommt mehrfach vor", true});
     }
   }
-  for (long n = 1; n < highest; ++n) {
-    if (seen[static_cast<std::size_t>(n)] == 0) {
-      findings.push_back({static_cast<int>(n), "Nummer " + serialText(n), "fehlt im Log"});
+  void missing(const Emit& emit) const {
+    for (std::size_t n = 1; n + 1 < seen_.size(); ++n) {
+      if (seen_[n] == 0)
+        emit({static_cast<int>(n), "Nummer " + serialText(static_cast<long>(n)), "fehlt im Log"});
     }
+  }
+
+ private:
+  std::vector<std::uint8_t> seen_;
+};
+
+// The log's points for a finding: "2408", or "keine".
+std::string logPointsText(const ExportRecord& r) { return r.points ? std::to_string(*r.points) : "keine"; }
+
+// A record the files leave out: why, so that the operator mends the log.
+void checkLeftOut(const ExportRecord& r, const Emit& emit) {
+  auto add = [&](std::string reason) {
+    emit({r.serial, contactOf(r), std::move(reason) + ", nicht in EDI- und ADIF-Datei", true});
+  };
+  if (r.kind == RecordKind::NoContact) {
+    add("leere Zeile, keine QSO");
+  } else if (r.call.empty()) {
+    add("kein Rufzeichen");
+  } else if (!isCallShape(r.callText)) {
+    add(quoted(r.call) + " hat nicht die Form eines Rufzeichens");
+  }
+  if (r.kind == RecordKind::NoContact || r.at) return;
+  if (r.noSuchDay) {
+    std::string_view time = r.time;
+    bool timeBad = time.size() == 5 && (time.substr(0, 2) > "23" || time.substr(3, 2) > "59");
+    add(timeBad ? "Uhrzeit " + quoted(r.time) + " gibt es nicht"
+                : "Datum " + quoted(r.date) + " gibt es nicht");
+  } else {
+    add("Datum oder Uhrzeit nicht lesbar");
   }
 }
 
-void checkRecord(const ExportLog& log, const ExportRecord& r, const DateTime* before,
-                 std::vector<Finding>& findings) {
-  auto add = [&](std::string reason) {
-    findings.push_back({r.serial, contactOf(r), std::move(reason), true});
-  };
-  if (r.call.empty()) {
-    add("kein Rufzeichen");
-  } else if (!isCallsignShape(r.call)) {
-    add(quoted(r.call) + " hat nicht die Form eines Rufzeichens");
+void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optional<DateTime>& before,
+                 const Emit& emit) {
+  if (!r.written()) {
+    checkLeftOut(r, emit);
+    return;
   }
-  if (!r.call.empty() && basePart(r.call) == basePart(log.station.ownCall))
-    add("das eigene Rufzeichen im Log");
+  auto add = [&](std::string reason) { emit({r.serial, contactOf(r), std::move(reason), true}); };
+  if (basePart(r.callText) == basePart(log.station.ownCall)) add("das eigene Rufzeichen im Log");
   if (!r.sentReport) add("gesendeter Rapport " + quoted(r.sent) + " ist kein Rapport mit Nummer");
   if (!r.receivedReport) {
     add("empfangener Rapport " + quoted(r.received) + " ist kein Rapport mit Nummer");
@@ -57,37 +93,54 @@ void checkRecord(const ExportLog& log, const ExportRecord& r, const DateTime* be
     add("empfangener Rapport " + quoted(r.received) + " ist auf zwei Arten zu teilen: geschrieben als " +
         std::string(r.receivedReport->rst) + " und " + std::string(r.receivedReport->digits));
   }
+  bool pointsInLog = r.points.value_or(0) != 0;
+  std::string zero = pointsInLog ? ": 0 Punkte statt " + logPointsText(r) : "";
   if (r.locator.empty()) {
-    add("kein Locator");
-  } else if (!isWellFormedLocator(r.locator)) {
-    add("Locator " + quoted(r.locator) + " ist kein Locator");
+    add("kein Locator, unvollständig" + zero);
+  } else if (r.wwl.empty()) {
+    add("Locator " + quoted(r.locator) + " ist kein Locator, unvollständig" + zero);
   }
-  if (!r.at) add("Datum oder Uhrzeit nicht lesbar");
-  if (r.at && before != nullptr && *r.at < *before) add("Zeit läuft rückwärts");
-  const ExportRecord& first = log.records.front();
-  const ExportRecord& last = log.records.back();
-  if (r.at && first.at && last.at) {
-    auto day = [](const DateTime& t) { return t.year * 10000 + t.month * 100 + t.day; };
-    if (day(*r.at) < day(*first.at) || day(*r.at) > day(*last.at))
-      add("Datum außerhalb des ersten und letzten Tages");
+  if (r.duplicate && !r.marked) {
+    std::string first(r.firstContact);
+    add(r.repeatedLine
+            ? "dieselbe Zeile wie " + first + ": als doppelt mit 0 Punkten geschrieben"
+            : "doppelt zu " + first + ", im Log nicht markiert: als doppelt mit 0 Punkten geschrieben");
+  } else if (!r.duplicate && r.marked) {
+    add("im Log als doppelt markiert, ist aber das erste QSO dieser Station: gewertet mit " +
+        std::to_string(r.score) + " Punkten");
   }
+  // Points that differ one by one are named; where most differ, the own
+  // locator has changed since the contest, said once for the header.
+  if (r.scoreDiffers && !mostScoresDiffer(log)) {
+    add("Punkte im Log " + logPointsText(r) + ", aus den Locatoren gerechnet " + std::to_string(r.score) +
+        ": geschrieben " + std::to_string(r.score));
+  }
+  if (before && *r.at < *before) add("Zeit läuft rückwärts");
+  auto day = [](const DateTime& t) { return t.year * 10000 + t.month * 100 + t.day; };
+  if (day(*r.at) < day(*log.firstDay) || day(*r.at) > day(*log.lastDay))
+    add("Datum außerhalb des ersten und letzten Tages");
   std::string_view own = log.station.ownLocator;
-  if (r.points == 1 && r.locator.size() >= 4 && own.size() >= 4 &&
-      r.locator.substr(0, 4) == own.substr(0, 4)) {
+  if (r.score == 1 && own.size() >= 4 && r.wwl.substr(0, 4) == contest::foldLocator(own.substr(0, 4))) {
     add("QSO im eigenen Großfeld mit 1 Punkt gewertet");
   }
-  if (!r.points && !r.locator.empty()) add("keine Punkte");
 }
 
-void checkHeader(const ExportLog& log, const HeaderValues& header, std::vector<Finding>& findings) {
+void checkHeader(const ExportLog& log, const HeaderValues& header, const Emit& emit) {
   auto value = [&](std::string_view key) {
     auto found = header.find(key);
     return found == header.end() ? std::string() : found->second;
   };
+  if (log.writtenCount == 0) emit({0, "", "Das Log enthält keine QSO: EDI- und ADIF-Datei ohne QSOs"});
+  if (mostScoresDiffer(log)) {
+    emit({0, "",
+          "Die Punkte von " + std::to_string(log.differingScores) +
+              " QSOs passen nicht zum eigenen Locator " + quoted(log.station.ownLocator) +
+              " (nach dem Kontest geändert?): geschrieben die aus ihm gerechneten"});
+  }
   if (log.station.ownCall.empty())
-    findings.push_back({0, "", "PCall ist leer: kein eigenes Rufzeichen in der Stationsdatei"});
-  if (!isWellFormedLocator(log.station.ownLocator) || log.station.ownLocator.size() != 6) {
-    findings.push_back(
+    emit({0, "", "PCall ist leer: kein eigenes Rufzeichen in der Stationsdatei"});
+  if (!log.ownLocatorKnown) {
+    emit(
         {0, "",
          "PWWLo: der eigene Locator " + quoted(log.station.ownLocator) + " ist kein sechsstelliger Locator"});
   }
@@ -102,49 +155,30 @@ void checkHeader(const ExportLog& log, const HeaderValues& header, std::vector<F
        "(Kopfdatei)"},
   };
   for (const auto& [key, reason] : needed) {
-    if (value(key).empty()) findings.push_back({0, "", reason});
+    if (value(key).empty()) emit({0, "", reason});
   }
 }
 
 }  // namespace
 
-bool isCallsignShape(std::string_view call) {
-  if (call.size() < 3 || call.size() > 14) return false;
-  int slashes = 0;
-  bool letter = false, digit = false;
-  for (char c : call) {
-    if (c == '/') {
-      ++slashes;
-    } else if (c >= 'A' && c <= 'Z') {
-      letter = true;
-    } else if (c >= '0' && c <= '9') {
-      digit = true;
-    } else {
-      return false;
-    }
+void checkLog(const ExportLog& log, const HeaderValues& header, const Emit& emit) {
+  SerialCheck serials;
+  // Time is compared with the last record of the files before.
+  std::optional<DateTime> before;
+  RecordStream stream(log);
+  while (const ExportRecord* r = stream.next()) {
+    serials.see(*r, emit);
+    checkRecord(log, *r, before, emit);
+    if (r->written()) before = r->at;
   }
-  return slashes <= 1 && call.front() != '/' && call.back() != '/' && letter && digit;
+  serials.missing(emit);
+  checkHeader(log, header, emit);
 }
 
 std::vector<Finding> checkLog(const ExportLog& log, const HeaderValues& header) {
   std::vector<Finding> findings;
-  checkSerials(log, findings);
-  // Time is compared with the last record whose time could be read.
-  const DateTime* before = nullptr;
-  for (const ExportRecord& r : log.records) {
-    checkRecord(log, r, before, findings);
-    if (r.at) before = &*r.at;
-  }
-  std::stable_sort(findings.begin(), findings.end(),
-                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
-  checkHeader(log, header, findings);
+  checkLog(log, header, [&findings](const Finding& f) { findings.push_back(f); });
   return findings;
-}
-
-std::string contactOf(const ExportRecord& r) {
-  std::string call = r.call.empty() ? std::string("ohne Rufzeichen") : units::terminalText(r.call);
-  if (r.sentReport) return "QSO " + serialText(r.sentReport->number) + " " + call;
-  return "Logzeile " + std::to_string(r.serial) + " " + call;
 }
 
 std::string quoted(std::string_view cp437) { return "»" + units::terminalText(cp437) + "«"; }

@@ -22,19 +22,13 @@ std::string fieldText(std::string_view cp437) {
   return text;
 }
 
-const DateTime* firstOrLastTime(const ExportLog& log, bool last) {
-  if (log.records.empty()) return nullptr;
-  const ExportRecord& r = last ? log.records.back() : log.records.front();
-  return r.at ? &*r.at : nullptr;
-}
-
 }  // namespace
 
 HeaderValues ediHeader(const ExportLog& log, const HeaderValues& given) {
   HeaderValues h = given;
-  const DateTime* first = firstOrLastTime(log, false);
-  const DateTime* last = firstOrLastTime(log, true);
-  h["TDate"] = first && last ? yearMonthDay(*first, true) + ";" + yearMonthDay(*last, true) : "";
+  h["TDate"] = log.earliest && log.latest
+                   ? yearMonthDay(*log.earliest, true) + ";" + yearMonthDay(*log.latest, true)
+                   : "";
   h["PCall"] = fieldText(log.station.ownCall);
   h["PWWLo"] = fieldText(log.station.ownLocator);
   if (auto section = given.find("PSect"); section == given.end() || section->second.empty())
@@ -48,9 +42,8 @@ HeaderValues ediHeader(const ExportLog& log, const HeaderValues& given) {
   h["CDXCs"] = std::to_string(log.countryCount) + ";0;1";
   h["CDXCB"] = "0";
   h["CToSc"] = std::to_string(log.validPoints);
-  if (const ExportRecord* r = log.longest) {
-    h["CODXC"] = fieldText(r->call) + ";" + fieldText(r->locator) + ";" +
-                 std::to_string(r->distanceKm.value_or(r->points.value_or(0)));
+  if (const std::optional<LongestContact>& r = log.longest) {
+    h["CODXC"] = fieldText(r->call) + ";" + r->wwl + ";" + std::to_string(r->km);
   } else {
     h["CODXC"] = "";
   }
@@ -69,7 +62,7 @@ void appendEdiRecord(std::string& s, const ExportRecord& r, std::optional<ModeCo
     s += ';';
   }
   s += ';';
-  appendAsciiFromCp437(s, r.call, ";");
+  appendAsciiFromCp437(s, r.callText, ";");
   s += ';';
   appendDecimal(s, static_cast<int>(modeOf(r, mode)));
   s += ';';
@@ -89,13 +82,9 @@ void appendEdiRecord(std::string& s, const ExportRecord& r, std::optional<ModeCo
     s += ';';
   }
   s += ";;";  // no exchange of its own
-  appendAsciiFromCp437(s, r.locator, ";");
+  s += r.wwl;
   s += ';';
-  if (r.duplicate) {
-    s += '0';
-  } else if (r.points) {
-    appendDecimal(s, *r.points);
-  }
+  appendDecimal(s, r.score);
   s += ";;";  // no new exchange
   if (r.newSquare) s += 'N';
   s += ';';
@@ -120,12 +109,13 @@ TextPieces ediPieces(const ExportLog& log, const HeaderValues& given, std::optio
   }
   head += "[Remarks]\r\n";
   for (const std::string& remark : remarks) head += fieldText(remark) + "\r\n";
-  head += "[QSORecords;" + std::to_string(log.records.size()) + "]\r\n";
+  head += "[QSORecords;" + std::to_string(log.writtenCount) + "]\r\n";
   auto append = [mode](std::string& out, const ExportRecord& r) {
+    if (!r.written()) return;
     appendEdiRecord(out, r, mode);
     out += "\r\n";
   };
-  return {head, log.records, append, "[END;" + std::string(kProgramName) + " " + kProgramVersion + "]\r\n"};
+  return {head, log, append, "[END;" + std::string(kProgramName) + " " + kProgramVersion + "]\r\n"};
 }
 
 std::string ediText(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode) {

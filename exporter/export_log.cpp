@@ -1,12 +1,16 @@
 #include "exporter/export_log.h"
 
 #include <chrono>
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
+#include "contest/call_key.h"
 #include "contest/country_table.h"
 #include "contest/flat_index.h"
 #include "contest/locator.h"
 #include "contest/log_record.h"
+#include "units/console/terminal_caps.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
 
@@ -41,8 +45,10 @@ int number(std::string_view digits) {
   return n;
 }
 
-// "DD.MM.YYYY" and "hh:mm" of a real day and time.
-std::optional<DateTime> dateTimeOf(std::string_view date, std::string_view time) {
+// "DD.MM.YYYY" and "hh:mm" of a real day and time; `noSuchDay` set where both
+// have their shape but name no real day or time.
+std::optional<DateTime> dateTimeOf(std::string_view date, std::string_view time, bool& noSuchDay) {
+  noSuchDay = false;
   if (date.size() != 10 || date[2] != '.' || date[5] != '.' || time.size() != 5 || time[2] != ':') {
     return std::nullopt;
   }
@@ -55,7 +61,10 @@ std::optional<DateTime> dateTimeOf(std::string_view date, std::string_view time)
   using namespace std::chrono;
   year_month_day day{year{t.year}, month{static_cast<unsigned>(t.month)},
                      std::chrono::day{static_cast<unsigned>(t.day)}};
-  if (!day.ok() || t.hour > 23 || t.minute > 59) return std::nullopt;
+  if (!day.ok() || t.hour > 23 || t.minute > 59) {
+    noSuchDay = true;
+    return std::nullopt;
+  }
   return t;
 }
 
@@ -71,6 +80,15 @@ DateTime movedBack(const DateTime& t, int hours) {
   return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
           static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(inDay.count() / 60),
           static_cast<int>(inDay.count() % 60)};
+}
+
+// Letters a-z in capitals; every other byte as it is.
+std::string upperCaseAscii(std::string_view text) {
+  std::string up(text);
+  for (char& c : up) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return up;
 }
 
 bool isReport(std::string_view rst) {
@@ -104,7 +122,7 @@ class FirstContacts {
       return false;
     }
     place = static_cast<std::uint32_t>(squares.size());
-    squares.push_back({locator.substr(0, 4), 1});
+    squares.push_back({std::string(locator.substr(0, 4)), 1});
     return true;
   }
 
@@ -174,6 +192,25 @@ std::string serialText(long n) {
   return s;
 }
 
+bool isCallShape(std::string_view call) {
+  if (call.size() < 3 || call.size() > 14 || call.front() == '/' || call.back() == '/') return false;
+  bool letter = false, digit = false;
+  char before = 0;
+  for (char c : call) {
+    if (c == '/') {
+      if (before == '/') return false;
+    } else if (c >= 'A' && c <= 'Z') {
+      letter = true;
+    } else if (c >= '0' && c <= '9') {
+      digit = true;
+    } else {
+      return false;
+    }
+    before = c;
+  }
+  return letter && digit;
+}
+
 bool isWellFormedLocator(std::string_view loc) {
   auto in = [](char c, char lo, char hi) { return c >= lo && c <= hi; };
   if (loc.size() != 4 && loc.size() != 6) return false;
@@ -222,55 +259,163 @@ ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetH
   r.sent = withoutBlanks(column(line, kRecord.sent));
   r.received = withoutBlanks(column(line, kRecord.received));
   r.locator = withoutBlanks(column(line, kRecord.locator));
-  r.duplicate = contest::isDuplicateRecord(line);
+  r.marked = contest::isDuplicateRecord(line);
+  r.duplicate = r.marked;
   r.points = contest::recordPoints(line);
-  r.at = dateTimeOf(r.date, r.time);
+  r.at = dateTimeOf(r.date, r.time, r.noSuchDay);
   if (r.at && utcOffsetHours != 0) r.at = movedBack(*r.at, utcOffsetHours);
   r.sentReport = splitSentReport(r.sent, serial);
   r.receivedReport = splitReceivedReport(r.received);
   return r;
 }
 
-void setLogText(ExportLog& log, std::string text) {
-  log.text = std::move(text);
-  log.lines.clear();
-  std::string_view rest = log.text;
-  bool title = true;
-  while (!rest.empty()) {
-    std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // as the readers of the log do
-    if (!title) log.lines.push_back(line.substr(0, kRecord.maxLength));
-    title = false;
+void setLogText(ExportLog& log, std::string text) { log.text = std::move(text); }
+
+std::string contactOf(const ExportRecord& r) {
+  std::string call = r.call.empty() ? std::string("ohne Rufzeichen") : units::terminalText(r.call);
+  if (r.sentReport) return "QSO " + serialText(r.sentReport->number) + " " + call;
+  return "Logzeile " + std::to_string(r.serial) + " " + call;
+}
+
+// What a stream keeps from record to record: the own position, the first
+// contacts per big square and country, and each station's first contact.
+struct RecordStream::State {
+  struct Station {
+    int serial;
+    std::string label;  // contactOf the first contact
+    std::string line;
+  };
+  explicit State(const ExportLog& log) : first(log.countryLines) {
+    std::string ownLocator = contest::foldLocator(log.station.ownLocator);
+    ownKnown = contest::isLocatorShape(ownLocator);
+    own = contest::locatorToPosition(ownLocator);
   }
+  FirstContacts first;
+  bool ownKnown = false;
+  contest::Position own;
+  std::unordered_map<std::string, Station> stations;
+  std::string key;
+
+  // The distance and the points to a partner's locator (folded, of a
+  // locator's shape), computed once per locator: contests work the same
+  // squares again and again. The cache is emptied when it grows large.
+  struct Reach {
+    long km, points;
+  };
+  Reach reachOf(const std::string& wwl) {
+    std::uint64_t packed = 0;
+    for (char c : wwl) packed = packed << 8 | static_cast<unsigned char>(c);
+    auto found = reaches.find(packed);
+    if (found != reaches.end()) return found->second;
+    if (reaches.size() >= kMaxReaches) reaches.clear();
+    contest::Position partner = contest::locatorToPosition(wwl);
+    double km = contest::distanceKm(own, partner);
+    Reach reach{static_cast<long>(km + 0.5),  // NOLINT(bugprone-incorrect-roundings)
+                contest::pointsBetween(own, partner)};
+    reaches.emplace(packed, reach);
+    return reach;
+  }
+  static constexpr std::size_t kMaxReaches = 1 << 16;
+  std::unordered_map<std::uint64_t, Reach> reaches;
+};
+
+RecordStream::RecordStream(const ExportLog& log) : log_(log), rest_(log.text), state_(new State(log)) {}
+
+RecordStream::~RecordStream() { delete state_; }
+
+std::vector<WorkedSquareCount> RecordStream::takeSquares() { return std::move(state_->first.squares); }
+
+int RecordStream::countryCount() const { return state_->first.countryCount; }
+
+std::vector<std::string> RecordStream::workedCountryNames() const { return state_->first.workedNames(); }
+
+const ExportRecord* RecordStream::next() {
+  std::string_view line;
+  for (;;) {
+    if (rest_.empty()) return nullptr;
+    std::size_t end = rest_.find('\n');
+    line = rest_.substr(0, end);
+    rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // as the readers of the log do
+    line = line.substr(0, kRecord.maxLength);
+    if (titleDone_) break;
+    titleDone_ = true;
+  }
+  State& st = *state_;
+  ExportRecord& r = record_;
+  r = splitExportRecord(line, ++serial_, log_.utcOffsetHours);
+  if (r.line.find_first_not_of(' ') == std::string_view::npos) {
+    r.kind = RecordKind::NoContact;
+    return &r;
+  }
+  r.callText = upperCaseAscii(r.call);
+  if (!r.at || !isCallShape(r.callText)) {
+    r.kind = RecordKind::LeftOut;
+    return &r;
+  }
+  if (contest::isLocatorShape(r.locator)) r.wwl = contest::foldLocator(r.locator);
+  State::Reach reach{0, 0};
+  if (st.ownKnown && !r.wwl.empty()) {
+    reach = st.reachOf(r.wwl);
+    r.distanceKm = reach.km;
+  }
+  st.key.assign(contest::callKey(r.callText));
+  auto station = st.stations.find(st.key);
+  r.duplicate = station != st.stations.end();
+  if (r.duplicate) {
+    r.firstOfStation = station->second.serial;
+    r.firstContact = station->second.label;
+    r.repeatedLine = station->second.line == r.line;
+  } else {
+    st.stations.emplace(st.key, State::Station{r.serial, contactOf(r), std::string(r.line)});
+  }
+  if (r.duplicate || r.wwl.empty()) {
+    r.score = 0;
+  } else if (st.ownKnown) {
+    r.score = reach.points;
+    r.scoreDiffers = r.points != r.score;
+  } else {
+    r.score = r.points.value_or(0);  // no own position to compute from: the log's points
+  }
+  if (r.valid()) {
+    r.newSquare = st.first.newSquare(r.wwl);
+    r.newCountry = st.first.newCountry(column(r.line, contest::kCallPiece));
+  }
+  return &r;
 }
 
 void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines, int utcOffsetHours) {
-  FirstContacts first(countryLines);
-  bool ownKnown = log.station.ownLocator.size() == 6 && isWellFormedLocator(log.station.ownLocator);
-  contest::Position own = contest::locatorToPosition(log.station.ownLocator);
-  log.records.clear();
-  log.records.reserve(log.lines.size());
-  for (std::size_t i = 0; i < log.lines.size(); ++i) {
-    ExportRecord& r =
-        log.records.emplace_back(splitExportRecord(log.lines[i], static_cast<int>(i + 1), utcOffsetHours));
-    if (ownKnown && r.locator.size() == 6 && isWellFormedLocator(r.locator)) {
-      double km = contest::distanceKm(own, contest::locatorToPosition(r.locator));
-      r.distanceKm = static_cast<long>(km + 0.5);  // NOLINT(bugprone-incorrect-roundings)
-    }
+  log.countryLines = countryLines;
+  log.utcOffsetHours = utcOffsetHours;
+  log.ownLocatorKnown = contest::isLocatorShape(log.station.ownLocator);
+  RecordStream stream(log);
+  std::unordered_map<std::string, std::size_t> placed;  // call and locator -> place in places
+  while (const ExportRecord* record = stream.next()) {
+    const ExportRecord& r = *record;
+    ++log.recordCount;
     if (r.points) log.allPoints += *r.points;
+    if (!r.written()) continue;
+    ++log.writtenCount;
+    if (!log.earliest || *r.at < *log.earliest) log.earliest = r.at;
+    if (!log.latest || *log.latest < *r.at) log.latest = r.at;
+    if (!log.firstDay) log.firstDay = r.at;
+    log.lastDay = r.at;
+    if (r.scoreDiffers) ++log.differingScores;
     if (!r.valid()) continue;
     ++log.validCount;
-    log.validPoints += *r.points;
-    if (log.longest == nullptr || *r.points > *log.longest->points) log.longest = &r;
-    r.newSquare = first.newSquare(r.locator);
-    r.newCountry = first.newCountry(column(r.line, contest::kCallPiece));
+    log.validPoints += r.score;
+    long km = r.distanceKm.value_or(r.score);
+    if (!log.longest || r.score > log.longest->score) {
+      log.longest = LongestContact{r.serial, r.callText, r.wwl, r.score, km};
+    }
+    if (placed.try_emplace(r.callText + '\0' + r.wwl, log.places.size()).second) {
+      log.places.push_back({r.serial, r.callText, r.wwl, km});
+    }
   }
-  log.squareCount = static_cast<int>(first.squares.size());
-  log.countryCount = first.countryCount;
-  log.squares = std::move(first.squares);
-  log.countryNames = first.workedNames();
+  log.squares = stream.takeSquares();
+  log.squareCount = static_cast<int>(log.squares.size());
+  log.countryCount = stream.countryCount();
+  log.countryNames = stream.workedCountryNames();
 }
 
 ExportLog readExportLog(const std::string& stationFile, const std::string& logFile,

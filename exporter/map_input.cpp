@@ -13,24 +13,12 @@ std::string dayText(const DateTime& t) {
 
 // The distance where both locators give it, else the points, as the check
 // and the EDI file give the longest contact.
-std::int64_t kmOf(const ExportRecord& r) { return r.distanceKm.value_or(r.points.value_or(0)); }
-
-MapContact contactOf(const ExportRecord& r) {
-  return {r.serial, std::string(r.call), std::string(r.locator), kmOf(r), r.duplicate};
-}
-
 }  // namespace
 
 std::string mapDateText(const ExportLog& log) {
-  const DateTime *first = nullptr, *last = nullptr;
-  for (const ExportRecord& r : log.records) {
-    if (!r.at) continue;
-    if (first == nullptr) first = &*r.at;
-    last = &*r.at;
-  }
-  if (first == nullptr) return {};
-  std::string text = dayText(*first);
-  std::string lastDay = dayText(*last);
+  if (!log.earliest || !log.latest) return {};
+  std::string text = dayText(*log.earliest);
+  std::string lastDay = dayText(*log.latest);
   return lastDay == text ? text : text + " - " + lastDay;
 }
 
@@ -45,13 +33,13 @@ MapInput mapInputOf(const ExportLog& log, const std::string& contestName) {
   input.points = log.validPoints;
   input.bigSquareCount = log.squareCount;
   input.countryCount = log.countryCount;
-  if (log.longest != nullptr) input.longest = contactOf(*log.longest);
+  if (log.longest)
+    input.longest = {log.longest->serial, log.longest->call, log.longest->wwl, log.longest->km, false};
   input.countries = log.countryNames;
-  input.contacts.reserve(log.records.size());
-  for (const ExportRecord& r : log.records) input.contacts.push_back(contactOf(r));
+  input.contacts.reserve(log.places.size());
+  for (const ContactPlace& p : log.places) input.contacts.push_back({p.serial, p.call, p.wwl, p.km, false});
   input.workedSquares.reserve(log.squares.size());
-  for (const WorkedSquareCount& s : log.squares)
-    input.workedSquares.push_back({std::string(s.name), s.contacts});
+  for (const WorkedSquareCount& s : log.squares) input.workedSquares.push_back({s.name, s.contacts});
   return input;
 }
 

@@ -153,9 +153,15 @@ HistoryBuild buildHistory(const std::vector<fs::path>& logs) {
   HistoryBuild build;
   std::string text;
   for (const fs::path& log : logs) {
-    std::ifstream in(log, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) {
+    std::ifstream in(log, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.is_open() ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size >= 0) {
+      text.resize(static_cast<std::size_t>(size));
+      in.seekg(0);
+      in.read(text.data(), size);
+      text.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    if (!in.is_open() || size < 0 || in.bad()) {
       build.unreadable.push_back(log.filename().string());
       continue;
     }

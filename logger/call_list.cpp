@@ -35,7 +35,9 @@ CallList CallList::fromCalls(std::vector<std::string> calls) {
   for (const std::string& c : calls) bytes += c.size() + 1;
   list.text_.reserve(bytes);
   list.text_ += '\n';
+  list.starts_.reserve(calls.size());
   for (const std::string& c : calls) {
+    list.starts_.push_back(static_cast<std::uint32_t>(list.text_.size()));
     list.text_ += c;
     list.text_ += '\n';
   }
@@ -43,9 +45,12 @@ CallList CallList::fromCalls(std::vector<std::string> calls) {
 }
 
 bool CallList::contains(std::string_view call) const {
-  if (call.empty()) return false;
-  const std::string line = "\n" + std::string(call) + "\n";
-  return text_.find(line) != std::string::npos;
+  auto callAt = [this](std::uint32_t start) {
+    return std::string_view(text_).substr(start, text_.find('\n', start) - start);
+  };
+  auto it = std::lower_bound(starts_.begin(), starts_.end(), call,
+                             [&](std::uint32_t start, std::string_view c) { return callAt(start) < c; });
+  return it != starts_.end() && callAt(*it) == call;
 }
 
 void CallList::containing(std::string_view part, std::size_t limit, std::vector<std::string>& out) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,8 @@ class CallList {
   void containing(std::string_view part, std::size_t limit, std::vector<std::string>& out) const;
 
  private:
-  std::string text_;  // "\n" + the sorted calls, each followed by "\n"
+  std::string text_;                   // "\n" + the sorted calls, each followed by "\n"
+  std::vector<std::uint32_t> starts_;  // where each call begins in text_, in sorted order
   std::size_t count_ = 0;
 };
 

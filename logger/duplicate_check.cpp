@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "contest/call_key.h"
 #include "contest/log_record.h"
 #include "logger/entry_form.h"
 #include "units/sound/tones.h"
@@ -12,21 +13,6 @@ namespace {
 
 constexpr std::size_t kCallColumn = contest::kRecord.call.first - 1;  // counted from 0
 constexpr std::size_t kCallWidth = contest::kRecord.call.width;
-
-// Whether position `pos` (from 1; positions below 1 mean 1) holds a slash.
-bool slashAt(std::string_view text, long pos) {
-  pos = std::max(pos, 1L);
-  return static_cast<std::size_t>(pos) <= text.size() && text[static_cast<std::size_t>(pos - 1)] == '/';
-}
-
-// The length of `call` once a suffix is removed.
-std::size_t keyLength(std::string_view call) {
-  auto n = static_cast<long>(call.size());
-  for (long back : {1L, 2L}) {
-    if (slashAt(call, n - back)) return static_cast<std::size_t>(std::max(n - back, 1L) - 1);
-  }
-  return call.size();
-}
 
 // The call column of a record without blanks, in a buffer of the column's
 // width: the comparison runs once per logged contact and must not allocate.
@@ -48,7 +34,7 @@ bool holdsCall(const std::string& record, const std::string& key, std::array<cha
     return false;
   }
   std::string_view column = packCallColumn(record, buffer);
-  return column.substr(0, keyLength(column)) == key;
+  return column.substr(0, contest::callKeyLength(column)) == key;
 }
 
 long loggedContacts(const LoggerState& st) {
@@ -67,7 +53,7 @@ bool callIsLogged(const LoggerState& st, std::string_view call) {
   return false;
 }
 
-std::string removeCallSuffix(std::string_view call) { return std::string(call.substr(0, keyLength(call))); }
+std::string removeCallSuffix(std::string_view call) { return std::string(contest::callKey(call)); }
 
 void checkDuplicate(units::Console& con, LoggerState& st) {
   st.currentQso.duplicate = false;

@@ -10,7 +10,8 @@
 
 namespace logger {
 
-// Drops a portable suffix of a slash and one or two characters ("/P", "/MM").
+// Drops a portable suffix of a slash and one or two characters ("/P", "/MM"),
+// by the rule of contest/call_key.h.
 std::string removeCallSuffix(std::string_view call);
 
 // Whether `call` (padded or not) matches a logged contact, as checkDuplicate

@@ -26,10 +26,11 @@ constexpr units::ProgramInfo kProgram = {
     "NAME ist der Kontest: die Dateien NAME.dat und NAME.log im aktuellen Ordner\n"
     "(oder mit Ordner, kontest/juni); ohne NAME wird er erfragt.\n"
     "\n"
-    "Tasten: Enter oder Esc beendet einen Eintrag, F1 speichert das QSO, F5 schaltet\n"
-    "das Drucker-Echo, Alt+F10 (oder Esc, dann F10) beendet das Programm.\n"
-    "Einstellungen: TARVIK_PRINTER, TARVIK_PRINTER_STATUS, TARVIK_SOUND, NO_COLOR,\n"
-    "COLORTERM.\n",
+    "Tasten: Enter oder Esc beendet einen Eintrag, F1 speichert das QSO, F2 übernimmt\n"
+    "den Locator aus früheren Kontesten, F5 schaltet das Drucker-Echo, F7 dreht die\n"
+    "Antenne, Alt+F10 (oder Esc, dann F10) beendet das Programm.\n"
+    "Einstellungen: TARVIK_PRINTER, TARVIK_PRINTER_STATUS, TARVIK_SOUND, TARVIK_ROTATOR,\n"
+    "TARVIK_HISTORY, TARVIK_CALLS, NO_COLOR, COLORTERM.\n",
     "  --           was folgt, ist keine Option (ein NAME, der mit - beginnt)\n"};
 
 void runUnits(const std::vector<std::string>& operands) {
@@ -41,7 +42,8 @@ void runUnits(const std::vector<std::string>& operands) {
   units::ToneGuard toneGuard = units::startTones(con, std::move(bellTone));
   units::PrinterGuard printerGuard = units::startPrinterUnit();
   logger::LoggerState st;  // the logger's own exit step returns its tables
-  if (!operands.empty()) st.commandLineName = units::utf8ToCp437(operands.front());
+  if (!operands.empty()) st.commandLineArgument = operands.front();
+  st.terminalIsUtf8 = [&backend] { return backend->caps().utf8; };
   logger::runLogger(con, st);
 }
 

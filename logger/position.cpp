@@ -139,17 +139,17 @@ std::string degreesText(int degrees) { return bearingText(degrees); }
 void drawRotator(units::Console& con, LoggerState& st) {
   if (!st.position.rotator) return;
   const units::RotatorView& v = st.position.shownRotator;
-  std::vector<Piece> pieces{{"Antenne: ", kLabelAttribute}};
   if (!v.on) {
-    pieces.push_back({"aus", kValueAttribute});
-  } else {
-    pieces.push_back({v.heading ? degreesText(*v.heading) : "---", kValueAttribute});
-    if (v.target && v.target != v.heading) {
-      pieces.push_back({"  Ziel ", kLabelAttribute});
-      pieces.push_back({degreesText(*v.target), kValueAttribute});
-    }
+    drawRow(con, kRotatorRow, {{"Antenne: ", kLabelAttribute}, {"aus", kValueAttribute}});
+    return;
   }
-  drawRow(con, kRotatorRow, pieces);
+  const std::string heading = v.heading ? degreesText(*v.heading) : "---";
+  const bool turning = v.target && v.target != v.heading;
+  drawRow(con, kRotatorRow,
+          {{"Antenne: ", kLabelAttribute},
+           {heading, kValueAttribute},
+           {turning ? "  Ziel " : "", kLabelAttribute},
+           {turning ? degreesText(*v.target) : "", kValueAttribute}});
 }
 
 void drawEarlier(units::Console& con, const LoggerState& st) {

@@ -8,13 +8,15 @@
 #include <cmath>
 #include <thread>
 
-#include "tests/e2e/logger_fixture.h"
 #include "tests/support/contest_writer.h"
 #include "tests/support/golden.h"
+#include "tests/support/logger_pty.h"
 #include "tests/support/record.h"
 #include "tests/support/rotctld_daemon.h"
 
 namespace e2e {
+
+using namespace test_support;  // the shared test support as this folder's own
 namespace {
 
 constexpr std::string_view kF2 = "\x1bOQ";
@@ -70,7 +72,11 @@ TEST_F(PositionTest, F7TurnsARealRotctldToTheBearingAndTheFormFollowsIt) {
   ASSERT_NO_FATAL_FAILURE(enterItem("jo74am", kLocatorRow, "JO74AM"));
   ASSERT_TRUE(pty->waitForTextAt(27, kBearingRow, "11°"));
   pty->write(kF7);
+  // The heading follows while the next item is being typed.
+  pty->write("5");
+  ASSERT_TRUE(pty->waitForTextAt(18, 21, "5"));
   ASSERT_TRUE(pty->waitForTextAt(kAreaColumn, kRotatorRow, "Antenne: 11°                 ", 15s));
+  EXPECT_EQ(pty->textAt(18, 21, 2), "5 ");
   EXPECT_TRUE(rotctldReaches(11.0)) << rotctld.log();
 }
 
@@ -96,6 +102,9 @@ TEST_F(PositionTest, ARotctldThatGoesAwayIsANoticeAndTheContestGoesOn) {
 TEST_F(PositionTest, TheEarlierLocatorComesInWithF2AndCallsAreOfferedFromTheThird) {
   writeHistory();
   ASSERT_NO_FATAL_FAILURE(startAtForm({{"TARVIK_CALLS", (dir / "calls.scp").string()}}));
+  // The history is read in the background; a call of it shows when it is in.
+  ASSERT_NO_FATAL_FAILURE(enterItem("dl1abc", kCallRow, "DL1ABC"));
+  ASSERT_TRUE(pty->waitForTextAt(kAreaColumn, kEarlierRow, "früher JO50WS (mai, 1x)"));
   pty->write("ok");
   ASSERT_TRUE(pty->waitForTextAt(18, 21, "OK"));
   EXPECT_EQ(pty->textAt(kAreaColumn, kOffersRow, 28), std::string(28, ' '));  // two characters: none yet

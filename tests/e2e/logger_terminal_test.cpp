@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/e2e/logger_fixture.h"
+#include "tests/support/logger_pty.h"
 #include "units/console/terminal_caps.h"
 
 namespace e2e {
+
+using namespace test_support;  // the shared test support as this folder's own
 namespace {
 
 // The cursor style the terminal had before is the one it has after: a steady
@@ -83,6 +85,8 @@ TEST_F(LoggerTest, TheCursorColourIsSetAndGivenBack) {
     if (colours) {
       ASSERT_NE(set, std::string::npos) << testing::PrintToString(out);
       EXPECT_LT(set, out.find(std::string(kTitlePrompt)));
+      // Asked first, so that a terminal without OSC 112 gets its own back.
+      EXPECT_LT(out.find(std::string(units::kCursorColourQuery)), set);
       ASSERT_NE(back, std::string::npos);
       EXPECT_GT(back, out.rfind("\x1b[?7h"));
     } else {

@@ -19,11 +19,13 @@
 #include <vector>
 
 #include "tests/e2e/cups_server.h"
-#include "tests/e2e/logger_fixture.h"
 #include "tests/support/contest_writer.h"
+#include "tests/support/logger_pty.h"
 #include "tests/support/stalled_fifo.h"
 
 namespace e2e {
+
+using namespace test_support;  // the shared test support as this folder's own
 namespace {
 
 namespace fs = std::filesystem;
@@ -171,6 +173,31 @@ TEST_P(ListingOnPaper, EverySheetHoldsOneListingPageLineForLine) {
 
 INSTANTIATE_TEST_SUITE_P(Paper, ListingOnPaper, testing::Values("A4", "Letter"));
 
+// A queue that cannot print: the evaluator says why in German and writes the
+// report on the screen instead.
+TEST(EvaluatorPrinting, APausedQueueIsSaidAndTheReportComesOnTheScreen) {
+  if (auto reason = CupsServer::missing()) GTEST_SKIP() << *reason;
+  ScratchDir dir;
+  writeContest(dir);
+  CupsServer server(dir);
+  ASSERT_TRUE(server.start()) << server.log();
+  ASSERT_EQ(server.addPdfQueue("PDF", "A4"), 0) << server.log();
+  ASSERT_EQ(server.tool("cupsdisable", {"PDF"}), 0) << server.log();
+  Env env = server.env();
+  env.emplace_back("TARVIK_PRINTER", "cups:PDF");
+  SpawnOptions options;
+  options.argv = {"/bin/sh", "-c", "printf 'juni\\nj' | exec \"$0\"", TARVIK_EVALUATOR};
+  options.workDir = dir.path().string();
+  options.env = env;
+  const PipedResult result = runPiped(options, 30s);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("Drucker nicht bereit: die Warteschlange \u00bbPDF\u00ab ist angehalten\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find("Gesamtpunkte"), std::string::npos) << result.out;
+  EXPECT_TRUE(server.pdfs().empty());
+}
+
 // The logger echoing on the PDF printer of the test's server.
 class LoggerPrintingTest : public LoggerTest {
  protected:
@@ -292,6 +319,41 @@ TEST_F(LoggerPrintingTest, TheEchoIsPrinted) {
   EXPECT_EQ(server->pdfs().size(), 1u);  // one sheet, not yet full
   EXPECT_EQ(printedLines(), 2u);
 }
+
+class DefaultQueueLater : public LoggerTest, public testing::WithParamInterface<const char*> {};
+
+// The logger started while no CUPS server ran, on the default queue (unset
+// or "cups:"): once the server is up with a default queue, F5 switches
+// printing on and the next contact is printed.
+TEST_P(DefaultQueueLater, F5FindsTheDefaultQueue) {
+  if (auto reason = CupsServer::missing()) GTEST_SKIP() << *reason;
+  if (*GetParam() == '\0' && (fs::exists("/dev/usb/lp0") || fs::exists("/dev/lp0")))
+    GTEST_SKIP() << "unset would take this machine's line printer";
+  CupsServer server(dir);
+  Env env = server.env();
+  env.emplace_back("TARVIK_PRINTER", GetParam());
+  start({"juni"}, env);
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  ASSERT_NO_FATAL_FAILURE(answerNewContest());
+  ASSERT_NO_FATAL_FAILURE(answerSettings("j"));
+  ASSERT_NO_FATAL_FAILURE(waitForForm());
+  EXPECT_FALSE(pty->screenContains("Drucker ist eingeschaltet."));
+  ASSERT_TRUE(server.start()) << server.log();
+  ASSERT_EQ(server.addPdfQueue("PDF", "A4"), 0) << server.log();
+  ASSERT_EQ(server.tool("lpadmin", {"-d", "PDF"}), 0) << server.log();
+  pty->write(keys::kF5);
+  ASSERT_TRUE(pty->waitForText("Druckerausgabe ist aktiviert.")) << pty->dump();
+  ASSERT_NO_FATAL_FAILURE(typeContact({"dk0ab", "DK0AB", "59", "59003", "jn58td", "JN58TD"}, 1));
+  ASSERT_NO_FATAL_FAILURE(commit(2));
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(10s), 0);
+  ASSERT_TRUE(server.waitForPdfs(1)) << server.log();
+  EXPECT_EQ(readSheet(server.pdfs().front()).lines().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, DefaultQueueLater, testing::Values("", "cups:"), [](const auto& param) {
+  return *param.param == '\0' ? std::string("Unset") : std::string("Cups");
+});
 
 struct Ending {
   const char* name;

@@ -3,10 +3,9 @@
 // scripts/install-deps): every field read back to the value the log holds.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <map>
 #include <regex>
 
+#include "adif_read.h"
 #include "exporter_fixture.h"
 
 namespace exporter {
@@ -14,49 +13,9 @@ namespace {
 
 using testing::qso;
 
-using Record = std::map<std::string, std::string>;
-
-// The reader prints {"header":{...},"records":[{...},...]} of flat string
-// values; the tests' own values hold no quote or backslash, so a pattern
-// takes the objects apart.
-std::vector<Record> objectsOf(const std::string& json, std::string* header) {
-  std::vector<Record> records;
-  std::regex object(R"(\{("[a-z_]+":"[^"]*"(,"[a-z_]+":"[^"]*")*)?\})");
-  std::regex pair(R"x("([a-z_]+)":"([^"]*)")x");
-  bool first = true;
-  for (auto o = std::sregex_iterator(json.begin(), json.end(), object); o != std::sregex_iterator(); ++o) {
-    std::string body = o->str();
-    Record r;
-    for (auto p = std::sregex_iterator(body.begin(), body.end(), pair); p != std::sregex_iterator(); ++p) {
-      r[(*p)[1]] = (*p)[2];
-    }
-    if (first && header != nullptr) {
-      *header = body;
-      first = false;
-      continue;
-    }
-    first = false;
-    records.push_back(r);
-  }
-  return records;
-}
-
-std::string readWithAdifParser(const std::filesystem::path& file) {
-  std::string reader = TARVIK_SOURCE_DIR "/tests/exporter/adif_reader";
-  if (!std::filesystem::exists(reader + "/node_modules/adif-parser-ts")) {
-    ADD_FAILURE() << "adif-parser-ts is not installed: run scripts/install-deps";
-    return {};
-  }
-  std::string command = "node '" + reader + "/read-adif.js' '" + file.string() + "'";
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  EXPECT_EQ(::pclose(pipe), 0) << command;
-  return out;
-}
+using testing::objectsOf;
+using testing::readWithAdifParser;
+using testing::Record;
 
 class AdifFileTest : public testing::ExporterFolder {};
 
@@ -154,34 +113,39 @@ TEST_F(AdifFileTest, EveryFieldReadsBackToTheLogsValue) {
                               {"gridsquare", "JO50WS"},
                               {"distance", "220"}}));
   EXPECT_EQ(records[2].at("call"), "DK2XY");
-  // A four-character locator has no distance of its own.
-  EXPECT_EQ(records[3], with({{"call", "OK1KPA"},
-                              {"qso_date", "20240615"},
-                              {"time_on", "2340"},
-                              {"mode", "SSB"},
-                              {"rst_sent", "59"},
-                              {"stx", "4"},
-                              {"rst_rcvd", "57"},
-                              {"srx", "20"},
-                              {"gridsquare", "JO70"}}));
+  // A four-character locator is an incomplete contact: no grid square, no distance.
+  EXPECT_EQ(records[3], with({
+                            {"call", "OK1KPA"},
+                            {"qso_date", "20240615"},
+                            {"time_on", "2340"},
+                            {"mode", "SSB"},
+                            {"rst_sent", "59"},
+                            {"stx", "4"},
+                            {"rst_rcvd", "57"},
+                            {"srx", "20"},
+                        }));
   EXPECT_EQ(records[4].at("qso_date"), "20240616");
   EXPECT_EQ(records[4].at("srx"), "1077");
   EXPECT_EQ(records[4].at("distance"), "943");
 }
 
 TEST_F(AdifFileTest, FieldLengthsCountBytesAndTheTextIsAscii) {
-  writeContest("odd", {qso("14:05", units::utf8ToCp437("DK2XÖ"), "59011", "JO62RN", "7", 1)}, 0,
-               units::utf8ToCp437("DKÄTV"));
+  writeContest("odd",
+               {qso("14:05", "dk2xy", "59011", "jo62rn", "7", 1),
+                qso("14:06", units::utf8ToCp437("DK2XÖ"), "59012", "JO62RN", "7", 2)},
+               0, units::utf8ToCp437("DKÄTV"));
   ASSERT_EQ(run("--mode CW/SSB odd").status, 0);
   std::string text = testing::readFile(dir / "odd.adi");
   for (unsigned char c : text) ASSERT_LT(c, 0x80);
-  EXPECT_NE(text.find("<CALL:6>DK2XOe "), std::string::npos);
+  EXPECT_NE(text.find("<CALL:5>DK2XY "), std::string::npos);
   EXPECT_NE(text.find("<STATION_CALLSIGN:6>DKAeTV "), std::string::npos);
-  std::vector<Record> records = objectsOf(readWithAdifParser(dir / "odd.adi"), nullptr);
-  ASSERT_EQ(records.size(), 2u);  // the header object, then the record
-  EXPECT_EQ(records[1].at("call"), "DK2XOe");
-  EXPECT_EQ(records[1].at("mode"), "CW");
-  EXPECT_EQ(records[1].count("band"), 0u);
+  std::string header;
+  std::vector<Record> records = objectsOf(readWithAdifParser(dir / "odd.adi"), &header);
+  ASSERT_EQ(records.size(), 1u);  // the call of a CP437 letter is left out
+  EXPECT_EQ(records[0].at("call"), "DK2XY");
+  EXPECT_EQ(records[0].at("gridsquare"), "JO62RN");  // upper-cased
+  EXPECT_EQ(records[0].at("mode"), "CW");
+  EXPECT_EQ(records[0].count("band"), 0u);
 }
 
 }  // namespace

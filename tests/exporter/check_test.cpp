@@ -34,7 +34,7 @@ TEST(CheckTest, ACleanLogHasNoFinding) {
   ExportLog log = logOf({qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1),
                          qso("14:09", "OK1KPA", "57020", "JO70FD", "274", 2),
                          qso("14:15", "DK2XY", "59011", "JO62RN", "7", 3, true),
-                         qso("14:20", "OE3XMA/P", "599031", "JN88", "522", 4, false, "15.06.2024", "599")});
+                         qso("14:20", "OE3XMA/P", "599031", "JN88EF", "522", 4, false, "15.06.2024", "599")});
   EXPECT_EQ(findingLines(log, kFullHeader), std::vector<std::string>{});
 }
 
@@ -45,9 +45,9 @@ TEST(CheckTest, OneFindingPerRecordAndReason) {
       qso("14:15", "SP3XYZ", "59044", "JO82K", "237", 4),                        // locator; serial 3 missing
       qso("14:16", "OZ1FDH", "59008", "", "", 4),                                // no locator; serial 4 twice
       qso("14:10", "PA3CEG", "55017", "JO22MT", "562", 6),                       // backwards; 5 missing
-      qso("14:20", "DL/OE3XMA/P", "59031", "JN88EF", "522", 7),                  // two slash parts
+      qso("14:20", "DL/OE3XMA/P", "59031", "JN88EF", "522", 7),                  // two slash parts: a call
       qso("14:21", "DK0TV/P", "59009", "JO62RN", "7", 8),                        // own call
-      qso("14:22", "DL7ACG", "59210", "JO62QN", "1", 9),                         // own big square, 1 point
+      qso("14:22", "DL7ACG", "59210", "JO62QN", "1", 9),                         // 1 point where 5 are due
       qso("14:23", "DF0MU", "59150", "JO31MK", "450", 10, false, "16.06.2023"),  // before the first day
       qso("14:24", "HB9XC", "57012", "JN47PG", "652", 11),
   });
@@ -55,17 +55,16 @@ TEST(CheckTest, OneFindingPerRecordAndReason) {
       findingLines(log, {}),
       (std::vector<std::string>{
           "QSO 002 OK1KPA: empfangener Rapport »5702x« ist kein Rapport mit Nummer",
-          "Nummer 003: fehlt im Log",
-          "QSO 004 SP3XYZ: Locator »JO82K« ist kein Locator",
+          "QSO 004 SP3XYZ: Locator »JO82K« ist kein Locator, unvollständig: 0 Punkte statt 237",
           "QSO 004 OZ1FDH: laufende Nummer 004 kommt mehrfach vor",
-          "QSO 004 OZ1FDH: kein Locator",
-          "Nummer 005: fehlt im Log",
+          "QSO 004 OZ1FDH: kein Locator, unvollständig",
           "QSO 006 PA3CEG: Zeit läuft rückwärts",
-          "QSO 007 DL/OE3XMA/P: »DL/OE3XMA/P« hat nicht die Form eines Rufzeichens",
           "QSO 008 DK0TV/P: das eigene Rufzeichen im Log",
-          "QSO 009 DL7ACG: QSO im eigenen Großfeld mit 1 Punkt gewertet",
+          "QSO 009 DL7ACG: Punkte im Log 1, aus den Locatoren gerechnet 5: geschrieben 5",
           "QSO 010 DF0MU: Zeit läuft rückwärts",
           "QSO 010 DF0MU: Datum außerhalb des ersten und letzten Tages",
+          "Nummer 003: fehlt im Log",
+          "Nummer 005: fehlt im Log",
           std::string("Kopf: TName ist leer: ohne Kontest-Namen nimmt der Auswerte-Robot das Log nicht an ") +
               "(--contest-name)",
           std::string("Kopf: PBand ist leer: ohne Band nimmt der Auswerte-Robot die EDI-Datei nicht an, ") +
@@ -82,39 +81,42 @@ TEST(CheckTest, UnreadableFieldsAreFindingsNotFailures) {
   auto has = [&](const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   };
-  EXPECT_TRUE(has("Logzeile 1 ohne Rufzeichen: kein Rufzeichen"));
-  EXPECT_TRUE(has("QSO 003 ohne Rufzeichen: Datum oder Uhrzeit nicht lesbar"));
+  const std::string out = ", nicht in EDI- und ADIF-Datei";
+  EXPECT_TRUE(has("Logzeile 1 ohne Rufzeichen: leere Zeile, keine QSO" + out));
+  EXPECT_TRUE(has("QSO 003 ohne Rufzeichen: kein Rufzeichen" + out));
+  EXPECT_TRUE(has("QSO 003 ohne Rufzeichen: Uhrzeit »99:99« gibt es nicht" + out));
   std::string blocks;  // the call column of code 219, shown as its glyph
   for (int i = 0; i < 17; ++i) blocks += "█";
-  EXPECT_TRUE(has("Logzeile 4 " + blocks + ": Datum oder Uhrzeit nicht lesbar"));
+  EXPECT_TRUE(has("Logzeile 4 " + blocks + ": Datum oder Uhrzeit nicht lesbar" + out));
+  EXPECT_EQ(log.writtenCount, 0);
   EXPECT_EQ(log.validCount, 0);
 }
 
 // Bytes of the files reach the terminal as the glyphs the logger shows, never
 // as controls: an escape sequence in a call or a report does nothing.
 TEST(CheckTest, ControlBytesAreShownAsGlyphs) {
-  ExportLog log = logOf({qso("14:05", "DL1\x1b[2J",
-                             "59\x07"
-                             "011",
-                             "JO62RN", "7", 1)});
+  ExportLog log = logOf({qso("14:05", "DL1\x1b[2J", "59011", "JO62RN", "7", 1), qso("14:06", "DL2ABC",
+                                                                                    "59\x07"
+                                                                                    "011",
+                                                                                    "JO62RN", "7", 2)});
   std::vector<std::string> lines = findingLines(log, kFullHeader);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], "QSO 001 DL1←[2J: »DL1←[2J« hat nicht die Form eines Rufzeichens");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0],
+            "QSO 001 DL1←[2J: »DL1←[2J« hat nicht die Form eines Rufzeichens, nicht in EDI- und ADIF-Datei");
+  EXPECT_EQ(lines[1], "QSO 002 DL2ABC: empfangener Rapport »59•011« ist kein Rapport mit Nummer");
   for (const std::string& line : lines) {
     for (char c : line) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << line;
   }
-  EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "QSO 001 DL1←[2J: empfangener Rapport »59•011« ist kein Rapport mit Nummer"),
-            lines.end());
 }
 
 TEST(CheckTest, CallsignShapes) {
-  for (const char* good : {"DL1ABC", "DL1ABC/P", "OE/DL1ABC", "9A1CCY", "G4ASR", "DL1ABC/MM"}) {
-    EXPECT_TRUE(isCallsignShape(good)) << good;
+  for (const char* good :
+       {"DL1ABC", "DL1ABC/P", "OE/DL1ABC", "9A1CCY", "G4ASR", "DL1ABC/MM", "HB9/DJ2AB/P", "DL/DL1ABC/P"}) {
+    EXPECT_TRUE(isCallShape(good)) << good;
   }
-  for (const char* bad : {"", "DL", "DLABC", "12345", "DL1ABC/", "/DL1ABC", "DL/DL1ABC/P", "dl1abc",
-                          "DL1 ABC", "DL1ABCDEFGHIJKL"}) {
-    EXPECT_FALSE(isCallsignShape(bad)) << bad;
+  for (const char* bad : {"", "DL", "DLABC", "12345", "DL1ABC/", "/DL1ABC", "DL//DL1ABC", "dl1abc", "DL1 ABC",
+                          "DL1ABCDEFGHIJKL", "DK2X\x8e"}) {
+    EXPECT_FALSE(isCallShape(bad)) << bad;
   }
 }
 

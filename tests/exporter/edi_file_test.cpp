@@ -7,8 +7,8 @@
 
 #include <set>
 
-#include "edi_reader.h"
 #include "exporter_fixture.h"
+#include "tests/support/edi_reader.h"
 
 namespace exporter {
 namespace {
@@ -55,11 +55,11 @@ class EdiFileTest : public testing::ExporterFolder {
 TEST_F(EdiFileTest, FormAndHeaderAsTheDefinitionHasThem) {
   testing::Outcome o = run("--band 144 --contest-name 'Juni-Contest' juni");
   ASSERT_EQ(o.status, 0) << o.err;
-  testing::EdiFile edi = testing::readEdi(testing::readFile(dir / "juni.edi"));
+  test_support::EdiFile edi = test_support::readEdi(testing::readFile(dir / "juni.edi"));
   EXPECT_EQ(edi.faults, std::vector<std::string>{});
   std::vector<std::string> keys;
   for (const auto& [key, value] : edi.header) keys.push_back(key);
-  EXPECT_EQ(keys, testing::kRegOneTestKeys);
+  EXPECT_EQ(keys, test_support::kRegOneTestKeys);
   EXPECT_EQ(edi.value("TName"), "Juni-Contest");
   EXPECT_EQ(edi.value("TDate"), "20240615;20240616");
   EXPECT_EQ(edi.value("PCall"), "DK0TV");
@@ -79,19 +79,20 @@ TEST_F(EdiFileTest, FormAndHeaderAsTheDefinitionHasThem) {
 
 TEST_F(EdiFileTest, RecordsFieldByFieldAndTheCountsOfTheHeader) {
   ASSERT_EQ(run("-b 2m -c Juni juni").status, 0);
-  testing::EdiFile edi = testing::readEdi(testing::readFile(dir / "juni.edi"));
+  test_support::EdiFile edi = test_support::readEdi(testing::readFile(dir / "juni.edi"));
   ASSERT_EQ(edi.faults, std::vector<std::string>{});
   ASSERT_EQ(edi.records.size(), records.size());
   using Fields = std::vector<std::string>;
   EXPECT_EQ(edi.records[0],
-            (Fields{"240615", "1401", "DL1ABC", "1", "59", "001", "59", "003", "", "", "", "", "", "", ""}));
+            (Fields{"240615", "1401", "DL1ABC", "1", "59", "001", "59", "003", "", "", "0", "", "", "", ""}));
   EXPECT_EQ(edi.records[3], (Fields{"240615", "1422", "DL0GTH", "2", "599", "004", "599", "102", "", "JO50WS",
                                     "220", "", "N", "", ""}));
   EXPECT_EQ(edi.records[5], (Fields{"240615", "1503", "DK2XY", "1", "59", "006", "59", "011", "", "JO62RN",
                                     "0", "", "", "", "D"}));
   EXPECT_EQ(edi.records[9], (Fields{"240616", "0010", "OK2KKW", "1", "59", "010", "599", "1077", "", "JN99AJ",
                                     "477", "", "N", "", ""}));
-  EXPECT_EQ(edi.records[10][9], "JO82");
+  EXPECT_EQ(edi.records[10][9], "");  // "JO82": an incomplete contact, no WWL of a locator's shape
+  EXPECT_EQ(edi.records[10][10], "0");
 
   // Totals counted here from the records the file holds.
   long valid = 0, points = 0, longest = 0;
@@ -99,7 +100,10 @@ TEST_F(EdiFileTest, RecordsFieldByFieldAndTheCountsOfTheHeader) {
   std::set<std::string> squares, countries;
   for (std::size_t i = 0; i < edi.records.size(); ++i) {
     const Fields& f = edi.records[i];
-    bool counts = f[14] != "D" && !f[10].empty();
+    // The points the contest gives, for a duplicate none.
+    EXPECT_EQ(f[10], std::to_string(f[14] == "D" ? 0 : testing::contestPoints(edi.value("PWWLo"), f[9])))
+        << "record " << i + 1;
+    bool counts = f[14] != "D" && !f[9].empty();
     bool firstSquare = counts && !f[9].empty() && squares.insert(f[9].substr(0, 4)).second;
     bool firstCountry = false;
     if (counts) {
@@ -122,13 +126,13 @@ TEST_F(EdiFileTest, RecordsFieldByFieldAndTheCountsOfTheHeader) {
   EXPECT_EQ(edi.value("CWWLs"), std::to_string(squares.size()) + ";0;1");
   EXPECT_EQ(edi.value("CDXCs"), std::to_string(countries.size()) + ";0;1");
   EXPECT_EQ(edi.value("CODXC").substr(0, longestCall.size() + 1), longestCall + ";");
-  EXPECT_EQ(valid, 9);
-  EXPECT_EQ(countries.size(), 6u);
+  EXPECT_EQ(valid, 8);
+  EXPECT_EQ(countries.size(), 5u);
 }
 
 TEST_F(EdiFileTest, ModeFromTheOptionAndUniversalTimeFromLocalTime) {
   ASSERT_EQ(run("--mode FM --utc-offset 2 -b 144 -c Juni juni").status, 0);
-  testing::EdiFile edi = testing::readEdi(testing::readFile(dir / "juni.edi"));
+  test_support::EdiFile edi = test_support::readEdi(testing::readFile(dir / "juni.edi"));
   ASSERT_EQ(edi.faults, std::vector<std::string>{});
   EXPECT_EQ(edi.records[0][0] + " " + edi.records[0][1], "240615 1201");
   EXPECT_EQ(edi.records[9][0] + " " + edi.records[9][1], "240615 2210");
@@ -143,26 +147,35 @@ TEST_F(EdiFileTest, SectionRemarksAndBandFromTheHeaderFile) {
                      "RName=Max\nPSect=SO\nPBand=2 m\nRemarks=Antenne 10 m \xC3\xBC"
                      "ber Grund\nRemarks=[QRV]\n");
   ASSERT_EQ(run("-H kopf -c Juni juni").status, 0);
-  testing::EdiFile edi = testing::readEdi(testing::readFile(dir / "juni.edi"));
+  test_support::EdiFile edi = test_support::readEdi(testing::readFile(dir / "juni.edi"));
   EXPECT_EQ(edi.faults, std::vector<std::string>{});
   EXPECT_EQ(edi.value("PSect"), "SO");
   EXPECT_EQ(edi.value("PBand"), "144 MHz");
   EXPECT_EQ(edi.remarks, (std::vector<std::string>{"Antenne 10 m ueber Grund", " [QRV]"}));
   testing::writeFile(dir / "kopf", "RName=Max\nPSect=\n");
   ASSERT_EQ(run("-H kopf -b 144 -c Juni juni").status, 0);
-  edi = testing::readEdi(testing::readFile(dir / "juni.edi"));
+  edi = test_support::readEdi(testing::readFile(dir / "juni.edi"));
   EXPECT_EQ(edi.value("PSect"), "B");  // the scoring group of the station file
   EXPECT_EQ(edi.remarks, std::vector<std::string>{});
 }
 
 TEST_F(EdiFileTest, OnlySevenBitAsciiFromCp437Fields) {
   std::vector<std::string> odd = records;
-  odd[1] = qso("14:05", units::utf8ToCp437("DK2XÄ;"), "59011", "JO62RN", "7", 2);
-  writeContest("odd", odd, 0, "DK0TV", "JO62QM");
-  ASSERT_EQ(run("-b 144 -c Juni odd").status, 0);
+  odd[1] = qso("14:05", units::utf8ToCp437("DK2XÄ"), "59011", "JO62RN", "7", 2);
+  writeContest("odd", odd, 0, units::utf8ToCp437("DKÄTV;"), "JO62QM");
+  testing::Outcome o = run("-b 144 -c Juni odd");
+  ASSERT_EQ(o.status, 0);
   testing::EdiFile edi = testing::readEdi(testing::readFile(dir / "odd.edi"));
   EXPECT_EQ(edi.faults, std::vector<std::string>{});
-  EXPECT_EQ(edi.records[1][2], "DK2XAe");
+  EXPECT_EQ(edi.value("PCall"), "DKAeTV");
+  // A call with a letter of code page 437 is no call the files take: left out and named.
+  ASSERT_EQ(edi.records.size(), records.size() - 1);
+  EXPECT_EQ(edi.records[1][2], "OK1KPA");
+  EXPECT_NE(
+      o.out.find(
+          "QSO 002 DK2XÄ: »DK2XÄ« hat nicht die Form eines Rufzeichens, nicht in EDI- und ADIF-Datei\n"),
+      std::string::npos)
+      << o.out;
 }
 
 }  // namespace

@@ -10,13 +10,13 @@
 namespace exporter {
 namespace {
 
-using maptest::LatLon;
-using maptest::PageOf;
+using test_support::LatLon;
+using test_support::PageOf;
 using testing::qso;
 using testing::readFile;
 
 // Subsquare centres by hand: the own and JO70FD.
-constexpr LatLon kOwn = maptest::kJO62QM;
+constexpr LatLon kOwn = test_support::kJO62QM;
 constexpr LatLon kPrague{50 + 3.5 / 24, 14 + 5.5 / 12};
 
 class ExporterMapRunTest : public testing::ExporterFolder {
@@ -53,21 +53,23 @@ TEST_F(ExporterMapRunTest, TheMapStandsBesideTheContestFiles) {
   EXPECT_NE(o.out.find("\nGeschrieben: juni.edi, juni.adi, juni.svg\n"), std::string::npos) << o.out;
   std::string svg = readFile(dir / "juni.svg");
   std::string messages;
-  EXPECT_TRUE(maptest::wellFormedXml(svg, &messages)) << messages;
+  EXPECT_TRUE(test_support::wellFormedXml(svg, &messages)) << messages;
   // The title block: the contest name as typed, and the exporter's figures.
   EXPECT_NE(svg.find(">Prüfung Süd<"), std::string::npos);
   EXPECT_NE(svg.find(">15.06.2024<"), std::string::npos);
   EXPECT_NE(svg.find(">OK1KPA JO70FD 274 km<"), std::string::npos);
-  EXPECT_EQ(maptest::dotsIn(svg), 2u) << "the duplicate is not drawn";
+  EXPECT_EQ(test_support::dotsIn(svg), 2u) << "the duplicate is not drawn";
 
   // All contacts within 500 km: the map shows 500 km around the own locator.
   MapLayout layout = mapLayout({kOwn.lat, kOwn.lon}, true, 500);
-  maptest::Image image = maptest::renderPng(svg, maptest::kScale);
+  test_support::Image image = test_support::renderPng(svg, test_support::kScale);
   ASSERT_GT(image.width, 0) << "rsvg-convert failed";
-  EXPECT_TRUE(maptest::near(maptest::pixel(image, PageOf(layout, kOwn)), maptest::rgbOf("#c40000"), 8));
+  EXPECT_TRUE(test_support::near(test_support::pixel(image, PageOf(layout, kOwn)),
+                                 test_support::rgbOf("#c40000"), 8));
   // OK1KPA at 274 km, in the colour of 200-299 km.
-  maptest::Rgb seen = maptest::pixel(image, PageOf(layout, kPrague));
-  EXPECT_TRUE(maptest::near(seen, maptest::rgbOf("#dd513a"), 8)) << seen.r << " " << seen.g << " " << seen.b;
+  test_support::Rgb seen = test_support::pixel(image, PageOf(layout, kPrague));
+  EXPECT_TRUE(test_support::near(seen, test_support::rgbOf("#dd513a"), 8))
+      << seen.r << " " << seen.g << " " << seen.b;
 }
 
 TEST_F(ExporterMapRunTest, WhatTheMapLeavesOutIsALineOfTheCheck) {
@@ -86,16 +88,16 @@ TEST_F(ExporterMapRunTest, WhatTheMapLeavesOutIsALineOfTheCheck) {
        1},
       {"beyond the frame, which the check does not name",
        {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1),
-        qso("14:09", "VK2ABC", "57020", "QF56OD", "16000", 2)},
+        qso("14:09", "VK2ABC", "57020", "QF56OD", "16088", 2)},
        "JO62QM",
        "Karte: Nr. 2 VK2ABC: jenseits des Kartenrands, nur die Richtung gezeichnet\n",
        1},
-      {"only duplicates",
+      {"marked as duplicates, but the stations' first contacts: drawn",
        {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1, true),
         qso("14:09", "OK1KPA", "57020", "JO70FD", "274", 2, true)},
        "JO62QM",
-       "Karte: Im Log stehen nur doppelte QSOs: die Karte zeigt keine Verbindung\n",
-       0},
+       "",
+       2},
       {"own locator blank",
        {qso("14:09", "OK1KPA", "57020", "JO70FD", "274", 1)},
        " ",
@@ -112,11 +114,11 @@ TEST_F(ExporterMapRunTest, WhatTheMapLeavesOutIsALineOfTheCheck) {
     ASSERT_TRUE(std::filesystem::exists(dir / "juni.svg")) << c.what;
     std::string svg = readFile(dir / "juni.svg");
     std::string messages;
-    EXPECT_TRUE(maptest::wellFormedXml(svg, &messages)) << c.what << ": " << messages;
-    EXPECT_EQ(maptest::dotsIn(svg), c.dots) << c.what;
+    EXPECT_TRUE(test_support::wellFormedXml(svg, &messages)) << c.what << ": " << messages;
+    EXPECT_EQ(test_support::dotsIn(svg), c.dots) << c.what;
   }
-  // The map's lines are findings like the others.
-  EXPECT_EQ(run("--strict -b 144 -c Juni juni").status, 0) << "no contact, no finding";
+  // The map's lines are findings like the others; an empty log is one too.
+  EXPECT_EQ(run("--strict -b 144 -c Juni juni").status, 3) << "no contact";
   writeContest("juni", cases[1].records);
   testing::Outcome o = run("--strict -b 144 -c Juni juni");
   EXPECT_EQ(o.status, 3);

@@ -42,31 +42,30 @@ TEST(MapInputTest, TheContestAsTheExporterReadIt) {
             "Pr\x81"
             "fung");
   EXPECT_EQ(input.date, "15.06.2024 - 16.06.2024");
-  EXPECT_EQ(input.contactCount, 5);
-  EXPECT_EQ(input.points, 7 + 274 + 522 + 260 + 300);
-  EXPECT_EQ(input.bigSquareCount, 3);
-  EXPECT_EQ(input.countryCount, 4);
+  // The four-character and the short locator are incomplete contacts: no
+  // points, no square, no country; the points recomputed from the locators.
+  EXPECT_EQ(input.contactCount, 3);
+  EXPECT_EQ(input.points, 7 + 274 + 282);
+  EXPECT_EQ(input.bigSquareCount, 2);
+  EXPECT_EQ(input.countryCount, 2);
   // In the country file's order, not the log's.
-  EXPECT_EQ(input.countries,
-            (std::vector<std::string>{"Deutschland", "\x99sterreich", "Schweiz", "Tschechien"}));
-  // The duplicate and the locator of another shape count in no square.
-  ASSERT_EQ(input.workedSquares.size(), 3u);
-  const std::pair<const char*, std::int64_t> squares[] = {{"JO62", 1}, {"JO70", 2}, {"JN88", 1}};
-  for (std::size_t i = 0; i < 3; ++i) {
+  EXPECT_EQ(input.countries, (std::vector<std::string>{"Deutschland", "Tschechien"}));
+  ASSERT_EQ(input.workedSquares.size(), 2u);
+  const std::pair<const char*, std::int64_t> squares[] = {{"JO62", 1}, {"JO70", 2}};
+  for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(input.workedSquares[i].name, squares[i].first);
     EXPECT_EQ(input.workedSquares[i].contacts, squares[i].second) << squares[i].first;
   }
-  // Every record once, the duplicate marked; the km from the locators where
-  // both have six characters, else the points.
-  ASSERT_EQ(input.contacts.size(), 6u);
-  EXPECT_EQ(input.contacts[2].serial, 3);
-  EXPECT_TRUE(input.contacts[2].duplicate);
+  // The valid contacts, each station and locator once (the duplicate and the
+  // incomplete ones have no place); the km from the locators.
+  ASSERT_EQ(input.contacts.size(), 3u);
+  EXPECT_EQ(input.contacts[1].serial, 2);
   EXPECT_EQ(input.contacts[1].call, "OK1KPA");
   EXPECT_EQ(input.contacts[1].locator, "JO70FD");
-  EXPECT_EQ(input.contacts[1].km, *log.records[1].distanceKm);
-  EXPECT_EQ(input.contacts[3].km, 522);
-  EXPECT_EQ(input.longest.call, "OE3XMA");
-  EXPECT_EQ(input.longest.km, 522);
+  EXPECT_EQ(input.contacts[1].km, 274);
+  EXPECT_EQ(input.contacts[2].call, "OK2ABC");
+  EXPECT_EQ(input.longest.call, "OK2ABC");
+  EXPECT_EQ(input.longest.km, 282);
 }
 
 TEST(MapInputTest, ACountryOfSeveralRecordsIsNamedOnceAndTheNextByItsOwnName) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace fault {
@@ -16,6 +17,12 @@ namespace {
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
+}
+
+// A temporary file NAME.<process>-<n>.tmp is NAME.tmp in every run.
+std::string sameInEveryRun(const std::string& name) {
+  static const std::regex temp(R"(\.[0-9]+-[0-9]+\.tmp$)");
+  return std::regex_replace(name, temp, ".tmp");
 }
 
 // The file an operation stands for: a temporary file for its target, the
@@ -66,7 +73,7 @@ testing::AssertionResult nothingLost(const Outcome& run, const Outcome& clean, c
     }
   }
   for (const auto& [name, content] : run.after) {
-    bool refused = failed.op.starts_with("unlink") && failed.path == name;
+    bool refused = failed.op.starts_with("unlink") && failed.path == sameInEveryRun(name);
     if (!run.before.contains(name) && !clean.after.contains(name) && !refused) {
       return testing::AssertionFailure() << "left behind: " << name << " " << testing::PrintToString(content);
     }
@@ -81,13 +88,17 @@ std::string describe(const std::vector<TraceEntry>& trace) {
   return out.str();
 }
 
-void checkFaultedRun(const Outcome& run, const Outcome& clean, long n, int err, bool survived) {
+enum class Survival { ended, told, quiet };
+
+void checkFaultedRun(const Outcome& run, const Outcome& clean, long n, int err, Survival survival) {
   const TraceEntry& planned = clean.trace[static_cast<std::size_t>(n - 1)];
   ASSERT_TRUE(run.driverError.empty()) << run.driverError;
   ASSERT_GE(run.trace.size(), static_cast<std::size_t>(n)) << describe(run.trace);
   const TraceEntry& failed = run.trace[static_cast<std::size_t>(n - 1)];
   ASSERT_TRUE(failed.failed && failed.op == planned.op && failed.path == planned.path) << describe(run.trace);
-  if (survived) {
+  if (survival == Survival::quiet) {
+    EXPECT_EQ(run.status, 0) << run.message;
+  } else if (survival == Survival::told) {
     EXPECT_EQ(run.status, 0) << run.message;
     EXPECT_NE(run.message.find(germanReason(err)), std::string::npos) << run.message;
   } else {
@@ -147,6 +158,7 @@ std::vector<TraceEntry> readTrace(const fs::path& trace, const fs::path& folder)
     fields >> e.number >> e.op >> e.path >> mark;
     e.failed = mark == "FAIL";
     e.path = fs::path(e.path).lexically_relative(folder).string();
+    e.path = sameInEveryRun(e.path);
     entries.push_back(e);
   }
   return entries;
@@ -162,7 +174,8 @@ Snapshot snapshot(const fs::path& dir) {
 }
 
 void failEachOperation(const Scenario& scenario, int err,
-                       const std::function<bool(const TraceEntry&)>& survived) {
+                       const std::function<bool(const TraceEntry&)>& survived,
+                       const std::function<bool(const TraceEntry&)>& quiet) {
   const Outcome clean = scenario(Injection{});
   ASSERT_TRUE(clean.driverError.empty()) << clean.driverError;
   ASSERT_EQ(clean.status, 0) << clean.message;
@@ -172,7 +185,10 @@ void failEachOperation(const Scenario& scenario, int err,
     SCOPED_TRACE("operation " + std::to_string(n) + " of " + std::to_string(clean.trace.size()) + ": " +
                  planned.op + " " + planned.path + " fails with " + errnoName(err));
     Outcome run = scenario(Injection{n, err, planned.op, planned.path});
-    checkFaultedRun(run, clean, n, err, survived && survived(planned));
+    Survival survival = quiet && quiet(planned)         ? Survival::quiet
+                        : survived && survived(planned) ? Survival::told
+                                                        : Survival::ended;
+    checkFaultedRun(run, clean, n, err, survival);
   }
 }
 

@@ -20,21 +20,6 @@ std::string secondDl1abc() {
       {.call = "DL1ABC", .sent = "57002", .received = "59003", .locator = "JO50AA", .points = "321"});
 }
 
-TEST(SuffixTest, RemovesSlashAndOneOrTwoCharacters) {
-  const std::pair<const char*, const char*> cases[] = {{"DL1ABC/P", "DL1ABC"},
-                                                       {"DL1ABC/MM", "DL1ABC"},
-                                                       {"DL1ABC/QRP", "DL1ABC/QRP"},
-                                                       {"F/DL1ABC", "F/DL1ABC"},
-                                                       {"DL1ABC", "DL1ABC"},
-                                                       {"/P", ""},
-                                                       {"/", ""},
-                                                       {"A/", "A/"},
-                                                       {"", ""},
-                                                       {"AB/", "AB/"},
-                                                       {"//", ""}};
-  for (const auto& [call, key] : cases) EXPECT_EQ(removeCallSuffix(call), key) << call;
-}
-
 class DuplicateTest : public test_support::FormFixture {
  protected:
   void SetUp() override {

@@ -32,7 +32,8 @@ constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
 constexpr std::string_view kAltAsEsc = "\x1b[?1036;1039s\x1b[?1036;1039h";
 constexpr std::string_view kAltBack = "\x1b[?1036;1039r";
 // A light grey cursor shows on the screen's black where the terminal's own
-// (its default foreground, black on a white terminal) would not.
+// (its default foreground, black on a white terminal) would not. At the end
+// the colour found is set again (urxvt) and the terminal's own is put back.
 constexpr std::string_view kCursorColour = "\x1b]12;#aaaaaa\x1b\\";
 constexpr std::string_view kCursorColourBack = "\x1b]112\x1b\\";
 // SGR reset, autowrap on, cursor visible; then its style as the terminal
@@ -162,7 +163,8 @@ void TerminalBackend::enter() {
   saved_->actionsInstalled = true;
 
   setRawMode();
-  writeAll(enterBytes());
+  const std::string entering = enterBytes(true);
+  writeAll(entering);
   probe();
   readSize();
 }
@@ -179,18 +181,27 @@ void TerminalBackend::setRawMode() {
   saved_->rawMode = true;
 }
 
-std::string TerminalBackend::enterBytes() const {
+// With `askCursorColour` the terminal is asked for its cursor's colour before
+// the logger's is set (the answer comes with the probe's).
+std::string TerminalBackend::enterBytes(bool askCursorColour) const {
   std::string bytes(kEnter);
   if (!caps_.linuxConsole && !caps_.multiplexer) bytes += kAltAsEsc;
-  if (caps_.cursorColour && caps_.colours != ColourMode::None) bytes += kCursorColour;
+  if (setsCursorColour()) {
+    if (askCursorColour) bytes += kCursorColourQuery;
+    bytes += kCursorColour;
+  }
   return bytes;
+}
+
+bool TerminalBackend::setsCursorColour() const {
+  return caps_.cursorColour && caps_.colours != ColourMode::None;
 }
 
 std::string TerminalBackend::leaveBytes() const {
   std::string bytes(kLeave);
   if (!caps_.utf8) bytes += kAsciiSet;
   bytes += cursorStyle_;  // nothing where the terminal did not say
-  if (caps_.cursorColour && caps_.colours != ColourMode::None) bytes += kCursorColourBack;
+  if (setsCursorColour()) bytes += cursorColour_ + std::string(kCursorColourBack);
   if (!caps_.linuxConsole && !caps_.multiplexer) bytes += kAltBack;
   bytes += kLeaveScreen;
   if (!caps_.alternateScreen) bytes += kClearAfterLeave;
@@ -225,6 +236,8 @@ void TerminalBackend::probe() {
 // Takes the probe's answers out of `bytes`; the rest are keys.
 void TerminalBackend::takeProbeAnswers(std::string_view bytes, std::deque<Key>& keys) {
   ProbeAnswers answers = probeAnswers(bytes);
+  // urxvt does not take OSC 112: the colour found is set back before it.
+  if (answers.cursorColour) cursorColour_ = "\x1b]12;" + *answers.cursorColour + "\x1b\\";
   if (answers.cursorStyle) {
     cursorStyle_ = cursorStyleSequence(*answers.cursorStyle);
     renderer_.setCursorStyle(true);
@@ -252,7 +265,8 @@ void TerminalBackend::takeProbeAnswers(std::string_view bytes, std::deque<Key>& 
 void TerminalBackend::restore() noexcept {
   if (saved_->rawMode) {
     try {
-      writeQuietly(leaveBytes());
+      const std::string leaving = leaveBytes();
+      writeQuietly(leaving);
     } catch (...) {
       // no memory for the bytes: the settings below still go back
     }
@@ -277,7 +291,8 @@ void TerminalBackend::restore() noexcept {
 // found, then the program stops as the signal would stop it.
 void TerminalBackend::stop() {
   gStopRequested = 0;
-  writeAll(leaveBytes());
+  const std::string leaving = leaveBytes();
+  writeAll(leaving);
   ::tcsetattr(kIn, TCSADRAIN, &saved_->settings);
   struct sigaction stopDefault {};
   stopDefault.sa_handler = SIG_DFL;
@@ -301,7 +316,8 @@ void TerminalBackend::resume() {
   termios now{};
   if (::tcgetattr(kIn, &now) == 0 && (now.c_lflag & ICANON) != 0) saved_->settings = now;
   setRawMode();
-  writeAll(enterBytes());
+  const std::string entering = enterBytes(false);
+  writeAll(entering);
   readSize();
   renderer_.invalidate();
   if (haveScreen_) present(last_);

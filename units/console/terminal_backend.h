@@ -51,7 +51,8 @@ class TerminalBackend : public ConsoleBackend {
   TerminalBackend(std::unique_ptr<Saved> saved, const TerminalCaps& caps);
   void enter();
   void setRawMode();
-  std::string enterBytes() const;
+  std::string enterBytes(bool askCursorColour) const;
+  bool setsCursorColour() const;
   std::string leaveBytes() const;
   void restore() noexcept;
   void stop();
@@ -73,8 +74,9 @@ class TerminalBackend : public ConsoleBackend {
   Clock::time_point decoderCall_ = Clock::now();
   Screen last_;
   bool haveScreen_ = false;
-  std::deque<Key> early_;    // keys typed while the probe was awaited
-  std::string cursorStyle_;  // DECSCUSR of the style found; empty: unknown
+  std::deque<Key> early_;     // keys typed while the probe was awaited
+  std::string cursorStyle_;   // DECSCUSR of the style found; empty: unknown
+  std::string cursorColour_;  // OSC 12 of the colour found; empty: unknown
   bool probePending_ = false;
   Clock::time_point probeUntil_;
 };

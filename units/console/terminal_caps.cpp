@@ -252,6 +252,22 @@ ProbeAnswers probeAnswers(std::string_view bytes) {
       at = end + 2;
       continue;
     }
+    // OSC 12 ; colour, ended by ST or BEL; only the characters of a colour
+    // are taken, since the colour is sent back to the terminal.
+    if (bytes.substr(at).starts_with("\x1b]12;")) {
+      std::size_t end = bytes.find_first_of("\a\x1b", at + 5);
+      if (end == std::string_view::npos || (bytes[end] == '\x1b' && end + 1 >= bytes.size())) break;
+      if (bytes[end] == '\x1b' && bytes[end + 1] != '\\') {  // no answer: what follows is taken anew
+        at = end;
+        continue;
+      }
+      std::string_view colour = bytes.substr(at + 5, end - at - 5);
+      if (!colour.empty() && colour.size() <= 40 &&
+          colour.find_first_not_of("0123456789abcdefABCDEFrgbRGB:/#") == std::string_view::npos)
+        answers.cursorColour = std::string(colour);
+      at = end + (bytes[end] == '\a' ? 1 : 2);
+      continue;
+    }
     // CSI row ; column R
     if (bytes.substr(at).starts_with("\x1b[")) {
       std::size_t p = at + 2;

@@ -74,14 +74,18 @@ TerminalCaps terminalCapsFor(const TerminalEnvironment& env);
 
 // What the terminal answered at start-up to cursorStyleQuery and utf8Probe.
 struct ProbeAnswers {
-  std::optional<int> cursorStyle;  // the DECSCUSR number in force
-  std::optional<bool> utf8;        // the probe's two bytes took one column
-  bool complete = false;           // the cursor report came: nothing more will
-  std::string rest;                // the bytes that were no answer (typed keys)
+  std::optional<int> cursorStyle;           // the DECSCUSR number in force
+  std::optional<std::string> cursorColour;  // the answer to kCursorColourQuery: "rgb:0000/0000/0000"
+  std::optional<bool> utf8;                 // the probe's two bytes took one column
+  bool complete = false;                    // the cursor report came: nothing more will
+  std::string rest;                         // the bytes that were no answer (typed keys)
 };
 
 // DECRQSS for the cursor style (DECSCUSR).
 inline constexpr std::string_view kCursorStyleQuery = "\x1bP$q q\x1b\\";
+// The cursor's colour (OSC 12), for the way out where a terminal does not
+// take OSC 112 (urxvt).
+inline constexpr std::string_view kCursorColourQuery = "\x1b]12;?\x1b\\";
 // A character of two UTF-8 bytes at the top left, then a cursor position
 // report: a UTF-8 terminal moves one column, an 8-bit one two.
 inline constexpr std::string_view kUtf8Probe = "\x1b[H\xc3\xa9\x1b[6n";

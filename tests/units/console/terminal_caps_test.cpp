@@ -229,6 +229,28 @@ TEST(TerminalCapsTest, ProbeAnswersAreTakenFromTheInput) {
   EXPECT_EQ(cursorStyleSequence(2), "\x1b[2 q");
 }
 
+// The cursor's colour as urxvt (BEL) and xterm (ST) answer it; what is no
+// colour is not taken (it would go back to the terminal at the end).
+TEST(TerminalCapsTest, TheCursorColourAnswer) {
+  struct Case {
+    std::string bytes;
+    std::optional<std::string> colour;
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"\x1b]12;rgb:0000/0000/0000\a\x1b[1;2R", "rgb:0000/0000/0000", ""},
+      {"\x1b]12;rgb:ffff/8080/0000\x1b\\x\x1b[1;2R", "rgb:ffff/8080/0000", "x"},
+      {"\x1b]12;\x1b]0;pwned\a\x1b[1;2R", std::nullopt, "\x1b]0;pwned\a"},
+      {"\x1b]12;red;2J\a\x1b[1;2R", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    ProbeAnswers a = probeAnswers(c.bytes);
+    EXPECT_EQ(a.cursorColour, c.colour) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(a.rest, c.rest) << testing::PrintToString(c.bytes);
+  }
+  EXPECT_FALSE(probeAnswers("\x1b]12;rgb:00").complete);  // the rest comes later
+}
+
 TEST(TerminalCapsTest, EightBitTerminalsGetLatin1AndLineDrawingAndNoC1Byte) {
   EightBitEncoder enc;
   std::string out;

@@ -568,5 +568,28 @@ TEST_F(CupsPrinterTest, UnsetOrEmptyQueueUsesTheDefaultQueue) {
   }
 }
 
+// A server that could not be reached when the unit started: the default
+// queue is looked for again at the next status query (F5), for both settings.
+TEST_F(CupsPrinterTest, TheDefaultQueueIsLookedForAgain) {
+  ASSERT_EQ(tool("lpadmin", {"-d", kQueue}), 0) << toolOutput();
+  const bool device = fs::exists("/dev/usb/lp0") || fs::exists("/dev/lp0");
+  for (const char* setting : {"", "cups:"}) {
+    if (device && *setting == '\0') continue;  // unset would take the device
+    SCOPED_TRACE(*setting == '\0' ? "unset" : setting);
+    setenv("TARVIK_PRINTER", setting, 1);
+    setenv("CUPS_SERVER", (scratch_ / "noch-nicht.sock").c_str(), 1);
+    cups().cupsSetServer(nullptr);
+    PrinterGuard guard = startPrinterUnit();
+    EXPECT_EQ(queryPrinterStatus(1), "kein Port");
+    setenv("CUPS_SERVER", cupsd_->socket().c_str(), 1);
+    cups().cupsSetServer(nullptr);  // the server is back
+    EXPECT_EQ(queryPrinterStatus(1), "on line");
+    openPrinter();
+    printerWriteLine("wieder da");
+    closePrinter();
+    EXPECT_EQ(receiveJob(), "wieder da\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace units

@@ -6,13 +6,14 @@
 // that do not match).
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-namespace exporter::testing {
+namespace test_support {
 
 struct EdiFile {
   std::vector<std::pair<std::string, std::string>> header;  // in file order
@@ -138,6 +139,30 @@ inline EdiFile readEdi(std::string_view text) {
   return edi;
 }
 
+// The points of a contact as the contest scores them, written here from the
+// rule and not from the program: the centres of the two subsquares on a
+// sphere of 6368 km, the great-circle distance rounded half up, 1 within the
+// same subsquare; 0 for a WWL that is not six characters of locator shape.
+inline long contestPoints(const std::string& own, const std::string& wwl) {
+  auto shaped = [](const std::string& l) {
+    return l.size() == 6 && l[0] >= 'A' && l[0] <= 'R' && l[1] >= 'A' && l[1] <= 'R' && l[2] >= '0' &&
+           l[2] <= '9' && l[3] >= '0' && l[3] <= '9' && l[4] >= 'A' && l[4] <= 'X' && l[5] >= 'A' &&
+           l[5] <= 'X';
+  };
+  if (!shaped(own) || !shaped(wwl)) return 0;
+  if (own == wwl) return 1;
+  const double rad = 3.141592654 / 180;
+  auto lon = [&](const std::string& l) {
+    return ((l[0] - 'A') * 20 + (l[2] - '0') * 2 + (l[4] - 'A' + 0.5) / 12) * rad;
+  };
+  auto lat = [&](const std::string& l) {
+    return ((l[1] - 'A') * 10 + (l[3] - '0') + (l[5] - 'A' + 0.5) / 24) * rad;
+  };
+  double x = std::cos(lon(own) - lon(wwl)) * std::cos(lat(own) - 90 * rad) * std::cos(lat(wwl) - 90 * rad) +
+             std::sin(lat(own) - 90 * rad) * std::sin(lat(wwl) - 90 * rad);
+  return static_cast<long>(std::acos(std::fmax(-1.0, std::fmin(1.0, x))) * 6368.0 + 0.5);
+}
+
 // The header keys of the definition, in its order.
 inline const std::vector<std::string> kRegOneTestKeys = {
     "TName", "TDate", "PCall", "PWWLo", "PExch", "PAdr1", "PAdr2", "PSect", "PBand",
@@ -145,4 +170,4 @@ inline const std::vector<std::string> kRegOneTestKeys = {
     "RHBBS", "MOpe1", "MOpe2", "STXEq", "SPowe", "SRXEq", "SAnte", "SAntH", "CQSOs",
     "CQSOP", "CWWLs", "CWWLB", "CExcs", "CExcB", "CDXCs", "CDXCB", "CToSc", "CODXC"};
 
-}  // namespace exporter::testing
+}  // namespace test_support
