@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "contest/contest_files.h"
-#include "tests/e2e/logger_fixture.h"
+#include "tests/support/logger_pty.h"
 
 namespace e2e {
+
+using namespace test_support;  // the shared test support as this folder's own
 namespace {
 
 // A country name that would retitle the window (OSC), ring (BEL) and paint

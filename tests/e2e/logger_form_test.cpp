@@ -8,9 +8,11 @@
 #include <ctime>
 #include <thread>
 
-#include "tests/e2e/logger_fixture.h"
+#include "tests/support/logger_pty.h"
 
 namespace e2e {
+
+using namespace test_support;  // the shared test support as this folder's own
 namespace {
 
 std::string localNow(const char* format) {

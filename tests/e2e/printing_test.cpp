@@ -19,11 +19,13 @@
 #include <vector>
 
 #include "tests/e2e/cups_server.h"
-#include "tests/e2e/logger_fixture.h"
 #include "tests/support/contest_writer.h"
+#include "tests/support/logger_pty.h"
 #include "tests/support/stalled_fifo.h"
 
 namespace e2e {
+
+using namespace test_support;  // the shared test support as this folder's own
 namespace {
 
 namespace fs = std::filesystem;
