@@ -125,7 +125,7 @@ TextPieces adifPieces(const ExportLog& log, const AdifSettings& settings) {
   auto append = [constants = constantsOf(log, settings), settings](std::string& out, const ExportRecord& r) {
     if (r.written()) appendRecord(out, constants, r, settings);
   };
-  return {head, log.records, append, ""};
+  return {head, log, append, ""};
 }
 
 std::string adifText(const ExportLog& log, const AdifSettings& settings) {

@@ -1,6 +1,8 @@
 #include "exporter/check.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 #include "contest/locator.h"
 #include "exporter/ascii_text.h"
@@ -24,47 +26,38 @@ bool mostScoresDiffer(const ExportLog& log) {
   return log.differingScores > 2 && log.differingScores * 2 > log.validCount;
 }
 
-// The first or the last record of the files.
-const ExportRecord* firstWritten(const ExportLog& log, bool last) {
-  if (last) {
-    for (auto r = log.records.rbegin(); r != log.records.rend(); ++r) {
-      if (r->written()) return &*r;
-    }
-  } else {
-    for (const ExportRecord& r : log.records) {
-      if (r.written()) return &r;
-    }
-  }
-  return nullptr;
-}
+using Emit = std::function<void(const Finding&)>;
 
-void checkSerials(const ExportLog& log, std::vector<Finding>& findings) {
-  std::vector<int> seen;
-  long highest = 0;
-  for (const ExportRecord& r : log.records) {
-    if (!r.sentReport) continue;
-    long n = r.sentReport->number;
-    highest = std::max(highest, n);
-    if (n >= static_cast<long>(seen.size())) seen.resize(static_cast<std::size_t>(n) + 1, 0);
-    if (++seen[static_cast<std::size_t>(n)] == 2) {
-      findings.push_back(
-          {r.serial, contactOf(r), "laufende Nummer " + serialText(n) + " kommt mehrfach vor", true});
+// The serial numbers given out: each once, none missing below the highest.
+class SerialCheck {
+ public:
+  void see(const ExportRecord& r, const Emit& emit) {
+    if (!r.sentReport) return;
+    auto n = static_cast<std::size_t>(r.sentReport->number);
+    if (n >= seen_.size()) seen_.resize(n + 1, 0);
+    if (seen_[n] < 2 && ++seen_[n] == 2) {
+      emit({r.serial, contactOf(r),
+            "laufende Nummer " + serialText(r.sentReport->number) + " kommt mehrfach vor", true});
     }
   }
-  for (long n = 1; n < highest; ++n) {
-    if (seen[static_cast<std::size_t>(n)] == 0) {
-      findings.push_back({static_cast<int>(n), "Nummer " + serialText(n), "fehlt im Log"});
+  void missing(const Emit& emit) const {
+    for (std::size_t n = 1; n + 1 < seen_.size(); ++n) {
+      if (seen_[n] == 0)
+        emit({static_cast<int>(n), "Nummer " + serialText(static_cast<long>(n)), "fehlt im Log"});
     }
   }
-}
+
+ private:
+  std::vector<std::uint8_t> seen_;
+};
 
 // The log's points for a finding: "2408", or "keine".
 std::string logPointsText(const ExportRecord& r) { return r.points ? std::to_string(*r.points) : "keine"; }
 
 // A record the files leave out: why, so that the operator mends the log.
-void checkLeftOut(const ExportRecord& r, std::vector<Finding>& findings) {
+void checkLeftOut(const ExportRecord& r, const Emit& emit) {
   auto add = [&](std::string reason) {
-    findings.push_back({r.serial, contactOf(r), std::move(reason) + ", nicht in EDI- und ADIF-Datei", true});
+    emit({r.serial, contactOf(r), std::move(reason) + ", nicht in EDI- und ADIF-Datei", true});
   };
   if (r.kind == RecordKind::NoContact) {
     add("leere Zeile, keine QSO");
@@ -84,15 +77,13 @@ void checkLeftOut(const ExportRecord& r, std::vector<Finding>& findings) {
   }
 }
 
-void checkRecord(const ExportLog& log, const ExportRecord& r, const DateTime* before,
-                 std::vector<Finding>& findings) {
+void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optional<DateTime>& before,
+                 const Emit& emit) {
   if (!r.written()) {
-    checkLeftOut(r, findings);
+    checkLeftOut(r, emit);
     return;
   }
-  auto add = [&](std::string reason) {
-    findings.push_back({r.serial, contactOf(r), std::move(reason), true});
-  };
+  auto add = [&](std::string reason) { emit({r.serial, contactOf(r), std::move(reason), true}); };
   if (basePart(r.callText) == basePart(log.station.ownCall)) add("das eigene Rufzeichen im Log");
   if (!r.sentReport) add("gesendeter Rapport " + quoted(r.sent) + " ist kein Rapport mit Nummer");
   if (!r.receivedReport) {
@@ -110,7 +101,7 @@ void checkRecord(const ExportLog& log, const ExportRecord& r, const DateTime* be
     add("Locator " + quoted(r.locator) + " ist kein Locator, unvollständig" + zero);
   }
   if (r.duplicate && !r.marked) {
-    std::string first = contactOf(log.records[static_cast<std::size_t>(r.firstOfStation - 1)]);
+    std::string first(r.firstContact);
     add(r.repeatedLine
             ? "dieselbe Zeile wie " + first + ": als doppelt mit 0 Punkten geschrieben"
             : "doppelt zu " + first + ", im Log nicht markiert: als doppelt mit 0 Punkten geschrieben");
@@ -124,11 +115,9 @@ void checkRecord(const ExportLog& log, const ExportRecord& r, const DateTime* be
     add("Punkte im Log " + logPointsText(r) + ", aus den Locatoren gerechnet " + std::to_string(r.score) +
         ": geschrieben " + std::to_string(r.score));
   }
-  if (before != nullptr && *r.at < *before) add("Zeit läuft rückwärts");
-  const ExportRecord* first = firstWritten(log, false);
-  const ExportRecord* last = firstWritten(log, true);
+  if (before && *r.at < *before) add("Zeit läuft rückwärts");
   auto day = [](const DateTime& t) { return t.year * 10000 + t.month * 100 + t.day; };
-  if (day(*r.at) < day(*first->at) || day(*r.at) > day(*last->at))
+  if (day(*r.at) < day(*log.firstDay) || day(*r.at) > day(*log.lastDay))
     add("Datum außerhalb des ersten und letzten Tages");
   std::string_view own = log.station.ownLocator;
   if (r.score == 1 && own.size() >= 4 && r.wwl.substr(0, 4) == contest::foldLocator(own.substr(0, 4))) {
@@ -136,23 +125,22 @@ void checkRecord(const ExportLog& log, const ExportRecord& r, const DateTime* be
   }
 }
 
-void checkHeader(const ExportLog& log, const HeaderValues& header, std::vector<Finding>& findings) {
+void checkHeader(const ExportLog& log, const HeaderValues& header, const Emit& emit) {
   auto value = [&](std::string_view key) {
     auto found = header.find(key);
     return found == header.end() ? std::string() : found->second;
   };
-  if (log.writtenCount == 0)
-    findings.push_back({0, "", "Das Log enthält keine QSO: EDI- und ADIF-Datei ohne QSOs"});
+  if (log.writtenCount == 0) emit({0, "", "Das Log enthält keine QSO: EDI- und ADIF-Datei ohne QSOs"});
   if (mostScoresDiffer(log)) {
-    findings.push_back({0, "",
-                        "Die Punkte von " + std::to_string(log.differingScores) +
-                            " QSOs passen nicht zum eigenen Locator " + quoted(log.station.ownLocator) +
-                            " (nach dem Kontest geändert?): geschrieben die aus ihm gerechneten"});
+    emit({0, "",
+          "Die Punkte von " + std::to_string(log.differingScores) +
+              " QSOs passen nicht zum eigenen Locator " + quoted(log.station.ownLocator) +
+              " (nach dem Kontest geändert?): geschrieben die aus ihm gerechneten"});
   }
   if (log.station.ownCall.empty())
-    findings.push_back({0, "", "PCall ist leer: kein eigenes Rufzeichen in der Stationsdatei"});
+    emit({0, "", "PCall ist leer: kein eigenes Rufzeichen in der Stationsdatei"});
   if (!log.ownLocatorKnown) {
-    findings.push_back(
+    emit(
         {0, "",
          "PWWLo: der eigene Locator " + quoted(log.station.ownLocator) + " ist kein sechsstelliger Locator"});
   }
@@ -167,31 +155,30 @@ void checkHeader(const ExportLog& log, const HeaderValues& header, std::vector<F
        "(Kopfdatei)"},
   };
   for (const auto& [key, reason] : needed) {
-    if (value(key).empty()) findings.push_back({0, "", reason});
+    if (value(key).empty()) emit({0, "", reason});
   }
 }
 
 }  // namespace
 
-std::vector<Finding> checkLog(const ExportLog& log, const HeaderValues& header) {
-  std::vector<Finding> findings;
-  checkSerials(log, findings);
-  // Time is compared with the last record whose time could be read.
-  const DateTime* before = nullptr;
-  for (const ExportRecord& r : log.records) {
-    checkRecord(log, r, before, findings);
-    if (r.written()) before = &*r.at;
+void checkLog(const ExportLog& log, const HeaderValues& header, const Emit& emit) {
+  SerialCheck serials;
+  // Time is compared with the last record of the files before.
+  std::optional<DateTime> before;
+  RecordStream stream(log);
+  while (const ExportRecord* r = stream.next()) {
+    serials.see(*r, emit);
+    checkRecord(log, *r, before, emit);
+    if (r->written()) before = r->at;
   }
-  std::stable_sort(findings.begin(), findings.end(),
-                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
-  checkHeader(log, header, findings);
-  return findings;
+  serials.missing(emit);
+  checkHeader(log, header, emit);
 }
 
-std::string contactOf(const ExportRecord& r) {
-  std::string call = r.call.empty() ? std::string("ohne Rufzeichen") : units::terminalText(r.call);
-  if (r.sentReport) return "QSO " + serialText(r.sentReport->number) + " " + call;
-  return "Logzeile " + std::to_string(r.serial) + " " + call;
+std::vector<Finding> checkLog(const ExportLog& log, const HeaderValues& header) {
+  std::vector<Finding> findings;
+  checkLog(log, header, [&findings](const Finding& f) { findings.push_back(f); });
+  return findings;
 }
 
 std::string quoted(std::string_view cp437) { return "»" + units::terminalText(cp437) + "«"; }

@@ -3,6 +3,7 @@
 // only reads; the contest files stay as they are.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,15 +19,17 @@ struct Finding {
   bool aboutRecord = false;  // names the record at `line`
 };
 
-// How a finding names a record: its serial number and call, "QSO 007
-// DL1ABC"; a record without a serial number by its line, "Logzeile 7 DL1ABC".
-std::string contactOf(const ExportRecord& record);
-
 // A text of the files (CP437) as the terminal shows it: in »«, control bytes
 // as their glyphs.
 std::string quoted(std::string_view cp437);
 
-// The findings of the records in log order, then those of the header.
+// The findings of the records in log order, then the serial numbers missing
+// from the log, then those of the header, each handed to `emit` as it is
+// found (a pass of its own over the log).
+void checkLog(const ExportLog& log, const HeaderValues& header,
+              const std::function<void(const Finding&)>& emit);
+
+// The same, collected.
 std::vector<Finding> checkLog(const ExportLog& log, const HeaderValues& header);
 
 // "QSO 007 DL1ABC: reason", "Nummer 005: reason" or "Kopf: reason".

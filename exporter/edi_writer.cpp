@@ -42,9 +42,8 @@ HeaderValues ediHeader(const ExportLog& log, const HeaderValues& given) {
   h["CDXCs"] = std::to_string(log.countryCount) + ";0;1";
   h["CDXCB"] = "0";
   h["CToSc"] = std::to_string(log.validPoints);
-  if (const ExportRecord* r = log.longest) {
-    h["CODXC"] =
-        fieldText(r->callText) + ";" + r->wwl + ";" + std::to_string(r->distanceKm.value_or(r->score));
+  if (const std::optional<LongestContact>& r = log.longest) {
+    h["CODXC"] = fieldText(r->call) + ";" + r->wwl + ";" + std::to_string(r->km);
   } else {
     h["CODXC"] = "";
   }
@@ -116,7 +115,7 @@ TextPieces ediPieces(const ExportLog& log, const HeaderValues& given, std::optio
     appendEdiRecord(out, r, mode);
     out += "\r\n";
   };
-  return {head, log.records, append, "[END;" + std::string(kProgramName) + " " + kProgramVersion + "]\r\n"};
+  return {head, log, append, "[END;" + std::string(kProgramName) + " " + kProgramVersion + "]\r\n"};
 }
 
 std::string ediText(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode) {

@@ -3,15 +3,14 @@
 #include <chrono>
 #include <functional>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "contest/call_key.h"
 #include "contest/country_table.h"
 #include "contest/flat_index.h"
 #include "contest/locator.h"
-#include "contest/log_reader.h"
 #include "contest/log_record.h"
+#include "units/console/terminal_caps.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
 
@@ -270,75 +269,149 @@ ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetH
   return r;
 }
 
-void setLogText(ExportLog& log, std::string text) {
-  log.text = std::move(text);
-  log.lines.clear();
-  contest::LogReader reader{std::string_view(log.text)};
+void setLogText(ExportLog& log, std::string text) { log.text = std::move(text); }
+
+std::string contactOf(const ExportRecord& r) {
+  std::string call = r.call.empty() ? std::string("ohne Rufzeichen") : units::terminalText(r.call);
+  if (r.sentReport) return "QSO " + serialText(r.sentReport->number) + " " + call;
+  return "Logzeile " + std::to_string(r.serial) + " " + call;
+}
+
+// What a stream keeps from record to record: the own position, the first
+// contacts per big square and country, and each station's first contact.
+struct RecordStream::State {
+  struct Station {
+    int serial;
+    std::string label;  // contactOf the first contact
+    std::string line;
+  };
+  explicit State(const ExportLog& log) : first(log.countryLines) {
+    std::string ownLocator = contest::foldLocator(log.station.ownLocator);
+    ownKnown = contest::isLocatorShape(ownLocator);
+    own = contest::locatorToPosition(ownLocator);
+  }
+  FirstContacts first;
+  bool ownKnown = false;
+  contest::Position own;
+  std::unordered_map<std::string, Station> stations;
+  std::string key;
+
+  // The distance and the points to a partner's locator (folded, of a
+  // locator's shape), computed once per locator: contests work the same
+  // squares again and again. The cache is emptied when it grows large.
+  struct Reach {
+    long km, points;
+  };
+  Reach reachOf(const std::string& wwl) {
+    std::uint64_t packed = 0;
+    for (char c : wwl) packed = packed << 8 | static_cast<unsigned char>(c);
+    auto found = reaches.find(packed);
+    if (found != reaches.end()) return found->second;
+    if (reaches.size() >= kMaxReaches) reaches.clear();
+    contest::Position partner = contest::locatorToPosition(wwl);
+    double km = contest::distanceKm(own, partner);
+    Reach reach{static_cast<long>(km + 0.5),  // NOLINT(bugprone-incorrect-roundings)
+                contest::pointsBetween(own, partner)};
+    reaches.emplace(packed, reach);
+    return reach;
+  }
+  static constexpr std::size_t kMaxReaches = 1 << 16;
+  std::unordered_map<std::uint64_t, Reach> reaches;
+};
+
+RecordStream::RecordStream(const ExportLog& log)
+    : log_(log), reader_(std::string_view(log.text)), state_(new State(log)) {}
+
+RecordStream::~RecordStream() { delete state_; }
+
+std::vector<WorkedSquareCount> RecordStream::takeSquares() { return std::move(state_->first.squares); }
+
+int RecordStream::countryCount() const { return state_->first.countryCount; }
+
+std::vector<std::string> RecordStream::workedCountryNames() const { return state_->first.workedNames(); }
+
+const ExportRecord* RecordStream::next() {
   std::string_view line;
-  if (!reader.nextLine(line)) return;  // the title
-  while (reader.nextLine(line)) log.lines.push_back(line);
+  for (;;) {
+    if (!reader_.nextLine(line)) return nullptr;
+    if (titleDone_) break;
+    titleDone_ = true;
+  }
+  State& st = *state_;
+  ExportRecord& r = record_;
+  r = splitExportRecord(line, ++serial_, log_.utcOffsetHours);
+  if (r.line.find_first_not_of(' ') == std::string_view::npos) {
+    r.kind = RecordKind::NoContact;
+    return &r;
+  }
+  r.callText = upperCaseAscii(r.call);
+  if (!r.at || !isCallShape(r.callText)) {
+    r.kind = RecordKind::LeftOut;
+    return &r;
+  }
+  if (contest::isLocatorShape(r.locator)) r.wwl = contest::foldLocator(r.locator);
+  State::Reach reach{0, 0};
+  if (st.ownKnown && !r.wwl.empty()) {
+    reach = st.reachOf(r.wwl);
+    r.distanceKm = reach.km;
+  }
+  st.key.assign(contest::callKey(r.callText));
+  auto station = st.stations.find(st.key);
+  r.duplicate = station != st.stations.end();
+  if (r.duplicate) {
+    r.firstOfStation = station->second.serial;
+    r.firstContact = station->second.label;
+    r.repeatedLine = station->second.line == r.line;
+  } else {
+    st.stations.emplace(st.key, State::Station{r.serial, contactOf(r), std::string(r.line)});
+  }
+  if (r.duplicate || r.wwl.empty()) {
+    r.score = 0;
+  } else if (st.ownKnown) {
+    r.score = reach.points;
+    r.scoreDiffers = r.points != r.score;
+  } else {
+    r.score = r.points.value_or(0);  // no own position to compute from: the log's points
+  }
+  if (r.valid()) {
+    r.newSquare = st.first.newSquare(r.wwl);
+    r.newCountry = st.first.newCountry(column(r.line, contest::kCallPiece));
+  }
+  return &r;
 }
 
 void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines, int utcOffsetHours) {
-  FirstContacts first(countryLines);
-  std::string ownLocator = contest::foldLocator(log.station.ownLocator);
-  log.ownLocatorKnown = contest::isLocatorShape(ownLocator);
-  contest::Position own = contest::locatorToPosition(ownLocator);
-  // Each station's first contact: its serial and a hash of its line.
-  std::unordered_map<std::string, std::pair<int, std::size_t>> stations;
-  log.records.clear();
-  log.records.reserve(log.lines.size());
-  for (std::size_t i = 0; i < log.lines.size(); ++i) {
-    ExportRecord& r =
-        log.records.emplace_back(splitExportRecord(log.lines[i], static_cast<int>(i + 1), utcOffsetHours));
+  log.countryLines = countryLines;
+  log.utcOffsetHours = utcOffsetHours;
+  log.ownLocatorKnown = contest::isLocatorShape(log.station.ownLocator);
+  RecordStream stream(log);
+  std::unordered_map<std::string, std::size_t> placed;  // call and locator -> place in places
+  while (const ExportRecord* record = stream.next()) {
+    const ExportRecord& r = *record;
+    ++log.recordCount;
     if (r.points) log.allPoints += *r.points;
-    if (r.line.find_first_not_of(' ') == std::string_view::npos) {
-      r.kind = RecordKind::NoContact;
-      continue;
-    }
-    r.callText = upperCaseAscii(r.call);
-    if (!r.at || !isCallShape(r.callText)) {
-      r.kind = RecordKind::LeftOut;
-      continue;
-    }
+    if (!r.written()) continue;
     ++log.writtenCount;
     if (!log.earliest || *r.at < *log.earliest) log.earliest = r.at;
     if (!log.latest || *log.latest < *r.at) log.latest = r.at;
-    if (contest::isLocatorShape(r.locator)) r.wwl = contest::foldLocator(r.locator);
-    contest::Position partner = contest::locatorToPosition(r.wwl);
-    if (log.ownLocatorKnown && !r.wwl.empty()) {
-      double km = contest::distanceKm(own, partner);
-      r.distanceKm = static_cast<long>(km + 0.5);  // NOLINT(bugprone-incorrect-roundings)
-    }
-    std::size_t lineHash = std::hash<std::string_view>{}(r.line);
-    auto [station, firstContact] =
-        stations.try_emplace(std::string(contest::callKey(r.callText)), r.serial, lineHash);
-    r.duplicate = !firstContact;
-    if (r.duplicate) {
-      r.firstOfStation = station->second.first;
-      r.repeatedLine = station->second.second == lineHash &&
-                       log.lines[static_cast<std::size_t>(r.firstOfStation - 1)] == r.line;
-    }
-    if (r.duplicate || r.wwl.empty()) {
-      r.score = 0;
-    } else if (log.ownLocatorKnown) {
-      r.score = contest::pointsBetween(own, partner);
-      r.scoreDiffers = r.points != r.score;
-      if (r.scoreDiffers) ++log.differingScores;
-    } else {
-      r.score = r.points.value_or(0);  // no own position to compute from: the log's points
-    }
+    if (!log.firstDay) log.firstDay = r.at;
+    log.lastDay = r.at;
+    if (r.scoreDiffers) ++log.differingScores;
     if (!r.valid()) continue;
     ++log.validCount;
     log.validPoints += r.score;
-    if (log.longest == nullptr || r.score > log.longest->score) log.longest = &r;
-    r.newSquare = first.newSquare(r.wwl);
-    r.newCountry = first.newCountry(column(r.line, contest::kCallPiece));
+    long km = r.distanceKm.value_or(r.score);
+    if (!log.longest || r.score > log.longest->score) {
+      log.longest = LongestContact{r.serial, r.callText, r.wwl, r.score, km};
+    }
+    if (placed.try_emplace(r.callText + '\0' + r.wwl, log.places.size()).second) {
+      log.places.push_back({r.serial, r.callText, r.wwl, km});
+    }
   }
-  log.squareCount = static_cast<int>(first.squares.size());
-  log.countryCount = first.countryCount;
-  log.squares = std::move(first.squares);
-  log.countryNames = first.workedNames();
+  log.squares = stream.takeSquares();
+  log.squareCount = static_cast<int>(log.squares.size());
+  log.countryCount = stream.countryCount();
+  log.countryNames = stream.workedCountryNames();
 }
 
 ExportLog readExportLog(const std::string& stationFile, const std::string& logFile,

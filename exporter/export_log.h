@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "contest/log_reader.h"
 #include "contest/station_file.h"
 
 namespace exporter {
@@ -47,11 +48,12 @@ struct ExportRecord {
   bool marked = false;         // the log's duplicate mark
   // Decided by the exporter (fillExportLog).
   RecordKind kind = RecordKind::Contact;
-  bool duplicate = false;     // a repeat of an earlier station by the duplicate rule (the mark until decided)
-  int firstOfStation = 0;     // for a duplicate: the serial of the station's first contact
-  bool repeatedLine = false;  // a duplicate whose line is the first contact's line
-  std::string callText;       // the call in capitals (CP437)
-  std::string wwl;            // the locator in capitals when it has a locator's shape, else empty
+  bool duplicate = false;  // a repeat of an earlier station by the duplicate rule (the mark until decided)
+  int firstOfStation = 0;  // for a duplicate: the place of the station's first contact
+  std::string_view firstContact;  // for a duplicate: how the findings name the first contact
+  bool repeatedLine = false;      // a duplicate whose line is the first contact's line
+  std::string callText;           // the call in capitals (CP437)
+  std::string wwl;                // the locator in capitals when it has a locator's shape, else empty
   long score = 0;  // the points the files carry: recomputed, 0 for a duplicate or an incomplete contact
   bool scoreDiffers = false;       // the log's points are not the recomputed ones
   bool newSquare = false;          // first valid contact in its big square
@@ -96,7 +98,29 @@ struct WorkedSquareCount {
   long contacts = 0;
 };
 
-// Records and lines refer to `text`: the log moves but is never copied.
+// How a finding names a record: its serial number and call, "QSO 007
+// DL1ABC"; a record without a serial number by its line, "Logzeile 7 DL1ABC".
+// Bytes of the files as the terminal shows them (glyphs, never controls).
+std::string contactOf(const ExportRecord& record);
+
+// The valid contact of the most points, kept beyond its pass.
+struct LongestContact {
+  int serial = 0;
+  std::string call, wwl;  // CP437, in capitals
+  long score = 0, km = 0;
+};
+
+// A contact for the map: a station at a locator, each once.
+struct ContactPlace {
+  int serial = 0;
+  std::string call, wwl;
+  long km = 0;
+};
+
+// A contest as the exporter reads it: the station file, the country file and
+// the totals of one pass over the log. The records themselves are not kept:
+// every pass (the check, each file) reads the log again through a
+// RecordStream, so a log of any length costs the same memory.
 struct ExportLog {
   ExportLog() = default;
   ExportLog(const ExportLog&) = delete;
@@ -105,25 +129,60 @@ struct ExportLog {
   ExportLog& operator=(ExportLog&&) = default;
 
   contest::StationData station;
-  std::string text;                     // the log file as read
-  std::vector<std::string_view> lines;  // its lines after the title, cut to 80 characters
-  std::vector<ExportRecord> records;
-  long writtenCount = 0;                     // the records of the EDI and ADIF files
-  std::optional<DateTime> earliest, latest;  // of the written records
-  bool ownLocatorKnown = false;              // the own locator has a locator's shape: points are recomputed
-  long differingScores = 0;                  // contacts whose log points are not the recomputed ones
+  std::string text;  // the log file as read
+  std::vector<std::string> countryLines;
+  int utcOffsetHours = 0;
+  // The totals of the first pass.
+  long recordCount = 0;                       // the lines after the title
+  long writtenCount = 0;                      // the records of the EDI and ADIF files
+  std::optional<DateTime> earliest, latest;   // of the written records
+  std::optional<DateTime> firstDay, lastDay;  // of the first and the last written record
+  bool ownLocatorKnown = false;               // the own locator has a locator's shape: points are recomputed
+  long differingScores = 0;                   // contacts whose log points are not the recomputed ones
   // Totals of the valid contacts.
   long validCount = 0, validPoints = 0;
   long allPoints = 0;  // every line whose points convert, as the evaluator sums them
   int squareCount = 0, countryCount = 0;
-  const ExportRecord* longest = nullptr;   // the valid contact of the most (recomputed) points
+  std::optional<LongestContact> longest;   // the valid contact of the most (recomputed) points
   std::vector<WorkedSquareCount> squares;  // in the order of their first contact
   std::vector<std::string> countryNames;   // the worked ones, in the country file's order (CP437)
+  std::vector<ContactPlace> places;        // the valid contacts, each station and locator once
+};
+
+// The log's records one by one, each decided as a contest robot decides it:
+// points recomputed from the own and the partner's locator with the
+// contest's rule, duplicates by the duplicate rule of contest/call_key.h
+// whatever the log's mark says, blank lines no records, contacts of no real
+// day or time or without a call of call shape left out. Every stream over a
+// log decides alike.
+class RecordStream {
+ public:
+  explicit RecordStream(const ExportLog& log);
+  ~RecordStream();
+  RecordStream(const RecordStream&) = delete;
+  RecordStream& operator=(const RecordStream&) = delete;
+
+  // The next record, valid until the next call; nullptr after the last.
+  const ExportRecord* next();
+
+  // After the last record: the big squares and countries of the valid contacts.
+  std::vector<WorkedSquareCount> takeSquares();
+  int countryCount() const;
+  std::vector<std::string> workedCountryNames() const;
+
+ private:
+  struct State;
+  const ExportLog& log_;
+  contest::LogReader reader_;  // the one reading of the log, over its text
+  bool titleDone_ = false;
+  int serial_ = 0;
+  ExportRecord record_;
+  State* state_;
 };
 
 // Reads the station file, the log and the country file (each found without
-// regard to letter case) and computes records and totals. Throws FatalError
-// naming a file that cannot be read.
+// regard to letter case) and computes the totals. Throws FatalError naming a
+// file that cannot be read.
 ExportLog readExportLog(const std::string& stationFile, const std::string& logFile,
                         const std::string& countryFile, int utcOffsetHours);
 
@@ -131,12 +190,7 @@ ExportLog readExportLog(const std::string& stationFile, const std::string& logFi
 // them (the title left out, each cut to 80 characters).
 void setLogText(ExportLog& log, std::string text);
 
-// The records and totals of the log's lines (the country file's lines as read
-// from it), decided as a contest robot decides them: points recomputed from
-// the own and the partner's locator with the contest's rule, duplicates by
-// the duplicate rule of contest/call_key.h whatever the log's mark says, blank
-// lines no records, contacts of no real day or time or without a call of call
-// shape left out.
+// The totals of the log's records (the country file's lines as read from it).
 void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines, int utcOffsetHours);
 
 }  // namespace exporter

@@ -84,9 +84,9 @@ void printTotals(const ExportLog& log, std::ostream& out) {
   out << "Gewertet: " << log.validCount << " QSOs mit " << log.validPoints
       << " Punkten (ohne Doppelte, wie im Logger; der Auswerter zählt " << log.allPoints << ")\n";
   out << "Großfelder: " << log.squareCount << ", Länder: " << log.countryCount;
-  if (log.longest != nullptr) {
-    out << ", weitestes QSO: " << units::terminalText(log.longest->callText) << " " << log.longest->wwl << " "
-        << log.longest->distanceKm.value_or(log.longest->score) << " km";
+  if (log.longest) {
+    out << ", weitestes QSO: " << units::terminalText(log.longest->call) << " " << log.longest->wwl << " "
+        << log.longest->km << " km";
   }
   out << "\n";
 }
@@ -221,21 +221,22 @@ int runExporter(const ExportOptions& options, std::ostream& out) {
   header.values.erase("PBand");
   if (band) header.values["PBand"] = std::string(band->edi);
 
-  std::vector<Finding> findings = checkLog(log, header.values);
   std::optional<ContestMap> map;
   if (options.map) map = renderContestMap(mapInputOf(log, mapTitle(options, header.values)));
 
   out << "Prüfung vor dem Einsenden: " << options.contestName << "\n";
   for (const std::string& note : header.notes) out << note << "\n";
-  for (const Finding& f : findings) out << findingLine(f) << "\n";
-  std::size_t count = findings.size() + header.notes.size();
+  std::size_t count = header.notes.size();
+  // The check's lines as they are found; which contacts they name, so that
+  // the map does not name them again.
+  std::vector<bool> named(static_cast<std::size_t>(log.recordCount) + 1, false);
+  checkLog(log, header.values, [&](const Finding& f) {
+    out << findingLine(f) << "\n";
+    ++count;
+    if (f.aboutRecord && static_cast<std::size_t>(f.line) < named.size())
+      named[static_cast<std::size_t>(f.line)] = true;
+  });
   if (map) {
-    // A contact the check names already is not named again for the map.
-    std::vector<bool> named(log.records.size() + 1, false);
-    for (const Finding& f : findings) {
-      if (f.aboutRecord && static_cast<std::size_t>(f.line) < named.size())
-        named[static_cast<std::size_t>(f.line)] = true;
-    }
     for (std::size_t i = 0; i < map->findings.size(); ++i) {
       auto serial = static_cast<std::size_t>(map->findingSerials[i]);
       if (serial > 0 && serial < named.size() && named[serial]) continue;

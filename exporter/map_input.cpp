@@ -13,10 +13,6 @@ std::string dayText(const DateTime& t) {
 
 // The distance where both locators give it, else the points, as the check
 // and the EDI file give the longest contact.
-std::int64_t kmOf(const ExportRecord& r) { return r.distanceKm.value_or(r.score); }
-
-MapContact contactOf(const ExportRecord& r) { return {r.serial, r.callText, r.wwl, kmOf(r), r.duplicate}; }
-
 }  // namespace
 
 std::string mapDateText(const ExportLog& log) {
@@ -37,12 +33,11 @@ MapInput mapInputOf(const ExportLog& log, const std::string& contestName) {
   input.points = log.validPoints;
   input.bigSquareCount = log.squareCount;
   input.countryCount = log.countryCount;
-  if (log.longest != nullptr) input.longest = contactOf(*log.longest);
+  if (log.longest)
+    input.longest = {log.longest->serial, log.longest->call, log.longest->wwl, log.longest->km, false};
   input.countries = log.countryNames;
-  input.contacts.reserve(log.records.size());
-  for (const ExportRecord& r : log.records) {
-    if (r.written()) input.contacts.push_back(contactOf(r));
-  }
+  input.contacts.reserve(log.places.size());
+  for (const ContactPlace& p : log.places) input.contacts.push_back({p.serial, p.call, p.wwl, p.km, false});
   input.workedSquares.reserve(log.squares.size());
   for (const WorkedSquareCount& s : log.squares) input.workedSquares.push_back({s.name, s.contacts});
   return input;

@@ -2,9 +2,11 @@
 
 namespace exporter {
 
-TextPieces::TextPieces(std::string head, const std::vector<ExportRecord>& records, AppendRecord append,
-                       std::string tail)
-    : head_(std::move(head)), tail_(std::move(tail)), records_(records), append_(std::move(append)) {}
+TextPieces::TextPieces(std::string head, const ExportLog& log, AppendRecord append, std::string tail)
+    : head_(std::move(head)),
+      tail_(std::move(tail)),
+      records_(std::make_shared<RecordStream>(log)),
+      append_(std::move(append)) {}
 
 std::string_view TextPieces::next() {
   piece_.clear();
@@ -12,9 +14,15 @@ std::string_view TextPieces::next() {
     piece_ = head_;
     headDone_ = true;
   }
-  while (piece_.size() < kPieceSize && nextRecord_ < records_.size())
-    append_(piece_, records_[nextRecord_++]);
-  if (nextRecord_ == records_.size() && !tailDone_ && piece_.size() < kPieceSize) {
+  while (!recordsDone_ && piece_.size() < kPieceSize) {
+    const ExportRecord* r = records_->next();
+    if (r == nullptr) {
+      recordsDone_ = true;
+    } else {
+      append_(piece_, *r);
+    }
+  }
+  if (recordsDone_ && !tailDone_ && piece_.size() < kPieceSize) {
     piece_ += tail_;
     tailDone_ = true;
   }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,8 +19,8 @@ class TextPieces {
   using AppendRecord = std::function<void(std::string&, const ExportRecord&)>;
   static constexpr std::size_t kPieceSize = 1 << 20;
 
-  TextPieces(std::string head, const std::vector<ExportRecord>& records, AppendRecord append,
-             std::string tail);
+  // The records of a pass of their own over the log.
+  TextPieces(std::string head, const ExportLog& log, AppendRecord append, std::string tail);
 
   // The next piece, valid until the next call; empty after the tail.
   std::string_view next();
@@ -29,10 +30,9 @@ class TextPieces {
 
  private:
   std::string head_, tail_, piece_;
-  const std::vector<ExportRecord>& records_;
+  std::shared_ptr<RecordStream> records_;
   AppendRecord append_;
-  std::size_t nextRecord_ = 0;
-  bool headDone_ = false, tailDone_ = false;
+  bool headDone_ = false, recordsDone_ = false, tailDone_ = false;
 };
 
 }  // namespace exporter

@@ -68,8 +68,8 @@ bool followReplacedLog(units::Console& con, LoggerState& st, std::string& notice
   if (!st.currentQso.call.empty()) st.currentQso.duplicate = callIsLogged(st, st.currentQso.call);
   const int records = st.stationData.entryCounter - 1;
   notice = units::utf8ToCp437("Logdatei ersetzt und neu gelesen: ") + std::to_string(records) +
-           (records == before ? " Kontakte wie bisher."
-                              : units::utf8ToCp437(" Kontakte statt ") + std::to_string(before) + ".");
+           (records == 1 ? " Kontakt" : " Kontakte") +
+           (records == before ? std::string(" wie bisher.") : " statt " + std::to_string(before) + ".");
   return true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,7 +32,11 @@ struct CurrentQso {
 };
 
 struct LoggerState {
-  std::string commandLineName;  // the first argument, CP437, may be empty
+  std::string commandLineName;  // the contest's name given as CP437 (tests), may be empty
+  // The first argument as given, in the terminal's character set; read once
+  // the dialog starts, when the terminal has told its set.
+  std::string commandLineArgument;
+  std::function<bool()> terminalIsUtf8;
   std::string contestName;
   std::string stationFileName;
   std::string logFileName;

@@ -42,7 +42,8 @@ void runUnits(const std::vector<std::string>& operands) {
   units::ToneGuard toneGuard = units::startTones(con, std::move(bellTone));
   units::PrinterGuard printerGuard = units::startPrinterUnit();
   logger::LoggerState st;  // the logger's own exit step returns its tables
-  if (!operands.empty()) st.commandLineName = units::utf8ToCp437(operands.front());
+  if (!operands.empty()) st.commandLineArgument = operands.front();
+  st.terminalIsUtf8 = [&backend] { return backend->caps().utf8; };
   logger::runLogger(con, st);
 }
 

@@ -8,9 +8,11 @@
 #include "logger/entry_form.h"
 #include "units/console/line_editor.h"
 #include "units/console/screen_unit.h"
+#include "units/console/terminal_caps.h"
 #include "units/files/file_io.h"
 #include "units/printer/printer.h"
 #include "units/text/cp437.h"
+#include "units/text/fatal_error.h"
 #include "units/text/upper_case.h"
 
 namespace logger {
@@ -128,6 +130,46 @@ std::int16_t utcOffsetFromText(std::string_view typed, std::int16_t offeredHours
   return static_cast<std::int16_t>(std::clamp<long>(n.value, -32768, 32767));
 }
 
+std::optional<std::string> contestNameFromArgument(std::string_view argument, bool utf8Terminal) {
+  if (!utf8Terminal) {
+    std::string name;
+    for (char c : argument) {
+      std::optional<std::uint8_t> code = units::latin1ToCp437(static_cast<std::uint8_t>(c));
+      if (!code) return std::nullopt;
+      name += static_cast<char>(*code);
+    }
+    return name;
+  }
+  if (!units::isUtf8(argument)) return std::nullopt;
+  std::string name = units::utf8ToCp437(argument);
+  // Every character but a continuation byte must have come through.
+  const auto characters =
+      static_cast<std::size_t>(std::count_if(argument.begin(), argument.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+      }));
+  if (name.size() != characters) return std::nullopt;
+  return name;
+}
+
+namespace {
+
+// The name as given on the command line, read in the terminal's set.
+std::string nameFromCommandLine(const LoggerState& st) {
+  if (st.commandLineArgument.empty()) return st.commandLineName;
+  const bool utf8 = !st.terminalIsUtf8 || st.terminalIsUtf8();
+  if (std::optional<std::string> name = contestNameFromArgument(st.commandLineArgument, utf8)) return *name;
+  std::string shown;
+  for (char c : st.commandLineArgument) shown += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+  throw units::FatalError(units::utf8ToCp437("Der Name »") + shown +
+                          units::utf8ToCp437(utf8
+                                                 ? "« ist kein UTF-8, wie das Terminal es schreibt, oder hat "
+                                                   "Zeichen, die Codepage 437 nicht kennt; er würde verkürzt."
+                                                 : "« hat Zeichen, die Codepage 437 nicht kennt; er würde "
+                                                   "verkürzt."));
+}
+
+}  // namespace
+
 bool isWellFormedLocator(std::string_view loc) {
   auto in = [](char c, char lo, char hi) { return c >= lo && c <= hi; };
   return loc.size() == contest::kLocatorLength && in(loc[0], 'A', 'R') && in(loc[1], 'A', 'R') &&
@@ -138,11 +180,11 @@ void openContest(LoggerState& st) {
   contest::ContestFileNames names = contest::findContestFiles(st.contestName);
   st.stationFileName = names.stationFile;
   st.logFileName = names.logFile;
-  // The contest is locked before anything is read, and only then is the
-  // folder proved writable: a second logger must not remove the first one's
-  // files.
-  contest::lockContest(names, st.locks);
+  // The folder is proved writable first (its test file is one of this
+  // process's own, so no other logger's file is touched), then the contest is
+  // locked before anything is read.
   units::checkFolderWritable(st.stationFileName);
+  contest::lockContest(names, st.locks);
 }
 
 void runStartupDialog(units::Console& con, LoggerState& st) {
@@ -151,7 +193,7 @@ void runStartupDialog(units::Console& con, LoggerState& st) {
   con.setWindow(kFormWindow);
   con.clearWindow();
   con.moveCursor(1, 2);
-  st.contestName = cut(st.commandLineName, kNameMax);
+  st.contestName = cut(nameFromCommandLine(st), kNameMax);
   while (st.contestName.empty()) {
     units::setCursorShape(con, units::kCursorBlock);
     st.contestName = askValue(con, "   Name der Logdatei ---> ", kNameMax);

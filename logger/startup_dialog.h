@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,12 @@ std::int16_t utcOffsetFromText(std::string_view typed, std::int16_t offeredHours
 // The question for the time difference with the offered hours, its colon in
 // the same column for any number.
 std::string utcDifferencePrompt(int offeredHours);
+
+// The contest name given on the command line, as CP437: read as UTF-8 on a
+// UTF-8 terminal and as Latin-1 on an 8-bit one, as typed keys are. Nothing
+// where a byte does not belong to that set or a character has no CP437 code:
+// the name would lose it.
+std::optional<std::string> contestNameFromArgument(std::string_view argument, bool utf8Terminal);
 
 // True for a locator of two letters A-R, two digits and two letters A-X.
 bool isWellFormedLocator(std::string_view locator);

@@ -12,11 +12,13 @@
 #include <functional>
 #include <set>
 
-#include "tests/e2e/logger_fixture.h"
 #include "tests/support/contest_writer.h"
+#include "tests/support/logger_pty.h"
 #include "tests/support/record.h"
 
 namespace e2e {
+
+using namespace test_support;  // the shared test support as this folder's own
 namespace {
 
 namespace fs = std::filesystem;
@@ -113,7 +115,7 @@ TEST_F(ContestGuardTest, ALogReplacedByRenameKeepsASecondLoggerOut) {
   ASSERT_NO_FATAL_FAILURE(enterItem("dl1aaa", 8, "DL1AAA"));
   pty->write(keys::kF1);
   ASSERT_TRUE(pty->waitForTextAt(8, 22, "Laufende Nummer : 003")) << pty->dump();
-  EXPECT_TRUE(pty->screenContains("Logdatei ersetzt und neu gelesen: 1 Kontakte statt 0.")) << pty->dump();
+  EXPECT_TRUE(pty->screenContains("Logdatei ersetzt und neu gelesen: 1 Kontakt statt 0.")) << pty->dump();
   const std::string log = readFile(dir / "juni.log");
   ASSERT_TRUE(log.starts_with(edited));
   // The call was in the new log: the contact is a duplicate.
@@ -122,6 +124,47 @@ TEST_F(ContestGuardTest, ALogReplacedByRenameKeepsASecondLoggerOut) {
   pty->write(keys::kAltF10);
   EXPECT_EQ(pty->waitExit(), 0);
   EXPECT_EQ(entries(), (std::set<std::string>{"juni.dat", "juni.log"}));
+}
+
+// A name with a byte that is no UTF-8 (typed in a Latin-1 shell): on a UTF-8
+// terminal it is refused before any file is made; on an 8-bit terminal it is
+// Latin-1, as the keys typed there are, and the contest keeps every letter.
+TEST_F(ContestGuardTest, ANameIsReadInTheTerminalsSetOrRefused) {
+  start({"j\xFCni"});
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  expectRefused("Der Name »j?ni« ist kein UTF-8");
+  EXPECT_TRUE(entries().empty());
+
+  SpawnOptions options = loggerOptions(dir, {"j\xFCni"});
+  options.utf8 = false;
+  pty = std::make_unique<VtermPty>(options);
+  ASSERT_TRUE(pty->waitForText("Bitte irgendeine Taste dr"));
+  pty->write(" ");
+  ASSERT_NO_FATAL_FAILURE(answerNewContest());
+  ASSERT_NO_FATAL_FAILURE(answerSettings());
+  ASSERT_NO_FATAL_FAILURE(waitForForm());
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(), 0);
+  EXPECT_EQ(entries(), (std::set<std::string>{"j\u00fcni.dat", "j\u00fcni.log"}));
+}
+
+// A log that lost its records (an editor's save gone wrong) holds its title
+// line alone: the station file's count of 2 is not lowered behind the
+// operator's back; the start names both numbers and Enter ends it with both
+// files as they were.
+TEST_F(ContestGuardTest, ALogShorterThanItsCountStopsTheStart) {
+  const std::string titleOnly = "Tarvik V3.2 - Contest-Logger\r\n";
+  writeFile(dir / "juni.dat", kStation);
+  writeFile(dir / "juni.log", titleOnly);
+  start({"juni"});
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  ASSERT_TRUE(pty->waitForText("Die Stationsdatei zählt 2 Kontakte, die Logdatei enthält nur 0."))
+      << pty->dump();
+  ASSERT_TRUE(pty->waitForText("Zählung auf 0 senken und weiter (j/N) ? "));
+  pty->write(keys::kEnter);
+  expectRefused("beide Dateien sind unverändert");
+  EXPECT_EQ(readFile(dir / "juni.dat"), kStation);
+  EXPECT_EQ(readFile(dir / "juni.log"), titleOnly);
 }
 
 // Root may write any file, so the test drops to an ordinary user when it runs

@@ -7,11 +7,13 @@
 
 #include <regex>
 
-#include "tests/e2e/logger_fixture.h"
-#include "tests/exporter/edi_reader.h"
+#include "tests/support/edi_reader.h"
+#include "tests/support/logger_pty.h"
 #include "tests/support/map_render.h"
 
 namespace e2e {
+
+using namespace test_support;  // the shared test support as this folder's own
 namespace {
 
 class ExporterContestTest : public LoggerTest {
@@ -66,7 +68,7 @@ TEST_F(ExporterContestTest, TheExportedTotalsAreTheLoggersAndTheEvaluators) {
             std::string::npos)
       << exported.out << report.out;
 
-  exporter::testing::EdiFile edi = exporter::testing::readEdi(readFile(dir / "juni.edi"));
+  test_support::EdiFile edi = test_support::readEdi(readFile(dir / "juni.edi"));
   EXPECT_EQ(edi.faults, std::vector<std::string>{});
   ASSERT_EQ(edi.records.size(), 7u);
   EXPECT_EQ(edi.value("CToSc"), std::to_string(loggerScore));
@@ -90,8 +92,8 @@ TEST_F(ExporterContestTest, TheExportedTotalsAreTheLoggersAndTheEvaluators) {
   ASSERT_TRUE(std::filesystem::exists(dir / "juni.svg"));
   std::string svg = readFile(dir / "juni.svg");
   std::string messages;
-  EXPECT_TRUE(maptest::wellFormedXml(svg, &messages)) << messages;
-  EXPECT_EQ(maptest::dotsIn(svg), 6u);
+  EXPECT_TRUE(test_support::wellFormedXml(svg, &messages)) << messages;
+  EXPECT_EQ(test_support::dotsIn(svg), 6u);
   EXPECT_EQ(exported.out.find("Karte:"), std::string::npos) << exported.out;
 }
 

@@ -8,10 +8,12 @@
 #include <regex>
 #include <sstream>
 
-#include "tests/e2e/logger_fixture.h"
 #include "tests/support/contest_writer.h"
+#include "tests/support/logger_pty.h"
 
 namespace e2e {
+
+using namespace test_support;  // the shared test support as this folder's own
 namespace {
 
 using ContestTest = LoggerTest;

@@ -8,13 +8,15 @@
 #include <cmath>
 #include <thread>
 
-#include "tests/e2e/logger_fixture.h"
 #include "tests/support/contest_writer.h"
 #include "tests/support/golden.h"
+#include "tests/support/logger_pty.h"
 #include "tests/support/record.h"
 #include "tests/support/rotctld_daemon.h"
 
 namespace e2e {
+
+using namespace test_support;  // the shared test support as this folder's own
 namespace {
 
 constexpr std::string_view kF2 = "\x1bOQ";

@@ -5,11 +5,13 @@
 
 #include <regex>
 
-#include "tests/e2e/logger_fixture.h"
 #include "tests/support/contest_writer.h"
+#include "tests/support/logger_pty.h"
 #include "tests/support/record.h"
 
 namespace e2e {
+
+using namespace test_support;  // the shared test support as this folder's own
 namespace {
 
 // An expected colour: a palette index, or RGB when index is -1.

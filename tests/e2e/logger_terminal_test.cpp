@@ -10,10 +10,12 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/e2e/logger_fixture.h"
+#include "tests/support/logger_pty.h"
 #include "units/console/terminal_caps.h"
 
 namespace e2e {
+
+using namespace test_support;  // the shared test support as this folder's own
 namespace {
 
 // The cursor style the terminal had before is the one it has after: a steady

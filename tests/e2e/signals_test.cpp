@@ -13,10 +13,12 @@
 #include <random>
 #include <thread>
 
-#include "tests/e2e/logger_fixture.h"
-#include "tests/soak/contest_check.h"
+#include "tests/support/contest_check.h"
+#include "tests/support/logger_pty.h"
 
 namespace e2e {
+
+using namespace test_support;  // the shared test support as this folder's own
 namespace {
 
 enum class Way { SigTerm, SigHup, HangUp, CtrlC };
@@ -215,7 +217,7 @@ TEST_P(SignalTest, EndsWithItsStatusAndConsistentFiles) {
     EXPECT_FALSE(std::filesystem::exists(dir / "juni.log"));
   } else {
     int records = -1;
-    EXPECT_TRUE(soak::contestFilesConsistent(dir.path(), "juni", &records));
+    EXPECT_TRUE(test_support::contestFilesConsistent(dir.path(), "juni", &records));
     EXPECT_EQ(records, contacts);
   }
 }
@@ -241,7 +243,7 @@ TEST_F(LoggerTest, TerminalGoneDuringAWriteIsAHangUp) {
   }
   pty->hangUp();
   EXPECT_EQ(pty->waitExit(), 128 + SIGHUP);
-  EXPECT_TRUE(soak::contestFilesConsistent(dir.path(), "juni"));
+  EXPECT_TRUE(test_support::contestFilesConsistent(dir.path(), "juni"));
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysAndMoments, SignalTest,

@@ -4,13 +4,13 @@
 // and German message.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 
 #include "evaluator_fixture.h"
 #include "tests/support/golden.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/vterm_pty.h"
 #include "units/text/cp437.h"
 
 namespace evaluator {
@@ -32,10 +32,7 @@ const std::vector<std::string> kCountries = {
     "Ungarn",      "2", "HA HG ",
 };
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using Outcome = test_support::PipedResult;
 
 class EvaluatorRunTest : public ::testing::Test {
  protected:
@@ -52,17 +49,17 @@ class EvaluatorRunTest : public ::testing::Test {
                                {.ownLocator = "JO62QM", .ownCall = "DK0TV", .group = group}, records);
   }
 
-  // Runs the evaluator in the folder with `input` piped in and the printer a file.
-  Outcome run(const std::string& input, const std::string& settings = "") {
-    writeFile(dir / "input", input);
-    std::string command = "cd '" + dir.path().string() + "' && cat input | TARVIK_PRINTER=file:out.prn " +
-                          settings + " '" TARVIK_EVALUATOR "' > stdout 2> stderr";
-    int status = std::system(command.c_str());
-    Outcome r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = readFile(dir / "stdout");
-    r.err = readFile(dir / "stderr");
-    return r;
+  // Runs the evaluator in the folder with `input` as its standard input and
+  // the printer a file.
+  Outcome run(const std::string& input, const test_support::Env& settings = {}) {
+    test_support::SpawnOptions options;
+    options.argv = {TARVIK_EVALUATOR};
+    options.env = {{"TARVIK_PRINTER", "file:out.prn"}};
+    options.env.insert(options.env.end(), settings.begin(), settings.end());
+    options.workDir = dir.path().string();
+    options.term = "";
+    options.input = input;
+    return test_support::runPiped(options, std::chrono::seconds(30));
   }
 
   std::string printed() const { return readFile(dir / "out.prn"); }
@@ -102,7 +99,7 @@ TEST_F(EvaluatorRunTest, ReportOnTheConsole) {
 
 TEST_F(EvaluatorRunTest, PrinterNotOnLineGivesTheConsole) {
   writeContest(smallContest());
-  Outcome r = run("juni\nj", "TARVIK_PRINTER_STATUS=0x10");
+  Outcome r = run("juni\nj", {{"TARVIK_PRINTER_STATUS", "0x10"}});
   EXPECT_EQ(r.status, 0) << r.err;
   expectBytes("console_report.txt", r.out);
   EXPECT_EQ(printed(), "");

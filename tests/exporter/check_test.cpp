@@ -55,16 +55,16 @@ TEST(CheckTest, OneFindingPerRecordAndReason) {
       findingLines(log, {}),
       (std::vector<std::string>{
           "QSO 002 OK1KPA: empfangener Rapport »5702x« ist kein Rapport mit Nummer",
-          "Nummer 003: fehlt im Log",
           "QSO 004 SP3XYZ: Locator »JO82K« ist kein Locator, unvollständig: 0 Punkte statt 237",
           "QSO 004 OZ1FDH: laufende Nummer 004 kommt mehrfach vor",
           "QSO 004 OZ1FDH: kein Locator, unvollständig",
-          "Nummer 005: fehlt im Log",
           "QSO 006 PA3CEG: Zeit läuft rückwärts",
           "QSO 008 DK0TV/P: das eigene Rufzeichen im Log",
           "QSO 009 DL7ACG: Punkte im Log 1, aus den Locatoren gerechnet 5: geschrieben 5",
           "QSO 010 DF0MU: Zeit läuft rückwärts",
           "QSO 010 DF0MU: Datum außerhalb des ersten und letzten Tages",
+          "Nummer 003: fehlt im Log",
+          "Nummer 005: fehlt im Log",
           std::string("Kopf: TName ist leer: ohne Kontest-Namen nimmt der Auswerte-Robot das Log nicht an ") +
               "(--contest-name)",
           std::string("Kopf: PBand ist leer: ohne Band nimmt der Auswerte-Robot die EDI-Datei nicht an, ") +

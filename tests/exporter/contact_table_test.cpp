@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "adif_read.h"
-#include "edi_reader.h"
 #include "exporter_fixture.h"
+#include "tests/support/edi_reader.h"
 
 namespace exporter {
 namespace {

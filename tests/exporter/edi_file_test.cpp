@@ -7,8 +7,8 @@
 
 #include <set>
 
-#include "edi_reader.h"
 #include "exporter_fixture.h"
+#include "tests/support/edi_reader.h"
 
 namespace exporter {
 namespace {
@@ -55,11 +55,11 @@ class EdiFileTest : public testing::ExporterFolder {
 TEST_F(EdiFileTest, FormAndHeaderAsTheDefinitionHasThem) {
   testing::Outcome o = run("--band 144 --contest-name 'Juni-Contest' juni");
   ASSERT_EQ(o.status, 0) << o.err;
-  testing::EdiFile edi = testing::readEdi(testing::readFile(dir / "juni.edi"));
+  test_support::EdiFile edi = test_support::readEdi(testing::readFile(dir / "juni.edi"));
   EXPECT_EQ(edi.faults, std::vector<std::string>{});
   std::vector<std::string> keys;
   for (const auto& [key, value] : edi.header) keys.push_back(key);
-  EXPECT_EQ(keys, testing::kRegOneTestKeys);
+  EXPECT_EQ(keys, test_support::kRegOneTestKeys);
   EXPECT_EQ(edi.value("TName"), "Juni-Contest");
   EXPECT_EQ(edi.value("TDate"), "20240615;20240616");
   EXPECT_EQ(edi.value("PCall"), "DK0TV");
@@ -79,7 +79,7 @@ TEST_F(EdiFileTest, FormAndHeaderAsTheDefinitionHasThem) {
 
 TEST_F(EdiFileTest, RecordsFieldByFieldAndTheCountsOfTheHeader) {
   ASSERT_EQ(run("-b 2m -c Juni juni").status, 0);
-  testing::EdiFile edi = testing::readEdi(testing::readFile(dir / "juni.edi"));
+  test_support::EdiFile edi = test_support::readEdi(testing::readFile(dir / "juni.edi"));
   ASSERT_EQ(edi.faults, std::vector<std::string>{});
   ASSERT_EQ(edi.records.size(), records.size());
   using Fields = std::vector<std::string>;
@@ -132,7 +132,7 @@ TEST_F(EdiFileTest, RecordsFieldByFieldAndTheCountsOfTheHeader) {
 
 TEST_F(EdiFileTest, ModeFromTheOptionAndUniversalTimeFromLocalTime) {
   ASSERT_EQ(run("--mode FM --utc-offset 2 -b 144 -c Juni juni").status, 0);
-  testing::EdiFile edi = testing::readEdi(testing::readFile(dir / "juni.edi"));
+  test_support::EdiFile edi = test_support::readEdi(testing::readFile(dir / "juni.edi"));
   ASSERT_EQ(edi.faults, std::vector<std::string>{});
   EXPECT_EQ(edi.records[0][0] + " " + edi.records[0][1], "240615 1201");
   EXPECT_EQ(edi.records[9][0] + " " + edi.records[9][1], "240615 2210");
@@ -147,14 +147,14 @@ TEST_F(EdiFileTest, SectionRemarksAndBandFromTheHeaderFile) {
                      "RName=Max\nPSect=SO\nPBand=2 m\nRemarks=Antenne 10 m \xC3\xBC"
                      "ber Grund\nRemarks=[QRV]\n");
   ASSERT_EQ(run("-H kopf -c Juni juni").status, 0);
-  testing::EdiFile edi = testing::readEdi(testing::readFile(dir / "juni.edi"));
+  test_support::EdiFile edi = test_support::readEdi(testing::readFile(dir / "juni.edi"));
   EXPECT_EQ(edi.faults, std::vector<std::string>{});
   EXPECT_EQ(edi.value("PSect"), "SO");
   EXPECT_EQ(edi.value("PBand"), "144 MHz");
   EXPECT_EQ(edi.remarks, (std::vector<std::string>{"Antenne 10 m ueber Grund", " [QRV]"}));
   testing::writeFile(dir / "kopf", "RName=Max\nPSect=\n");
   ASSERT_EQ(run("-H kopf -b 144 -c Juni juni").status, 0);
-  edi = testing::readEdi(testing::readFile(dir / "juni.edi"));
+  edi = test_support::readEdi(testing::readFile(dir / "juni.edi"));
   EXPECT_EQ(edi.value("PSect"), "B");  // the scoring group of the station file
   EXPECT_EQ(edi.remarks, std::vector<std::string>{});
 }

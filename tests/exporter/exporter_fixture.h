@@ -1,11 +1,10 @@
 // Helpers for the exporter's tests: a temporary folder with the configuration
-// folder inside it, contests written as the logger leaves them (records from
-// the one record builder), and the built exporter run as a script runs it.
+// folder inside it, contests written as the logger leaves them (by the one
+// contest writer), and the built exporter run by the one program runner.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,8 +13,10 @@
 #include <vector>
 
 #include "tests/support/contest_writer.h"
+#include "tests/support/edi_reader.h"
 #include "tests/support/record.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/vterm_pty.h"
 #include "units/text/cp437.h"
 
 namespace exporter::testing {
@@ -25,7 +26,11 @@ namespace fs = std::filesystem;
 using test_support::readFile;
 using test_support::writeFile;
 
+using test_support::contestPoints;
 using test_support::crlfLines;
+using test_support::EdiFile;
+using test_support::kRegOneTestKeys;
+using test_support::readEdi;
 
 // A small country file, CP437.
 inline const std::vector<std::string> kCountries = {
@@ -61,10 +66,7 @@ inline std::string qso(const std::string& time, const std::string& call, const s
                                .duplicate = duplicate});
 }
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using Outcome = test_support::PipedResult;
 
 class ExporterFolder : public ::testing::Test {
  protected:
@@ -87,19 +89,18 @@ class ExporterFolder : public ::testing::Test {
     writeFile(headerPath(), text);
   }
 
-  // The built exporter (or `program`, a link to it) in the folder, its
-  // configuration folder inside it.
-  Outcome run(const std::string& args, const std::string& settings = "",
+  // The built exporter (or `program`, a link to it) with the words of `args`
+  // (split as a shell splits them) in the folder, its configuration folder
+  // inside it.
+  Outcome run(const std::string& args, const test_support::Env& settings = {},
               const std::string& program = TARVIK_EXPORTER) {
-    std::string command = "cd '" + dir.string() + "' && XDG_CONFIG_HOME='" + (dir / "config").string() +
-                          "' SOURCE_DATE_EPOCH=1718460000 " + settings + " '" + program + "' " + args +
-                          " > stdout 2> stderr";
-    int raw = std::system(command.c_str());
-    Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = readFile(dir / "stdout");
-    o.err = readFile(dir / "stderr");
-    return o;
+    test_support::SpawnOptions options;
+    options.argv = {"/bin/sh", "-c", "exec \"$0\" " + args, program};
+    options.env = {{"XDG_CONFIG_HOME", (dir / "config").string()}, {"SOURCE_DATE_EPOCH", "1718460000"}};
+    options.env.insert(options.env.end(), settings.begin(), settings.end());
+    options.workDir = dir.string();
+    options.term = "";
+    return test_support::runPiped(options, std::chrono::seconds(30));
   }
 };
 

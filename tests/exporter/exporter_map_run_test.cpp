@@ -10,13 +10,13 @@
 namespace exporter {
 namespace {
 
-using maptest::LatLon;
-using maptest::PageOf;
+using test_support::LatLon;
+using test_support::PageOf;
 using testing::qso;
 using testing::readFile;
 
 // Subsquare centres by hand: the own and JO70FD.
-constexpr LatLon kOwn = maptest::kJO62QM;
+constexpr LatLon kOwn = test_support::kJO62QM;
 constexpr LatLon kPrague{50 + 3.5 / 24, 14 + 5.5 / 12};
 
 class ExporterMapRunTest : public testing::ExporterFolder {
@@ -53,21 +53,23 @@ TEST_F(ExporterMapRunTest, TheMapStandsBesideTheContestFiles) {
   EXPECT_NE(o.out.find("\nGeschrieben: juni.edi, juni.adi, juni.svg\n"), std::string::npos) << o.out;
   std::string svg = readFile(dir / "juni.svg");
   std::string messages;
-  EXPECT_TRUE(maptest::wellFormedXml(svg, &messages)) << messages;
+  EXPECT_TRUE(test_support::wellFormedXml(svg, &messages)) << messages;
   // The title block: the contest name as typed, and the exporter's figures.
   EXPECT_NE(svg.find(">Prüfung Süd<"), std::string::npos);
   EXPECT_NE(svg.find(">15.06.2024<"), std::string::npos);
   EXPECT_NE(svg.find(">OK1KPA JO70FD 274 km<"), std::string::npos);
-  EXPECT_EQ(maptest::dotsIn(svg), 2u) << "the duplicate is not drawn";
+  EXPECT_EQ(test_support::dotsIn(svg), 2u) << "the duplicate is not drawn";
 
   // All contacts within 500 km: the map shows 500 km around the own locator.
   MapLayout layout = mapLayout({kOwn.lat, kOwn.lon}, true, 500);
-  maptest::Image image = maptest::renderPng(svg, maptest::kScale);
+  test_support::Image image = test_support::renderPng(svg, test_support::kScale);
   ASSERT_GT(image.width, 0) << "rsvg-convert failed";
-  EXPECT_TRUE(maptest::near(maptest::pixel(image, PageOf(layout, kOwn)), maptest::rgbOf("#c40000"), 8));
+  EXPECT_TRUE(test_support::near(test_support::pixel(image, PageOf(layout, kOwn)),
+                                 test_support::rgbOf("#c40000"), 8));
   // OK1KPA at 274 km, in the colour of 200-299 km.
-  maptest::Rgb seen = maptest::pixel(image, PageOf(layout, kPrague));
-  EXPECT_TRUE(maptest::near(seen, maptest::rgbOf("#dd513a"), 8)) << seen.r << " " << seen.g << " " << seen.b;
+  test_support::Rgb seen = test_support::pixel(image, PageOf(layout, kPrague));
+  EXPECT_TRUE(test_support::near(seen, test_support::rgbOf("#dd513a"), 8))
+      << seen.r << " " << seen.g << " " << seen.b;
 }
 
 TEST_F(ExporterMapRunTest, WhatTheMapLeavesOutIsALineOfTheCheck) {
@@ -112,8 +114,8 @@ TEST_F(ExporterMapRunTest, WhatTheMapLeavesOutIsALineOfTheCheck) {
     ASSERT_TRUE(std::filesystem::exists(dir / "juni.svg")) << c.what;
     std::string svg = readFile(dir / "juni.svg");
     std::string messages;
-    EXPECT_TRUE(maptest::wellFormedXml(svg, &messages)) << c.what << ": " << messages;
-    EXPECT_EQ(maptest::dotsIn(svg), c.dots) << c.what;
+    EXPECT_TRUE(test_support::wellFormedXml(svg, &messages)) << c.what << ": " << messages;
+    EXPECT_EQ(test_support::dotsIn(svg), c.dots) << c.what;
   }
   // The map's lines are findings like the others; an empty log is one too.
   EXPECT_EQ(run("--strict -b 144 -c Juni juni").status, 3) << "no contact";

@@ -217,7 +217,7 @@ TEST_F(ExporterRunTest, AWrongCommandLineIsStatusTwoUnderTheCalledName) {
       {"-m PSK juni", "Unbekannte Betriebsart »PSK«: SSB, CW, SSB/CW, CW/SSB, AM, FM, RTTY, SSTV oder ATV"},
   };
   for (const auto& c : cases) {
-    testing::Outcome o = run(c.args, "", "./tarvik-exporter");
+    testing::Outcome o = run(c.args, {}, "./tarvik-exporter");
     EXPECT_EQ(o.status, 2) << c.args;
     EXPECT_EQ(o.err,
               std::string("tarvik-exporter: ") + c.message +
@@ -227,7 +227,7 @@ TEST_F(ExporterRunTest, AWrongCommandLineIsStatusTwoUnderTheCalledName) {
     EXPECT_FALSE(std::filesystem::exists(dir / "juni.edi")) << c.args;
   }
   // A failure is status 1 under the same name.
-  testing::Outcome o = run("fehlt", "", "./tarvik-exporter");
+  testing::Outcome o = run("fehlt", {}, "./tarvik-exporter");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err.rfind("tarvik-exporter: Die Datei »fehlt.dat«", 0), 0u) << o.err;
 }

@@ -56,16 +56,14 @@ TEST(MapInputTest, TheContestAsTheExporterReadIt) {
     EXPECT_EQ(input.workedSquares[i].name, squares[i].first);
     EXPECT_EQ(input.workedSquares[i].contacts, squares[i].second) << squares[i].first;
   }
-  // Every record once, the duplicate marked; the km from the locators where
-  // both have a locator's shape, else nothing.
-  ASSERT_EQ(input.contacts.size(), 6u);
-  EXPECT_EQ(input.contacts[2].serial, 3);
-  EXPECT_TRUE(input.contacts[2].duplicate);
+  // The valid contacts, each station and locator once (the duplicate and the
+  // incomplete ones have no place); the km from the locators.
+  ASSERT_EQ(input.contacts.size(), 3u);
+  EXPECT_EQ(input.contacts[1].serial, 2);
   EXPECT_EQ(input.contacts[1].call, "OK1KPA");
   EXPECT_EQ(input.contacts[1].locator, "JO70FD");
   EXPECT_EQ(input.contacts[1].km, 274);
-  EXPECT_EQ(input.contacts[3].locator, "");
-  EXPECT_EQ(input.contacts[3].km, 0);
+  EXPECT_EQ(input.contacts[2].call, "OK2ABC");
   EXPECT_EQ(input.longest.call, "OK2ABC");
   EXPECT_EQ(input.longest.km, 282);
 }

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/logger_fixture.h"
 #include "tests/fault/fault_run.h"
 #include "tests/support/contest_writer.h"
+#include "tests/support/logger_pty.h"
 #include "tests/support/record.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/vterm_pty.h"
@@ -75,23 +75,23 @@ Step onTextAt(int column, int row, std::string_view text, std::string keys) {
 }
 
 std::vector<Step> dialogSteps(bool newContest) {
-  std::vector<Step> steps = {onTextAt(22, 23, e2e::kTitlePrompt, " ")};
+  std::vector<Step> steps = {onTextAt(22, 23, test_support::kTitlePrompt, " ")};
   if (newContest) {
-    steps.push_back(onText(e2e::kLocatorPrompt, "jo62qm\r"));
-    steps.push_back(onText(e2e::kCallPrompt, "dl1abc\r"));
-    steps.push_back(onText(e2e::kGroupPrompt, "b\r"));
+    steps.push_back(onText(test_support::kLocatorPrompt, "jo62qm\r"));
+    steps.push_back(onText(test_support::kCallPrompt, "dl1abc\r"));
+    steps.push_back(onText(test_support::kGroupPrompt, "b\r"));
   }
-  steps.push_back(onText(e2e::kPrinterQuestion, "j"));
-  steps.push_back(onText(e2e::kUtQuestion, "n"));
+  steps.push_back(onText(test_support::kPrinterQuestion, "j"));
+  steps.push_back(onText(test_support::kUtQuestion, "n"));
   return steps;
 }
 
-Step quitAtForm() { return onTextAt(8, 21, e2e::kInputLabel, std::string(keys::kAltF10)); }
+Step quitAtForm() { return onTextAt(8, 21, test_support::kInputLabel, std::string(keys::kAltF10)); }
 
 // Resumed at serial 3: one contact typed item by item and committed.
 std::vector<Step> commitSteps() {
   std::vector<Step> steps = dialogSteps(false);
-  steps.push_back(onTextAt(8, 21, e2e::kInputLabel, "dl1xyz\r"));
+  steps.push_back(onTextAt(8, 21, test_support::kInputLabel, "dl1xyz\r"));
   steps.push_back(onTextAt(27, kCallRow, "DL1XYZ", "59\r"));
   steps.push_back(onTextAt(27, kSentRow, "59003", "59011\r"));
   steps.push_back(onTextAt(27, kReceivedRow, "59011", "jo62rm\r"));
@@ -143,6 +143,14 @@ Outcome runLogger(const Scene& scene, const Injection& injection) {
   const fs::path trace = traceDir / "trace";
   const bool printerFails = injection.path == kPrinterFile;
   std::vector<Step> steps = scene.steps();
+  // The printer's thread opens its file on its own time: the part under test
+  // begins once it has, so every run counts the same operations before it.
+  for (Step& step : steps) {
+    if (!step.marks) continue;
+    step.ready = [ready = step.ready, printer = dir / kPrinterFile](const VtermPty& p) {
+      return ready(p) && fs::exists(printer);
+    };
+  }
   std::string notice;
   if (printerFails && injection.op != "close") {
     // Opening or writing fails during the contest: the notice comes before
@@ -157,7 +165,7 @@ Outcome runLogger(const Scene& scene, const Injection& injection) {
     steps.push_back(ending);
   }
   {
-    VtermPty pty(e2e::loggerOptions(dir, {"juni"}, faultEnv(dir, trace, injection)));
+    VtermPty pty(test_support::loggerOptions(dir, {"juni"}, faultEnv(dir, trace, injection)));
     drive(pty, steps, trace, outcome);
     outcome.terminalRestored = !pty.altScreen() && pty.cursorVisible();
     outcome.message = notice + screenText(pty);
@@ -197,8 +205,9 @@ const Scene kScenes[] = {
 
 // A crash between linking a new station file into place and removing its
 // temporary name leaves that name as a second name of the station file. The
-// next commit's replace must not write through it: a failed write would
-// otherwise leave the station file cut to nothing.
+// next commit's replace writes a temporary file of its own, never through
+// that name: a failed write would otherwise leave the station file cut to
+// nothing.
 TEST(LoggerFaultAfterCrash, ACommitNeverWritesThroughALeftOverSecondName) {
   const Scene& commit = kScenes[2];
   const Scene afterCrash{"AfterCrash",
@@ -209,12 +218,14 @@ TEST(LoggerFaultAfterCrash, ACommitNeverWritesThroughALeftOverSecondName) {
                          commit.steps};
   const Outcome clean = runLogger(afterCrash, Injection{});
   ASSERT_EQ(clean.status, 0) << clean.driverError << clean.message;
+  // The trace names every temporary file of the station file juni.dat.tmp.
   auto write = std::find_if(clean.trace.begin() + clean.marked, clean.trace.end(),
                             [](const TraceEntry& e) { return e.op == "write" && e.path == "juni.dat.tmp"; });
   ASSERT_NE(write, clean.trace.end());
   const Outcome run = runLogger(afterCrash, Injection{write->number, EIO, write->op, write->path});
   EXPECT_EQ(run.status, 1) << run.driverError << run.message;
   EXPECT_EQ(run.after.at("juni.dat"), run.before.at("juni.dat"));
+  EXPECT_EQ(run.after.at("juni.dat.tmp"), run.before.at("juni.dat.tmp"));
 }
 
 // A file system that cannot lock (some network shares): the logger says so
@@ -228,10 +239,10 @@ TEST(LoggerWithoutLocks, SaysSoOnceAndGoesOn) {
       if (!newContest) kScenes[2].prepare(dir);
       test_support::Env env = faultEnv(dir, traceDir / "trace", Injection{});
       env.push_back({"TARVIK_FAULT_FLOCK_ERRNO", std::to_string(err)});
-      VtermPty pty(e2e::loggerOptions(dir, {"juni"}, env));
+      VtermPty pty(test_support::loggerOptions(dir, {"juni"}, env));
       std::vector<Step> steps = dialogSteps(newContest);
       steps.insert(steps.end() - 2, onText(kWarning, ""));
-      steps.push_back(onTextAt(8, 21, e2e::kInputLabel, "dl1xyz\r"));
+      steps.push_back(onTextAt(8, 21, test_support::kInputLabel, "dl1xyz\r"));
       steps.push_back(onTextAt(27, kCallRow, "DL1XYZ", std::string(keys::kF1)));
       steps.push_back(onTextAt(8, 22, std::string("Laufende Nummer : ") + (newContest ? "002" : "004"),
                                std::string(keys::kAltF10)));

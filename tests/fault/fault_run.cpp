@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace fault {
@@ -16,6 +17,12 @@ namespace {
 std::string lowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
   return text;
+}
+
+// A temporary file NAME.<process>-<n>.tmp is NAME.tmp in every run.
+std::string sameInEveryRun(const std::string& name) {
+  static const std::regex temp(R"(\.[0-9]+-[0-9]+\.tmp$)");
+  return std::regex_replace(name, temp, ".tmp");
 }
 
 // The file an operation stands for: a temporary file for its target, the
@@ -66,7 +73,7 @@ testing::AssertionResult nothingLost(const Outcome& run, const Outcome& clean, c
     }
   }
   for (const auto& [name, content] : run.after) {
-    bool refused = failed.op.starts_with("unlink") && failed.path == name;
+    bool refused = failed.op.starts_with("unlink") && failed.path == sameInEveryRun(name);
     if (!run.before.contains(name) && !clean.after.contains(name) && !refused) {
       return testing::AssertionFailure() << "left behind: " << name << " " << testing::PrintToString(content);
     }
@@ -151,6 +158,7 @@ std::vector<TraceEntry> readTrace(const fs::path& trace, const fs::path& folder)
     fields >> e.number >> e.op >> e.path >> mark;
     e.failed = mark == "FAIL";
     e.path = fs::path(e.path).lexically_relative(folder).string();
+    e.path = sameInEveryRun(e.path);
     entries.push_back(e);
   }
   return entries;

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
+#include <thread>
+
 #include "contest/contest_files.h"
 #include "logger/input_line.h"
 #include "logger_fixture.h"
@@ -186,6 +189,32 @@ TEST_F(PositionTest, HistoryFoldersOfTheSettingCount) {
   start();
   item("dl5qq\r");
   EXPECT_EQ(st.position.earlier, (EarlierLocator{"JO31AA", "juli25", 1}));
+}
+
+TEST_F(PositionTest, WithoutARotatorF7EndsTheItemAndDoesNothingElse) {
+  start();
+  item("dl1abc", units::scan::kF7);
+  EXPECT_EQ(st.currentQso.call.substr(0, 6), "DL1ABC");
+  EXPECT_EQ(area(kRotatorRow), std::string(kPositionWidth, ' '));
+  EXPECT_EQ(area(kPositionBottom).find("F7"), std::string::npos);
+}
+
+// hamlib's dummy rotator opened in this process: F7 asks for the bearing of
+// the locator just typed, and the form shows the heading it reports.
+TEST_F(PositionTest, F7TurnsTheRotatorToTheBearingAndTheFormShowsItsHeading) {
+  setenv("TARVIK_ROTATOR", "hamlib:1:dummy", 1);
+  start();
+  ASSERT_NE(st.position.rotator, nullptr);
+  EXPECT_EQ(area(kPositionBottom), "F7 = Antenne drehen          ");
+  item("jo74am", units::scan::kF7);
+  ASSERT_EQ(st.currentQso.bearing, 11);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end && area(kRotatorRow) != "Antenne: 11\xF8                 ") {
+    notePosition(con, st);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(area(kRotatorRow), "Antenne: 11\xF8                 ");
+  EXPECT_EQ(st.position.rotator->view().target, 11);
 }
 
 TEST_F(PositionTest, ARotatorSettingNotUnderstoodIsANoticeAndNoRotator) {

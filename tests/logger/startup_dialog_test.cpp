@@ -316,6 +316,43 @@ TEST_F(StartupDialogTest, ALoneLogIsAdoptedNotOverwritten) {
             test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1ABC", .group = "a"}, 2, 507));
 }
 
+// The name on the command line in the terminal's set, never shortened: a
+// byte that is not of the set, or a character code page 437 lacks, gives none.
+TEST(ContestNameTest, ReadInTheTerminalsSetOrNotAtAll) {
+  const struct {
+    const char* argument;
+    bool utf8Terminal;
+    std::optional<std::string> name;
+  } cases[] = {
+      {"juni", true, "juni"},
+      {"j\xC3\xBCni", true, "j\x81ni"},
+      {"j\xFCni", true, std::nullopt},
+      {"j\xFCni", false, "j\x81ni"},
+      {"ju\xC4\x99", true, std::nullopt},  // a letter code page 437 lacks
+      {"j\x85ni", false, std::nullopt},    // a C1 control is no Latin-1 letter
+      {"kontest/juni", false, "kontest/juni"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(contestNameFromArgument(c.argument, c.utf8Terminal), c.name)
+        << c.argument << (c.utf8Terminal ? " UTF-8" : " Latin-1");
+  }
+}
+
+TEST_F(StartupDialogTest, ANameThatWouldLoseCharactersIsRefused) {
+  st.commandLineArgument = path("j\xFCni");
+  st.terminalIsUtf8 = [] { return true; };
+  EXPECT_THROW(runStartupDialog(con, st), units::FatalError);
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+  st = LoggerState{};
+  st.commandLineArgument = path("j\xFCni");
+  st.terminalIsUtf8 = [] { return false; };
+  answerNewContest("jo62qm", "dl1abc", "a");
+  backend.pushText("nn");
+  runStartupDialog(con, st);
+  EXPECT_EQ(st.contestName, path("j\x81ni"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "j\xC3\xBCni.log"));
+}
+
 TEST(UtcOffsetTest, TypedDifferences) {
   const std::pair<const char*, int> cases[] = {{"", 2},    {"3", 3},   {"x", 2},  {"3x", 0},
                                                {"   ", 0}, {"-4", -4}, {"+1", 1}, {"$10", 16}};

@@ -16,7 +16,8 @@ units/files   ──► units/text
 contest       ──► units/files
 logger        ──► contest
 evaluator     ──► contest
-exporter      ──► contest, exporter/map
+exporter      ──► contest,
+                  exporter/map
 exporter/map  ──► contest
 tests/support ──► units/text
 tests/support/fixture.h ──► tests/support, logger

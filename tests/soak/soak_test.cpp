@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <random>
 
-#include "tests/e2e/logger_fixture.h"
-#include "tests/soak/contest_check.h"
 #include "tests/soak/random_keys.h"
+#include "tests/support/contest_check.h"
+#include "tests/support/logger_pty.h"
 
 namespace soak {
 namespace {
@@ -38,7 +38,7 @@ std::uint32_t soakSeed() {
   return std::random_device{}();
 }
 
-class SoakTest : public e2e::LoggerTest {
+class SoakTest : public test_support::LoggerTest {
  protected:
   test_support::Env sanitizerEnv() const {
     return {{"ASAN_OPTIONS", "detect_leaks=1:log_path=" + (dir / "asan").string()},
@@ -155,7 +155,7 @@ TEST_F(SoakTest, RandomKeysAndResizesLeaveTheLoggerWhole) {
   EXPECT_FALSE(pty->screenContains("logger:")) << pty->dump();  // its own error message
 
   int records = -1;
-  EXPECT_TRUE(contestFilesConsistent(dir.path(), "juni", &records));
+  EXPECT_TRUE(test_support::contestFilesConsistent(dir.path(), "juni", &records));
   EXPECT_EQ(records, keys.commits());
   std::printf("soak: %d contacts committed\n", keys.commits());
 }

@@ -19,7 +19,7 @@
 #include "exporter/map/contest_map.h"
 #include "tests/support/scratch_dir.h"
 
-namespace maptest {
+namespace test_support {
 
 constexpr double kScale = 0.5;  // pixels per user unit
 
@@ -121,4 +121,4 @@ inline std::size_t dotsIn(const std::string& svg) {
   return static_cast<std::size_t>(std::distance(std::sregex_iterator(svg.begin(), svg.end(), dot), {}));
 }
 
-}  // namespace maptest
+}  // namespace test_support

@@ -52,10 +52,11 @@ RotctldDaemon::RotctldDaemon(const ScratchDir& scratch) : folder_(scratch.path()
 
 RotctldDaemon::~RotctldDaemon() { kill(); }
 
-bool RotctldDaemon::start() {
+bool RotctldDaemon::start(const std::string& conf) {
   if (port_ == 0) port_ = freeLocalPort();
-  pid_ = spawnChild({kRotctld, "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port_)},
-                    folder_ + "/rotctld.out");
+  std::vector<std::string> argv = {kRotctld, "-m", "1", "-T", "127.0.0.1", "-t", std::to_string(port_)};
+  if (!conf.empty()) argv.insert(argv.end(), {"-C", conf});
+  pid_ = spawnChild(argv, folder_ + "/rotctld.out");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (std::chrono::steady_clock::now() < deadline) {
     if (connects(port_)) return true;

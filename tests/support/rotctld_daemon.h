@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/scratch_dir.h"
 
@@ -22,7 +23,8 @@ class RotctldDaemon {
 
   // Starts rotctld (again on the same port after kill); whether it takes
   // connections within a few seconds.
-  bool start();
+  // `conf` is handed to rotctld's -C (e.g. "min_az=0,max_az=90").
+  bool start(const std::string& conf = "");
   // Kills it at once, as a rotator that goes away.
   void kill();
 

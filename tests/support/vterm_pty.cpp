@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,6 +62,17 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0) _exit(126);
   execve(argv[0], argv, envp);
   _exit(127);
+}
+
+// A file of `bytes` read from its start, for a child's standard input.
+int standardInput(const std::string& bytes) {
+  if (bytes.empty()) return open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int fd = memfd_create("stdin", MFD_CLOEXEC);
+  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+      lseek(fd, 0, SEEK_SET) != 0) {
+    throw std::runtime_error("memfd");
+  }
+  return fd;
 }
 
 int decodeStatus(int status) {
@@ -266,16 +278,17 @@ PipedResult runPiped(const SpawnOptions& options, std::chrono::milliseconds time
   std::vector<std::string> envStrings = childEnvironment(options);
   std::vector<char*> argv = pointers(argvStrings);
   std::vector<char*> envp = pointers(envStrings);
+  const int input = standardInput(options.input);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     setsid();  // no controlling terminal: /dev/tty cannot be opened either
-    int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
+    dup2(input, 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
     execChild(options, argv.data(), envp.data());
   }
+  close(input);
   close(out[1]);
   close(err[1]);
   const auto deadline = Clock::now() + timeout;

@@ -59,6 +59,8 @@ struct SpawnOptions {
   std::string setup;
   // false: the terminal does not answer a DECRQSS request.
   bool answersStatusRequests = true;
+  // runPiped: the bytes of standard input (without: /dev/null).
+  std::string input;
 };
 
 class VtermPty {
@@ -134,7 +136,9 @@ class VtermPty {
   std::string output_;
 };
 
-// A program run with standard input from /dev/null and its output collected.
+// The one runner of a program as a script runs it: standard input from
+// `options.input` (a file of those bytes, so nothing waits on a pipe), no
+// controlling terminal, standard output and error collected.
 struct PipedResult {
   int status = -1;  // as VtermPty::waitExit
   std::string out, err;

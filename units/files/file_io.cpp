@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
@@ -114,7 +115,15 @@ int syncFolder(const std::string& path) {
   return err;
 }
 
-// Removes a temporary file a crash may have left behind. It may be a second
+// A temporary name beside `path` that no other process uses: two loggers
+// creating the same contest at once never share one. Its end ".tmp" marks it.
+std::string tempNameFor(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  return path + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
+}
+
+// Removes a temporary file of this name that a crashed run of the same
+// process number left behind. It may be a second
 // name of the file itself (linked into place by createFileDurably, not yet
 // removed), so it is never opened and truncated; errno, else 0.
 int removeStaleTemp(const std::string& temp) {
@@ -256,7 +265,7 @@ void replaceFileAtomically(const std::string& path, std::string_view bytes) {
 
 void replaceFileAtomically(const std::string& path, const std::function<std::string_view()>& nextPiece) {
   const std::string target = replacementTarget(path);
-  const std::string temp = target + ".tmp";
+  const std::string temp = tempNameFor(target);
   int fd = -1;
   if (int err = openTemp(path, temp, fd)) fail(path, "geschrieben", err);
   // The new file keeps the old one's access rights.
@@ -323,7 +332,7 @@ void cutAndAppendDurably(const std::string& path, std::uint64_t keep, std::strin
 // The file appears under its name only complete: it is written as a
 // temporary file and linked into place, which also refuses an existing name.
 void createFileDurably(const std::string& path, std::string_view bytes) {
-  const std::string temp = path + ".tmp";
+  const std::string temp = tempNameFor(path);
   int fd = -1;
   if (int err = openTemp(path, temp, fd)) fail(path, "angelegt", err);
   if (int err = fillAndClose(path, fd, onePiece(bytes))) {
@@ -449,7 +458,7 @@ std::optional<FileIdentity> fileIdentity(const std::string& path) {
 }
 
 void checkFolderWritable(const std::string& path) {
-  const std::string temp = path + ".tmp";
+  const std::string temp = tempNameFor(path);
   int fd = -1;
   if (int err = openTemp(path, temp, fd)) fail(path, "geschrieben", err);
   int err = closeFile(path, fd);

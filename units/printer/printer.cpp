@@ -237,7 +237,7 @@ class PrinterThread {
       lock.unlock();
       execute(current_);
       lock.lock();
-      current_ = {};
+      current_ = {Command::Kind::close, {}};
       busy_ = false;
       if (commands_.empty()) idle_.notify_all();
     }
@@ -348,9 +348,10 @@ class PrinterThread {
     count(current_);
     for (const Command& c : commands_) count(c);
     std::string what = lines == 1  ? utf8ToCp437("1 Zeile ist nicht gedruckt")
-                       : lines > 1 ? std::to_string(lines) + utf8ToCp437(" Zeilen sind nicht gedruckt")
+                       : lines > 1 ? std::to_string(lines) + " Zeilen sind nicht gedruckt"
                        : text      ? utf8ToCp437("der Rest ist nicht gedruckt")
-                                   : utf8ToCp437("er ist nicht geschlossen");
+                       : current_.kind == Command::Kind::open ? utf8ToCp437("er ließ sich nicht öffnen")
+                                                              : utf8ToCp437("er ließ sich nicht schließen");
     const std::string reason = utf8ToCp437("nimmt nichts an, ") + what;
     stop_ = PrinterStop{utf8ToCp437("Der Drucker »") + name_ + utf8ToCp437("« ") + reason + ".", reason};
   }

@@ -17,21 +17,21 @@
 namespace exporter {
 namespace {
 
-using maptest::Image;
-using maptest::near;
-using maptest::renderPng;
-using maptest::Rgb;
-using maptest::rgbOf;
+using test_support::Image;
+using test_support::near;
+using test_support::renderPng;
+using test_support::Rgb;
+using test_support::rgbOf;
 
-using maptest::kScale;
-using maptest::LatLon;
-using maptest::PageOf;
+using test_support::kScale;
+using test_support::LatLon;
+using test_support::PageOf;
 
 // Subsquare centres by hand: the own and JN58TD.
-constexpr LatLon kOwn = maptest::kJO62QM;
+constexpr LatLon kOwn = test_support::kJO62QM;
 constexpr LatLon kMunich{48 + 3.5 / 24, 10 + 19.5 / 12};
 
-using maptest::pixel;
+using test_support::pixel;
 
 MapContact contact(std::int64_t serial, std::string call, std::string locator, std::int64_t km,
                    bool dup = false) {
@@ -88,7 +88,7 @@ Image* ContestMapTest::image_ = nullptr;
 
 TEST_F(ContestMapTest, IsWellFormedXmlOnOnePageWithoutFindings) {
   std::string messages;
-  EXPECT_TRUE(maptest::wellFormedXml(map_->svg, &messages)) << messages;
+  EXPECT_TRUE(test_support::wellFormedXml(map_->svg, &messages)) << messages;
   EXPECT_NE(map_->svg.find("width=\"277mm\" height=\"190mm\""), std::string::npos);
   EXPECT_TRUE(map_->findings.empty());
   ASSERT_GT(image_->width, 0) << "rsvg-convert failed";
@@ -199,7 +199,7 @@ TEST(ContestMapFarTest, ContactBeyondTheLargestRadiusIsCutAtTheFrame) {
   Image image = renderPng(map.svg, kScale);
   ASSERT_GT(image.width, 0);
   expectNothingBesideTheFrame(image, map.layout);
-  EXPECT_TRUE(maptest::wellFormedXml(map.svg));
+  EXPECT_TRUE(test_support::wellFormedXml(map.svg));
   // Far north the land stops at the coast: no band where Asia crosses the 180th meridian.
   EXPECT_TRUE(near(pixel(image, PageOf(map.layout, {71.25, 30.0})), rgbOf("#d6e6f2"), 6)) << "Barents Sea";
   EXPECT_TRUE(near(pixel(image, PageOf(map.layout, {72.0, -30.0})), rgbOf("#f3ecd9"), 6)) << "Greenland";
@@ -222,7 +222,7 @@ TEST_F(ContestMapTest, TextsAreUtf8AndTheLongestContactIsLabelled) {
   EXPECT_NE(svg.find(label, first + 1), std::string::npos) << "in the map and in the title block";
 }
 
-using maptest::dotsIn;
+using test_support::dotsIn;
 
 // Big squares have their lines where a square is large enough on the page:
 // on the parallel of 51 degrees west of the centre, a line at 500 km and
@@ -339,7 +339,7 @@ TEST(ContestMapBadInputTest, BadInputGivesAMapWithoutThoseContactsAndAFinding) {
     for (const std::string& finding : c.findings) findings.push_back(units::utf8ToCp437(finding));
     EXPECT_EQ(map.findings, findings) << c.what;
     std::string messages;
-    EXPECT_TRUE(maptest::wellFormedXml(map.svg, &messages)) << c.what << ": " << messages;
+    EXPECT_TRUE(test_support::wellFormedXml(map.svg, &messages)) << c.what << ": " << messages;
   }
 }
 

@@ -228,8 +228,30 @@ TEST_F(FileIoTest, ACreatedFileIsNeverSeenIncomplete) {
   });
   createFileDurably(file, "JO62QM\r\n");
   EXPECT_TRUE(seenWhileWriting) << "the name stood before its content was on disk";
-  EXPECT_TRUE(fs::exists(file));
-  EXPECT_FALSE(fs::exists(file + ".tmp"));
+  EXPECT_EQ(entries(), std::vector<std::string>{"neu.dat"});
+}
+
+// Two creators of the same file at once (two loggers setting up one new
+// contest): each writes a temporary file of its own, the one that comes second
+// to the name is told that the file exists, and the file is the first one's.
+TEST_F(FileIoTest, TwoCreatorsAtOnceShareNoTemporaryFile) {
+  const std::string file = path("neu.log");
+  bool second = false;
+  setFileFaultInjector([&](FileOp op, const std::string&) {
+    if (op == FileOp::Open && !second) {
+      second = true;
+      createFileDurably(file, "B\r\n");
+    }
+    return 0;
+  });
+  try {
+    createFileDurably(file, "A\r\n");
+    ADD_FAILURE() << "both created the file";
+  } catch (const FatalError& e) {
+    EXPECT_NE(std::string(e.what()).find(systemReason(EEXIST)), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(readFile(file), "B\r\n");
+  EXPECT_EQ(entries(), std::vector<std::string>{"neu.log"});
 }
 
 TEST_F(FileIoTest, AFailedCreateLeavesNoFile) {

@@ -295,6 +295,27 @@ TEST_F(PrinterTest, APrinterThatTakesNothingHoldsUpNothing) {
   }
 }
 
+// A waiting caller is asked as it waits, and its hook ends the wait (as the
+// evaluator's signals do); the end then says that the printer did not open.
+TEST_F(PrinterTest, AWaitingCallEndsWhenItsHookSaysSo) {
+  test_support::StalledFifo fifo(dir_ / "ohne", test_support::StalledFifo::Reader::none);
+  setenv("TARVIK_PRINTER", ("file:" + fifo.path().string()).c_str(), 1);
+  struct Interrupted {};
+  std::chrono::milliseconds waited{};
+  {
+    PrinterGuard guard = startPrinterUnit(PrinterMode::waiting, [&](std::chrono::milliseconds ms) {
+      waited = ms;
+      if (ms >= std::chrono::milliseconds(300)) throw Interrupted{};
+    });
+    EXPECT_THROW(openPrinter(), Interrupted);
+  }
+  EXPECT_GE(waited, std::chrono::milliseconds(300));
+  EXPECT_LT(waited, std::chrono::milliseconds(1000));
+  EXPECT_EQ(takePrinterReport(), "Der Drucker \xaf" + fifo.path().string() +
+                                     "\xae nimmt nichts an, er lie\xe1 sich nicht \x94"
+                                     "ffnen.\n");
+}
+
 TEST_F(PrinterTest, WritingAClosedPrinterWritesNothing) {
   setenv("TARVIK_PRINTER", ("file:" + (dir_ / "out.prn").string()).c_str(), 1);
   PrinterGuard guard = startPrinterUnit(PrinterMode::waiting);

@@ -139,6 +139,17 @@ TEST_F(RotctldTest, ARotctldThatGoesAwaySwitchesOffAndATurnTriesAgain) {
   ASSERT_TRUE(eventually([&] { return rotator.view().on && rotator.view().heading == 4; })) << daemon.log();
 }
 
+TEST_F(RotctldTest, ARotatorThatRefusesTheHeadingIsSwitchedOffSayingSo) {
+  ASSERT_TRUE(daemon.start("min_az=0,max_az=90")) << daemon.log();
+  Rotator rotator(setting(), 100ms);
+  ASSERT_TRUE(eventually([&] { return rotator.view().on; }));
+  rotator.turnTo(45);   // within its range
+  rotator.turnTo(195);  // beyond it, either way round
+  std::optional<std::string> stop;
+  ASSERT_TRUE(eventually([&] { return (stop = rotator.takeStop()).has_value(); }));
+  EXPECT_EQ(*stop, "Befehl abgelehnt (127.0.0.1:" + std::to_string(daemon.port()) + ")");
+}
+
 TEST(RotatorTest, APeerThatNeverAnswersIsReportedWithinSeconds) {
   int listener = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};

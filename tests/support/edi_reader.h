@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace exporter::testing {
+namespace test_support {
 
 struct EdiFile {
   std::vector<std::pair<std::string, std::string>> header;  // in file order
@@ -170,4 +170,4 @@ inline const std::vector<std::string> kRegOneTestKeys = {
     "RHBBS", "MOpe1", "MOpe2", "STXEq", "SPowe", "SRXEq", "SAnte", "SAntH", "CQSOs",
     "CQSOP", "CWWLs", "CWWLB", "CExcs", "CExcB", "CDXCs", "CDXCB", "CToSc", "CODXC"};
 
-}  // namespace exporter::testing
+}  // namespace test_support

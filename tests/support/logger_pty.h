@@ -1,6 +1,6 @@
-// The fixture of the logger's end-to-end tests: one logger on an 80x25 pty in
-// a scratch folder of its own, and the steps that take it from the title screen
-// through the start-up dialog to the entry form. Every step waits for the
+// The logger end to end, for the end-to-end, fault and soak tests: one logger
+// on an 80x25 pty in a scratch folder of its own, and the steps that take it
+// from the title screen through the start-up dialog to the entry form. Every step waits for the
 // screen to show what it answers; none sleeps. Positions are screen positions:
 // the dialog and the entry form stand in the window from (2,2), so a place
 // (c,r) of the form is (c+1,r+1) here.
@@ -18,22 +18,9 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/vterm_pty.h"
 
-namespace e2e {
+namespace test_support {
 
 using namespace std::chrono_literals;
-
-// The shared test support, used here as this folder's own.
-using test_support::CellInfo;
-using test_support::Colour;
-using test_support::Env;
-using test_support::PipedResult;
-using test_support::readFile;
-using test_support::runPiped;
-using test_support::ScratchDir;
-using test_support::SpawnOptions;
-using test_support::VtermPty;
-using test_support::writeFile;
-namespace keys = test_support::keys;
 
 inline constexpr std::string_view kTitlePrompt = " Bitte irgendeine Taste drücken... ";
 inline constexpr std::string_view kNamePrompt = "   Name der Logdatei ---> ";
@@ -153,8 +140,9 @@ class LoggerTest : public testing::Test {
   PipedResult evaluateContest(const std::filesystem::path& countries) {
     writeFile(dir / "laender.dat", readFile(countries));
     SpawnOptions options;
-    options.argv = {"/bin/sh", "-c", std::string("printf 'juni\\nn' | exec ") + TARVIK_EVALUATOR};
+    options.argv = {TARVIK_EVALUATOR};
     options.workDir = dir.path().string();
+    options.input = "juni\nn";
     return runPiped(options);
   }
 
@@ -175,4 +163,4 @@ class LoggerTest : public testing::Test {
   }
 };
 
-}  // namespace e2e
+}  // namespace test_support

@@ -15,7 +15,7 @@
 #include "tests/support/scratch_dir.h"
 #include "units/text/fatal_error.h"
 
-namespace soak {
+namespace test_support {
 
 // The records of a log file: its CR LF lines after the title line.
 inline std::vector<std::string> logRecords(const std::string& log) {
@@ -69,4 +69,4 @@ inline testing::AssertionResult contestFilesConsistent(const std::filesystem::pa
   return testing::AssertionSuccess();
 }
 
-}  // namespace soak
+}  // namespace test_support

@@ -1,0 +1,152 @@
+// The export log's parts: the split of a record and its reports, and the
+// locator shape.
+#include "exporter/export_log.h"
+
+#include <gtest/gtest.h>
+
+#include "contest/contest_files.h"
+#include "tests/support/record.h"
+#include "units/text/cp437.h"
+
+namespace exporter {
+namespace {
+
+// A report split into `rst` and `number`; none where `rst` is nullptr.
+void expectSplit(const std::optional<SplitReport>& split, const char* rst, long number, const char* text) {
+  if (rst == nullptr) {
+    EXPECT_FALSE(split.has_value()) << text;
+    return;
+  }
+  ASSERT_TRUE(split.has_value()) << text;
+  EXPECT_EQ(split->rst, rst) << text;
+  EXPECT_EQ(split->number, number) << text;
+}
+
+TEST(SentReportTest, ReportAndSerialNumber) {
+  const struct {
+    const char* text;
+    int expected;
+    const char* rst;  // nullptr: no split
+    long number;
+  } cases[] = {
+      {"59001", 1, "59", 1},
+      {"599005", 5, "599", 5},
+      {"591000", 1000, "59", 1000},
+      {"591001", 1001, "59", 1001},
+      {"591001", 1, "591", 1},
+      {"591001", 7, "591", 1},
+      {"5991234", 1234, "599", 1234},
+      {"59000", 1, nullptr, 0},
+      {"5900", 1, nullptr, 0},
+      {"59", 1, nullptr, 0},
+      {"5a001", 1, nullptr, 0},
+      {"69001", 1, nullptr, 0},
+      {"", 1, nullptr, 0},
+      {"590012", 12, nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    expectSplit(splitSentReport(c.text, c.expected), c.rst, c.number, c.text);
+  }
+}
+
+TEST(ReceivedReportTest, SplitByItsShape) {
+  const struct {
+    const char* text;
+    const char* rst;  // nullptr: no split
+    long number;
+    bool eitherWay;
+  } cases[] = {
+      {"59012", "59", 12, false},   {"599102", "599", 102, true},   {"5991044", "599", 1044, false},
+      {"599003", "599", 3, true},   {"591044", "591", 44, true},    {"591234", "591", 234, true},
+      {"590123", "59", 123, false}, {"5901", nullptr, 0, false},    {"59", nullptr, 0, false},
+      {"5x012", nullptr, 0, false}, {"", nullptr, 0, false},        {"59012345", nullptr, 0, false},
+      {"69012", nullptr, 0, false}, {"5990123", "599", 123, false}, {"509012", nullptr, 0, false},
+  };
+  for (const auto& c : cases) {
+    std::optional<SplitReport> split = splitReceivedReport(c.text);
+    expectSplit(split, c.rst, c.number, c.text);
+    if (split) {
+      EXPECT_EQ(split->eitherWay, c.eitherWay) << c.text;
+    }
+  }
+}
+
+TEST(ExportRecordTest, ColumnsOfALoggerRecord) {
+  std::string line = test_support::record({.date = "15.06.2024",
+                                           .time = "14:05",
+                                           .call = "DL0GTH",
+                                           .sent = "599005",
+                                           .received = "599102",
+                                           .locator = "JO50WS",
+                                           .points = "220",
+                                           .duplicate = true});
+  ExportRecord r = splitExportRecord(line, 5);
+  EXPECT_EQ(r.call, "DL0GTH");
+  EXPECT_EQ(r.locator, "JO50WS");
+  EXPECT_EQ(r.points, 220);
+  EXPECT_TRUE(r.duplicate);
+  EXPECT_FALSE(r.valid());
+  ASSERT_TRUE(r.at && r.sentReport && r.receivedReport);
+  EXPECT_EQ(*r.at, (DateTime{2024, 6, 15, 14, 5}));
+  EXPECT_EQ(r.sentReport->rst, "599");
+  EXPECT_EQ(r.receivedReport->number, 102);
+}
+
+TEST(ExportRecordTest, LocalTimeIsMovedToUniversalTimeOnTheCalendar) {
+  const struct {
+    const char* date;
+    const char* time;
+    int offset;
+    DateTime ut;
+  } cases[] = {
+      {"01.01.2025", "00:30", 2, {2024, 12, 31, 22, 30}},
+      {"01.03.2024", "01:00", 2, {2024, 2, 29, 23, 0}},
+      {"31.12.2024", "23:10", -1, {2025, 1, 1, 0, 10}},
+      {"15.06.2024", "14:05", 0, {2024, 6, 15, 14, 5}},
+  };
+  for (const auto& c : cases) {
+    std::string line = test_support::record({.date = c.date, .time = c.time, .call = "DL1ABC"});
+    ExportRecord r = splitExportRecord(line, 1, c.offset);
+    ASSERT_TRUE(r.at.has_value()) << c.date;
+    EXPECT_EQ(*r.at, c.ut) << c.date << " " << c.time;
+  }
+  for (const char* bad : {"32.01.2024", "29.02.2023", "1.1.2024", "xx.01.2024"}) {
+    EXPECT_FALSE(splitExportRecord(test_support::record({.date = bad, .call = "DL1ABC"}), 1).at) << bad;
+  }
+  EXPECT_FALSE(splitExportRecord(test_support::record({.time = "24:00", .call = "DL1ABC"}), 1).at);
+}
+
+TEST(ExportRecordTest, AShortLineHasEmptyFields) {
+  ExportRecord r = splitExportRecord("15.06.2024  14:01   DL1ABC", 1);
+  EXPECT_EQ(r.call, "DL1ABC");
+  EXPECT_TRUE(r.sent.empty() && r.received.empty() && r.locator.empty());
+  EXPECT_FALSE(r.points.has_value());
+  EXPECT_FALSE(r.sentReport.has_value());
+  EXPECT_TRUE(splitExportRecord("", 1).call.empty());
+}
+
+TEST(ExportRecordTest, TheLogTextWithoutItsTitleLineEndsAndBeyond80Characters) {
+  auto linesOf = [](const std::string& text) {
+    ExportLog log;
+    setLogText(log, text);
+    std::vector<std::string> lines;
+    RecordStream stream(log);
+    while (const ExportRecord* r = stream.next()) lines.emplace_back(r->line);
+    return lines;
+  };
+  const std::string cut(80, 'x');
+  EXPECT_EQ(linesOf(contest::kTitleLine + "\r\nerste\r\r\n\nzweite\n" + std::string(90, 'x')),
+            (std::vector<std::string>{"erste", "", "zweite", cut}));
+  EXPECT_TRUE(linesOf("").empty());
+}
+
+TEST(LocatorShapeTest, FourOrSixCharacters) {
+  for (const char* good : {"JO62QM", "AA00AA", "RR99XX", "JO62", "KO24PR"})
+    EXPECT_TRUE(isWellFormedLocator(good)) << good;
+  for (const char* bad : {"", "JO6", "JO62Q", "SO62QM", "JO62QY", "jo62qm", "J062QM", "JO62QM1", "****"}) {
+    EXPECT_FALSE(isWellFormedLocator(bad)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace exporter
