@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/logger_fixture.h"
-#include "tests/exporter/edi_reader.h"
+#include "tests/support/edi_reader.h"
+#include "tests/support/logger_pty.h"
 #include "tests/support/record.h"
 
 namespace e2e {
+
+using namespace test_support;  // the shared test support as this folder's own
+
 namespace {
 
 const std::string kTitle = "Tarvik V3.2 - Contest-Logger";
@@ -95,7 +98,7 @@ class MangledLogTest : public LoggerTest, public testing::WithParamInterface<Cas
   struct Outputs {
     std::string report;  // the evaluator's, on the console
     std::string check;   // the exporter's, the scratch folder's path taken out
-    exporter::testing::EdiFile edi;
+    EdiFile edi;
   };
 
   // The evaluator and the exporter on contest "juni" in `folder`.
@@ -115,7 +118,7 @@ class MangledLogTest : public LoggerTest, public testing::WithParamInterface<Cas
     PipedResult exported = runPiped(exportIt);
     EXPECT_TRUE(exported.status == 0 || exported.status == 2) << exported.err;
     return {report.out, replaced(exported.out, folder.path().string(), "DIR"),
-            exporter::testing::readEdi(readFile(folder / "juni.edi"))};
+            readEdi(readFile(folder / "juni.edi"))};
   }
 
   static std::string reportLine(const std::string& report, const std::string& label) {
