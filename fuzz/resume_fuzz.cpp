@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(stored.entryCounter == sd.entryCounter - 1);
     FUZZ_CHECK(stored.score == sd.score);
   }
-  FUZZ_CHECK(contest::foldLocator(stored.ownLocator) == sd.ownLocator);  // folded when loaded
+  // The own locator is upper-cased when it is read; the file keeps what it holds.
+  FUZZ_CHECK(contest::foldLocator(stored.ownLocator) == sd.ownLocator);
   FUZZ_CHECK(stored.ownCall == sd.ownCall);
   FUZZ_CHECK(stored.group == sd.group);
   return 0;
