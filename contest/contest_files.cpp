@@ -31,12 +31,12 @@ units::FatalError tooManyRecords(const std::string& logFile, std::size_t records
                            std::to_string(capacity) + ".");
 }
 
-// The score with the points of a taken-in record, kept within 32 bits.
+// The score with the points of a taken-in record, kept within the score a
+// station file may hold: the file the resume writes must open at the next start.
 std::int32_t addPoints(std::int32_t score, std::string_view record) {
   if (isDuplicateRecord(record)) return score;
   std::int64_t sum = std::int64_t{score} + recordPoints(record).value_or(0);
-  sum = std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max());
+  sum = std::clamp<std::int64_t>(sum, -kMaxScore, kMaxScore);
   return static_cast<std::int32_t>(sum);
 }
 

@@ -128,13 +128,13 @@ void LineConsole::interruptionPoint() {
 
 void LineConsole::clearScreen() {
   if (!placesCursor_) return;
-  probeCharacterSet();
   writeAll(outputFd_, "\x1b[H\x1b[2J");
+  probeCharacterSet();
 }
 
-// The probe's character at the top left, then a cursor position report: a
-// UTF-8 terminal moves one column, an 8-bit one two. The clear after it
-// takes the character away; keys typed meanwhile are kept for the reads.
+// On the cleared screen the probe's character at the top left, then a cursor
+// position report: a UTF-8 terminal moves one column, an 8-bit one two. The
+// character is erased at once; keys typed meanwhile are kept for the reads.
 void LineConsole::probeCharacterSet() {
   if (probed_) return;
   probed_ = true;
@@ -153,6 +153,7 @@ void LineConsole::probeCharacterSet() {
     got.append(buffer, static_cast<std::size_t>(n));
     if (units::probeAnswers(got).complete) break;
   }
+  writeAll(outputFd_, "\x1b[H\x1b[K");
   units::ProbeAnswers answers = units::probeAnswers(got);
   if (answers.utf8) utf8_ = *answers.utf8;
   typedAhead_ = answers.rest;

@@ -295,6 +295,28 @@ struct RecordStream::State {
   contest::Position own;
   std::unordered_map<std::string, Station> stations;
   std::string key;
+
+  // The distance and the points to a partner's locator (folded, of a
+  // locator's shape), computed once per locator: contests work the same
+  // squares again and again. The cache is emptied when it grows large.
+  struct Reach {
+    long km, points;
+  };
+  Reach reachOf(const std::string& wwl) {
+    std::uint64_t packed = 0;
+    for (char c : wwl) packed = packed << 8 | static_cast<unsigned char>(c);
+    auto found = reaches.find(packed);
+    if (found != reaches.end()) return found->second;
+    if (reaches.size() >= kMaxReaches) reaches.clear();
+    contest::Position partner = contest::locatorToPosition(wwl);
+    double km = contest::distanceKm(own, partner);
+    Reach reach{static_cast<long>(km + 0.5),  // NOLINT(bugprone-incorrect-roundings)
+                contest::pointsBetween(own, partner)};
+    reaches.emplace(packed, reach);
+    return reach;
+  }
+  static constexpr std::size_t kMaxReaches = 1 << 16;
+  std::unordered_map<std::uint64_t, Reach> reaches;
 };
 
 RecordStream::RecordStream(const ExportLog& log) : log_(log), rest_(log.text), state_(new State(log)) {}
@@ -332,10 +354,10 @@ const ExportRecord* RecordStream::next() {
     return &r;
   }
   if (contest::isLocatorShape(r.locator)) r.wwl = contest::foldLocator(r.locator);
-  contest::Position partner = contest::locatorToPosition(r.wwl);
+  State::Reach reach{0, 0};
   if (st.ownKnown && !r.wwl.empty()) {
-    double km = contest::distanceKm(st.own, partner);
-    r.distanceKm = static_cast<long>(km + 0.5);  // NOLINT(bugprone-incorrect-roundings)
+    reach = st.reachOf(r.wwl);
+    r.distanceKm = reach.km;
   }
   st.key.assign(contest::callKey(r.callText));
   auto station = st.stations.find(st.key);
@@ -350,7 +372,7 @@ const ExportRecord* RecordStream::next() {
   if (r.duplicate || r.wwl.empty()) {
     r.score = 0;
   } else if (st.ownKnown) {
-    r.score = contest::pointsBetween(st.own, partner);
+    r.score = reach.points;
     r.scoreDiffers = r.points != r.score;
   } else {
     r.score = r.points.value_or(0);  // no own position to compute from: the log's points

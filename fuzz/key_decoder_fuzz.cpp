@@ -1,6 +1,7 @@
 // The key decoder on terminal bytes with pauses between them. Input: bytes fed
 // as they stand, except two markers no terminal sends (neither starts UTF-8):
 // FE t is a pause of t ms (0-255), FD a b c d one of any int, little-endian.
+// An input of odd length is read as an 8-bit terminal's (Latin-1).
 // Properties: a pending sequence always resolves within the timeout, and
 // after it nothing is left and no more keys come.
 #include <cstddef>
@@ -35,6 +36,7 @@ void checkPending(const units::KeyDecoder& d) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace fuzz;
   units::KeyDecoder d;
+  d.setLatin1(size % 2 == 1);
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] == kShortPause && i + 1 < size) {
       checkKeys(d.idle(data[++i]));

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "contest/contest_files.h"
+#include "contest/locator.h"
 #include "fuzz/fuzz_support.h"
 #include "units/files/file_io.h"
 #include "units/text/fatal_error.h"
@@ -73,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(stored.entryCounter == sd.entryCounter - 1);
     FUZZ_CHECK(stored.score == sd.score);
   }
-  FUZZ_CHECK(stored.ownLocator == sd.ownLocator);
+  // The own locator is upper-cased when it is read; the file keeps what it holds.
+  FUZZ_CHECK(contest::foldLocator(stored.ownLocator) == sd.ownLocator);
   FUZZ_CHECK(stored.ownCall == sd.ownCall);
   FUZZ_CHECK(stored.group == sd.group);
   return 0;

@@ -147,6 +147,20 @@ TEST_F(ContestFilesTest, AResumeTakesInTheRecordOfACommitCutShort) {
   }
 }
 
+TEST_F(ContestFilesTest, TakenInPointsNeverMakeAStationFileTheNextStartRefuses) {
+  // Hand-edited records with points beyond any contact's, taken in: the
+  // score stops at the highest a station file may hold, so it opens again.
+  writeFile(station, "JO62QM\r\n1\r\n100\r\n \r\n \r\nDL0XYZ\r\nB\r\n");
+  std::vector<std::string> records{record("DL1A", "100")};
+  for (int i = 0; i < 200; ++i) records.push_back(record("DL2B", "999999"));
+  writeFile(log, logText(records));
+  StationData sd;
+  resumeContestFiles(station, log, sd, table);
+  EXPECT_EQ(sd.score, kMaxScore);
+  StationData again;
+  EXPECT_NO_THROW(resumeContestFiles(station, log, again, table));
+}
+
 // The station file counts more contacts than the log holds: the log is the
 // truth, the next contact follows its last record and the score is its points.
 TEST_F(ContestFilesTest, ACountHigherThanTheLogContinuesAfterTheLastRecord) {

@@ -53,10 +53,14 @@ class CupsServer : public test_support::CupsDaemon {
   CupsServer(const CupsServer&) = delete;
   CupsServer& operator=(const CupsServer&) = delete;
 
-  // The PDF printer as queue `name` on paper `pageSize` (A4, Letter).
-  int addPdfQueue(const std::string& name, const std::string& pageSize) const {
-    return tool("lpadmin", {"-p", name, "-E", "-v", "cups-pdf:/" + tag_, "-P",
-                            "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd", "-o", "PageSize=" + pageSize});
+  static constexpr const char* kPdfDriver = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+
+  // The PDF printer as queue `name` on paper `pageSize` (A4, Letter), with
+  // its driver or another one for it.
+  int addPdfQueue(const std::string& name, const std::string& pageSize,
+                  const std::string& driver = kPdfDriver) const {
+    return tool("lpadmin",
+                {"-p", name, "-E", "-v", "cups-pdf:/" + tag_, "-P", driver, "-o", "PageSize=" + pageSize});
   }
 
   // The PDF files made so far, in the order of their jobs.

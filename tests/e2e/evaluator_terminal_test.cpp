@@ -29,7 +29,7 @@ const std::string kLog = contest::kTitleLine + "\r\n" +
 // The evaluator's own sequences: clearing the screen, the probe whether the
 // terminal takes UTF-8, and its colour.
 const std::string kClear = "\x1b[H\x1b[2J";
-const std::string kProbe = "\x1b[H\xc3\xa9\x1b[6n";
+const std::string kProbe = "\x1b[H\xc3\xa9\x1b[6n\x1b[H\x1b[K";
 
 struct TerminalCase {
   const char* name;
@@ -131,7 +131,7 @@ TEST(EvaluatorEightBitTest, AnEightBitTerminalGetsLatin1AndTypesLatin1) {
         "felder: 2\r\n",
         "  Erreichte L\xe4nder: \r\n    D\xe4nemark, Deutschland \r\n   Anzahl der L\xe4nder: 2\r\n"})
     EXPECT_NE(out.find(text), std::string::npos) << text << "\n" << testing::PrintToString(out);
-  for (unsigned char b : pty.output().substr(kProbe.size()))
+  for (unsigned char b : pty.output())  // the probe's two bytes are no C1 control either
     ASSERT_FALSE(b >= 0x80 && b <= 0x9f) << "C1 control " << int(b);
 }
 

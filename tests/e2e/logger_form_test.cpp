@@ -85,6 +85,26 @@ TEST_F(LoggerTest, TypedKeysEchoAndBackspaceErases) {
   EXPECT_EQ(pty->textAt(18, 21, 20), std::string(20, ' '));  // the input field is blanked
 }
 
+// A locator item of the wrong shape (letter O for zero) on the real terminal:
+// the message row says which place is wrong and how to type a call, the
+// locator and distance shown before stay, and F1 logs the earlier locator's
+// points, not a distance made of the wrong item.
+TEST_F(LoggerTest, ALocatorItemOfTheWrongShapeIsRefusedWithTheReason) {
+  ASSERT_NO_FATAL_FAILURE(startAtForm());
+  ASSERT_NO_FATAL_FAILURE(enterItem("dl1abc", kCallRow, "DL1ABC"));
+  ASSERT_NO_FATAL_FAILURE(enterItem("jn58td", kLocatorRow, "JN58TD"));
+  pty->write("l:jn7oab");
+  pty->write(keys::kEnter);
+  ASSERT_TRUE(
+      pty->waitForTextAt(8, 23, "Kein Locator »JN7OAB«: 4. Zeichen muss 0-9 sein. Rufzeichen: C:JN7OAB"))
+      << pty->dump();
+  EXPECT_EQ(pty->textAt(27, kLocatorRow, 9), "JN58TD   ");
+  EXPECT_EQ(pty->textAt(27, kLocatorRow + 1, 4), "502 ");
+  EXPECT_EQ(pty->textAt(27, kCallRow, 6), "DL1ABC");
+  ASSERT_NO_FATAL_FAILURE(commit(2));
+  EXPECT_TRUE(readFile(dir / "juni.log").ends_with("JN58TD     502\r\n")) << readFile(dir / "juni.log");
+}
+
 // Keys typed blind while the "too small" notice hides the form are not taken:
 // each batch rings the bell, and no call is classified, nothing committed.
 TEST_F(LoggerTest, KeysWhileTheTerminalIsTooSmallAreDiscardedWithTheBell) {

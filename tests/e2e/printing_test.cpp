@@ -173,6 +173,48 @@ TEST_P(ListingOnPaper, EverySheetHoldsOneListingPageLineForLine) {
 
 INSTANTIATE_TEST_SUITE_P(Paper, ListingOnPaper, testing::Values("A4", "Letter"));
 
+// A printer whose area leaves 54 points free at the top and bottom of
+// Letter (the PDF printer's driver with that area), beside one whose area is
+// the whole sheet: on the smaller area the text begins lower, by about the
+// 18 points more margin, and the lines come closer than 7 per inch, so that
+// 70 fit between the margins.
+TEST(ListingOnASmallerArea, TheMarginsAndTheLinesFollowIt) {
+  if (auto reason = CupsServer::missing()) GTEST_SKIP() << *reason;
+  ScratchDir dir;
+  writeContest(dir);
+  std::string driver = readFile(CupsServer::kPdfDriver);
+  const std::string area = "*ImageableArea Letter/US Letter: \"0 0 612 792\"";
+  const std::size_t at = driver.find(area);
+  ASSERT_NE(at, std::string::npos);
+  driver.replace(at, area.size(), "*ImageableArea Letter/US Letter: \"18 54 594 738\"");
+  writeFile(dir / "klein.ppd", driver);
+  CupsServer server(dir);
+  ASSERT_TRUE(server.start()) << server.log();
+  ASSERT_EQ(server.addPdfQueue("GANZ", "Letter"), 0) << server.log();
+  ASSERT_EQ(server.addPdfQueue("KLEIN", "Letter", (dir / "klein.ppd").string()), 0) << server.log();
+  evaluate(dir, "cups:GANZ", server.env());
+  ASSERT_TRUE(server.waitForPdfs(4)) << server.log();
+  evaluate(dir, "cups:KLEIN", server.env());
+  ASSERT_TRUE(server.waitForPdfs(8)) << server.log();
+  const std::vector<fs::path> pdfs = server.pdfs();
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE("sheet " + std::to_string(i + 1));
+    const Sheet whole = readSheet(pdfs[i]), small = readSheet(pdfs[i + 4]);
+    ASSERT_EQ(small.pages, 1);
+    const auto lines = small.lines();
+    ASSERT_EQ(lines.size(), whole.lines().size());
+    EXPECT_GT(lines.front().first, whole.lines().front().first + 10);
+    EXPECT_LE(small.bottom, 792 - 54);
+    // The usual distance of two lines that follow each other.
+    std::vector<double> steps;
+    for (std::size_t j = 1; j < lines.size(); ++j) steps.push_back(lines[j].first - lines[j - 1].first);
+    std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() / 2), steps.end());
+    const double pitch = steps[steps.size() / 2];
+    EXPECT_LT(pitch, 72.0 / 7 - 0.2);
+    EXPECT_LE(70 * pitch, 792 - 2 * 54 + 6) << pitch;
+  }
+}
+
 // A queue that cannot print: the evaluator says why in German and writes the
 // report on the screen instead.
 TEST(EvaluatorPrinting, APausedQueueIsSaidAndTheReportComesOnTheScreen) {

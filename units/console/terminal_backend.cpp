@@ -162,23 +162,23 @@ void TerminalBackend::enter() {
     ::sigaction(kSignals[i], &action, &saved_->actions[i]);
   saved_->actionsInstalled = true;
 
-  setRawMode();
+  if (!setRawMode()) throw terminalError("Das Terminal lässt sich nicht einstellen: ", errno);
   const std::string entering = enterBytes(true);
   writeAll(entering);
   probe();
   readSize();
 }
 
-void TerminalBackend::setRawMode() {
+bool TerminalBackend::setRawMode() {
   termios raw = saved_->settings;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON | INPCK | PARMRK);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (::tcsetattr(kIn, TCSADRAIN, &raw) != 0)
-    throw terminalError("Das Terminal lässt sich nicht einstellen: ", errno);
+  if (::tcsetattr(kIn, TCSADRAIN, &raw) != 0) return false;
   saved_->rawMode = true;
+  return true;
 }
 
 // With `askCursorColour` the terminal is asked for its cursor's colour before
@@ -294,6 +294,7 @@ void TerminalBackend::stop() {
   const std::string leaving = leaveBytes();
   writeAll(leaving);
   ::tcsetattr(kIn, TCSADRAIN, &saved_->settings);
+  saved_->rawMode = false;  // an end while stopped has nothing to put back
   struct sigaction stopDefault {};
   stopDefault.sa_handler = SIG_DFL;
   sigemptyset(&stopDefault.sa_mask);
@@ -315,7 +316,8 @@ void TerminalBackend::resume() {
   // The settings may have changed meanwhile (stty): they are the ones to put back.
   termios now{};
   if (::tcgetattr(kIn, &now) == 0 && (now.c_lflag & ICANON) != 0) saved_->settings = now;
-  setRawMode();
+  // A terminal that went away meanwhile is a hang-up.
+  if (!setRawMode()) throw ProgramExit{128 + SIGHUP};
   const std::string entering = enterBytes(false);
   writeAll(entering);
   readSize();
@@ -340,6 +342,7 @@ void TerminalBackend::checkSignals() {
   }
   if (gExitSignal != 0) throw ProgramExit{128 + gExitSignal};
   if (gStopRequested != 0) stop();
+  if (gExitSignal != 0) throw ProgramExit{128 + gExitSignal};  // came while stopped
   if (gContinued != 0) resume();
   if (gResized != 0) {
     gResized = 0;

@@ -50,7 +50,7 @@ class TerminalBackend : public ConsoleBackend {
 
   TerminalBackend(std::unique_ptr<Saved> saved, const TerminalCaps& caps);
   void enter();
-  void setRawMode();
+  bool setRawMode();
   std::string enterBytes(bool askCursorColour) const;
   bool setsCursorColour() const;
   std::string leaveBytes() const;

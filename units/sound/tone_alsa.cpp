@@ -1,14 +1,15 @@
 // The ALSA tone output. The calling thread stamps each change with the time
 // of its signal and queues it; the audio thread renders the samples between
-// the changes, and the device plays them a fixed ~55 ms later. Inside a
+// the changes, and the device plays them a fixed ~100 ms later. Inside a
 // signal the time runs by the caller's pauses, not by the clock: a pause of
 // 4 ms that took 4.2 ms still gives 4 ms of tone, so a sweep of fifty steps
-// lasts its 200 ms however late the sleeps wake. A signal's first change is
-// stamped on the steady clock. The audio thread renders a stretch once every
-// change in it is known (a later pause has ended) or, failing that, a little
-// after its time, so neither a late wake-up nor the device's buffer moves a
-// change. Between signals the device rests and the thread sleeps on its
-// condition variable.
+// lasts its 200 ms however late the sleeps wake. A signal begins with a tone
+// that follows silence without a pause (a tone after some typing), stamped
+// on the steady clock. The audio thread renders a stretch once every change
+// in it is known (a later pause has ended) or, failing that, kRenderLag after
+// its time, so neither a late wake-up, a sleep that overran by less than
+// that, nor the device's buffer moves a change. Between signals the device
+// rests and the thread sleeps on its condition variable.
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
@@ -27,12 +28,13 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kChunkFrames = kSampleRate / 200;  // 5 ms per write
-constexpr int kLeadFrames = kSampleRate / 20;    // 50 ms of silence ahead of the first chunk
-constexpr unsigned kBufferUs = 100'000;          // room for the lead, chunks and a late wake-up
+constexpr int kLeadFrames = kSampleRate / 10;    // 100 ms of silence ahead of the first chunk
+constexpr unsigned kBufferUs = 200'000;          // room for the lead, chunks and a late wake-up
 // How long a stretch waits for its changes after its time: room for the
 // sleeps of a signal to overrun its pauses (a sweep's fifty sleeps overran
-// by 5-10 ms in all), well inside the lead.
-constexpr auto kRenderLag = 25ms;
+// by 5-10 ms in all, one sleep by 30 ms on a machine under heavy load),
+// inside the lead.
+constexpr auto kRenderLag = 80ms;
 constexpr auto kRestAfter = 100ms;  // silence played before the device rests
 
 // ALSA prints its complaints on stderr, right over the screen.
@@ -56,10 +58,24 @@ class AlsaToneOutput final : public ToneOutput {
     snd_pcm_close(pcm_);
   }
 
-  void startTone(int hz) override { post(hz); }
-  void stopTone() override { post(0); }
+  void startTone(int hz) override {
+    // A tone after silence without a pause, or after a rest whose time has
+    // fallen further behind than a stretch waits, begins a new signal.
+    const ToneTime now = std::chrono::steady_clock::now();
+    if (!sounding_ && (!pausedSinceStop_ || signalTime_ < now - kRenderLag))
+      signalTime_ = std::max(signalTime_, now);
+    sounding_ = true;
+    post(hz);
+  }
+
+  void stopTone() override {
+    post(0);
+    sounding_ = false;
+    pausedSinceStop_ = false;
+  }
 
   void paused(int ms) override {
+    if (!sounding_) pausedSinceStop_ = true;
     signalTime_ += std::chrono::milliseconds(ms);
     {
       std::lock_guard lock(mutex_);
@@ -69,12 +85,8 @@ class AlsaToneOutput final : public ToneOutput {
   }
 
  private:
-  // A change whose signal time has fallen more than kRenderLag behind the
-  // clock begins a new signal on the clock (a tone after some typing); any
-  // other is placed where its signal's pauses put it.
+  // The change goes where its signal's pauses put it.
   void post(int hz) {
-    const ToneTime now = std::chrono::steady_clock::now();
-    if (signalTime_ < now - kRenderLag) signalTime_ = now;
     {
       std::lock_guard lock(mutex_);
       if (broken_) return;
@@ -94,10 +106,14 @@ class AlsaToneOutput final : public ToneOutput {
   std::condition_variable wake_;
   std::deque<ToneEvent> events_;
   bool quit_ = false;
-  bool broken_ = false;    // the device failed: silence from now on
-  ToneTime known_{};       // no change stamped before this is still to come
-  ToneTime signalTime_{};  // the calling thread's own: the time of its signal
-  std::thread thread_;     // last: starts once the members above exist
+  bool broken_ = false;  // the device failed: silence from now on
+  ToneTime known_{};     // no change stamped before this is still to come
+  // The calling thread's own: the time of its signal, whether a tone
+  // sounds, and whether a pause came since the last stop.
+  ToneTime signalTime_{};
+  bool sounding_ = false;
+  bool pausedSinceStop_ = false;
+  std::thread thread_;  // last: starts once the members above exist
 };
 
 void AlsaToneOutput::run() {
