@@ -72,7 +72,7 @@ void checkExportSplit(std::string_view cut) {
   FUZZ_CHECK(r.locator == trimmed(plainColumns(cut, 54, 62)));
   FUZZ_CHECK(r.points == contest::recordPoints(cut));
   if (r.sentReport)
-    FUZZ_CHECK(std::string(r.sentReport->rst) + exporter::serialText(r.sentReport->number) == r.sent);
+    FUZZ_CHECK(std::string(r.sentReport->rst) + contest::serialText(r.sentReport->number) == r.sent);
   if (r.receivedReport) {
     FUZZ_CHECK(r.received.starts_with(r.receivedReport->rst));
     FUZZ_CHECK(std::stol(std::string(r.received.substr(r.receivedReport->rst.size()))) ==
