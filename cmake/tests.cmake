@@ -67,7 +67,8 @@ target_link_libraries(units_rotator_tests PRIVATE units_rotator test_support GTe
 tarvik_test(contest_tests unit
   tests/contest/big_squares_test.cpp tests/contest/call_key_test.cpp tests/contest/contest_files_test.cpp
   tests/contest/country_file_test.cpp tests/contest/country_table_test.cpp tests/contest/locator_test.cpp
-  tests/contest/log_record_test.cpp tests/contest/number_rule_test.cpp tests/contest/station_file_test.cpp)
+  tests/contest/log_reader_test.cpp tests/contest/log_record_test.cpp tests/contest/number_rule_test.cpp
+  tests/contest/station_file_test.cpp)
 target_link_libraries(contest_tests PRIVATE contest test_support GTest::gtest_main GTest::gmock)
 target_compile_definitions(contest_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                            TARVIK_HAMRADIO_FILES="/usr/share/hamradio-files")
@@ -80,7 +81,7 @@ target_link_libraries(logger_tests PRIVATE logger_core test_support GTest::gtest
 target_compile_definitions(logger_tests PRIVATE TARVIK_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/logger/golden")
 
 tarvik_test(evaluator_tests unit
-  tests/evaluator/evaluator_run_test.cpp tests/evaluator/log_reader_test.cpp tests/evaluator/report_test.cpp)
+  tests/evaluator/evaluator_run_test.cpp tests/evaluator/report_test.cpp)
 target_link_libraries(evaluator_tests PRIVATE evaluator_core test_support GTest::gtest_main GTest::gmock)
 target_compile_definitions(evaluator_tests PRIVATE TARVIK_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/evaluator/golden"
                            TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -112,8 +113,8 @@ if(NOT TARVIK_SANITIZE)
     tests/e2e/command_line_test.cpp tests/e2e/contest_guard_test.cpp tests/e2e/evaluator_terminal_test.cpp
     tests/e2e/exporter_contest_test.cpp tests/e2e/gnu_screen_test.cpp tests/e2e/kill_test.cpp
     tests/e2e/logger_contest_test.cpp tests/e2e/logger_form_test.cpp tests/e2e/logger_position_test.cpp
-    tests/e2e/logger_startup_test.cpp
-    tests/e2e/logger_terminal_test.cpp tests/e2e/printing_test.cpp tests/e2e/readme_sample_test.cpp
+    tests/e2e/logger_startup_test.cpp tests/e2e/logger_terminal_test.cpp tests/e2e/mangled_log_test.cpp
+    tests/e2e/printing_test.cpp tests/e2e/readme_sample_test.cpp
     tests/e2e/signals_test.cpp tests/e2e/tmux_smoke_test.cpp tests/e2e/vterm_pty_test.cpp)
   target_link_libraries(e2e_tests PRIVATE contest test_support GTest::gtest_main)
   target_compile_definitions(e2e_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

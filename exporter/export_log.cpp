@@ -319,7 +319,8 @@ struct RecordStream::State {
   std::unordered_map<std::uint64_t, Reach> reaches;
 };
 
-RecordStream::RecordStream(const ExportLog& log) : log_(log), rest_(log.text), state_(new State(log)) {}
+RecordStream::RecordStream(const ExportLog& log)
+    : log_(log), reader_(std::string_view(log.text)), state_(new State(log)) {}
 
 RecordStream::~RecordStream() { delete state_; }
 
@@ -332,12 +333,7 @@ std::vector<std::string> RecordStream::workedCountryNames() const { return state
 const ExportRecord* RecordStream::next() {
   std::string_view line;
   for (;;) {
-    if (rest_.empty()) return nullptr;
-    std::size_t end = rest_.find('\n');
-    line = rest_.substr(0, end);
-    rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
-    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // as the readers of the log do
-    line = line.substr(0, kRecord.maxLength);
+    if (!reader_.nextLine(line)) return nullptr;
     if (titleDone_) break;
     titleDone_ = true;
   }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "contest/log_reader.h"
 #include "contest/station_file.h"
 
 namespace exporter {
@@ -172,7 +173,7 @@ class RecordStream {
  private:
   struct State;
   const ExportLog& log_;
-  std::string_view rest_;
+  contest::LogReader reader_;  // the one reading of the log, over its text
   bool titleDone_ = false;
   int serial_ = 0;
   ExportRecord record_;
@@ -185,8 +186,8 @@ class RecordStream {
 ExportLog readExportLog(const std::string& stationFile, const std::string& logFile,
                         const std::string& countryFile, int utcOffsetHours);
 
-// Takes the log file's text: lines end in CR LF or LF alone, the first (the
-// title) is left out, each is cut to 80 characters.
+// Takes the log file's text and its records as contest/log_reader.h reads
+// them (the title left out, each cut to 80 characters).
 void setLogText(ExportLog& log, std::string text);
 
 // The totals of the log's records (the country file's lines as read from it).
