@@ -10,7 +10,7 @@ target_link_libraries(logger_core PUBLIC contest units_console units_printer uni
 
 # The evaluator: the contest library and units only, never the logger's core.
 add_library(evaluator_core STATIC
-  evaluator/evaluator.cpp evaluator/line_console.cpp evaluator/listing.cpp evaluator/log_reader.cpp
+  evaluator/evaluator.cpp evaluator/line_console.cpp evaluator/listing.cpp
   evaluator/report.cpp)
 target_link_libraries(evaluator_core PUBLIC contest units_console units_printer)
 

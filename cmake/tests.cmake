@@ -65,9 +65,10 @@ tarvik_test(units_rotator_tests unit tests/units/rotator/rotator_test.cpp)
 target_link_libraries(units_rotator_tests PRIVATE units_rotator test_support GTest::gtest_main GTest::gmock)
 
 tarvik_test(contest_tests unit
-  tests/contest/big_squares_test.cpp tests/contest/call_key_test.cpp tests/contest/contest_files_test.cpp tests/contest/country_file_test.cpp
-  tests/contest/country_table_test.cpp tests/contest/locator_test.cpp tests/contest/log_record_test.cpp
-  tests/contest/number_rule_test.cpp)
+  tests/contest/big_squares_test.cpp tests/contest/call_key_test.cpp tests/contest/contest_files_test.cpp
+  tests/contest/country_file_test.cpp tests/contest/country_table_test.cpp tests/contest/locator_test.cpp
+  tests/contest/log_reader_test.cpp tests/contest/log_record_test.cpp tests/contest/number_rule_test.cpp
+  tests/contest/station_file_test.cpp)
 target_link_libraries(contest_tests PRIVATE contest test_support GTest::gtest_main GTest::gmock)
 target_compile_definitions(contest_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                            TARVIK_HAMRADIO_FILES="/usr/share/hamradio-files")
@@ -80,7 +81,7 @@ target_link_libraries(logger_tests PRIVATE logger_core test_support GTest::gtest
 target_compile_definitions(logger_tests PRIVATE TARVIK_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/logger/golden")
 
 tarvik_test(evaluator_tests unit
-  tests/evaluator/evaluator_run_test.cpp tests/evaluator/log_reader_test.cpp tests/evaluator/report_test.cpp)
+  tests/evaluator/evaluator_run_test.cpp tests/evaluator/report_test.cpp)
 target_link_libraries(evaluator_tests PRIVATE evaluator_core test_support GTest::gtest_main GTest::gmock)
 target_compile_definitions(evaluator_tests PRIVATE TARVIK_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/evaluator/golden"
                            TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -112,8 +113,8 @@ if(NOT TARVIK_SANITIZE)
     tests/e2e/command_line_test.cpp tests/e2e/contest_guard_test.cpp tests/e2e/evaluator_terminal_test.cpp
     tests/e2e/exporter_contest_test.cpp tests/e2e/gnu_screen_test.cpp tests/e2e/kill_test.cpp
     tests/e2e/logger_contest_test.cpp tests/e2e/logger_form_test.cpp tests/e2e/logger_position_test.cpp
-    tests/e2e/logger_startup_test.cpp
-    tests/e2e/logger_terminal_test.cpp tests/e2e/printing_test.cpp tests/e2e/readme_sample_test.cpp
+    tests/e2e/logger_startup_test.cpp tests/e2e/logger_terminal_test.cpp tests/e2e/mangled_log_test.cpp
+    tests/e2e/printing_test.cpp tests/e2e/readme_sample_test.cpp
     tests/e2e/signals_test.cpp tests/e2e/tmux_smoke_test.cpp tests/e2e/vterm_pty_test.cpp)
   target_link_libraries(e2e_tests PRIVATE contest test_support GTest::gtest_main)
   target_compile_definitions(e2e_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -151,11 +152,37 @@ if(NOT TARVIK_SANITIZE)
 endif()
 
 # Every #include "..." against the arrows of docs/ARCHITECTURE.md, and the
-# check itself on a tree of its own with planted wrong includes.
+# check itself on a tree of its own with planted wrong includes. The check
+# also holds each library's links against its folder's arrows: layer_links.txt
+# names, for every static library of the build, its folder (that of its first
+# source) and the folders of the project libraries it links.
+get_property(tarvik_targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+set(tarvik_layer_links "")
+foreach(target ${tarvik_targets})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    get_target_property(sources ${target} SOURCES)
+    list(GET sources 0 first)
+    get_filename_component(folder_${target} ${first} DIRECTORY)
+    list(APPEND tarvik_libraries ${target})
+  endif()
+endforeach()
+foreach(target ${tarvik_libraries})
+  get_target_property(links ${target} LINK_LIBRARIES)
+  set(line "${folder_${target}}:")
+  foreach(link ${links})
+    if(link IN_LIST tarvik_libraries)
+      string(APPEND line " ${folder_${link}}")
+    endif()
+  endforeach()
+  string(APPEND tarvik_layer_links "${line}\n")
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/layer_links.txt "${tarvik_layer_links}")
+
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 if(NOT TARVIK_SANITIZE)
   add_test(NAME IncludeArrows COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/check-includes
-                                      ${CMAKE_SOURCE_DIR})
+                                      ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/layer_links.txt)
   add_test(NAME IncludeArrowsCheck COMMAND Python3::Interpreter
                                            ${CMAKE_SOURCE_DIR}/tests/scripts/check_includes_test.py)
   set_tests_properties(IncludeArrows IncludeArrowsCheck PROPERTIES LABELS unit)

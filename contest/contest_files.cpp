@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "contest/locator.h"
 #include "units/files/case_insensitive_path.h"
@@ -19,10 +20,6 @@ constexpr std::size_t kMaxFileName = 40;
 constexpr std::string_view kLineEnd = "\r\n";
 
 std::string cut(std::string_view text, std::size_t length) { return std::string(text.substr(0, length)); }
-
-std::string lineOr(const std::vector<std::string>& lines, std::size_t index) {
-  return index < lines.size() ? lines[index] : std::string();
-}
 
 units::FatalError tooManyRecords(const std::string& logFile, std::size_t records, int capacity) {
   return units::FatalError(units::utf8ToCp437("Die Logdatei »") + logFile + units::utf8ToCp437("« enthält ") +
@@ -46,18 +43,22 @@ std::string loadedStationFileText(const StationData& sd) {
   return stationFileText(std::to_string(sd.entryCounter - 1), std::to_string(sd.score), sd);
 }
 
-// A log cut off inside a line (a write lost with the power, or a file saved by
-// an editor without a last line end) gets its line end: the next record would
-// otherwise be glued onto that line and its contact lost from the count. An
-// empty log gets its title line back, so records keep their line numbers. The
-// bytes already there stay as they are.
-void completeLastLine(const std::string& logFile) {
-  const std::string last = units::readTail(logFile, 1);
-  if (last == "\n") return;
-  if (last.empty()) {
-    units::appendDurably(logFile, kTitleLine + std::string(kLineEnd));
-  } else {
-    units::appendDurably(logFile, last == "\r" ? std::string_view("\n") : kLineEnd);
+// The end of the log made ready for the next record, which must stand on the
+// line of its serial number for every reader: what lies behind the last
+// record (an end-of-file mark, blank lines) is cut away, and a last line cut
+// off inside (a write lost with the power, or a file saved by an editor
+// without a last line end) gets its line end; an empty log gets its title
+// line back, so records keep their line numbers. The bytes of the records
+// stay as they are, and a log that ends in its last record's line end is not
+// written at all.
+void settleLogEnd(const std::string& logFile, const LogEnd& end) {
+  if (end.recordsEnd == 0) {
+    units::cutAndAppendDurably(logFile, 0, kTitleLine + std::string(kLineEnd));
+  } else if (!end.lineEnded) {
+    // After a CR this makes CR CR LF, which ends a line as CR LF does.
+    units::cutAndAppendDurably(logFile, end.recordsEnd, kLineEnd);
+  } else if (end.recordsEnd < end.size) {
+    units::cutAndAppendDurably(logFile, end.recordsEnd, {});
   }
 }
 
@@ -153,13 +154,12 @@ void createContestFiles(const std::string& stationFile, const std::string& logFi
 }
 
 LogLoad loadLogTable(const std::string& logFile, StationData& stationData, LogTable& table) {
-  std::vector<std::string> lines = units::readLines(logFile);
+  LogFileContents log = readLogFile(logFile);
   LogLoad load;
-  load.titleLine = cut(lineOr(lines, 0), kRecord.maxLength);
+  load.titleLine = std::move(log.title);
+  load.logEnd = log.end;
   load.storedCount = stationData.entryCounter;
-  // Empty or blank lines at the end (an editor's extra line end) are no contacts.
-  while (lines.size() > 1 && lines.back().find_first_not_of(' ') == std::string::npos) lines.pop_back();
-  const std::size_t records = lines.empty() ? 0 : lines.size() - 1;
+  const std::size_t records = log.records.size();
   if (load.storedCount < 0 || load.storedCount > table.capacity) {
     throw countError(
         units::utf8ToCp437("Die Stationsdatei zur Logdatei »") + logFile + units::utf8ToCp437("«"),
@@ -171,7 +171,7 @@ LogLoad loadLogTable(const std::string& logFile, StationData& stationData, LogTa
   table.entries.assign(static_cast<std::size_t>(table.capacity), std::string());
   std::int32_t logScore = 0;
   for (std::size_t k = 1; k <= records; ++k) {
-    table.entries[k - 1] = cut(lines[k], kRecord.maxLength);
+    table.entries[k - 1] = std::move(log.records[k - 1]);
     logScore = addPoints(logScore, table.entries[k - 1]);
   }
   const auto stored = static_cast<std::size_t>(load.storedCount);
@@ -205,7 +205,7 @@ LogLoad resumeContestFiles(const std::string& stationFile, const std::string& lo
                             std::to_string(load.storedCount - load.missing) +
                             units::utf8ToCp437("; beide Dateien sind unverändert."));
   }
-  completeLastLine(logFile);
+  settleLogEnd(logFile, load.logEnd);
   if (load.recomputed) units::replaceFileAtomically(stationFile, loadedStationFileText(loaded));
   stationData = loaded;
   return load;
@@ -216,7 +216,7 @@ LogLoad adoptLogFile(const std::string& stationFile, const std::string& logFile,
   stationData.entryCounter = 0;
   stationData.score = 0;
   LogLoad load = loadLogTable(logFile, stationData, table);
-  completeLastLine(logFile);
+  settleLogEnd(logFile, load.logEnd);
   // Created, not replaced: a station file that exists but could not be read is
   // left alone and the start fails.
   units::createFileDurably(stationFile, loadedStationFileText(stationData));

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "contest/log_reader.h"
 #include "contest/log_record.h"
 #include "contest/station_file.h"
 #include "units/files/file_io.h"
@@ -88,11 +89,12 @@ struct LogLoad {
   int missing = 0;               // contacts the station file counted beyond the log's records
   bool recomputed = false;       // count and score were taken from the log
   std::int32_t storedScore = 0;  // the station file's score, when recomputed
+  LogEnd logEnd;                 // where the log's records end
 };
 
 // Loads the log into the table (the table must be allocated) with
-// stationData.entryCounter holding the stored count. Empty or blank lines at
-// the end of the log are no records. The log is the truth: when it holds more
+// stationData.entryCounter holding the stored count, its records as
+// contest/log_reader.h reads them. The log is the truth: when it holds more
 // or fewer records than the count, or the station file's count or score was
 // not a number, the score becomes the points of the log's records (duplicates
 // left out) and `recomputed` is set. Afterwards entryCounter is the number of
@@ -106,9 +108,11 @@ LogLoad loadLogTable(const std::string& logFile, StationData& stationData, LogTa
 using LowerCountQuestion = std::function<bool(const LogLoad& load)>;
 
 // The resume of an existing contest: loadStationFile (the own locator folded
-// to capitals), loadLogTable, a log cut off inside its last line completed by
-// a line end (an empty one by the title line), and when the count or score was
-// taken from the log, the station file rewritten to match it. A log that holds
+// to capitals), loadLogTable, the log's end made ready for the next record
+// (what lies behind the last record, an end-of-file mark or blank lines, cut
+// away; a last line without its line end completed; an empty log given its
+// title line), and when the count or score was taken from the log, the
+// station file rewritten to match it. A log that holds
 // two or more contacts fewer than counted is taken only when `mayLowerCount`
 // (if given) says so; otherwise FatalError names both numbers and neither file
 // has changed. One fewer is what a commit cut short between the two files of
@@ -118,11 +122,10 @@ LogLoad resumeContestFiles(const std::string& stationFile, const std::string& lo
                            const LowerCountQuestion& mayLowerCount = {});
 
 // A new contest whose log already exists without its station file: the log is
-// kept as it stands (a last line without its line end gets one, as at a
-// resume), all its records are taken in (score from their points,
-// duplicates left out) and the station file is created to match; one that
-// exists already is never replaced. stationData brings the operator's locator,
-// call and group.
+// kept as it stands (its end made ready as at a resume), all its records are
+// taken in (score from their points, duplicates left out) and the station
+// file is created to match; one that exists already is never replaced. stationData brings the operator's
+// locator, call and group.
 LogLoad adoptLogFile(const std::string& stationFile, const std::string& logFile, StationData& stationData,
                      LogTable& table);
 

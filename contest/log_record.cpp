@@ -104,11 +104,10 @@ std::string joinRecord(const RecordFields& f) {
 
 bool isDuplicateRecord(std::string_view record) { return record.ends_with(kDuplicateMark); }
 
-void splitLogLine(std::string_view line, LogLineFields& fields) {
-  LogLinePieces pieces = cutLogLine(line);
-  fields.call = pieces.call;
-  fields.locator = pieces.locator;
-  removeBlanks(pieces.points, fields.pointsText);
+std::string pointsText(const LogLineFields& fields) {
+  std::string text;
+  removeBlanks(fields.points, text);
+  return text;
 }
 
 std::optional<long> piecePointsByRule(std::string_view pointsPiece) {
@@ -117,12 +116,6 @@ std::optional<long> piecePointsByRule(std::string_view pointsPiece) {
   std::string text;
   removeBlanks(pointsPiece, text);
   return pointsValue(text);
-}
-
-LogLineFields splitLogLine(std::string_view line) {
-  LogLineFields fields;
-  splitLogLine(line, fields);
-  return fields;
 }
 
 std::optional<long> pointsValueByRule(std::string_view pointsText) {
@@ -134,6 +127,6 @@ std::optional<long> pointsValueByRule(std::string_view pointsText) {
   return n.value;
 }
 
-std::optional<long> recordPoints(std::string_view record) { return piecePoints(cutLogLine(record).points); }
+std::optional<long> recordPoints(std::string_view record) { return linePoints(splitLogLine(record)); }
 
 }  // namespace contest

@@ -86,25 +86,11 @@ std::string joinRecord(const RecordFields& fields);
 // A record of a duplicate contact ends in the duplicate mark.
 bool isDuplicateRecord(std::string_view record);
 
-// The three pieces of a log line that the evaluation reads. call and locator
-// are pieces of the line itself and valid as long as the line is.
+// The three pieces of a log line that the evaluation reads, as they stand in
+// the line: the call piece with its blanks, the locator piece, and the points
+// piece, whose blanks the points rule removes (linePoints). They refer to the
+// line, which must outlive them.
 struct LogLineFields {
-  std::string_view call;     // the call piece, blanks kept
-  std::string_view locator;  // the locator piece
-  std::string pointsText;    // the points piece with every blank removed
-};
-
-// The pieces of `line` cut to the maximum length; a piece that reaches past
-// the end of the line is shorter or empty. The fields refer to `line`, which
-// must outlive them.
-LogLineFields splitLogLine(std::string_view line);
-
-// The same, into fields whose storage is reused from line to line.
-void splitLogLine(std::string_view line, LogLineFields& fields);
-
-// The three pieces as they stand in the line, the points piece with its
-// blanks: what the evaluator's loop reads from every line without a copy.
-struct LogLinePieces {
   std::string_view call, locator, points;
 };
 
@@ -114,11 +100,15 @@ constexpr std::string_view pieceOf(std::string_view line, RecordColumn column) {
   return line.substr(column.first - 1, column.width);
 }
 
-// The pieces of `line` cut to the maximum length, as splitLogLine cuts them.
-constexpr LogLinePieces cutLogLine(std::string_view line) {
+// The pieces of `line` cut to the maximum length; a piece that reaches past
+// the end of the line is shorter or empty.
+constexpr LogLineFields splitLogLine(std::string_view line) {
   line = line.substr(0, kRecord.maxLength);
   return {pieceOf(line, kCallPiece), pieceOf(line, kLocatorPiece), pieceOf(line, kPointsPiece)};
 }
+
+// The points piece with every blank removed.
+std::string pointsText(const LogLineFields& fields);
 
 // The points of a points piece by the rule, for any piece: pointsValue of the
 // piece without its blanks.
@@ -182,8 +172,11 @@ inline std::optional<long> pointsValue(std::string_view pointsText) {
   return pointsValueByRule(pointsText);
 }
 
-// The points of a record as the evaluator reads them: nothing when its points
-// piece is empty or not a number.
+// The points of a line by the rule: nothing when its points piece is empty or
+// not a number.
+inline std::optional<long> linePoints(const LogLineFields& fields) { return piecePoints(fields.points); }
+
+// The same for a whole record.
 std::optional<long> recordPoints(std::string_view record);
 
 }  // namespace contest

@@ -56,9 +56,9 @@ bool askForPrinter(LineConsole& con) {
   return false;
 }
 
-void countLine(EvaluatorState& st, std::string_view pointsPiece) {
+void countLine(EvaluatorState& st, const contest::LogLineFields& fields) {
   EvaluationTotals& t = st.totals;
-  std::optional<long> points = contest::piecePoints(pointsPiece);
+  std::optional<long> points = contest::linePoints(fields);
   if (points) {
     t.totalPoints += *points;
   } else {
@@ -92,22 +92,21 @@ void readStationFile(EvaluatorState& st) {
                                              contest::kEvaluatorTextLengths);
 }
 
-void evaluateLog(EvaluatorState& st, LineConsole& con, LogReader& log, ReportChannel& channel) {
+void evaluateLog(EvaluatorState& st, LineConsole& con, contest::LogReader& log, ReportChannel& channel) {
   clearScreen(con);
   st.totals = EvaluationTotals{};
   st.nextPageBreak = kLinesPerPage;
   if (st.toPrinter) startListing(st);
   std::string_view line;
-  while (log.nextLine(line, contest::kRecord.maxLength)) {
+  while (log.nextLine(line)) {
     ++st.totals.lineCount;
     if (st.totals.lineCount % kInterruptInterval == 0) LineConsole::interruptionPoint();
     if (st.toPrinter) echoLogLine(line);
-    // The fields of splitLogLine, read where they stand in the line.
-    contest::LogLinePieces pieces = contest::cutLogLine(line);
-    countLine(st, pieces.points);
+    const contest::LogLineFields fields = contest::splitLogLine(line);
+    countLine(st, fields);
     if (st.totals.lineCount == st.nextPageBreak) pageBreak(st);
-    contest::tallyBigSquare(st.bigSquareTable, pieces.locator);
-    contest::tallyCountries(st.countryTable, pieces.call);
+    contest::tallyBigSquare(st.bigSquareTable, fields.locator);
+    contest::tallyCountries(st.countryTable, fields.call);
   }
   if (st.toPrinter) endListing(st);
   printSummary(st, channel);
@@ -132,9 +131,9 @@ void runEvaluator(LineConsole& con, EvaluatorState& st) {
   ConsoleChannel console(con);
   units::setPrinterJobTitle(units::utf8ToCp437("Auswertung ") + st.fileName);
   if (st.toPrinter) units::openPrinter();
-  LogReader log(units::findPathIgnoringCase(st.logFileName));
+  contest::LogReader log(units::findPathIgnoringCase(st.logFileName));
   std::string_view title;
-  log.nextLine(title, contest::kRecord.maxLength);
+  log.nextLine(title);
   evaluateLog(st, con, log, st.toPrinter ? static_cast<ReportChannel&>(printer) : console);
   if (st.toPrinter) {
     // The printer is fed by its own thread; a failure there ends the run here.

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <string>
 
+#include "contest/log_reader.h"
 #include "evaluator/evaluator_state.h"
 #include "evaluator/line_console.h"
-#include "evaluator/log_reader.h"
 #include "evaluator/report.h"
 
 namespace evaluator {
@@ -25,7 +25,7 @@ void readStationFile(EvaluatorState& st);
 
 // The loop over the log lines after the title line, the listing when
 // printing, and the summary.
-void evaluateLog(EvaluatorState& st, LineConsole& con, LogReader& log, ReportChannel& channel);
+void evaluateLog(EvaluatorState& st, LineConsole& con, contest::LogReader& log, ReportChannel& channel);
 
 // The whole run; the printer unit must have been started.
 void runEvaluator(LineConsole& con, EvaluatorState& st);

@@ -319,7 +319,11 @@ struct RecordStream::State {
   std::unordered_map<std::uint64_t, Reach> reaches;
 };
 
-RecordStream::RecordStream(const ExportLog& log) : log_(log), rest_(log.text), state_(new State(log)) {}
+RecordStream::RecordStream(const ExportLog& log)
+    : log_(log),
+      reader_(log.logPath.empty() ? std::make_unique<contest::LogReader>(std::string_view(log.text))
+                                  : std::make_unique<contest::LogReader>(log.logPath)),
+      state_(new State(log)) {}
 
 RecordStream::~RecordStream() { delete state_; }
 
@@ -332,12 +336,7 @@ std::vector<std::string> RecordStream::workedCountryNames() const { return state
 const ExportRecord* RecordStream::next() {
   std::string_view line;
   for (;;) {
-    if (rest_.empty()) return nullptr;
-    std::size_t end = rest_.find('\n');
-    line = rest_.substr(0, end);
-    rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
-    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // as the readers of the log do
-    line = line.substr(0, kRecord.maxLength);
+    if (!reader_->nextLine(line)) return nullptr;
     if (titleDone_) break;
     titleDone_ = true;
   }
@@ -423,7 +422,7 @@ ExportLog readExportLog(const std::string& stationFile, const std::string& logFi
   ExportLog log;
   log.station =
       contest::readStationTexts(units::findPathIgnoringCase(stationFile), contest::kLoggerTextLengths);
-  setLogText(log, units::readWholeFile(units::findPathIgnoringCase(logFile)));
+  log.logPath = units::findPathIgnoringCase(logFile);
   std::vector<std::string> countryLines =
       contest::countryFileText(units::readLines(units::findPathIgnoringCase(countryFile)));
   fillExportLog(log, countryLines, utcOffsetHours);

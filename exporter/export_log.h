@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "contest/log_reader.h"
 #include "contest/station_file.h"
 
 namespace exporter {
@@ -128,7 +130,8 @@ struct ExportLog {
   ExportLog& operator=(ExportLog&&) = default;
 
   contest::StationData station;
-  std::string text;  // the log file as read
+  std::string logPath;  // the log file, read again in blocks for every pass; empty: `text` is the log
+  std::string text;     // a log given as text
   std::vector<std::string> countryLines;
   int utcOffsetHours = 0;
   // The totals of the first pass.
@@ -172,7 +175,7 @@ class RecordStream {
  private:
   struct State;
   const ExportLog& log_;
-  std::string_view rest_;
+  std::unique_ptr<contest::LogReader> reader_;  // the one reading of the log, over its file or text
   bool titleDone_ = false;
   int serial_ = 0;
   ExportRecord record_;
@@ -185,8 +188,8 @@ class RecordStream {
 ExportLog readExportLog(const std::string& stationFile, const std::string& logFile,
                         const std::string& countryFile, int utcOffsetHours);
 
-// Takes the log file's text: lines end in CR LF or LF alone, the first (the
-// title) is left out, each is cut to 80 characters.
+// Takes the log file's text and its records as contest/log_reader.h reads
+// them (the title left out, each cut to 80 characters).
 void setLogText(ExportLog& log, std::string text);
 
 // The totals of the log's records (the country file's lines as read from it).

@@ -1,9 +1,9 @@
-// The evaluator's cutting of a log line, against the plain reading of the
-// record columns. Properties: the call is columns 21-37 and the locator 54-59
-// of the line cut to 80, pieces of the line itself; the points text is columns
-// 61-68 without a blank; the quick points paths (the text's and the one that
-// reads the piece in the line) agree with the number rule, and both programs
-// read the same points from a line. The exporter's split of
+// The cutting of a log line (splitLogLine), against the plain reading of the
+// record columns. Properties: the call is columns 21-37, the locator 54-59
+// and the points piece 61-68 of the line cut to 80, pieces of the line itself;
+// the quick points paths (the text's and the one that reads the piece in the
+// line) agree with the number rule, and every program reads the same points
+// from a line. The exporter's split of
 // the same line: its fields are the columns without their blanks, a report it
 // splits gives back the text it came from, and the EDI record of it has 15
 // fields and the ADIF record exact lengths, both in printable ASCII.
@@ -100,22 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(fields.call == plainColumns(cut, 21, 37));
   FUZZ_CHECK(fields.locator == plainColumns(cut, 54, 59));
   FUZZ_CHECK(insideOf(fields.call, line) && insideOf(fields.locator, line));
-  FUZZ_CHECK(fields.pointsText == withoutBlanks(plainColumns(cut, 61, 68)));
+  FUZZ_CHECK(fields.points == plainColumns(cut, 61, 68) && insideOf(fields.points, line));
+  const std::string pointsText = contest::pointsText(fields);
+  FUZZ_CHECK(pointsText == withoutBlanks(fields.points));
 
-  // The same fields reused for another line give what a fresh split gives.
-  contest::LogLineFields reused = contest::splitLogLine(line.substr(size / 2));
-  contest::splitLogLine(line, reused);
-  FUZZ_CHECK(reused.call == fields.call && reused.locator == fields.locator &&
-             reused.pointsText == fields.pointsText);
-
-  std::optional<long> points = contest::pointsValue(fields.pointsText);
-  FUZZ_CHECK(points == contest::pointsValueByRule(fields.pointsText));
+  // The quick paths agree with the rule on the piece without its blanks.
+  std::optional<long> points = contest::pointsValue(pointsText);
+  FUZZ_CHECK(points == contest::pointsValueByRule(pointsText));
+  FUZZ_CHECK(points == contest::linePoints(fields));
   FUZZ_CHECK(points == contest::recordPoints(cut));
-
-  // The evaluator's loop reads the same pieces where they stand.
-  contest::LogLinePieces pieces = contest::cutLogLine(line);
-  FUZZ_CHECK(pieces.call == fields.call && pieces.locator == fields.locator);
-  FUZZ_CHECK(contest::piecePoints(pieces.points) == points);
   checkExportSplit(cut);
   return 0;
 }

@@ -1,14 +1,17 @@
-// The evaluator's block-wise log reader against the whole-file line reader.
-// Input: byte 0 is the longest line the reader is asked for (0-255); byte 1,
-// when not 0, puts a line of filler in front that ends that many bytes before
-// the reader's 64 KiB block does, so the rest of the input crosses the block's
-// end; the rest is the log. Properties: the reader gives the same lines, each
-// cut to the longest, and then reports the end; a Ctrl+Z ends the log, so the
-// whole-file reader is given the bytes in front of the first one.
+// The block-wise reading of a log file against the same reader on the text in
+// memory and against a plain whole-file line reader. Input: byte 0 is the
+// longest line the reader is asked for (0-255); byte 1, when not 0, puts a
+// line of filler in front that ends that many bytes before the reader's
+// 64 KiB block does, so the rest of the input crosses the block's end; the
+// rest is the log. Properties: the file and the text give the same lines and
+// the same end; the bytes up to the end of the records hold exactly those
+// lines for the plain reader (after its last line when that has no line end,
+// nothing follows but CRs); what lies behind them holds only line ends,
+// blanks and end-of-file marks.
 #include <cstddef>
 #include <cstdint>
 
-#include "evaluator/log_reader.h"
+#include "contest/log_reader.h"
 #include "fuzz/fuzz_support.h"
 #include "units/files/file_io.h"
 
@@ -24,22 +27,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace fuzz;
   if (size < 2) return 0;
   static const std::string path = scratchPath("contest.log");
-  static const std::string before = scratchPath("before-mark.log");
+  static const std::string records = scratchPath("records.log");
   const std::size_t maxLength = data[0];
   std::string bytes;
   if (data[1] != 0) bytes = std::string(kBlockSize - data[1] - 1, 'A') + "\r\n";
   bytes.append(asText(data + 2, size - 2));
   writeFile(path, bytes);
 
-  writeFile(before, bytes.substr(0, bytes.find('\x1a')));
-  std::vector<std::string> expected = units::readLines(before);
-  evaluator::LogReader reader(path);
-  std::string_view line;
-  for (const std::string& whole : expected) {
-    FUZZ_CHECK(reader.nextLine(line, maxLength));
-    FUZZ_CHECK(line == std::string_view(whole).substr(0, maxLength));
+  contest::LogReader fromFile(path, maxLength);
+  contest::LogReader fromText(std::string_view(bytes), maxLength);
+  const contest::LogEnd end = fromFile.end();
+  FUZZ_CHECK(end.size == bytes.size() && end.recordsEnd <= end.size);
+  FUZZ_CHECK(end.recordsEnd == fromText.end().recordsEnd && end.lineEnded == fromText.end().lineEnded);
+  for (std::size_t i = end.recordsEnd; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    FUZZ_CHECK(c == '\r' || c == '\n' || c == ' ' || c == '\x1a');
   }
-  FUZZ_CHECK(!reader.nextLine(line, maxLength));
-  FUZZ_CHECK(!reader.nextLine(line, maxLength));
+
+  writeFile(records, bytes.substr(0, static_cast<std::size_t>(end.recordsEnd)));
+  std::vector<std::string> expected = units::readLines(records);
+  std::string_view line, same;
+  for (const std::string& whole : expected) {
+    FUZZ_CHECK(fromFile.nextLine(line));
+    FUZZ_CHECK(line == std::string_view(whole).substr(0, maxLength));
+    FUZZ_CHECK(fromText.nextLine(same));
+    FUZZ_CHECK(same == line);
+  }
+  FUZZ_CHECK(!fromFile.nextLine(line) && !fromText.nextLine(same));
+  FUZZ_CHECK(!fromFile.nextLine(line));
   return 0;
 }

@@ -3,13 +3,17 @@
 // file lines, the whole input is the log). The table holds 50 entries, so a
 // log longer than it is reachable. Properties: the resume succeeds or throws
 // FatalError; after success the table holds every record cut to 80, the next
-// serial number follows the longer of count and log, and the station file on
-// disk says what the loaded data says.
+// serial number follows the longer of count and log, the log on disk is its
+// bytes up to the end of its records and a line end where that was missing
+// (nothing behind them), so a plain line reader finds exactly the title and
+// the records in it, and the station file on disk says what the loaded data
+// says.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
 #include "contest/contest_files.h"
+#include "contest/locator.h"
 #include "fuzz/fuzz_support.h"
 #include "units/files/file_io.h"
 #include "units/text/fatal_error.h"
@@ -19,13 +23,9 @@ namespace {
 
 constexpr int kCapacity = 50;
 
-bool isBlank(const std::string& line) { return line.find_first_not_of(' ') == std::string::npos; }
-
-void checkTable(const contest::LogTable& table, std::vector<std::string> logLines,
+void checkTable(const contest::LogTable& table, const std::vector<std::string>& logLines,
                 const contest::LogLoad& load, const contest::StationData& sd) {
   FUZZ_CHECK(static_cast<int>(table.entries.size()) == kCapacity);
-  // Blank lines at the end are no records; the log is the truth for the count.
-  while (logLines.size() > 1 && isBlank(logLines.back())) logLines.pop_back();
   std::size_t records = logLines.empty() ? 0 : logLines.size() - 1;
   std::size_t stored = static_cast<std::size_t>(load.storedCount);
   FUZZ_CHECK(sd.entryCounter == static_cast<int>(records) + 1);
@@ -63,6 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const units::FatalError&) {
     return 0;  // an impossible count or a log longer than the table
   }
+  // The log's end made ready for the next record, the records' bytes kept.
+  const std::string after = units::readWholeFile(logPath);
+  const contest::LogEnd& end = load.logEnd;
+  FUZZ_CHECK(end.size == log.size() && end.recordsEnd <= end.size);
+  if (end.recordsEnd == 0) {
+    FUZZ_CHECK(after == contest::kTitleLine + "\r\n");
+  } else {
+    const std::string_view kept = log.substr(0, static_cast<std::size_t>(end.recordsEnd));
+    FUZZ_CHECK(after == std::string(kept) + (end.lineEnded ? "" : "\r\n"));
+  }
   std::vector<std::string> logLines = units::readLines(logPath);
   FUZZ_CHECK(load.storedCount >= 0);
   checkTable(table, logLines, load, sd);
@@ -73,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(stored.entryCounter == sd.entryCounter - 1);
     FUZZ_CHECK(stored.score == sd.score);
   }
-  FUZZ_CHECK(stored.ownLocator == sd.ownLocator);
+  // The own locator is upper-cased when it is read; the file keeps what it holds.
+  FUZZ_CHECK(contest::foldLocator(stored.ownLocator) == sd.ownLocator);
   FUZZ_CHECK(stored.ownCall == sd.ownCall);
   FUZZ_CHECK(stored.group == sd.group);
   return 0;

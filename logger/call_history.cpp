@@ -7,6 +7,7 @@
 
 #include "contest/contest_files.h"
 #include "contest/locator.h"
+#include "contest/log_reader.h"
 #include "contest/log_record.h"
 
 namespace logger {
@@ -64,15 +65,12 @@ bool startsWithTitleLine(const fs::path& p) {
 void CallHistory::addContest(std::string_view contestName, std::string_view logText) {
   const int contest = static_cast<int>(contests_.size());
   contests_.emplace_back(contestName);
-  std::size_t at = logText.find('\n');  // the title line is no record
-  at = at == std::string_view::npos ? logText.size() : at + 1;
-  while (at < logText.size()) {
-    std::size_t end = logText.find('\n', at);
-    if (end == std::string_view::npos) end = logText.size();
-    std::string_view record = logText.substr(at, end - at);
-    at = end + 1;
-    if (!record.empty() && record.back() == '\r') record.remove_suffix(1);
-    const contest::LogLinePieces pieces = contest::cutLogLine(record);
+  // The records as every program reads them; the title line is no record.
+  contest::LogReader reader(logText);
+  std::string_view record;
+  if (!reader.nextLine(record)) return;
+  while (reader.nextLine(record)) {
+    const contest::LogLineFields pieces = contest::splitLogLine(record);
     if (!contest::isLocatorShape(pieces.locator)) continue;
     std::string call = callOf(pieces.call);
     if (call.empty()) continue;

@@ -14,6 +14,13 @@ using units::control::kBackspace;
 using units::control::kEnter;
 using units::control::kEsc;
 
+constexpr int kDel = 127;
+
+// A control character, which the line never stores: the log's lines hold
+// only text (a Ctrl+Z in a record would be an end-of-file mark to a DOS tool).
+// Codes from 128 up are the letters and signs of code page 437.
+bool isControlKey(int key) { return key < 32 || key == kDel; }
+
 // An extended key ends the line; F1, F5 and Alt+F10 act first.
 void handleExtendedKey(units::Console& con, LoggerState& st, int scanCode) {
   switch (scanCode) {
@@ -57,9 +64,10 @@ void readInputLine(units::Console& con, LoggerState& st) {
     if (key == kEsc) key = kEnter;
     if (key == kBackspace) {
       if (!st.inputLine.empty()) eraseLastCharacter(con, st);
+    } else if (key != kEnter && isControlKey(key)) {
+      con.write('\a');
     } else if (key != kEnter && st.inputLine.size() < kInputLineMax) {
-      // Keys beyond the 22nd character are ignored without an echo, and a
-      // control character shows as its glyph in a column of its own, so the
+      // Keys beyond the 22nd character are ignored without an echo, so the
       // screen and the line always agree.
       st.inputLine += static_cast<char>(key);
       con.writeGlyph(static_cast<char>(key));

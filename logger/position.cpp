@@ -72,7 +72,7 @@ void takeInLog(LoggerState& st) {
       std::min<long>(st.stationData.entryCounter - 1, static_cast<long>(st.logTable.entries.size()));
   for (; p.workedUpTo < logged; ++p.workedUpTo) {
     const std::string& record = st.logTable.entries[static_cast<std::size_t>(p.workedUpTo)];
-    const contest::LogLinePieces pieces = contest::cutLogLine(record);
+    const contest::LogLineFields pieces = contest::splitLogLine(record);
     std::string call = callWithoutBlanks(pieces.call);
     if (contest::isDuplicateRecord(record)) {
       p.worked.insert(std::move(call));

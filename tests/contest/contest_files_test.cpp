@@ -1,5 +1,4 @@
-// The contest files: their exact bytes, the lenient readers, the resume with
-// the log as the truth.
+// The contest files: their exact bytes, the resume with the log as the truth.
 #include "contest/contest_files.h"
 
 #include <gtest/gtest.h>
@@ -251,9 +250,9 @@ TEST_F(ContestFilesTest, ACountOrScoreThatIsNoNumberIsTakenFromTheLog) {
   }
 }
 
-// Line ends an editor or a second conversion added: an empty or blank last
-// line is no contact, CR CR LF ends a line as CR LF does, and a UTF-8 byte
-// order mark in front of a file is no part of its first line.
+// Line ends of a second conversion and a UTF-8 byte order mark in the station
+// file, as editors leave them (the log's shapes are in
+// tests/e2e/mangled_log_test.cpp, for all three programs alike).
 TEST_F(ContestFilesTest, ExtraLineEndsAndAByteOrderMarkAreNoContent) {
   const std::string bom = "\xEF\xBB\xBF";
   struct Case {
@@ -262,14 +261,9 @@ TEST_F(ContestFilesTest, ExtraLineEndsAndAByteOrderMarkAreNoContent) {
     std::string logBytes;
   };
   const Case cases[] = {
-      {"an empty last line", "JO62QM\r\n2\r\n140\r\n",
-       logText({record("DL1A", "100"), record("DL2B", "40")}) + "\r\n"},
-      {"blank last lines", "JO62QM\r\n2\r\n140\r\n",
-       logText({record("DL1A", "100"), record("DL2B", "40")}) + "   \r\n\r\n"},
-      {"CR CR LF", "JO62QM\r\r\n2\r\r\n140\r\r\n",
-       kTitleLine + "\r\r\n" + record("DL1A", "100") + "\r\r\n" + record("DL2B", "40") + "\r\r\n"},
-      {"byte order marks", bom + "JO62QM\r\n2\r\n140\r\n",
-       bom + logText({record("DL1A", "100"), record("DL2B", "40")})},
+      {"CR CR LF", "JO62QM\r\r\n2\r\r\n140\r\r\n", logText({record("DL1A", "100"), record("DL2B", "40")})},
+      {"byte order marks", bom + bom + "JO62QM\r\n2\r\n140\r\n",
+       logText({record("DL1A", "100"), record("DL2B", "40")})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -285,49 +279,6 @@ TEST_F(ContestFilesTest, ExtraLineEndsAndAByteOrderMarkAreNoContent) {
     EXPECT_EQ(load.titleLine, kTitleLine);
     EXPECT_EQ(table.entries[1], record("DL2B", "40"));
   }
-}
-
-TEST_F(ContestFilesTest, ReadsStationFilesLeniently) {
-  struct Case {
-    std::string bytes;
-    std::string locator;
-    int counter;
-    int score;
-    std::string call;
-    std::string group;
-  };
-  const Case cases[] = {
-      {"JO62QM\n4\n812\n \n \nDL0XYZ\nB\n", "JO62QM", 4, 812, "DL0XYZ", "B"},
-      {"JO62QMXX\r\n$1F\r\n  -5\r\n", "JO62QM", 31, -5, "", ""},
-      {"JO62\r\nzwei\r\n12x\r\nx\r\ny\r\nDL0ABCDEFG\r\nGRUPPE789\r\n", "JO62", 0, 0, "DL0ABCDE", "GRUPPE78"},
-      {"", "", 0, 0, "", ""},
-      {std::string("JO\0QM\r\n1\r\n2\r\n \r\n \r\nD\0L\r\n", 24), std::string("JO\0QM", 5), 1, 2,
-       std::string("D\0L", 3), ""},
-      {"AB12CD\r\n1\r\n99999999999\r\n", "AB12CD", 1, 0, "", ""},
-  };
-  for (const Case& c : cases) {
-    writeFile(station, c.bytes);
-    StationData sd = loadStationFile(station);
-    EXPECT_EQ(sd.ownLocator, c.locator) << c.bytes;
-    EXPECT_EQ(sd.entryCounter, c.counter) << c.bytes;
-    EXPECT_EQ(sd.score, c.score) << c.bytes;
-    EXPECT_EQ(sd.ownCall, c.call) << c.bytes;
-    EXPECT_EQ(sd.group, c.group) << c.bytes;
-  }
-}
-
-TEST_F(ContestFilesTest, EachProgramKeepsItsOwnLengthsOfTheStationTexts) {
-  writeFile(station, "JO62QMXX\r\n3\r\n700\r\nx\r\ny\r\nDL0ABCDEFG\r\nGRUPPE789\r\n");
-  const StationData logger = readStationTexts(station, kLoggerTextLengths);
-  EXPECT_EQ(logger.ownLocator, "JO62QM");
-  EXPECT_EQ(logger.ownCall, "DL0ABCDE");
-  EXPECT_EQ(logger.group, "GRUPPE78");
-  const StationData evaluator = readStationTexts(station, kEvaluatorTextLengths);
-  EXPECT_EQ(evaluator.ownLocator, "JO62QMXX");
-  EXPECT_EQ(evaluator.ownCall, "DL0ABCDE");
-  EXPECT_EQ(evaluator.group, "GRUP");
-  EXPECT_EQ(evaluator.entryCounter, 1);  // lines 2 to 5 are not read
-  EXPECT_EQ(evaluator.score, 0);
 }
 
 TEST_F(ContestFilesTest, LongLogLinesAreCutTo80) {
@@ -407,9 +358,10 @@ TEST_F(ContestFilesTest, ALoneLogIsAdoptedAndKept) {
 }
 
 // A log cut off inside its last line, as a write lost with the power leaves
-// it: the resume completes the line, so the next record gets a line of its own
-// and keeps its serial number.
-TEST_F(ContestFilesTest, AResumeCompletesALastLineCutOff) {
+// it, or ending in what an editor adds (an end-of-file mark, blank lines):
+// the resume completes the line and cuts away what follows the last record,
+// so the next record gets a line of its own and keeps its serial number.
+TEST_F(ContestFilesTest, AResumeMakesTheLogEndReadyForTheNextRecord) {
   const std::string first = record("DL1A", "100");
   const std::string second = record("DL2B", "250");
   struct Case {
@@ -426,6 +378,14 @@ TEST_F(ContestFilesTest, AResumeCompletesALastLineCutOff) {
       {"in the title line", "0", "Tarvik V3", "Tarvik V3\r\n", 0},
       {"before the title line", "0", "", logText({}), 0},
       {"nowhere, LF alone", "1", kTitleLine + "\n" + first + "\n", kTitleLine + "\n" + first + "\n", 1},
+      {"behind a mark", "1", logText({first}) + "\x1a", logText({first}), 1},
+      {"behind marks and blank lines", "1", logText({first}) + "\x1a\r\n  \r\n\x1a\x1a", logText({first}), 1},
+      {"a mark right behind the record", "1", logText({first}) + second + "\r\x1a", logText({first, second}),
+       2},
+      {"behind blank lines", "1", logText({first}) + "\r\n   \r\n", logText({first}), 1},
+      {"a mark before a record stays", "2", logText({first}) + "\x1a\r\n" + second + "\r\n",
+       logText({first, "\x1a", second}), 3},
+      {"a lone mark", "0", "\x1a", logText({}), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -113,12 +113,8 @@ TEST(SplitLogLine, CutsTheColumnsOfARecord) {
     LogLineFields f = splitLogLine(c.line);
     EXPECT_EQ(f.call, c.call) << c.what;
     EXPECT_EQ(f.locator, c.locator) << c.what;
-    EXPECT_EQ(f.pointsText, c.pointsText) << c.what;
-    // The pieces in the line give the same call, locator and points.
-    LogLinePieces p = cutLogLine(c.line);
-    EXPECT_EQ(p.call, f.call) << c.what;
-    EXPECT_EQ(p.locator, f.locator) << c.what;
-    EXPECT_EQ(piecePoints(p.points), pointsValue(f.pointsText)) << c.what;
+    EXPECT_EQ(pointsText(f), c.pointsText) << c.what;
+    EXPECT_EQ(linePoints(f), pointsValue(c.pointsText)) << c.what;
   }
 }
 
@@ -143,15 +139,6 @@ TEST(PiecePoints, AgreesWithTheRuleOnThePieceWithoutBlanks) {
   EXPECT_EQ(piecePoints("12345678"), 12345678);
   EXPECT_EQ(piecePoints("  00042 "), 42);
   EXPECT_EQ(piecePoints("        "), std::nullopt);
-}
-
-TEST(SplitLogLine, ReusedFieldsHoldOnlyTheNewLine) {
-  LogLineFields f;
-  splitLogLine(evaluatorRecord("SP3XYZ", "JO82KJ", 237), f);
-  splitLogLine("short", f);
-  EXPECT_EQ(f.call, "");
-  EXPECT_EQ(f.locator, "");
-  EXPECT_EQ(f.pointsText, "");
 }
 
 TEST(PointsValue, ConvertsSignedDecimalAndHexadecimal) {

@@ -97,6 +97,27 @@ TEST_F(ContestGuardTest, ASecondLoggerOnTheSameContestIsRefused) {
   EXPECT_TRUE(pty->waitForText(kPrinterQuestion)) << pty->dump();
 }
 
+// Two loggers set up the same new contest at once: the second is told at
+// once, before any question, that the contest is open in the other, and the
+// first makes its files undisturbed.
+TEST_F(ContestGuardTest, TwoLoggersSettingUpOneNewContestMeetAtTheStart) {
+  start({"juni"});
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  ASSERT_TRUE(pty->waitForText(kLocatorPrompt));
+  auto first = std::move(pty);
+  start({"juni"});
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  expectRefused("bereits in einem anderen Logger");
+  pty = std::move(first);
+  ASSERT_NO_FATAL_FAILURE(answerNewContest());
+  ASSERT_NO_FATAL_FAILURE(answerSettings());
+  ASSERT_NO_FATAL_FAILURE(waitForForm());
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(), 0);
+  EXPECT_EQ(readFile(dir / "juni.dat"), kNewStationFile);
+  EXPECT_EQ(entries(), (std::set<std::string>{"juni.dat", "juni.log"}));
+}
+
 // An editor's save or a sync tool renames a new file over the running
 // contest's log: a second logger is still kept out, and the running one reads
 // the new log at its next commit, says so and logs into it.

@@ -134,10 +134,11 @@ TEST_F(EvaluatorRunTest, FiftyOneLinesCarryNineThousandNineHundredNinetyNine) {
   expectBytes("printer_51_lines.prn", printed());
 }
 
-TEST_F(EvaluatorRunTest, DosFilesWithTheirEndMarkReportAsWithout) {
+// The log's own shapes are in tests/e2e/mangled_log_test.cpp, for all three
+// programs alike.
+TEST_F(EvaluatorRunTest, ACountryFileWithItsEndMarkReportsAsWithout) {
   writeContest(smallContest());
   const std::string plain = run("juni\nn").out;
-  writeFile(dir / "juni.log", readFile(dir / "juni.log") + "\x1a");
   writeFile(dir / "laender.dat", readFile(dir / "laender.dat") + "\x1a");
   Outcome r = run("juni\nn");
   EXPECT_EQ(r.status, 0) << r.err;
@@ -288,13 +289,14 @@ TEST_F(EvaluatorRunTest, OnlyRegularFilesAreRead) {
   }
 }
 
-// Line ends converted twice and a UTF-8 byte order mark in front of each file,
-// as editors leave them, read like the file without them.
+// Line ends converted twice and a UTF-8 byte order mark in front of the
+// station and country files, as editors leave them, read like the files
+// without them (the log's in tests/e2e/mangled_log_test.cpp).
 TEST_F(EvaluatorRunTest, DoubleCarriageReturnsAndByteOrderMarksChangeNothing) {
   writeContest(smallContest());
   const Outcome plain = run("juni\nn");
   ASSERT_EQ(plain.status, 0) << plain.err;
-  for (const char* name : {"juni.log", "juni.dat", "laender.dat"}) {
+  for (const char* name : {"juni.dat", "laender.dat"}) {
     std::string bytes = readFile(dir / name);
     for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 3))
       bytes.insert(at, "\r");

@@ -125,21 +125,6 @@ TEST(ExportRecordTest, AShortLineHasEmptyFields) {
   EXPECT_TRUE(splitExportRecord("", 1).call.empty());
 }
 
-TEST(ExportRecordTest, TheLogTextWithoutItsTitleLineEndsAndBeyond80Characters) {
-  auto linesOf = [](const std::string& text) {
-    ExportLog log;
-    setLogText(log, text);
-    std::vector<std::string> lines;
-    RecordStream stream(log);
-    while (const ExportRecord* r = stream.next()) lines.emplace_back(r->line);
-    return lines;
-  };
-  const std::string cut(80, 'x');
-  EXPECT_EQ(linesOf(contest::kTitleLine + "\r\nerste\r\r\n\nzweite\n" + std::string(90, 'x')),
-            (std::vector<std::string>{"erste", "", "zweite", cut}));
-  EXPECT_TRUE(linesOf("").empty());
-}
-
 TEST(LocatorShapeTest, FourOrSixCharacters) {
   for (const char* good : {"JO62QM", "AA00AA", "RR99XX", "JO62", "KO24PR"})
     EXPECT_TRUE(isWellFormedLocator(good)) << good;

@@ -31,6 +31,7 @@ struct LineCase {
   const char* field;  // 24 columns from the start of the input field
   bool commit;
   bool quit;
+  int bells = 0;
 };
 
 class InputLineTableTest : public InputLineTest, public ::testing::WithParamInterface<LineCase> {};
@@ -45,6 +46,7 @@ TEST_P(InputLineTableTest, ReadsOneItem) {
   EXPECT_EQ(st.quitRequested, c.quit);
   EXPECT_EQ(backend.keysLeft(), 0u);
   EXPECT_EQ(con.cursorShape(), units::kCursorHidden);
+  EXPECT_EQ(backend.bells(), c.bells);
 }
 
 const Key kEnter = Key::plain(units::control::kEnter), kEsc = Key::plain(units::control::kEsc),
@@ -69,20 +71,22 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{P('x'), Key::extended(units::scan::kAltF10)}, "X", "X                       ", false, true},
         LineCase{{P('x'), Key::extended(units::scan::kLeft)}, "X", "X                       ", false, false},
         LineCase{{kEnter}, "", "                        ", false, false},
-        // A control character takes a column as its glyph (Ctrl+G rings no
-        // bell), so Backspace takes it off the screen and the item alike.
-        LineCase{{P('a'), P('\x07'), P('\x09'), P('\x0a'), P('b'), kEnter},
-                 "A\x07\x09\x0a"
-                 "B",
-                 "A\x07\x09\x0a"
-                 "B                   ",
+        // A control character is refused with the bell and leaves no trace in
+        // the item or on the screen; the letters of code page 437 from 128 up
+        // are typed as any other.
+        LineCase{{P('a'), P('\x07'), P('\x09'), P('\x0a'), P('\x1a'), P('\x01'), P('\x1f'), P('\x7f'), P('b'),
+                  kEnter},
+                 "AB",
+                 "AB                      ",
                  false,
-                 false},
-        LineCase{{P('d'), P('l'), P('1'), P('a'), P('b'), P('\x07'), kBs, kEnter},
-                 "DL1AB",
-                 "DL1AB                   ",
                  false,
-                 false},
+                 7},
+        LineCase{{P('\x80'), P('\x9a'), P('\x9f'), P('\x1a'), kBs, kEnter},
+                 "\x80\x9a",
+                 "\x80\x9a                      ",
+                 false,
+                 false,
+                 1},
         // Beyond 22 characters keys are ignored and not echoed.
         LineCase{{P('1'), P('2'), P('3'), P('4'), P('5'), P('6'), P('7'), P('8'), P('9'),
                   P('0'), P('1'), P('2'), P('3'), P('4'), P('5'), P('6'), P('7'), P('8'),

@@ -160,7 +160,8 @@ inline long contestPoints(const std::string& own, const std::string& wwl) {
   };
   double x = std::cos(lon(own) - lon(wwl)) * std::cos(lat(own) - 90 * rad) * std::cos(lat(wwl) - 90 * rad) +
              std::sin(lat(own) - 90 * rad) * std::sin(lat(wwl) - 90 * rad);
-  return static_cast<long>(std::acos(std::fmax(-1.0, std::fmin(1.0, x))) * 6368.0 + 0.5);
+  return std::lround(std::acos(std::fmax(-1.0, std::fmin(1.0, x))) *
+                     6368.0);  // half up: the distance is positive
 }
 
 // The header keys of the definition, in its order.

@@ -309,6 +309,26 @@ void appendDurably(const std::string& path, std::string_view bytes) {
   }
 }
 
+void cutAndAppendDurably(const std::string& path, std::uint64_t keep, std::string_view bytes) {
+  int fd = -1;
+  if (int err = openRegularFile(path, O_WRONLY, fd)) fail(path, "geöffnet", err);
+  const auto at = static_cast<off_t>(keep);
+  int err = attempt(FileOp::Write, path, [&] { return ::ftruncate(fd, at); });
+  if (err == 0 && ::lseek(fd, at, SEEK_SET) < 0) err = errno;
+  if (err == 0) err = writeAll(path, fd, bytes);
+  if (err == 0) err = syncFile(path, fd);
+  if (err != 0) {
+    [[maybe_unused]] int ignored = ::ftruncate(fd, at);
+    ::fsync(fd);
+    ::close(fd);
+    fail(path, "geschrieben", err);
+  }
+  if (int closeErr = closeFile(path, fd)) {
+    [[maybe_unused]] int ignored = ::truncate(systemPath(path).c_str(), at);
+    fail(path, "geschlossen", closeErr);
+  }
+}
+
 // The file appears under its name only complete: it is written as a
 // temporary file and linked into place, which also refuses an existing name.
 void createFileDurably(const std::string& path, std::string_view bytes) {

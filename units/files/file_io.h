@@ -5,6 +5,7 @@
 // file as it was (the one exception is noted at replaceFileAtomically).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -60,6 +61,11 @@ void replaceFileAtomically(const std::string& path, const std::function<std::str
 // Appends the bytes to an existing file and flushes them to disk. On any
 // failure the file is cut back to its old size, so no part of them remains.
 void appendDurably(const std::string& path, std::string_view bytes);
+
+// Cuts the file at `keep` bytes (at most its size) and appends the bytes
+// there, flushed to disk. For a file whose end beyond `keep` holds nothing
+// worth keeping: on any failure the file is cut back to `keep`.
+void cutAndAppendDurably(const std::string& path, std::uint64_t keep, std::string_view bytes);
 
 // Creates a file that must not exist yet with the given content, flushed to
 // disk together with its folder entry. The name appears only with the whole

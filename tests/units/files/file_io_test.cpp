@@ -191,6 +191,27 @@ TEST_F(FileIoTest, AFailedAppendLeavesNoPartOfTheRecord) {
   }
 }
 
+// The end of a log behind its last record cut away and the next bytes put
+// there; a failure at any step leaves the kept part and nothing of the new
+// bytes (the cut part held nothing worth keeping).
+TEST_F(FileIoTest, CutsAFileAndAppendsThere) {
+  writeFile(path("l.log"), "Titel\r\neins\r\n\x1a\r\n");
+  cutAndAppendDurably(path("l.log"), 13, "zwei\r\n");
+  EXPECT_EQ(readFile(path("l.log")), "Titel\r\neins\r\nzwei\r\n");
+  cutAndAppendDurably(path("l.log"), 13, "");
+  EXPECT_EQ(readFile(path("l.log")), "Titel\r\neins\r\n");
+  for (FileOp op : {FileOp::Open, FileOp::Write, FileOp::Fsync, FileOp::Close}) {
+    writeFile(path("l.log"), "Titel\r\neins\r\n\x1a");
+    failAt(op);
+    EXPECT_THROW(cutAndAppendDurably(path("l.log"), 13, "zwei\r\n"), FatalError) << static_cast<int>(op);
+    setFileFaultInjector(nullptr);
+    const std::string after = readFile(path("l.log"));
+    EXPECT_TRUE(after == "Titel\r\neins\r\n" || after == "Titel\r\neins\r\n\x1a") << static_cast<int>(op);
+  }
+  EXPECT_THROW(cutAndAppendDurably(path("fehlt.log"), 0, "x"), FatalError);
+  EXPECT_FALSE(fs::exists(path("fehlt.log")));
+}
+
 TEST_F(FileIoTest, CreatesOnlyANewFile) {
   createFileDurably(path("n.log"), "Titel\r\n");
   EXPECT_EQ(readFile(path("n.log")), "Titel\r\n");
