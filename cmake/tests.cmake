@@ -38,7 +38,8 @@ endfunction()
 
 # tests/units/<library>: each unit's tests, linking that unit only.
 tarvik_test(units_text_tests unit
-  tests/units/text/command_line_test.cpp tests/units/text/cp437_test.cpp tests/units/text/upper_case_test.cpp)
+  tests/units/text/command_line_test.cpp tests/units/text/cp437_test.cpp tests/units/text/fatal_error_test.cpp
+  tests/units/text/upper_case_test.cpp)
 target_link_libraries(units_text_tests PRIVATE units_text test_support GTest::gtest_main GTest::gmock)
 
 tarvik_test(units_files_tests unit
