@@ -38,7 +38,8 @@ endfunction()
 
 # tests/units/<library>: each unit's tests, linking that unit only.
 tarvik_test(units_text_tests unit
-  tests/units/text/command_line_test.cpp tests/units/text/cp437_test.cpp tests/units/text/upper_case_test.cpp)
+  tests/units/text/command_line_test.cpp tests/units/text/cp437_test.cpp tests/units/text/fatal_error_test.cpp
+  tests/units/text/upper_case_test.cpp)
 target_link_libraries(units_text_tests PRIVATE units_text test_support GTest::gtest_main GTest::gmock)
 
 tarvik_test(units_files_tests unit
@@ -152,11 +153,37 @@ if(NOT TARVIK_SANITIZE)
 endif()
 
 # Every #include "..." against the arrows of docs/ARCHITECTURE.md, and the
-# check itself on a tree of its own with planted wrong includes.
+# check itself on a tree of its own with planted wrong includes. The check
+# also holds each library's links against its folder's arrows: layer_links.txt
+# names, for every static library of the build, its folder (that of its first
+# source) and the folders of the project libraries it links.
+get_property(tarvik_targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+set(tarvik_layer_links "")
+foreach(target ${tarvik_targets})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    get_target_property(sources ${target} SOURCES)
+    list(GET sources 0 first)
+    get_filename_component(folder_${target} ${first} DIRECTORY)
+    list(APPEND tarvik_libraries ${target})
+  endif()
+endforeach()
+foreach(target ${tarvik_libraries})
+  get_target_property(links ${target} LINK_LIBRARIES)
+  set(line "${folder_${target}}:")
+  foreach(link ${links})
+    if(link IN_LIST tarvik_libraries)
+      string(APPEND line " ${folder_${link}}")
+    endif()
+  endforeach()
+  string(APPEND tarvik_layer_links "${line}\n")
+endforeach()
+file(WRITE ${CMAKE_BINARY_DIR}/layer_links.txt "${tarvik_layer_links}")
+
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 if(NOT TARVIK_SANITIZE)
   add_test(NAME IncludeArrows COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/scripts/check-includes
-                                      ${CMAKE_SOURCE_DIR})
+                                      ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/layer_links.txt)
   add_test(NAME IncludeArrowsCheck COMMAND Python3::Interpreter
                                            ${CMAKE_SOURCE_DIR}/tests/scripts/check_includes_test.py)
   set_tests_properties(IncludeArrows IncludeArrowsCheck PROPERTIES LABELS unit)

@@ -306,7 +306,10 @@ struct RecordStream::State {
 };
 
 RecordStream::RecordStream(const ExportLog& log)
-    : log_(log), reader_(std::string_view(log.text)), state_(new State(log)) {}
+    : log_(log),
+      reader_(log.logPath.empty() ? std::make_unique<contest::LogReader>(std::string_view(log.text))
+                                  : std::make_unique<contest::LogReader>(log.logPath)),
+      state_(new State(log)) {}
 
 RecordStream::~RecordStream() { delete state_; }
 
@@ -319,7 +322,7 @@ std::vector<std::string> RecordStream::workedCountryNames() const { return state
 const ExportRecord* RecordStream::next() {
   std::string_view line;
   for (;;) {
-    if (!reader_.nextLine(line)) return nullptr;
+    if (!reader_->nextLine(line)) return nullptr;
     if (titleDone_) break;
     titleDone_ = true;
   }
@@ -405,7 +408,7 @@ ExportLog readExportLog(const std::string& stationFile, const std::string& logFi
   ExportLog log;
   log.station =
       contest::readStationTexts(units::findPathIgnoringCase(stationFile), contest::kLoggerTextLengths);
-  setLogText(log, units::readWholeFile(units::findPathIgnoringCase(logFile)));
+  log.logPath = units::findPathIgnoringCase(logFile);
   std::vector<std::string> countryLines =
       contest::countryFileText(units::readLines(units::findPathIgnoringCase(countryFile)));
   fillExportLog(log, countryLines, utcOffsetHours);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,7 +123,8 @@ struct ExportLog {
   ExportLog& operator=(ExportLog&&) = default;
 
   contest::StationData station;
-  std::string text;  // the log file as read
+  std::string logPath;  // the log file, read again in blocks for every pass; empty: `text` is the log
+  std::string text;     // a log given as text
   std::vector<std::string> countryLines;
   int utcOffsetHours = 0;
   // The totals of the first pass.
@@ -166,7 +168,7 @@ class RecordStream {
  private:
   struct State;
   const ExportLog& log_;
-  contest::LogReader reader_;  // the one reading of the log, over its text
+  std::unique_ptr<contest::LogReader> reader_;  // the one reading of the log, over its file or text
   bool titleDone_ = false;
   int serial_ = 0;
   ExportRecord record_;

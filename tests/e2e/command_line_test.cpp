@@ -1,31 +1,28 @@
-// The built programs' command lines, run as a shell runs them: --help and
+// The built programs' command lines, run as a script runs them: --help and
 // --version answer on standard output with status 0 before any terminal or
 // file is touched, an unknown option ends with status 2 and a German line.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <regex>
 #include <string>
 
 #include "tests/support/scratch_dir.h"
+#include "tests/support/vterm_pty.h"
 
 namespace e2e {
 namespace {
 
-using test_support::readFile;
 using test_support::ScratchDir;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using Outcome = test_support::PipedResult;
 
-Outcome runProgram(const ScratchDir& dir, const std::string& program, const std::string& args) {
-  std::string command =
-      "cd '" + dir.path().string() + "' && '" + program + "' " + args + " < /dev/null > stdout 2> stderr";
-  int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir / "stdout"), readFile(dir / "stderr")};
+// `program` with the one argument `arg` in `dir`, standard input empty.
+Outcome runProgram(const ScratchDir& dir, const std::string& program, const std::string& arg) {
+  test_support::SpawnOptions options;
+  options.argv = {program, arg};
+  options.workDir = dir.path().string();
+  options.term = "";
+  return test_support::runPiped(options);
 }
 
 struct ProgramCase {
@@ -48,8 +45,8 @@ TEST(CommandLineTest, VersionAndHelpAnswerWithStatusZero) {
     EXPECT_TRUE(help.out.starts_with(std::string("Aufruf: ") + p.name + " [OPTION]")) << help.out;
     EXPECT_NE(help.out.find("man tarvik-" + std::string(p.name) + "\n"), std::string::npos) << help.out;
     EXPECT_EQ(help.err + version.err, "") << p.name;
-    // Nothing but the two outputs in the folder: no contest was begun.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << p.name;
+    // Nothing in the folder: no contest was begun.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 0) << p.name;
   }
 }
 

@@ -159,6 +159,19 @@ TEST_F(EdiFileTest, SectionRemarksAndBandFromTheHeaderFile) {
   EXPECT_EQ(edi.remarks, std::vector<std::string>{});
 }
 
+// TDate spans the earliest and the latest readable date, whatever stands
+// first and last in the log.
+TEST_F(EdiFileTest, TheDatesOfTheContestAreTheEarliestAndTheLatest) {
+  writeContest("tage", {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1, false, "xx.06.2024"),
+                        qso("00:10", "OK1KPA", "57020", "JO70FD", "274", 2, false, "16.06.2024"),
+                        qso("23:50", "DL5MUX", "59021", "JN58TD", "502", 3, false, "15.06.2024")});
+  ASSERT_EQ(run("-b 144 -c Juni tage").status, 0);
+  testing::EdiFile edi = testing::readEdi(testing::readFile(dir / "tage.edi"));
+  EXPECT_EQ(edi.faults, std::vector<std::string>{});
+  EXPECT_EQ(edi.value("TDate"), "20240615;20240616");
+  EXPECT_EQ(edi.records.size(), 2u);
+}
+
 TEST_F(EdiFileTest, OnlySevenBitAsciiFromCp437Fields) {
   std::vector<std::string> odd = records;
   odd[1] = qso("14:05", units::utf8ToCp437("DK2XÄ"), "59011", "JO62RN", "7", 2);

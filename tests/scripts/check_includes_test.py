@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """scripts/check-includes on a small tree of its own: each case plants one
-include into the clean tree and expects the check's status and the line it
-names."""
+include into the clean tree, or gives the build's links of its libraries, and
+expects the check's status and the line it names."""
 import os
 import subprocess
 import sys
@@ -54,6 +54,25 @@ CASES = [
 ]
 
 
+# The links of the clean tree's libraries as the build lists them.
+LINKS = """units/text:
+units/files: units/text
+contest: units/files
+logger: contest
+exporter: contest exporter/map
+exporter/map: contest
+"""
+
+# (links the build lists, status, what the report says)
+LINK_CASES = [
+    (LINKS, 0, ""),
+    (LINKS.replace("logger: contest", "logger: contest units/files"), 1,
+     "logger links units/files, but no arrow logger ──► units/files is drawn"),
+    (LINKS.replace("exporter: contest exporter/map", "exporter: contest"), 1,
+     "the arrow exporter ──► exporter/map is no link of the build"),
+]
+
+
 def build_tree(root, planted_file, planted_include):
     os.makedirs(os.path.join(root, "docs"))
     with open(os.path.join(root, "docs", "ARCHITECTURE.md"), "w", encoding="utf-8") as doc:
@@ -67,17 +86,27 @@ def build_tree(root, planted_file, planted_include):
             source.write("#pragma once\n" + "".join(f'#include "{name}"\n' for name in includes))
 
 
+def run_check(planted_file, planted_include, links=None):
+    with tempfile.TemporaryDirectory() as root:
+        build_tree(root, planted_file, planted_include)
+        command = [sys.executable, CHECK, root]
+        if links is not None:
+            with open(os.path.join(root, "links.txt"), "w", encoding="utf-8") as listing:
+                listing.write(links)
+            command.append(os.path.join(root, "links.txt"))
+        return subprocess.run(command, capture_output=True, text=True, check=False)
+
+
 def main():
+    runs = [(f"{f} + {i}", run_check(f, i), status, report) for f, i, status, report in CASES]
+    runs += [(f"links {n}", run_check(None, None, links), status, report)
+             for n, (links, status, report) in enumerate(LINK_CASES)]
     failures = 0
-    for planted_file, planted_include, status, report in CASES:
-        with tempfile.TemporaryDirectory() as root:
-            build_tree(root, planted_file, planted_include)
-            run = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True, check=False)
+    for name, run, status, report in runs:
         if run.returncode != status or report not in run.stderr:
             failures += 1
-            print(f"FAIL {planted_file} + {planted_include}: status {run.returncode}, want {status} "
-                  f"with {report!r}\n{run.stderr}")
-    print(f"{len(CASES) - failures} of {len(CASES)} cases pass")
+            print(f"FAIL {name}: status {run.returncode}, want {status} with {report!r}\n{run.stderr}")
+    print(f"{len(runs) - failures} of {len(runs)} cases pass")
     return 1 if failures else 0
 
 
