@@ -69,7 +69,7 @@ tarvik_test(contest_tests unit
   tests/contest/big_squares_test.cpp tests/contest/call_key_test.cpp tests/contest/contest_files_test.cpp
   tests/contest/country_file_test.cpp tests/contest/country_table_test.cpp tests/contest/locator_test.cpp
   tests/contest/log_reader_test.cpp tests/contest/log_record_test.cpp tests/contest/number_rule_test.cpp
-  tests/contest/station_file_test.cpp)
+  tests/contest/scoring_test.cpp tests/contest/station_file_test.cpp)
 target_link_libraries(contest_tests PRIVATE contest test_support GTest::gtest_main GTest::gmock)
 target_compile_definitions(contest_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                            TARVIK_HAMRADIO_FILES="/usr/share/hamradio-files")

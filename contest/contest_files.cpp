@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "contest/locator.h"
+#include "contest/scoring.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
 #include "units/files/free_memory.h"
@@ -31,7 +32,7 @@ units::FatalError tooManyRecords(const std::string& logFile, std::size_t records
 // The score with the points of a taken-in record, kept within the score a
 // station file may hold: the file the resume writes must open at the next start.
 std::int32_t addPoints(std::int32_t score, std::string_view record) {
-  if (isDuplicateRecord(record)) return score;
+  if (!countsAsContact(record)) return score;
   std::int64_t sum = std::int64_t{score} + recordPoints(record).value_or(0);
   sum = std::clamp<std::int64_t>(sum, -kMaxScore, kMaxScore);
   return static_cast<std::int32_t>(sum);

@@ -27,6 +27,13 @@ bool isLocatorShape(std::string_view locator) {
          between(up[3], '0', '9') && between(up[4], 'A', 'X') && between(up[5], 'A', 'X');
 }
 
+bool isBigSquareShape(std::string_view name) {
+  if (name.size() != 4) return false;
+  std::string up = foldLocator(name);
+  return between(up[0], 'A', 'R') && between(up[1], 'A', 'R') && between(up[2], '0', '9') &&
+         between(up[3], '0', '9');
+}
+
 std::string foldLocator(std::string_view locator) {
   std::string up(locator);
   for (char& c : up) c = upper(c);
@@ -59,10 +66,20 @@ double distanceKm(const Position& own, const Position& partner) {
   return angle * kEarthRadiusKm;
 }
 
+long wholeKm(double km) {
+  // Halves up by truncation, as the points of every earlier contest were made.
+  return static_cast<long>(km + 0.5);  // NOLINT(bugprone-incorrect-roundings)
+}
+
 int pointsBetween(const Position& own, const Position& partner) {
   if (own.longitude == partner.longitude && own.latitude == partner.latitude) return 1;
-  // Halves up by truncation, as the points of every earlier contest were made.
-  return static_cast<int>(distanceKm(own, partner) + 0.5);  // NOLINT(bugprone-incorrect-roundings)
+  return static_cast<int>(wholeKm(distanceKm(own, partner)));
+}
+
+Degrees degreesOf(const Position& position) {
+  double longitude = position.longitude * 180.0 / kPi;
+  if (longitude >= 180) longitude -= 360;
+  return {position.latitude * 180.0 / kPi, longitude};
 }
 
 std::optional<int> bearingDegrees(const Position& own, const Position& partner) {

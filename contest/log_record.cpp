@@ -102,6 +102,12 @@ std::string joinRecord(const RecordFields& f) {
   return record;
 }
 
+std::string serialText(long number) {
+  std::string text = std::to_string(number);
+  if (number >= 0 && number < 100) text.insert(0, number < 10 ? "00" : "0");
+  return text;
+}
+
 bool isDuplicateRecord(std::string_view record) { return record.ends_with(kDuplicateMark); }
 
 std::string pointsText(const LogLineFields& fields) {

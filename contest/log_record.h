@@ -83,6 +83,10 @@ struct RecordFields {
 // empty fields at the end are left out.
 std::string joinRecord(const RecordFields& fields);
 
+// A serial number as the sent report carries it and every program writes it:
+// three digits with leading zeros, all digits from 1000 on (and below 0).
+std::string serialText(long number);
+
 // A record of a duplicate contact ends in the duplicate mark.
 bool isDuplicateRecord(std::string_view record);
 

@@ -109,12 +109,6 @@ std::string powerWatts(std::string_view power) {
   return watts;
 }
 
-std::string adifRecord(const ExportLog& log, const ExportRecord& r, const AdifSettings& settings) {
-  std::string s;
-  appendRecord(s, constantsOf(log, settings), r, settings);
-  return s;
-}
-
 TextPieces adifPieces(const ExportLog& log, const AdifSettings& settings) {
   std::string head = std::string(kProgramName) + " ADIF export\r\n";
   appendAdifField(head, "ADIF_VER", "3.1.4");
@@ -126,10 +120,6 @@ TextPieces adifPieces(const ExportLog& log, const AdifSettings& settings) {
     if (r.written()) appendRecord(out, constants, r, settings);
   };
   return {head, log, append, ""};
-}
-
-std::string adifText(const ExportLog& log, const AdifSettings& settings) {
-  return adifPieces(log, settings).all();
 }
 
 }  // namespace exporter

@@ -36,10 +36,7 @@ std::string powerWatts(std::string_view power);
 // empty value.
 void appendAdifField(std::string& out, std::string_view name, std::string_view value);
 
-std::string adifRecord(const ExportLog& log, const ExportRecord& record, const AdifSettings& settings);
-
-// The whole file, in pieces and at once.
+// The whole file, in pieces.
 TextPieces adifPieces(const ExportLog& log, const AdifSettings& settings);
-std::string adifText(const ExportLog& log, const AdifSettings& settings);
 
 }  // namespace exporter

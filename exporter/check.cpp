@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "contest/locator.h"
+#include "contest/log_record.h"
 #include "exporter/ascii_text.h"
 #include "units/console/terminal_caps.h"
 #include "units/text/cp437.h"
@@ -37,13 +38,13 @@ class SerialCheck {
     if (n >= seen_.size()) seen_.resize(n + 1, 0);
     if (seen_[n] < 2 && ++seen_[n] == 2) {
       emit({r.serial, contactOf(r),
-            "laufende Nummer " + serialText(r.sentReport->number) + " kommt mehrfach vor", true});
+            "laufende Nummer " + contest::serialText(r.sentReport->number) + " kommt mehrfach vor", true});
     }
   }
   void missing(const Emit& emit) const {
     for (std::size_t n = 1; n + 1 < seen_.size(); ++n) {
       if (seen_[n] == 0)
-        emit({static_cast<int>(n), "Nummer " + serialText(static_cast<long>(n)), "fehlt im Log"});
+        emit({static_cast<int>(n), "Nummer " + contest::serialText(static_cast<long>(n)), "fehlt im Log"});
     }
   }
 

@@ -93,12 +93,6 @@ void appendEdiRecord(std::string& s, const ExportRecord& r, std::optional<ModeCo
   if (r.duplicate) s += 'D';
 }
 
-std::string ediRecord(const ExportRecord& r, std::optional<ModeCode> mode) {
-  std::string s;
-  appendEdiRecord(s, r, mode);
-  return s;
-}
-
 TextPieces ediPieces(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode,
                      const std::vector<std::string>& remarks) {
   HeaderValues header = ediHeader(log, given);
@@ -116,10 +110,6 @@ TextPieces ediPieces(const ExportLog& log, const HeaderValues& given, std::optio
     out += "\r\n";
   };
   return {head, log, append, "[END;" + std::string(kProgramName) + " " + kProgramVersion + "]\r\n"};
-}
-
-std::string ediText(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode) {
-  return ediPieces(log, given, mode).all();
 }
 
 }  // namespace exporter

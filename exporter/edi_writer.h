@@ -20,12 +20,10 @@ namespace exporter {
 HeaderValues ediHeader(const ExportLog& log, const HeaderValues& given);
 
 // One QSO record, without its line end.
-std::string ediRecord(const ExportRecord& record, std::optional<ModeCode> mode);
 void appendEdiRecord(std::string& out, const ExportRecord& record, std::optional<ModeCode> mode);
 
-// The whole file, in pieces and at once.
+// The whole file, in pieces.
 TextPieces ediPieces(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode,
                      const std::vector<std::string>& remarks = {});
-std::string ediText(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode);
 
 }  // namespace exporter

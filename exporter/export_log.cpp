@@ -112,7 +112,7 @@ class FirstContacts {
 
   // Counts the contact in its big square; true for the square's first.
   bool newSquare(std::string_view locator) {
-    if (!isWellFormedLocator(locator)) return false;
+    if (!contest::isLocatorShape(locator)) return false;
     std::uint64_t key = 1ull << 32;
     for (std::size_t i = 0; i < 4; ++i)
       key |= std::uint64_t(static_cast<unsigned char>(locator[i])) << (8 * i);
@@ -186,12 +186,6 @@ class FirstContacts {
 
 }  // namespace
 
-std::string serialText(long n) {
-  std::string s = std::to_string(n);
-  if (n >= 0 && n < 100) s.insert(0, n < 10 ? "00" : "0");
-  return s;
-}
-
 bool isCallShape(std::string_view call) {
   if (call.size() < 3 || call.size() > 14 || call.front() == '/' || call.back() == '/') return false;
   bool letter = false, digit = false;
@@ -209,13 +203,6 @@ bool isCallShape(std::string_view call) {
     before = c;
   }
   return letter && digit;
-}
-
-bool isWellFormedLocator(std::string_view loc) {
-  auto in = [](char c, char lo, char hi) { return c >= lo && c <= hi; };
-  if (loc.size() != 4 && loc.size() != 6) return false;
-  bool square = in(loc[0], 'A', 'R') && in(loc[1], 'A', 'R') && in(loc[2], '0', '9') && in(loc[3], '0', '9');
-  return square && (loc.size() == 4 || (in(loc[4], 'A', 'X') && in(loc[5], 'A', 'X')));
 }
 
 std::optional<SplitReport> splitSentReport(std::string_view text, int expected) {
@@ -273,7 +260,7 @@ void setLogText(ExportLog& log, std::string text) { log.text = std::move(text); 
 
 std::string contactOf(const ExportRecord& r) {
   std::string call = r.call.empty() ? std::string("ohne Rufzeichen") : units::terminalText(r.call);
-  if (r.sentReport) return "QSO " + serialText(r.sentReport->number) + " " + call;
+  if (r.sentReport) return "QSO " + contest::serialText(r.sentReport->number) + " " + call;
   return "Logzeile " + std::to_string(r.serial) + " " + call;
 }
 
@@ -310,8 +297,7 @@ struct RecordStream::State {
     if (reaches.size() >= kMaxReaches) reaches.clear();
     contest::Position partner = contest::locatorToPosition(wwl);
     double km = contest::distanceKm(own, partner);
-    Reach reach{static_cast<long>(km + 0.5),  // NOLINT(bugprone-incorrect-roundings)
-                contest::pointsBetween(own, partner)};
+    Reach reach{contest::wholeKm(km), contest::pointsBetween(own, partner)};
     reaches.emplace(packed, reach);
     return reach;
   }

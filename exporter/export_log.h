@@ -82,13 +82,6 @@ std::optional<SplitReport> splitSentReport(std::string_view text, int expected);
 // nothing when no split fits.
 std::optional<SplitReport> splitReceivedReport(std::string_view text);
 
-// A serial number as the formats write it: three digits with leading zeros,
-// all digits from 1000 on.
-std::string serialText(long number);
-
-// Two letters A-R, two digits and, for six characters, two letters A-X.
-bool isWellFormedLocator(std::string_view locator);
-
 // A call the files take: 3 to 14 characters of A-Z, 0-9 and "/", a letter and a
 // digit among them, no "/" at either end nor two together ("HB9/DJ2AB/P").
 bool isCallShape(std::string_view call);

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "contest/contest_files.h"
+#include "contest/country_table.h"
 #include "exporter/adif_writer.h"
 #include "exporter/check.h"
 #include "exporter/edi_writer.h"
@@ -198,14 +199,29 @@ void checkOutputFile(const Output& output, const std::string& file) {
   }
 }
 
+// The contest's files as read; where the country file is what cannot be
+// opened, the message says where one is to be had.
+ExportLog readContest(const std::string& stationFile, const std::string& logFile,
+                      const ExportOptions& options) {
+  const std::string countryFile = countryFileFor(logFile, options.installedDataDir);
+  try {
+    return readExportLog(stationFile, logFile, countryFile, options.utcOffsetHours);
+  } catch (const units::FatalError& e) {
+    const std::string message = e.what();
+    if (units::canOpenForReading(countryFile) ||
+        message.find(units::utf8ToCp437("»") + countryFile + units::utf8ToCp437("«")) == std::string::npos)
+      throw;
+    throw units::FatalError(message + "\n" + contest::whereCountryFilesAre(options.installDataDir));
+  }
+}
+
 }  // namespace
 
 int runExporter(const ExportOptions& options, std::ostream& out) {
   std::string name = units::utf8ToCp437(options.contestName);
   std::string logFile = units::findPathIgnoringCase(contest::logFileNameFor(name));
   std::string stationFile = units::findPathIgnoringCase(contest::stationFileNameFor(name));
-  ExportLog log = readExportLog(stationFile, logFile, countryFileFor(logFile, options.installedDataDir),
-                                options.utcOffsetHours);
+  ExportLog log = readContest(stationFile, logFile, options);
   HeaderFile header = headerFor(options, out);
   if (!options.tName.empty()) header.values["TName"] = options.tName;
   std::optional<Band> band = options.band;

@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
       return exporter::kStatusDone;
     }
     if (units::runsFromFolder(TARVIK_INSTALL_BINDIR)) options.installedDataDir = TARVIK_INSTALL_DATADIR;
+    options.installDataDir = TARVIK_INSTALL_DATADIR;
     int status = exporter::runExporter(options, std::cout);
     std::cout.flush();
     if (!std::cout) {

@@ -28,6 +28,7 @@ struct ExportOptions {
   bool help = false;
   bool version = false;
   std::string installedDataDir;  // an installed program's data folder (UTF-8); empty from a build folder
+  std::string installDataDir;  // the data folder it installs into (UTF-8), named when laender.dat is missing
 };
 
 // The statuses of the exporter, as the suite's programs have them.

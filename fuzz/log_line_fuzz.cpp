@@ -5,8 +5,9 @@
 // line) agree with the number rule, and every program reads the same points
 // from a line. The exporter's split of
 // the same line: its fields are the columns without their blanks, a report it
-// splits gives back the text it came from, and the EDI record of it has 15
-// fields and the ADIF record exact lengths, both in printable ASCII.
+// splits gives back the text it came from, and the EDI and ADIF files of a log
+// of that line alone hold records of 15 fields and of exact lengths, both in
+// printable ASCII.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -72,21 +73,37 @@ void checkExportSplit(std::string_view cut) {
   FUZZ_CHECK(r.locator == trimmed(plainColumns(cut, 54, 62)));
   FUZZ_CHECK(r.points == contest::recordPoints(cut));
   if (r.sentReport)
-    FUZZ_CHECK(std::string(r.sentReport->rst) + exporter::serialText(r.sentReport->number) == r.sent);
+    FUZZ_CHECK(std::string(r.sentReport->rst) + contest::serialText(r.sentReport->number) == r.sent);
   if (r.receivedReport) {
     FUZZ_CHECK(r.received.starts_with(r.receivedReport->rst));
     FUZZ_CHECK(std::stol(std::string(r.received.substr(r.receivedReport->rst.size()))) ==
                r.receivedReport->number);
   }
-  std::string edi = exporter::ediRecord(r, std::nullopt);
-  FUZZ_CHECK(printableAscii(edi));
-  FUZZ_CHECK(std::count(edi.begin(), edi.end(), ';') == 14);
+  // The line as the only record of a log, through the exporter's writers.
   exporter::ExportLog log;
   log.station.ownLocator = "JO62QM";
   log.station.ownCall = std::string(plainColumns(cut, 1, 8));
-  std::string adif = exporter::adifRecord(log, r, {});
-  FUZZ_CHECK(printableAscii(adif.substr(0, adif.size() - 2)));
-  FUZZ_CHECK(adifLengthsHold(adif));
+  exporter::setLogText(log, contest::kTitleLine + "\r\n" + std::string(cut));
+  const std::string edi = exporter::ediPieces(log, {}, std::nullopt).all();
+  std::string_view records = edi;
+  records.remove_prefix(records.find("[QSORecords;") + 1);
+  records.remove_prefix(records.find("]\r\n") + 3);
+  records = records.substr(0, records.find("[END;"));
+  for (std::size_t at = 0; at < records.size();) {
+    std::size_t end = records.find("\r\n", at);
+    FUZZ_CHECK(end != std::string_view::npos);
+    std::string_view record = records.substr(at, end - at);
+    FUZZ_CHECK(printableAscii(record));
+    FUZZ_CHECK(std::count(record.begin(), record.end(), ';') == 14);
+    at = end + 2;
+  }
+  const std::string adif = exporter::adifPieces(log, {}).all();
+  std::string_view adifRecords = adif;
+  adifRecords.remove_prefix(adifRecords.find("<EOH>\r\n") + 7);
+  if (!adifRecords.empty()) {
+    FUZZ_CHECK(printableAscii(adifRecords.substr(0, adifRecords.size() - 2)));
+    FUZZ_CHECK(adifLengthsHold(adifRecords));
+  }
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
 #include "logger/call_history.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "contest/contest_files.h"
 #include "contest/locator.h"
 #include "contest/log_reader.h"
 #include "contest/log_record.h"
+#include "units/text/fatal_error.h"
 
 namespace logger {
 namespace {
@@ -53,20 +52,25 @@ bool hasLogExtension(const fs::path& p) {
   return ext == ".log";
 }
 
+// Whether the file is a contest log: its first line, as the one reader gives
+// it, is the title line. A file that cannot be read says so by throwing.
 bool startsWithTitleLine(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::string first;
-  std::getline(in, first);
-  return in && isTitleLine(first);
+  contest::LogReader reader(p.string());
+  std::string_view first;
+  return reader.nextLine(first) && isTitleLine(first);
 }
 
 }  // namespace
 
 void CallHistory::addContest(std::string_view contestName, std::string_view logText) {
+  contest::LogReader reader(logText);
+  addContest(contestName, reader);
+}
+
+void CallHistory::addContest(std::string_view contestName, contest::LogReader& reader) {
   const int contest = static_cast<int>(contests_.size());
   contests_.emplace_back(contestName);
   // The records as every program reads them; the title line is no record.
-  contest::LogReader reader(logText);
   std::string_view record;
   if (!reader.nextLine(record)) return;
   while (reader.nextLine(record)) {
@@ -138,8 +142,11 @@ std::vector<fs::path> historyLogs(const std::string& ownLogFile, std::string_vie
       if (canonical == ownCanonical || std::find(seen.begin(), seen.end(), canonical) != seen.end()) continue;
       seen.push_back(canonical);
       // An unreadable log is kept, to be named when it is read.
-      std::ifstream probe(p, std::ios::binary);
-      if (!probe || startsWithTitleLine(p)) found.push_back(p);
+      try {
+        if (startsWithTitleLine(p)) found.push_back(p);
+      } catch (const units::FatalError&) {
+        found.push_back(p);
+      }
     }
     std::sort(found.begin(), found.end());
     logs.insert(logs.end(), found.begin(), found.end());
@@ -149,21 +156,13 @@ std::vector<fs::path> historyLogs(const std::string& ownLogFile, std::string_vie
 
 HistoryBuild buildHistory(const std::vector<fs::path>& logs) {
   HistoryBuild build;
-  std::string text;
   for (const fs::path& log : logs) {
-    std::ifstream in(log, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in.is_open() ? static_cast<std::streamoff>(in.tellg()) : -1;
-    if (size >= 0) {
-      text.resize(static_cast<std::size_t>(size));
-      in.seekg(0);
-      in.read(text.data(), size);
-      text.resize(static_cast<std::size_t>(in.gcount()));
-    }
-    if (!in.is_open() || size < 0 || in.bad()) {
+    try {
+      contest::LogReader reader(log.string());
+      build.history.addContest(log.stem().string(), reader);
+    } catch (const units::FatalError&) {
       build.unreadable.push_back(log.filename().string());
-      continue;
     }
-    build.history.addContest(log.stem().string(), text);
   }
   build.history.finish();
   return build;

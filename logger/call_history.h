@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "contest/log_reader.h"
 #include "logger/call_list.h"
 
 namespace logger {
@@ -31,6 +32,8 @@ class CallHistory {
   // Takes in the records of one contest's log text (its title line first);
   // records without a call or with a locator not of locator shape are left out.
   void addContest(std::string_view contestName, std::string_view logText);
+  // The same, the log read from its file as it goes.
+  void addContest(std::string_view contestName, contest::LogReader& log);
   // Done adding: the calls for the offers.
   void finish();
 

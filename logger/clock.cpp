@@ -69,13 +69,6 @@ void showClock(units::Console& con, LoggerState& st) {
   st.lastShownTime = st.currentQso.time;
 }
 
-std::string serialTextFor(long entryCounter) {
-  std::string s = std::to_string(entryCounter);
-  if (entryCounter >= 0 && entryCounter <= 9) return "00" + s;
-  if (entryCounter >= 10 && entryCounter <= 99) return "0" + s;
-  return s;
-}
-
-void buildSerialText(LoggerState& st) { st.serialText = serialTextFor(st.stationData.entryCounter); }
+void buildSerialText(LoggerState& st) { st.serialText = contest::serialText(st.stationData.entryCounter); }
 
 }  // namespace logger

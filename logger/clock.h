@@ -27,9 +27,7 @@ void showClock(units::Console& con, LoggerState& st);
 // Makes the next clock pass draw date and time even within the same minute.
 inline void forceClockRedraw(LoggerState& st) { st.lastShownTime.assign(1, ' '); }
 
-// serialText from stationData.entryCounter: three digits with leading zeros,
-// all digits from 1000 on.
+// serialText from stationData.entryCounter (contest::serialText).
 void buildSerialText(LoggerState& st);
-std::string serialTextFor(long entryCounter);
 
 }  // namespace logger

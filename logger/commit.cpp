@@ -1,5 +1,7 @@
 #include "logger/commit.h"
 
+#include "contest/scoring.h"
+
 #include "contest/contest_files.h"
 #include "logger/classify.h"
 #include "logger/clock.h"
@@ -111,8 +113,8 @@ void commitQso(units::Console& con, LoggerState& st) {
                      units::utf8ToCp437(" Kontakte, kein weiterer möglich."));
     return;
   }
-  if (!st.currentQso.duplicate) st.stationData.score += st.currentQso.points;
   const std::string record = buildLogRecord(st.currentQso);
+  if (contest::countsAsContact(record)) st.stationData.score += st.currentQso.points;
   st.logTable.entries[static_cast<std::size_t>(number - 1)] = record;
   contest::appendLogRecord(st.logFileName, record);
   contest::writeStationFile(st.stationFileName, st.stationData);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "contest/contest_files.h"
+#include "contest/locator.h"
 #include "contest/number_rule.h"
 #include "logger/clock.h"
 #include "logger/entry_form.h"
@@ -57,7 +58,7 @@ void reportCorrections(units::Console& con, const contest::LogLoad& load, const 
 // The warning for an own locator that is not two letters A-R, two digits and
 // two letters A-X: every distance would be wrong.
 void warnOnLocator(units::Console& con, const std::string& locator) {
-  if (isWellFormedLocator(locator)) return;
+  if (contest::isLocatorShape(locator)) return;
   con.writeLine(units::utf8ToCp437("   Achtung: kein gültiger Locator, die Entfernungen stimmen nicht!"));
 }
 
@@ -169,12 +170,6 @@ std::string nameFromCommandLine(const LoggerState& st) {
 }
 
 }  // namespace
-
-bool isWellFormedLocator(std::string_view loc) {
-  auto in = [](char c, char lo, char hi) { return c >= lo && c <= hi; };
-  return loc.size() == contest::kLocatorLength && in(loc[0], 'A', 'R') && in(loc[1], 'A', 'R') &&
-         in(loc[2], '0', '9') && in(loc[3], '0', '9') && in(loc[4], 'A', 'X') && in(loc[5], 'A', 'X');
-}
 
 void openContest(LoggerState& st) {
   contest::ContestFileNames names = contest::findContestFiles(st.contestName);

@@ -41,7 +41,4 @@ std::string utcDifferencePrompt(int offeredHours);
 // the name would lose it.
 std::optional<std::string> contestNameFromArgument(std::string_view argument, bool utf8Terminal);
 
-// True for a locator of two letters A-R, two digits and two letters A-X.
-bool isWellFormedLocator(std::string_view locator);
-
 }  // namespace logger

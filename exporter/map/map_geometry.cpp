@@ -11,38 +11,23 @@
 namespace exporter {
 namespace {
 
-constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
+constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;  // of the projection
 // The subsquare AA lies this far from its big square's south-west corner.
 constexpr double kSubsquareHalfWidth = 1.0 / 24.0;
 constexpr double kSubsquareHalfHeight = 1.0 / 48.0;
 
-bool between(char c, char first, char last) { return c >= first && c <= last; }
-
-// The contest arithmetic counts the fields A-J 360 degrees higher than usual.
-GeoPoint degreesOf(const contest::Position& position) {
-  double longitude = position.longitude * kDegreesPerRadian;
-  if (longitude >= 180) longitude -= 360;
-  return {position.latitude * kDegreesPerRadian, longitude};
-}
-
 }  // namespace
 
-bool isLocatorShape(std::string_view locator) {
-  if (locator.size() != 4 && locator.size() != 6) return false;
-  if (!between(locator[0], 'A', 'R') || !between(locator[1], 'A', 'R')) return false;
-  if (!between(locator[2], '0', '9') || !between(locator[3], '0', '9')) return false;
-  return locator.size() == 4 || (between(locator[4], 'A', 'X') && between(locator[5], 'A', 'X'));
-}
-
 std::optional<GeoPoint> bigSquareCorner(std::string_view name) {
-  if (name.size() != 4 || !isLocatorShape(name)) return std::nullopt;
-  GeoPoint first = degreesOf(contest::locatorToPosition(std::string(name) + "AA"));
+  if (!contest::isBigSquareShape(name)) return std::nullopt;
+  GeoPoint first = contest::degreesOf(contest::locatorToPosition(contest::foldLocator(name) + "AA"));
   return GeoPoint{first.latitude - kSubsquareHalfHeight, first.longitude - kSubsquareHalfWidth};
 }
 
 std::optional<GeoPoint> locatorCentre(std::string_view locator) {
-  if (!isLocatorShape(locator)) return std::nullopt;
-  if (locator.size() == 6) return degreesOf(contest::locatorToPosition(locator));
+  if (contest::isLocatorShape(locator))
+    return contest::degreesOf(contest::locatorToPosition(contest::foldLocator(locator)));
+  if (!contest::isBigSquareShape(locator)) return std::nullopt;
   GeoPoint corner = *bigSquareCorner(locator);
   return GeoPoint{corner.latitude + 0.5, corner.longitude + 1.0};
 }

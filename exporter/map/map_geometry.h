@@ -1,5 +1,5 @@
-// Positions on the earth for the map: locators checked for their shape and
-// turned into degrees, and the azimuthal equidistant projection around the
+// Positions on the earth for the map: locators and big squares placed in
+// degrees by the contest's rules, and the azimuthal equidistant projection around the
 // own position (distances and directions from the centre are true).
 #pragma once
 
@@ -10,16 +10,11 @@
 
 namespace exporter {
 
-struct GeoPoint {
-  double latitude = 0;   // degrees north
-  double longitude = 0;  // degrees east, -180 to 180
-};
+// Degrees north and east, -180 to 180 (contest/locator.h).
+using GeoPoint = contest::Degrees;
 
-// Two letters A-R, two digits, and optionally two letters A-X.
-bool isLocatorShape(std::string_view locator);
-
-// The centre of the locator's subsquare (of its big square for four
-// characters); nothing for a text that is not a locator's shape.
+// The centre of the locator's subsquare (of its big square for a big square's
+// name); nothing for a text of neither shape (contest/locator.h).
 std::optional<GeoPoint> locatorCentre(std::string_view locator);
 
 // The south-west corner of a big square ("JO62").

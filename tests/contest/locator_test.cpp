@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,37 @@ INSTANTIATE_TEST_SUITE_P(Table, LocatorShapeTest,
                                            ShapeCase{"JO62", false}, ShapeCase{"", false}));
 
 TEST(LocatorTest, FoldLocatorUpperCasesOnlyLetters) { EXPECT_EQ(foldLocator("jo62qm"), "JO62QM"); }
+
+TEST(LocatorTest, BigSquareShapeIsTheLocatorsFirstFour) {
+  for (const char* good : {"JO62", "jo62", "AA00", "RR99"}) EXPECT_TRUE(isBigSquareShape(good)) << good;
+  for (const char* bad : {"", "JO6", "JO62QM", "SO62", "JS62", "J062", "JOA2", "JO 6"})
+    EXPECT_FALSE(isBigSquareShape(bad)) << bad;
+}
+
+// Halves go up; the points of every earlier contest were made so.
+TEST(LocatorTest, WholeKilometresRoundHalvesUp) {
+  const std::pair<double, long> cases[] = {{0.0, 0}, {0.49, 0}, {0.5, 1}, {501.5, 502}, {928.499, 928}};
+  for (const auto& [km, whole] : cases) EXPECT_EQ(wholeKm(km), whole) << km;
+}
+
+// Degrees as an atlas gives them, the fields A-J west of Greenwich.
+TEST(LocatorTest, DegreesOfASubsquaresCentre) {
+  struct Case {
+    const char* locator;
+    double latitude, longitude;
+  };
+  const Case cases[] = {
+      {"JO62QM", 52 + 12.5 / 24, 12 + 16.5 / 12},
+      {"IO91WM", 51 + 12.5 / 24, -2 + 22.5 / 12},
+      {"FN31PR", 41 + 17.5 / 24, -74 + 15.5 / 12},
+      {"AA00AA", -90 + 0.5 / 24, -180 + 0.5 / 12},
+  };
+  for (const Case& c : cases) {
+    Degrees d = degreesOf(locatorToPosition(c.locator));
+    EXPECT_NEAR(d.latitude, c.latitude, 1e-7) << c.locator;
+    EXPECT_NEAR(d.longitude, c.longitude, 1e-7) << c.locator;
+  }
+}
 
 }  // namespace
 }  // namespace contest

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "tests/support/record.h"
 
@@ -139,6 +140,13 @@ TEST(PiecePoints, AgreesWithTheRuleOnThePieceWithoutBlanks) {
   EXPECT_EQ(piecePoints("12345678"), 12345678);
   EXPECT_EQ(piecePoints("  00042 "), 42);
   EXPECT_EQ(piecePoints("        "), std::nullopt);
+}
+
+TEST(SerialTextTest, ThreeDigitsBelowOneThousandAllDigitsFromThere) {
+  const std::pair<long, const char*> cases[] = {{0, "000"},     {1, "001"},     {7, "007"},   {10, "010"},
+                                                {42, "042"},    {100, "100"},   {999, "999"}, {1000, "1000"},
+                                                {1234, "1234"}, {5000, "5000"}, {-1, "-1"}};
+  for (const auto& [number, text] : cases) EXPECT_EQ(serialText(number), text) << number;
 }
 
 TEST(PointsValue, ConvertsSignedDecimalAndHexadecimal) {

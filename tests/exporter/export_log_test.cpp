@@ -125,13 +125,5 @@ TEST(ExportRecordTest, AShortLineHasEmptyFields) {
   EXPECT_TRUE(splitExportRecord("", 1).call.empty());
 }
 
-TEST(LocatorShapeTest, FourOrSixCharacters) {
-  for (const char* good : {"JO62QM", "AA00AA", "RR99XX", "JO62", "KO24PR"})
-    EXPECT_TRUE(isWellFormedLocator(good)) << good;
-  for (const char* bad : {"", "JO6", "JO62Q", "SO62QM", "JO62QY", "jo62qm", "J062QM", "JO62QM1", "****"}) {
-    EXPECT_FALSE(isWellFormedLocator(bad)) << bad;
-  }
-}
-
 }  // namespace
 }  // namespace exporter

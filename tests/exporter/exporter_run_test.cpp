@@ -109,16 +109,26 @@ TEST_F(ExporterRunTest, NamesWhateverTheirCaseAndInAFolder) {
   EXPECT_EQ(run("-b 144 -c Juni contests/juni").status, 0);
 }
 
+// A missing country file also says where one is to be had.
 TEST_F(ExporterRunTest, AMissingFileEndsWithItsNameAndStatusOne) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"juni.log", "»juni.log«"}, {"juni.dat", "»juni.dat«"}, {"laender.dat", "»laender.dat«"}};
-  for (const auto& [file, named] : cases) {
+  struct Case {
+    const char* file;
+    const char* named;
+    bool whereCountryFilesAre;
+  };
+  const Case cases[] = {{"juni.log", "»juni.log«", false},
+                        {"juni.dat", "»juni.dat«", false},
+                        {"laender.dat", "»laender.dat«", true}};
+  for (const auto& [file, named, whereCountryFilesAre] : cases) {
     std::string kept = readFile(dir / file);
     std::filesystem::remove(dir / file);
     testing::Outcome o = run("-b 144 juni");
     EXPECT_EQ(o.status, 1) << file;
     EXPECT_NE(o.err.find(named), std::string::npos) << o.err;
     EXPECT_NE(o.err.find("nicht gefunden"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("\nEine laender.dat liegt den Quellen bei (data/laender.dat)") != std::string::npos,
+              whereCountryFilesAre)
+        << o.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "juni.edi")) << file;
     EXPECT_FALSE(std::filesystem::exists(headerPath())) << "no template before the contest is read";
     writeFile(dir / file, kept);

@@ -71,12 +71,5 @@ TEST(ClockTest, LocalTimeShownUnchangedAndOnlyWhenTheMinuteChanges) {
   EXPECT_EQ(con.cursorRow(), 20);
 }
 
-TEST(SerialTextTest, ThreeDigitsBelowOneThousandAllDigitsFromThere) {
-  const std::pair<long, const char*> cases[] = {{1, "001"},     {7, "007"},    {10, "010"},  {42, "042"},
-                                                {100, "100"},   {512, "512"},  {999, "999"}, {1000, "1000"},
-                                                {1234, "1234"}, {5000, "5000"}};
-  for (const auto& [counter, text] : cases) EXPECT_EQ(serialTextFor(counter), text) << counter;
-}
-
 }  // namespace
 }  // namespace logger

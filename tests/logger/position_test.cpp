@@ -181,6 +181,16 @@ TEST_F(PositionTest, AnUnreadableHistoryLogIsNamedAndLeftOut) {
   EXPECT_EQ(st.position.earlier, (EarlierLocator{"JO50WS", "mai", 2}));
 }
 
+// A log a DOS editor saved (LF only, the end-of-file mark after the last
+// record) reads as every program reads it.
+TEST_F(PositionTest, AHistoryLogIsReadAsEveryProgramReadsIt) {
+  writeFile(dir / "juli.log", contest::kTitleLine + "\n" +
+                                  record("04.07.2026  ", "10:00   ", "DL7ZZ", "JO42AB   ", 400) + "\n\x1a");
+  start();
+  item("dl7zz\r");
+  EXPECT_EQ(st.position.earlier, (EarlierLocator{"JO42AB", "juli", 1}));
+}
+
 TEST_F(PositionTest, HistoryFoldersOfTheSettingCount) {
   std::filesystem::create_directory(dir / "alt");
   writeFile(dir / "alt" / "juli25.log",

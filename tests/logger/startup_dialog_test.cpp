@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "contest/contest_files.h"
+#include "contest/log_record.h"
 #include "logger/clock.h"
 #include "logger_fixture.h"
 #include "tests/support/contest_writer.h"
@@ -91,7 +92,7 @@ TEST_F(StartupDialogTest, ResumeShowsTheSummaryAndLoadsTheRecords) {
   std::string records;
   for (int i = 1; i <= 12; ++i) {
     records += "06.06.2026  14:3" + std::to_string(i % 10) + "   DL" + std::to_string(i) +
-               "ABC             59" + serialTextFor(i) + "   59001   JO62QN       5\r\n";
+               "ABC             59" + contest::serialText(i) + "   59001   JO62QN       5\r\n";
   }
   writeFile(path("mai.dat"),
             test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1XYZ", .group = "A"}, 12, 60));

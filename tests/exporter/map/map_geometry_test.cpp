@@ -8,19 +8,6 @@
 namespace exporter {
 namespace {
 
-TEST(MapGeometryTest, LocatorShapes) {
-  struct Case {
-    std::string locator;
-    bool shape;
-  };
-  const Case cases[] = {
-      {"JO62QM", true},  {"AA00AA", true},  {"RR99XX", true},   {"JO62", true},    {"JO62QY", false},
-      {"SO62QM", false}, {"JS62QM", false}, {"jo62qm", false},  {"JO6", false},    {"JO62Q", false},
-      {"JOA2QM", false}, {"", false},       {"JO62QM1", false}, {"62JOQM", false}, {"JO 62QM", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(isLocatorShape(c.locator), c.shape) << c.locator;
-}
-
 TEST(MapGeometryTest, LocatorCentresInDegrees) {
   struct Case {
     std::string locator;
@@ -30,6 +17,7 @@ TEST(MapGeometryTest, LocatorCentresInDegrees) {
       {"JO62QM", 52 + 12.5 / 24, 12 + 16.5 / 12},  // east of Greenwich
       {"IO91WM", 51 + 12.5 / 24, -2 + 22.5 / 12},  // west of it
       {"JO62", 52.5, 13},                          // the big square's centre
+      {"jo62qm", 52 + 12.5 / 24, 12 + 16.5 / 12},  // folded
       {"AA00AA", -90 + 0.5 / 24, -180 + 0.5 / 12},
   };
   for (const Case& c : cases) {
