@@ -338,7 +338,14 @@ const ExportRecord* RecordStream::next() {
     r.kind = RecordKind::LeftOut;
     return &r;
   }
-  if (contest::isLocatorShape(r.locator)) r.wwl = contest::foldLocator(r.locator);
+  // Folded once; the shape is the same in either case.
+  if (r.locator.size() == contest::kLocatorLength) {
+    r.wwl.assign(r.locator);
+    for (char& c : r.wwl) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (!contest::isLocatorShape(r.wwl)) r.wwl.clear();
+  }
   State::Reach reach{0, 0};
   if (st.ownKnown && !r.wwl.empty()) {
     reach = st.reachOf(r.wwl);
