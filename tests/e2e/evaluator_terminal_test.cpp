@@ -135,6 +135,24 @@ TEST(EvaluatorEightBitTest, AnEightBitTerminalGetsLatin1AndTypesLatin1) {
     ASSERT_FALSE(b >= 0x80 && b <= 0x9f) << "C1 control " << int(b);
 }
 
+// The failure it reports there (no country file) is Latin-1 as well.
+TEST(EvaluatorEightBitTest, ItsFailureIsLatin1OnAnEightBitTerminal) {
+  ScratchDir dir;
+  SpawnOptions options;
+  options.argv = {TARVIK_EVALUATOR};
+  options.workDir = dir.path().string();
+  options.term = "xterm";
+  options.utf8 = false;
+  VtermPty pty(options);
+  ASSERT_TRUE(pty.waitForText("Name der Datei (ohne .EXT) : "));
+  pty.write("nixda\r");
+  ASSERT_EQ(pty.waitExit(), 1) << pty.dump();
+  EXPECT_NE(pty.output().find("Die Datei \xbblaender.dat\xab konnte nicht ge\xf6"
+                              "ffnet werden"),
+            std::string::npos)
+      << testing::PrintToString(pty.output());
+}
+
 INSTANTIATE_TEST_SUITE_P(Environments, EvaluatorTerminalTest, testing::ValuesIn(kCases),
                          [](const auto& param) { return std::string(param.param.name); });
 

@@ -136,6 +136,23 @@ TEST_F(LoggerTest, AnEightBitTerminalTypesLatin1) {
   EXPECT_EQ(readFile(dir / "m\xc3\xa4rz.dat"), "JO62QM\r\n0\r\n0\r\n \r\n \r\nDL1ABC\r\nm\x81\r\n");
 }
 
+// What the logger says after the end (a contest it cannot open) reaches an
+// 8-bit terminal in Latin-1 too: UTF-8 there shows "ge\xc3\xb6ffnet".
+TEST_F(LoggerTest, TheMessageAfterTheEndIsLatin1OnAnEightBitTerminal) {
+  ::mkfifo((dir / "juni.log").c_str(), 0644);
+  SpawnOptions options = loggerOptions(dir, {"juni"}, {{"LANG", "C"}, {"LC_ALL", "C"}});
+  options.utf8 = false;
+  pty = std::make_unique<VtermPty>(options);
+  ASSERT_TRUE(pty->waitForText("Bitte irgendeine Taste dr"));
+  pty->write(" ");
+  EXPECT_EQ(pty->waitExit(), 1);
+  const std::string& out = pty->output();
+  EXPECT_NE(out.find("Die Datei \xbbjuni.log\xab konnte nicht ge\xf6"
+                     "ffnet werden"),
+            std::string::npos)
+      << testing::PrintToString(out.substr(out.size() > 300 ? out.size() - 300 : 0));
+}
+
 // A terminal larger than 80x25 shows the screens at the top left and the rest
 // in the screen's background: blue beside the title, black beside the form.
 TEST_F(LoggerTest, TheRestOfALargerTerminalTakesTheScreensBackground) {
