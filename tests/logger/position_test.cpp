@@ -62,6 +62,7 @@ class PositionTest : public testing::LoggerFixture {
     drawEntryForm(con, st);
     startPosition(con, st);
     if (st.position.historyBuild.valid()) st.position.historyBuild.wait();
+    if (st.position.callFileRead.valid()) st.position.callFileRead.wait();
     notePosition(con, st);
   }
 
@@ -164,6 +165,20 @@ TEST_F(PositionTest, TheContestAtAGlance) {
   start();
   EXPECT_EQ(area(kGlanceRow), "60 Min : 2 QSO, 1200 Pkt     ");
   EXPECT_EQ(area(kLongestRow), "Weitest: DL2AAA JO30AA 700 km");
+}
+
+// A long call must not push the km out of the area: the label gives way
+// first, then the end of the call.
+TEST_F(PositionTest, TheLongestContactKeepsItsKmWithALongCall) {
+  st.logTable.entries[1] = record("06.06.2026  ", "09:10   ", "HB9/DJ2AB/P", "JN47PL   ", 631);
+  st.logTable.entries[2] = record("06.06.2026  ", "09:20   ", "DL2AAA", "JO30AA   ", 300);
+  st.stationData.entryCounter = 3;
+  start();
+  EXPECT_EQ(area(kLongestRow), "HB9/DJ2AB/P JN47PL 631 km    ");
+  st.logTable.entries[3] = record("06.06.2026  ", "09:25   ", "OH/DL1ABCDEFGH/MM", "KP20AA   ", 1495);
+  st.stationData.entryCounter = 5;
+  start();
+  EXPECT_EQ(area(kLongestRow), "OH/DL1ABCDEFGH KP20AA 1495 km");
 }
 
 TEST_F(PositionTest, TheWholeFormWithHistoryAndCallFile) {
