@@ -29,13 +29,10 @@ units::FatalError tooManyRecords(const std::string& logFile, std::size_t records
                            std::to_string(capacity) + ".");
 }
 
-// The score with the points of a taken-in record, kept within the score a
-// station file may hold: the file the resume writes must open at the next start.
-std::int32_t addPoints(std::int32_t score, std::string_view record) {
-  if (!countsAsContact(record)) return score;
-  std::int64_t sum = std::int64_t{score} + recordPoints(record).value_or(0);
-  sum = std::clamp<std::int64_t>(sum, -kMaxScore, kMaxScore);
-  return static_cast<std::int32_t>(sum);
+// The claimed score of the log's records, kept within the score a station
+// file may hold: the file the resume writes must open at the next start.
+std::int32_t scoreOf(const ClaimedTotals& totals) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(totals.points, -kMaxScore, kMaxScore));
 }
 
 // The station file after a load, which counts the entries where the loaded
@@ -170,10 +167,10 @@ LogLoad loadLogTable(const std::string& logFile, StationData& stationData, LogTa
     throw tooManyRecords(logFile, records, table.capacity);
 
   table.entries.assign(static_cast<std::size_t>(table.capacity), std::string());
-  std::int32_t logScore = 0;
+  ClaimedTotals claimed;
   for (std::size_t k = 1; k <= records; ++k) {
     table.entries[k - 1] = std::move(log.records[k - 1]);
-    logScore = addPoints(logScore, table.entries[k - 1]);
+    addToTotals(claimed, table.entries[k - 1]);
   }
   const auto stored = static_cast<std::size_t>(load.storedCount);
   if (stationData.numbersRead && records > stored) load.adopted = static_cast<int>(records - stored);
@@ -181,7 +178,7 @@ LogLoad loadLogTable(const std::string& logFile, StationData& stationData, LogTa
   // The log is the truth whenever the station file does not match it.
   if (records != stored || !stationData.numbersRead) {
     load.storedScore = stationData.score;
-    stationData.score = logScore;
+    stationData.score = scoreOf(claimed);
     load.recomputed = true;
   }
   stationData.entryCounter = static_cast<std::int16_t>(records + 1);

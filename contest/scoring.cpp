@@ -16,10 +16,4 @@ void addToTotals(ClaimedTotals& totals, std::string_view record) {
   totals.points += *recordPoints(record);
 }
 
-ClaimedTotals claimedTotals(const std::vector<std::string>& records) {
-  ClaimedTotals totals;
-  for (const std::string& r : records) addToTotals(totals, r);
-  return totals;
-}
-
 }  // namespace contest

@@ -4,9 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace contest {
 
@@ -22,7 +20,5 @@ struct ClaimedTotals {
 
 // Adds the record when it counts.
 void addToTotals(ClaimedTotals& totals, std::string_view record);
-
-ClaimedTotals claimedTotals(const std::vector<std::string>& records);
 
 }  // namespace contest

@@ -12,11 +12,27 @@ namespace exporter {
 
 void appendAdifField(std::string& out, std::string_view name, std::string_view value) {
   if (value.empty()) return;
-  out += '<';
-  out += name;
-  out += ':';
-  appendDecimal(out, static_cast<long>(value.size()));
-  out += '>';
+  // "<NAME:LENGTH>" made in one go where it fits, then the value.
+  char head[48];
+  if (name.size() + 8 <= sizeof head && value.size() < 10000) {
+    head[0] = '<';
+    name.copy(head + 1, name.size());
+    std::size_t at = name.size() + 1;
+    head[at++] = ':';
+    const auto length = static_cast<unsigned>(value.size());
+    if (length >= 1000) head[at++] = static_cast<char>('0' + length / 1000);
+    if (length >= 100) head[at++] = static_cast<char>('0' + length / 100 % 10);
+    if (length >= 10) head[at++] = static_cast<char>('0' + length / 10 % 10);
+    head[at++] = static_cast<char>('0' + length % 10);
+    head[at++] = '>';
+    out.append(head, at);
+  } else {
+    out += '<';
+    out += name;
+    out += ':';
+    appendDecimal(out, static_cast<long>(value.size()));
+    out += '>';
+  }
   out += value;
   out += ' ';
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "contest/locator.h"
 #include "contest/log_record.h"
@@ -30,27 +31,22 @@ bool mostScoresDiffer(const ExportLog& log) {
 using Emit = std::function<void(const Finding&)>;
 
 // The serial numbers given out: each once, none missing below the highest.
-class SerialCheck {
- public:
-  void see(const ExportRecord& r, const Emit& emit) {
-    if (!r.sentReport) return;
-    auto n = static_cast<std::size_t>(r.sentReport->number);
-    if (n >= seen_.size()) seen_.resize(n + 1, 0);
-    if (seen_[n] < 2 && ++seen_[n] == 2) {
-      emit({r.serial, contactOf(r),
-            "laufende Nummer " + contest::serialText(r.sentReport->number) + " kommt mehrfach vor", true});
-    }
+void seeSerial(std::vector<std::uint8_t>& seen, const ExportRecord& r, const Emit& emit) {
+  if (!r.sentReport) return;
+  auto n = static_cast<std::size_t>(r.sentReport->number);
+  if (n >= seen.size()) seen.resize(n + 1, 0);
+  if (seen[n] < 2 && ++seen[n] == 2) {
+    emit({r.serial, contactOf(r),
+          "laufende Nummer " + contest::serialText(r.sentReport->number) + " kommt mehrfach vor", true});
   }
-  void missing(const Emit& emit) const {
-    for (std::size_t n = 1; n + 1 < seen_.size(); ++n) {
-      if (seen_[n] == 0)
-        emit({static_cast<int>(n), "Nummer " + contest::serialText(static_cast<long>(n)), "fehlt im Log"});
-    }
-  }
+}
 
- private:
-  std::vector<std::uint8_t> seen_;
-};
+void missingSerials(const std::vector<std::uint8_t>& seen, const Emit& emit) {
+  for (std::size_t n = 1; n + 1 < seen.size(); ++n) {
+    if (seen[n] == 0)
+      emit({static_cast<int>(n), "Nummer " + contest::serialText(static_cast<long>(n)), "fehlt im Log"});
+  }
+}
 
 // The log's points for a finding: "2408", or "keine".
 std::string logPointsText(const ExportRecord& r) { return r.points ? std::to_string(*r.points) : "keine"; }
@@ -162,18 +158,25 @@ void checkHeader(const ExportLog& log, const HeaderValues& header, const Emit& e
 
 }  // namespace
 
+LogCheck::LogCheck(const ExportLog& log, const HeaderValues& header, std::function<void(const Finding&)> emit)
+    : log_(log), header_(header), emit_(std::move(emit)) {}
+
+void LogCheck::record(const ExportRecord& r) {
+  seeSerial(serialsSeen_, r, emit_);
+  checkRecord(log_, r, before_, emit_);
+  if (r.written()) before_ = r.at;
+}
+
+void LogCheck::finish() {
+  missingSerials(serialsSeen_, emit_);
+  checkHeader(log_, header_, emit_);
+}
+
 void checkLog(const ExportLog& log, const HeaderValues& header, const Emit& emit) {
-  SerialCheck serials;
-  // Time is compared with the last record of the files before.
-  std::optional<DateTime> before;
+  LogCheck check(log, header, emit);
   RecordStream stream(log);
-  while (const ExportRecord* r = stream.next()) {
-    serials.see(*r, emit);
-    checkRecord(log, *r, before, emit);
-    if (r->written()) before = r->at;
-  }
-  serials.missing(emit);
-  checkHeader(log, header, emit);
+  while (const ExportRecord* r = stream.next()) check.record(*r);
+  check.finish();
 }
 
 std::vector<Finding> checkLog(const ExportLog& log, const HeaderValues& header) {

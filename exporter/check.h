@@ -3,7 +3,9 @@
 // only reads; the contest files stay as they are.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,22 @@ std::string quoted(std::string_view cp437);
 // found (a pass of its own over the log).
 void checkLog(const ExportLog& log, const HeaderValues& header,
               const std::function<void(const Finding&)>& emit);
+
+// The same check record by record, for a pass over the log that also writes
+// a file: every record in log order, then finish() once after the last.
+class LogCheck {
+ public:
+  LogCheck(const ExportLog& log, const HeaderValues& header, std::function<void(const Finding&)> emit);
+  void record(const ExportRecord& r);
+  void finish();
+
+ private:
+  const ExportLog& log_;
+  const HeaderValues& header_;
+  std::function<void(const Finding&)> emit_;
+  std::vector<std::uint8_t> serialsSeen_;  // how often each serial number was given out, up to 2
+  std::optional<DateTime> before_;         // of the last record of the files before
+};
 
 // The same, collected.
 std::vector<Finding> checkLog(const ExportLog& log, const HeaderValues& header);

@@ -26,6 +26,7 @@ namespace exporter {
 namespace {
 
 constexpr const char* kCountryFile = "laender.dat";
+constexpr std::size_t kReportBlock = 1 << 16;  // bytes of the check written at once
 
 // The country file of the current folder, as the evaluator takes it, else the
 // one beside the contest files, else the installed one.
@@ -122,12 +123,6 @@ struct ExportRun {
 // A file's text, piece by piece until an empty piece.
 using PieceSource = std::function<std::string_view()>;
 
-PieceSource ediSource(const ExportRun& run) {
-  return [pieces = ediPieces(run.log, run.header, run.options.mode, run.remarks)]() mutable {
-    return pieces.next();
-  };
-}
-
 PieceSource adifSource(const ExportRun& run) {
   auto value = [&run](std::string_view key) {
     auto found = run.header.find(key);
@@ -155,12 +150,13 @@ PieceSource mapSource(const ExportRun& run) {
 struct Output {
   std::string_view name;  // German, for messages
   const char* extension;
-  bool ExportOptions::*wanted;  // nullptr: always
-  PieceSource (*writer)(const ExportRun&);
+  bool ExportOptions::*wanted;              // nullptr: always
+  PieceSource (*writer)(const ExportRun&);  // nullptr: the check's file
+  bool withCheck = false;                   // written in the check's pass over the log
 };
 
 constexpr Output kOutputs[] = {
-    {"EDI-Datei", ".edi", nullptr, ediSource},
+    {"EDI-Datei", ".edi", nullptr, nullptr, true},
     {"ADIF-Datei", ".adi", nullptr, adifSource},
     {"Karte", ".svg", &ExportOptions::map, mapSource},
 };
@@ -240,44 +236,81 @@ int runExporter(const ExportOptions& options, std::ostream& out) {
   std::optional<ContestMap> map;
   if (options.map) map = renderContestMap(mapInputOf(log, mapTitle(options, header.values)));
 
-  out << "Prüfung vor dem Einsenden: " << options.contestName << "\n";
-  for (const std::string& note : header.notes) out << note << "\n";
+  // The check's lines gathered and written in large blocks: a log of many
+  // findings prints hundreds of thousands of them.
+  std::string report = "Prüfung vor dem Einsenden: " + options.contestName + "\n";
+  auto flushReport = [&] {
+    out.write(report.data(), static_cast<std::streamsize>(report.size()));
+    report.clear();
+  };
+  for (const std::string& note : header.notes) report += note + "\n";
   std::size_t count = header.notes.size();
   // The check's lines as they are found; which contacts they name, so that
   // the map does not name them again.
   std::vector<bool> named(static_cast<std::size_t>(log.recordCount) + 1, false);
-  checkLog(log, header.values, [&](const Finding& f) {
-    out << findingLine(f) << "\n";
+  LogCheck check(log, header.values, [&](const Finding& f) {
+    report += f.contact.empty() ? std::string_view("Kopf") : std::string_view(f.contact);
+    report += ": ";
+    report += f.reason;
+    report += '\n';
+    if (report.size() >= kReportBlock) flushReport();
     ++count;
     if (f.aboutRecord && static_cast<std::size_t>(f.line) < named.size())
       named[static_cast<std::size_t>(f.line)] = true;
   });
-  if (map) {
-    for (std::size_t i = 0; i < map->findings.size(); ++i) {
-      auto serial = static_cast<std::size_t>(map->findingSerials[i]);
-      if (serial > 0 && serial < named.size() && named[serial]) continue;
-      out << "Karte: " << units::terminalText(map->findings[i]) << "\n";
-      ++count;
+  // After the check's last record: the map's findings, the count, the totals.
+  auto finishReport = [&] {
+    check.finish();
+    if (map) {
+      for (std::size_t i = 0; i < map->findings.size(); ++i) {
+        auto serial = static_cast<std::size_t>(map->findingSerials[i]);
+        if (serial > 0 && serial < named.size() && named[serial]) continue;
+        report += "Karte: " + units::terminalText(map->findings[i]) + "\n";
+        ++count;
+      }
     }
-  }
-  out << (count == 0 ? std::string("Keine Befunde.")
-                     : std::to_string(count) + (count == 1 ? " Befund." : " Befunde."))
-      << "\n";
-  printTotals(log, out);
+    report += count == 0 ? std::string("Keine Befunde.")
+                         : std::to_string(count) + (count == 1 ? " Befund." : " Befunde.");
+    report += "\n";
+    flushReport();
+    printTotals(log, out);
+  };
 
   ExportRun run{options, log, header.values, header.remarks, band, map ? &*map : nullptr};
   std::vector<std::string> files;
-  for (const Output& output : kOutputs) {
-    if (!isWanted(output, options)) continue;
-    files.push_back(besideLog(logFile, output.extension));
-    checkOutputFile(output, files.back());
+  try {
+    for (const Output& output : kOutputs) {
+      if (!isWanted(output, options)) continue;
+      files.push_back(besideLog(logFile, output.extension));
+      checkOutputFile(output, files.back());
+    }
+  } catch (const units::FatalError&) {
+    // A refused output: the check in a pass of its own, then the refusal.
+    RecordStream stream(log);
+    while (const ExportRecord* r = stream.next()) check.record(*r);
+    finishReport();
+    throw;
   }
+  // The EDI file's pass over the log is the check's pass too.
   std::string written;
   std::size_t next = 0;
   for (const Output& output : kOutputs) {
     if (!isWanted(output, options)) continue;
     const std::string& file = files[next++];
-    units::replaceFileAtomically(file, output.writer(run));
+    if (output.withCheck) {
+      TextPieces pieces = ediPieces(run.log, run.header, run.options.mode, run.remarks);
+      pieces.alsoSee([&check](const ExportRecord& r) { check.record(r); });
+      try {
+        units::replaceFileAtomically(file, [&pieces] { return pieces.next(); });
+      } catch (const units::FatalError&) {
+        pieces.drainRecords();
+        finishReport();
+        throw;
+      }
+      finishReport();
+    } else {
+      units::replaceFileAtomically(file, output.writer(run));
+    }
     written += (written.empty() ? "" : ", ") + units::cp437ToUtf8(file);
   }
   out << "Geschrieben: " << written << "\n";

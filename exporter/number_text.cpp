@@ -2,7 +2,7 @@
 
 namespace exporter {
 
-void appendDecimal(std::string& out, long n, int digits) {
+void appendAnyDecimal(std::string& out, long n, int digits) {
   // Digits from the back of a buffer.
   char text[32];
   char* end = text + sizeof text;
@@ -14,7 +14,7 @@ void appendDecimal(std::string& out, long n, int digits) {
   } while (rest != 0);
   while (end - p < digits && p > text + 1) *--p = '0';
   if (n < 0) *--p = '-';
-  out.append(p, end);
+  out.append(p, static_cast<std::size_t>(end - p));
 }
 
 }  // namespace exporter

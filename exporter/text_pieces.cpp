@@ -19,6 +19,7 @@ std::string_view TextPieces::next() {
     if (r == nullptr) {
       recordsDone_ = true;
     } else {
+      if (see_) see_(*r);
       append_(piece_, *r);
     }
   }
@@ -27,6 +28,17 @@ std::string_view TextPieces::next() {
     tailDone_ = true;
   }
   return piece_;
+}
+
+void TextPieces::drainRecords() {
+  while (!recordsDone_) {
+    const ExportRecord* r = records_->next();
+    if (r == nullptr) {
+      recordsDone_ = true;
+    } else if (see_) {
+      see_(*r);
+    }
+  }
 }
 
 std::string TextPieces::all() {

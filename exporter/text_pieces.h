@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "exporter/export_log.h"
@@ -22,6 +23,15 @@ class TextPieces {
   // The records of a pass of their own over the log.
   TextPieces(std::string head, const ExportLog& log, AppendRecord append, std::string tail);
 
+  using SeeRecord = std::function<void(const ExportRecord&)>;
+  // `see` is also given every record of the pass, in log order, as the
+  // pieces are made: a second use of the same pass.
+  void alsoSee(SeeRecord see) { see_ = std::move(see); }
+
+  // The records not yet given out, each only to `see` (after a failure to
+  // write the pieces, so that `see` still gets the whole log).
+  void drainRecords();
+
   // The next piece, valid until the next call; empty after the tail.
   std::string_view next();
 
@@ -32,6 +42,7 @@ class TextPieces {
   std::string head_, tail_, piece_;
   std::shared_ptr<RecordStream> records_;
   AppendRecord append_;
+  SeeRecord see_;
   bool headDone_ = false, recordsDone_ = false, tailDone_ = false;
 };
 

@@ -219,21 +219,39 @@ void keepingCursor(units::Console& con, Draw draw) {
   con.setAttribute(attribute);
 }
 
+// The call file is found at once and read in the background: MASTER.SCP's
+// 85,000 calls would hold up the form by some tens of milliseconds.
 void loadCallFile(units::Console& con, LoggerState& st) {
   const char* setting = env("TARVIK_CALLS");
   const std::string path = setting != nullptr ? setting : kMasterScp;
   if (path.empty()) return;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  if (!std::ifstream(path, std::ios::binary)) {
     if (setting != nullptr) showNotice(con, "Rufzeichenliste nicht lesbar: " + units::utf8ToCp437(path));
     return;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    showNotice(con, "Rufzeichenliste nicht lesbar: " + units::utf8ToCp437(path));
-    return;
-  }
-  st.position.callFile = CallList::fromText(text);
+  st.position.callFilePath = path;
+  st.position.callFileRead = std::async(std::launch::async, [path]() -> std::optional<CallList> {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return CallList::fromText(text);
+  });
+}
+
+// The call file once it is read; whether it came now.
+bool takeCallFile(units::Console& con, LoggerState& st) {
+  PositionState& p = st.position;
+  if (!p.callFileRead.valid() ||
+      p.callFileRead.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    return false;
+  std::optional<CallList> list = p.callFileRead.get();
+  if (list)
+    p.callFile = std::move(*list);
+  else
+    showNotice(con, "Rufzeichenliste nicht lesbar: " + units::utf8ToCp437(p.callFilePath));
+  p.offeredFor.clear();
+  return true;
 }
 
 void lookUpEarlier(LoggerState& st);
@@ -293,7 +311,7 @@ void startPosition(units::Console& con, LoggerState& st) {
 }
 
 bool positionShown(const LoggerState& st) {
-  return st.position.rotator != nullptr || st.position.historyFound || !st.position.callFile.empty();
+  return st.position.rotator != nullptr || st.position.historyFound || !st.position.callFilePath.empty();
 }
 
 void drawPosition(units::Console& con, LoggerState& st) {
@@ -311,6 +329,7 @@ void offerCalls(units::Console& con, LoggerState& st) {
   if (!positionShown(st)) return;
   PositionState& p = st.position;
   if (p.historyBuild.valid()) takeHistory(con, st);
+  if (p.callFileRead.valid()) takeCallFile(con, st);
   std::string_view typed = st.inputLine;
   if (typed.substr(0, 2) == "C:" || typed.substr(0, 2) == "c:") typed.remove_prefix(2);
   std::string part = typed.size() >= 3 && hasLetters(typed) ? std::string(typed) : std::string();
@@ -329,6 +348,8 @@ void offerCalls(units::Console& con, LoggerState& st) {
 void notePosition(units::Console& con, LoggerState& st) {
   PositionState& p = st.position;
   if (p.historyBuild.valid()) takeHistory(con, st);
+  // An item typed while the call file was read is offered from it now.
+  if (p.callFileRead.valid() && takeCallFile(con, st)) offerCalls(con, st);
   if (p.rotator) {
     if (std::optional<std::string> stop = p.rotator->takeStop())
       showNotice(con, "Rotor abgeschaltet: " + *stop);
@@ -345,6 +366,7 @@ void notePosition(units::Console& con, LoggerState& st) {
 void afterItem(units::Console& con, LoggerState& st) {
   PositionState& p = st.position;
   if (p.historyBuild.valid()) takeHistory(con, st);
+  if (p.callFileRead.valid()) takeCallFile(con, st);
   lookUpEarlier(st);
   p.offers.clear();
   p.offeredFor.clear();

@@ -20,7 +20,9 @@ struct PositionState {
   std::unique_ptr<units::Rotator> rotator;  // TARVIK_ROTATOR; none when unset
   units::RotatorView shownRotator;
 
-  CallList callFile;  // MASTER.SCP or TARVIK_CALLS
+  CallList callFile;                                  // MASTER.SCP or TARVIK_CALLS
+  std::future<std::optional<CallList>> callFileRead;  // while it is read in the background; none: unreadable
+  std::string callFilePath;                           // the call file found; empty: none
   CallHistory history;
   std::future<HistoryBuild> historyBuild;  // while it is read in the background
   bool historyFound = false;               // there are earlier contests

@@ -40,10 +40,10 @@ TEST(ScoringTest, AContactIsNoDuplicateWithPointsAndALocator) {
 TEST(ScoringTest, TheClaimedTotalsSumTheContactsThatCount) {
   const std::vector<std::string> log = {rec("DL1ABC", "JN58TD", "502"), rec("OK1KPA", "JO70FD", "274"),
                                         rec("DL1ABC", "JN58TD", "502", true), rec("G4XYZ", "", "")};
-  const ClaimedTotals totals = claimedTotals(log);
+  ClaimedTotals totals;
+  for (const std::string& r : log) addToTotals(totals, r);
   EXPECT_EQ(totals.contacts, 2);
   EXPECT_EQ(totals.points, 502 + 274);
-  EXPECT_EQ(claimedTotals({}).contacts, 0);
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ class PositionTest : public testing::LoggerFixture {
     drawEntryForm(con, st);
     startPosition(con, st);
     if (st.position.historyBuild.valid()) st.position.historyBuild.wait();
+    if (st.position.callFileRead.valid()) st.position.callFileRead.wait();
     notePosition(con, st);
   }
 
