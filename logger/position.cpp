@@ -189,12 +189,17 @@ void drawGlance(units::Console& con, LoggerState& st) {
           {{"60 Min : ", kLabelAttribute},
            {std::to_string(g.contacts) + " QSO, " + std::to_string(g.points) + " Pkt", kValueAttribute}});
   const PositionState& p = st.position;
-  if (p.longestPoints > 0)
-    drawRow(con, kLongestRow,
-            {{"Weitest: ", kLabelAttribute},
-             {p.longestCall + " " + p.longestLocator + " " + std::to_string(p.longestPoints) + " km",
-              kValueAttribute}});
-  else
+  if (p.longestPoints > 0) {
+    // The km stay in view: a long call first takes the label's room, then loses its end.
+    const std::string rest = " " + p.longestLocator + " " + std::to_string(p.longestPoints) + " km";
+    const std::string label = "Weitest: ";
+    const auto width = static_cast<std::size_t>(kPositionWidth);
+    if (label.size() + p.longestCall.size() + rest.size() <= width)
+      drawRow(con, kLongestRow, {{label, kLabelAttribute}, {p.longestCall + rest, kValueAttribute}});
+    else
+      drawRow(con, kLongestRow,
+              {{p.longestCall.substr(0, width - std::min(rest.size(), width)) + rest, kValueAttribute}});
+  } else
     drawRow(con, kLongestRow, {{"Weitest: ", kLabelAttribute}});
   st.position.glanceTime = st.currentQso.time;
 }

@@ -167,6 +167,20 @@ TEST_F(PositionTest, TheContestAtAGlance) {
   EXPECT_EQ(area(kLongestRow), "Weitest: DL2AAA JO30AA 700 km");
 }
 
+// A long call must not push the km out of the area: the label gives way
+// first, then the end of the call.
+TEST_F(PositionTest, TheLongestContactKeepsItsKmWithALongCall) {
+  st.logTable.entries[1] = record("06.06.2026  ", "09:10   ", "HB9/DJ2AB/P", "JN47PL   ", 631);
+  st.logTable.entries[2] = record("06.06.2026  ", "09:20   ", "DL2AAA", "JO30AA   ", 300);
+  st.stationData.entryCounter = 3;
+  start();
+  EXPECT_EQ(area(kLongestRow), "HB9/DJ2AB/P JN47PL 631 km    ");
+  st.logTable.entries[3] = record("06.06.2026  ", "09:25   ", "OH/DL1ABCDEFGH/MM", "KP20AA   ", 1495);
+  st.stationData.entryCounter = 5;
+  start();
+  EXPECT_EQ(area(kLongestRow), "OH/DL1ABCDEFGH KP20AA 1495 km");
+}
+
 TEST_F(PositionTest, TheWholeFormWithHistoryAndCallFile) {
   start();
   item("dl1abc\r");
