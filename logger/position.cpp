@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "contest/locator.h"
 #include "contest/log_record.h"
@@ -356,9 +357,14 @@ void notePosition(units::Console& con, LoggerState& st) {
   // An item typed while the call file was read is offered from it now.
   if (p.callFileRead.valid() && takeCallFile(con, st)) offerCalls(con, st);
   if (p.rotator) {
-    if (std::optional<std::string> stop = p.rotator->takeStop())
+    if (std::optional<std::string> stop = p.rotator->takeStop()) {
       showNotice(con, "Rotor abgeschaltet: " + *stop);
+      p.rotatorStopShown = true;
+    }
     const units::RotatorView view = p.rotator->view();
+    // The notice that it is off does not stand once it answers again.
+    if (view.on && std::exchange(p.rotatorStopShown, false))
+      showNotice(con, std::string("Rotor wieder verbunden"));
     if (view != p.shownRotator) {
       p.shownRotator = view;
       keepingCursor(con, [&] { drawRotator(con, st); });

@@ -19,6 +19,7 @@ namespace logger {
 struct PositionState {
   std::unique_ptr<units::Rotator> rotator;  // TARVIK_ROTATOR; none when unset
   units::RotatorView shownRotator;
+  bool rotatorStopShown = false;  // "Rotor abgeschaltet" is in the message row
 
   CallList callFile;                                  // MASTER.SCP or TARVIK_CALLS
   std::future<std::optional<CallList>> callFileRead;  // while it is read in the background; none: unreadable

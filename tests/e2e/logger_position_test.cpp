@@ -94,6 +94,11 @@ TEST_F(PositionTest, ARotctldThatGoesAwayIsANoticeAndTheContestGoesOn) {
   ASSERT_NO_FATAL_FAILURE(typeContact({"dl1abc", "DL1ABC", "59", "59001", "jn58td", "JN58TD"}, 1));
   pty->write(kF7);  // tries again: still nobody there
   ASSERT_TRUE(pty->waitForTextAt(8, kMessageRow, "Rotor abgeschaltet: keine Verbindung"));
+  // Back on the same port: F7 opens it again and the notice says so, not
+  // that it is still off.
+  ASSERT_TRUE(rotctld.start()) << rotctld.log();
+  pty->write(kF7);
+  ASSERT_TRUE(pty->waitForTextAt(8, kMessageRow, "Rotor wieder verbunden", 10s)) << pty->dump();
   ASSERT_NO_FATAL_FAILURE(commit(2));
   const std::string log = readFile(dir / "juni.log");
   EXPECT_NE(log.find("DL1ABC"), std::string::npos) << log;

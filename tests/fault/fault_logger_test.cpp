@@ -165,7 +165,11 @@ Outcome runLogger(const Scene& scene, const Injection& injection) {
     steps.push_back(ending);
   }
   {
-    VtermPty pty(test_support::loggerOptions(dir, {"juni"}, faultEnv(dir, trace, injection)));
+    // No call file: read beside the dialog, its reads would land on numbers
+    // the trace gave the contest's folder and shift the operations' count.
+    test_support::Env env = faultEnv(dir, trace, injection);
+    env.emplace_back("TARVIK_CALLS", "");
+    VtermPty pty(test_support::loggerOptions(dir, {"juni"}, env));
     drive(pty, steps, trace, outcome);
     outcome.terminalRestored = !pty.altScreen() && pty.cursorVisible();
     outcome.message = notice + screenText(pty);

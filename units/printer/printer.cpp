@@ -49,6 +49,7 @@ struct Printer {
 };
 std::unique_ptr<Printer> gPrinter = std::make_unique<Printer>();
 bool gLookupPending = false;  // nothing set and no backend found yet
+std::string gLookupReason;    // why the last lookup found none (CP437)
 std::string gReport;          // the exit step's failures, for takePrinterReport
 PrinterMode gMode = PrinterMode::queued;
 PrinterWaitHook gWaitHook;
@@ -102,9 +103,11 @@ std::uint8_t statusOverride() {
   return static_cast<std::uint8_t>(value);
 }
 
-// Unset: the CUPS default queue, else the first line printer device, else none.
-std::unique_ptr<PrinterBackend> autoBackend() {
-  if (std::optional<std::string> queue = cupsDefaultQueue()) return makeCupsPrinter(*queue);
+// Unset: the CUPS default queue, else the first line printer device, else
+// none; `reason` says why CUPS gave none, where its server failed.
+std::unique_ptr<PrinterBackend> autoBackend(std::string& reason) {
+  reason.clear();
+  if (std::optional<std::string> queue = cupsDefaultQueue(&reason)) return makeCupsPrinter(*queue);
   for (const char* path : kDeviceCandidates) {
     if (isCharDevice(path)) return makeDevicePrinter(path);
   }
@@ -121,8 +124,9 @@ std::unique_ptr<PrinterBackend> chooseBackend(std::string_view s) {
 // (a CUPS server that comes later); none when there is no port.
 PrinterBackend* currentBackend() {
   if (gLookupPending) {
-    std::unique_ptr<PrinterBackend> found = autoBackend();
+    std::unique_ptr<PrinterBackend> found = autoBackend(gLookupReason);
     if (found) {
+      gLookupReason.clear();
       std::lock_guard<std::timed_mutex> lock(gPrinter->lock);
       gPrinter->backend = std::move(found);
       gLookupPending = false;
@@ -473,7 +477,11 @@ std::string printerStatusReason() { return gStatusReason; }
 
 std::string queryPrinterStatus(int port) {
   gStatusReason.clear();
-  if (port != 1 || currentBackend() == nullptr) return kNoPort;
+  if (port != 1) return kNoPort;
+  if (currentBackend() == nullptr) {
+    gStatusReason = gLookupPending ? gLookupReason : std::string();
+    return kNoPort;
+  }
   // A thread busy on a printer that takes nothing holds the lock: such a
   // printer is busy.
   gStatusReason.clear();

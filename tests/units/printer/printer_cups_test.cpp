@@ -581,6 +581,7 @@ TEST_F(CupsPrinterTest, TheDefaultQueueIsLookedForAgain) {
     cups().cupsSetServer(nullptr);
     PrinterGuard guard = startPrinterUnit();
     EXPECT_EQ(queryPrinterStatus(1), "kein Port");
+    EXPECT_EQ(cp437ToUtf8(printerStatusReason()), "der CUPS-Server ist nicht erreichbar");
     setenv("CUPS_SERVER", cupsd_->socket().c_str(), 1);
     cups().cupsSetServer(nullptr);  // the server is back
     EXPECT_EQ(queryPrinterStatus(1), "on line");
