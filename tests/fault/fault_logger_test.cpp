@@ -165,10 +165,12 @@ Outcome runLogger(const Scene& scene, const Injection& injection) {
     steps.push_back(ending);
   }
   {
-    // No call file: read beside the dialog, its reads would land on numbers
-    // the trace gave the contest's folder and shift the operations' count.
+    // No call file, and the folder's listing for earlier contests (libstdc++
+    // opens it with openat) not counted: both go on beside the dialog and the
+    // printer's thread, and would move the operations' numbers between runs.
     test_support::Env env = faultEnv(dir, trace, injection);
     env.emplace_back("TARVIK_CALLS", "");
+    env.emplace_back("TARVIK_FAULT_UNCOUNTED", "openat openat64 __openat_2 __openat64_2");
     VtermPty pty(test_support::loggerOptions(dir, {"juni"}, env));
     drive(pty, steps, trace, outcome);
     outcome.terminalRestored = !pty.altScreen() && pty.cursorVisible();
@@ -271,9 +273,7 @@ class LoggerFaultTest : public testing::TestWithParam<Case> {};
 TEST_P(LoggerFaultTest, EveryFailedOperationIsToldAndTheTerminalComesBack) {
   const Case c = GetParam();
   failEachOperation([&c](const Injection& injection) { return runLogger(*c.scene, injection); }, c.err,
-                    [](const TraceEntry& e) { return e.path == kPrinterFile; },
-                    // The contest's folder listed for earlier contests.
-                    [](const TraceEntry& e) { return e.op == "openat" && e.path == "."; });
+                    [](const TraceEntry& e) { return e.path == kPrinterFile; });
 }
 
 std::vector<Case> allCases() {

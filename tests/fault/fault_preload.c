@@ -6,6 +6,9 @@
 // line "N name path" (with " FAIL" on the failed one) to the file
 // TARVIK_FAULT_TRACE, so a clean run tells how many operations there are.
 // TARVIK_FAULT_FLOCK_ERRNO makes every flock there fail with that errno.
+// TARVIK_FAULT_UNCOUNTED names opening calls, separated by blanks, that are
+// neither counted nor followed (a listing of the folder from a thread of its
+// own would otherwise move every later number from run to run).
 // Descriptors 0-2 and anything outside the folder (the terminal, the trace)
 // are never counted. The glibc entry points the programs really call are
 // covered, with their 64-bit and fortified forms.
@@ -31,6 +34,7 @@ static long gFailAt;
 static int gFailErrno = EIO;
 static int gFlockErrno;  // every flock in the folder fails with it: a file system without locks
 static int gTraceFd = -1;
+static char gUncounted[256];  // " name name ", the opening calls not counted
 static long gCount;
 static char* gFdPath[kMaxFds];  // the path of each descriptor opened in the folder
 
@@ -66,6 +70,8 @@ __attribute__((constructor)) static void setUp(void) {
   if (err != NULL && *err != '\0') gFailErrno = (int)strtol(err, NULL, 10);
   const char* flockErr = getenv("TARVIK_FAULT_FLOCK_ERRNO");
   if (flockErr != NULL && *flockErr != '\0') gFlockErrno = (int)strtol(flockErr, NULL, 10);
+  const char* uncounted = getenv("TARVIK_FAULT_UNCOUNTED");
+  if (uncounted != NULL) snprintf(gUncounted, sizeof gUncounted, " %s ", uncounted);
   const char* trace = getenv("TARVIK_FAULT_TRACE");
   if (trace != NULL && *trace != '\0') {
     gTraceFd = realOpen(trace, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -138,9 +144,15 @@ static int countCall(const char* name, const char* path) {
   return failed;
 }
 
+static int uncounted(const char* name) {
+  char padded[64];
+  snprintf(padded, sizeof padded, " %s ", name);
+  return strstr(gUncounted, padded) != NULL;
+}
+
 // The absolute path of a path argument when it lies in the folder, else NULL.
-static const char* watchedPath(int dirFd, const char* path, char* buffer) {
-  if (gDirLength == 0 || path == NULL) return NULL;
+static const char* watchedPath(const char* name, int dirFd, const char* path, char* buffer) {
+  if (gDirLength == 0 || path == NULL || uncounted(name)) return NULL;
   return absolutePath(dirFd, path, buffer) && inFolder(buffer) ? buffer : NULL;
 }
 
@@ -166,14 +178,14 @@ static mode_t modeArgument(int flags, va_list* args) {
 
 // One opening call: counted and maybe failed; a descriptor it gives in the
 // folder is remembered.
-#define OPEN_AT(name, dirFd, path, forward)                     \
-  do {                                                          \
-    char buffer[PATH_MAX];                                      \
-    const char* watched = watchedPath(dirFd, path, buffer);     \
-    if (watched != NULL && countCall(name, watched)) return -1; \
-    int fd = forward;                                           \
-    if (watched != NULL && fd >= 0) remember(fd, watched);      \
-    return fd;                                                  \
+#define OPEN_AT(name, dirFd, path, forward)                       \
+  do {                                                            \
+    char buffer[PATH_MAX];                                        \
+    const char* watched = watchedPath(name, dirFd, path, buffer); \
+    if (watched != NULL && countCall(name, watched)) return -1;   \
+    int fd = forward;                                             \
+    if (watched != NULL && fd >= 0) remember(fd, watched);        \
+    return fd;                                                    \
   } while (0)
 
 int open(const char* path, int flags, ...) {
@@ -250,7 +262,7 @@ int creat64(const char* path, mode_t mode) {
 DIR* opendir(const char* path) {
   REAL("opendir", DIR * (*)(const char*));
   char buffer[PATH_MAX];
-  const char* watched = watchedPath(AT_FDCWD, path, buffer);
+  const char* watched = watchedPath("opendir", AT_FDCWD, path, buffer);
   if (watched != NULL && countCall("opendir", watched)) return NULL;
   return real(path);
 }
@@ -332,13 +344,13 @@ int close(int fd) {
 }
 
 // One call on path arguments: counted when any of them lies in the folder.
-#define ON_PATHS(name, dirFd1, path1, dirFd2, path2, forward)           \
-  do {                                                                  \
-    char buffer1[PATH_MAX], buffer2[PATH_MAX];                          \
-    const char* watched = watchedPath(dirFd1, path1, buffer1);          \
-    if (watched == NULL) watched = watchedPath(dirFd2, path2, buffer2); \
-    if (watched != NULL && countCall(name, watched)) return -1;         \
-    return forward;                                                     \
+#define ON_PATHS(name, dirFd1, path1, dirFd2, path2, forward)                 \
+  do {                                                                        \
+    char buffer1[PATH_MAX], buffer2[PATH_MAX];                                \
+    const char* watched = watchedPath(name, dirFd1, path1, buffer1);          \
+    if (watched == NULL) watched = watchedPath(name, dirFd2, path2, buffer2); \
+    if (watched != NULL && countCall(name, watched)) return -1;               \
+    return forward;                                                           \
   } while (0)
 
 int truncate(const char* path, off_t length) {

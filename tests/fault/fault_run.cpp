@@ -88,17 +88,13 @@ std::string describe(const std::vector<TraceEntry>& trace) {
   return out.str();
 }
 
-enum class Survival { ended, told, quiet };
-
-void checkFaultedRun(const Outcome& run, const Outcome& clean, long n, int err, Survival survival) {
+void checkFaultedRun(const Outcome& run, const Outcome& clean, long n, int err, bool survived) {
   const TraceEntry& planned = clean.trace[static_cast<std::size_t>(n - 1)];
   ASSERT_TRUE(run.driverError.empty()) << run.driverError;
   ASSERT_GE(run.trace.size(), static_cast<std::size_t>(n)) << describe(run.trace);
   const TraceEntry& failed = run.trace[static_cast<std::size_t>(n - 1)];
   ASSERT_TRUE(failed.failed && failed.op == planned.op && failed.path == planned.path) << describe(run.trace);
-  if (survival == Survival::quiet) {
-    EXPECT_EQ(run.status, 0) << run.message;
-  } else if (survival == Survival::told) {
+  if (survived) {
     EXPECT_EQ(run.status, 0) << run.message;
     EXPECT_NE(run.message.find(germanReason(err)), std::string::npos) << run.message;
   } else {
@@ -174,8 +170,7 @@ Snapshot snapshot(const fs::path& dir) {
 }
 
 void failEachOperation(const Scenario& scenario, int err,
-                       const std::function<bool(const TraceEntry&)>& survived,
-                       const std::function<bool(const TraceEntry&)>& quiet) {
+                       const std::function<bool(const TraceEntry&)>& survived) {
   const Outcome clean = scenario(Injection{});
   ASSERT_TRUE(clean.driverError.empty()) << clean.driverError;
   ASSERT_EQ(clean.status, 0) << clean.message;
@@ -185,10 +180,7 @@ void failEachOperation(const Scenario& scenario, int err,
     SCOPED_TRACE("operation " + std::to_string(n) + " of " + std::to_string(clean.trace.size()) + ": " +
                  planned.op + " " + planned.path + " fails with " + errnoName(err));
     Outcome run = scenario(Injection{n, err, planned.op, planned.path});
-    Survival survival = quiet && quiet(planned)         ? Survival::quiet
-                        : survived && survived(planned) ? Survival::told
-                                                        : Survival::ended;
-    checkFaultedRun(run, clean, n, err, survival);
+    checkFaultedRun(run, clean, n, err, survived && survived(planned));
   }
 }
 

@@ -75,12 +75,9 @@ Outcome runLineProgram(const char* program, test_support::SpawnOptions options,
 // Fails, in turn, every operation the clean run counts after its `marked` ones
 // with `err`, and checks each run. The clean run must succeed and count at
 // least one such operation. An operation `survived` says yes to is one the
-// program outlives: it ends with status 0 and has told the German reason. One
-// `quiet` says yes to it outlives without a word (a folder of earlier contests
-// that cannot be listed only gives no history): status 0 and nothing lost.
+// program outlives: it ends with status 0 and has told the German reason.
 void failEachOperation(const Scenario& scenario, int err,
-                       const std::function<bool(const TraceEntry&)>& survived = {},
-                       const std::function<bool(const TraceEntry&)>& quiet = {});
+                       const std::function<bool(const TraceEntry&)>& survived = {});
 
 // The German reason the programs give for the errno values the tests use.
 std::string germanReason(int err);
