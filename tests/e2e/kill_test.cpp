@@ -326,7 +326,15 @@ class KilledContest {
     failures.push_back(folder_.filename().string() + " round " + std::to_string(round) + ": " + why);
   }
 
-  bool contestReady(bool fresh) const { return !fresh || readFile(folder_ / "juni.dat") == kNewStation; }
+  // The new contest's station file is written: its own station as set up,
+  // whatever count and score the contacts typed meanwhile have given it.
+  bool contestReady(bool fresh) const {
+    if (!fresh) return true;
+    const std::string station = readFile(folder_ / "juni.dat");
+    const std::string own = kNewStation.substr(0, kNewStation.find("\r\n") + 2);
+    const std::string tail = kNewStation.substr(kNewStation.find(" \r\n"));
+    return station.starts_with(own) && station.ends_with(tail);
+  }
 
   // When a round's logger is killed: at a moment drawn from the whole span of
   // a few commits, or, every other round, within microseconds after a change
