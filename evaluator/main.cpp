@@ -33,30 +33,13 @@ constexpr units::ProgramInfo kProgram = {
 // Set when a signal ended the run: its status stands, whatever the printer left.
 bool gInterrupted = false;
 
-// The terminal's character set as the run found it: what is said on the
-// error output reaches an 8-bit terminal in Latin-1, a file or a pipe in UTF-8.
-bool gTerminalUtf8 = true;
-
-std::string forStderr(const std::string& utf8) {
-  return gTerminalUtf8 || ::isatty(2) != 1 ? utf8 : units::latin1Text(utf8);
-}
-
-// Keeps the console's character set when the run ends, however it ends.
-class CharsetKeeper {
- public:
-  explicit CharsetKeeper(const evaluator::LineConsole& con) : con_(con) {}
-  CharsetKeeper(const CharsetKeeper&) = delete;
-  CharsetKeeper& operator=(const CharsetKeeper&) = delete;
-  ~CharsetKeeper() { gTerminalUtf8 = con_.utf8(); }
-
- private:
-  const evaluator::LineConsole& con_;
-};
+// What is said on the error output after the end, in the terminal's character set.
+units::ErrorOutput gErrorOutput;
 
 // The run; the installed country file it took, if it took one.
 std::string evaluateContest(const std::string& name) {
   evaluator::LineConsole con;
-  const CharsetKeeper charsetKeeper{con};
+  const units::TerminalCharsetNote charsetNote{gErrorOutput, [&con] { return con.utf8(); }};
   // Each printer call waits for the printer: a failure ends the run there.
   // While a printer takes nothing, Ctrl+C, SIGTERM and SIGHUP still end the
   // run, and after two seconds the operator is told so.
@@ -86,7 +69,7 @@ int runProgram(int argc, char** argv, const std::string& name) {
     std::string countryFile = evaluateContest(name);
     if (!countryFile.empty()) {
       std::fprintf(stderr, "%s: keine laender.dat im aktuellen Ordner, genommen: %s\n", name.c_str(),
-                   forStderr(units::cp437ToUtf8(countryFile)).c_str());
+                   gErrorOutput.text(units::cp437ToUtf8(countryFile)).c_str());
     }
   } catch (const units::ProgramExit& e) {
     std::fputs("\n", stdout);
@@ -95,7 +78,7 @@ int runProgram(int argc, char** argv, const std::string& name) {
   } catch (const units::FatalError& e) {
     // An unanswered prompt may still stand on the terminal's last line.
     if (::isatty(1) == 1) std::fputs("\n", stderr);
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), forStderr(units::cp437ToUtf8(e.what())).c_str());
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), gErrorOutput.text(units::cp437ToUtf8(e.what())).c_str());
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: Interner Fehler: %s\n", name.c_str(), e.what());
@@ -113,7 +96,7 @@ int main(int argc, char** argv) {
   // its own failure already); it fails a run that was not broken off.
   const std::string report = units::takePrinterReport();
   if (!report.empty() && (status == 0 || gInterrupted)) {
-    std::fprintf(stderr, "%s: %s", name.c_str(), forStderr(units::cp437ToUtf8(report)).c_str());
+    std::fprintf(stderr, "%s: %s", name.c_str(), gErrorOutput.text(units::cp437ToUtf8(report)).c_str());
     if (!gInterrupted) return 1;
   }
   return status;

@@ -1,7 +1,6 @@
 // The logger's entry: brings up the units in order, each returning a guard
 // whose destructor is its exit step, runs the logger, and reports a failure
 // only after every guard has restored the machine.
-#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
@@ -36,29 +35,12 @@ constexpr units::ProgramInfo kProgram = {
     "TARVIK_HISTORY, TARVIK_CALLS, NO_COLOR, COLORTERM.\n",
     "  --           was folgt, ist keine Option (ein NAME, der mit - beginnt)\n"};
 
-// The terminal's character set as the run found it: what is said after the
-// end reaches an 8-bit terminal in Latin-1, a file or a pipe in UTF-8.
-bool gTerminalUtf8 = true;
-
-std::string forStderr(const std::string& utf8) {
-  return gTerminalUtf8 || ::isatty(2) != 1 ? utf8 : units::latin1Text(utf8);
-}
-
-// Keeps the terminal's character set when the run ends, however it ends.
-class CharsetKeeper {
- public:
-  explicit CharsetKeeper(const units::TerminalBackend& backend) : backend_(backend) {}
-  CharsetKeeper(const CharsetKeeper&) = delete;
-  CharsetKeeper& operator=(const CharsetKeeper&) = delete;
-  ~CharsetKeeper() { gTerminalUtf8 = backend_.caps().utf8; }
-
- private:
-  const units::TerminalBackend& backend_;
-};
+// What is said on the error output after the end, in the terminal's character set.
+units::ErrorOutput gErrorOutput;
 
 void runUnits(const std::vector<std::string>& operands) {
   auto backend = units::TerminalBackend::open();
-  const CharsetKeeper charsetKeeper{*backend};
+  const units::TerminalCharsetNote charsetNote{gErrorOutput, [&b = *backend] { return b.caps().utf8; }};
   units::Console con(*backend);
   units::ScreenGuard screenGuard = units::startScreenUnit(con);
   std::function<void(int)> bellTone;
@@ -77,7 +59,7 @@ void reportPrinter(const std::string& name) {
   const std::string report = units::cp437ToUtf8(units::takePrinterReport());
   std::size_t at = 0;
   for (std::size_t end; (end = report.find('\n', at)) != std::string::npos; at = end + 1)
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), forStderr(report.substr(at, end - at)).c_str());
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), gErrorOutput.text(report.substr(at, end - at)).c_str());
 }
 
 int runProgram(int argc, char** argv, const std::string& name) {
@@ -86,7 +68,7 @@ int runProgram(int argc, char** argv, const std::string& name) {
   } catch (const units::ProgramExit& e) {
     return e.status;
   } catch (const units::FatalError& e) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), forStderr(units::cp437ToUtf8(e.what())).c_str());
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), gErrorOutput.text(units::cp437ToUtf8(e.what())).c_str());
     return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: Interner Fehler: %s\n", name.c_str(), e.what());

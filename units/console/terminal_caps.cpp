@@ -334,6 +334,10 @@ void EightBitEncoder::append(std::string& out, std::uint8_t code) {
 
 void EightBitEncoder::finish(std::string& out) { select(out, false); }
 
+std::string ErrorOutput::text(const std::string& utf8) const {
+  return terminalUtf8_ || ::isatty(2) != 1 ? utf8 : latin1Text(utf8);
+}
+
 std::string latin1Text(std::string_view utf8) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -137,6 +138,32 @@ class EightBitEncoder {
 // UTF-8 text of our own (a notice) for an 8-bit terminal: Latin-1, '?' for
 // what Latin-1 lacks.
 std::string latin1Text(std::string_view utf8);
+// The error output as the run found its terminal: what a program says there
+// after the end reaches an 8-bit terminal in Latin-1, a file or a pipe in
+// UTF-8 as it is.
+class ErrorOutput {
+ public:
+  void noteTerminal(bool utf8) { terminalUtf8_ = utf8; }
+  std::string text(const std::string& utf8) const;
+
+ private:
+  bool terminalUtf8_ = true;
+};
+
+// Notes the terminal's character set in an ErrorOutput when the run ends,
+// however it ends (a guard beside the terminal's own).
+class TerminalCharsetNote {
+ public:
+  TerminalCharsetNote(ErrorOutput& out, std::function<bool()> utf8) : out_(out), utf8_(std::move(utf8)) {}
+  TerminalCharsetNote(const TerminalCharsetNote&) = delete;
+  TerminalCharsetNote& operator=(const TerminalCharsetNote&) = delete;
+  ~TerminalCharsetNote() { out_.noteTerminal(utf8_()); }
+
+ private:
+  ErrorOutput& out_;
+  std::function<bool()> utf8_;
+};
+
 // CP437 text for an 8-bit terminal without switching its character set: each
 // code's glyph in Latin-1, '?' where Latin-1 lacks it; never a control byte.
 std::string latin1TerminalText(std::string_view cp437);
