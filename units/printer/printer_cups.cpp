@@ -145,11 +145,22 @@ struct IppDeleter {
 };
 using Ipp = std::unique_ptr<ipp_t, IppDeleter>;
 
-Http connectServer() {
+// A request's time ran out: the server took the connection but does not
+// answer (a stopped cupsd). Gives the request up.
+int noteTimeout(http_t* /*http*/, void* timedOut) {
+  *static_cast<bool*>(timedOut) = true;
+  return 0;
+}
+
+// `timedOut`, where given, is set when a request on the connection gives up
+// for want of an answer.
+Http connectServer(bool* timedOut = nullptr) {
   const CupsLibrary& c = cups();
   Http http(c.httpConnect2(c.cupsServer(), c.ippPort(), nullptr, AF_UNSPEC, c.cupsEncryption(), 1,
                            kConnectTimeoutMs, nullptr));
-  if (http) c.httpSetTimeout(http.get(), kRequestTimeoutSeconds, nullptr, nullptr);
+  if (http)
+    c.httpSetTimeout(http.get(), kRequestTimeoutSeconds, timedOut != nullptr ? noteTimeout : nullptr,
+                     timedOut);
   return http;
 }
 
@@ -523,15 +534,18 @@ std::unique_ptr<PrinterBackend> makeCupsPrinter(std::string queue) {
 
 std::optional<std::string> cupsDefaultQueue(std::string* reason) {
   if (cupsLibrary() == nullptr) return std::nullopt;
-  Http http = connectServer();
+  // A stopped server leaves libcups's last status at "not found", as if
+  // there were no default queue: only the timeout tells the two apart.
+  bool timedOut = false;
+  Http http = connectServer(&timedOut);
   if (!http) {
     if (reason != nullptr) *reason = utf8ToCp437(kUnreachable);
     return std::nullopt;
   }
   cups_dest_t* dest = cups().cupsGetNamedDest(http.get(), nullptr, nullptr);
   if (dest == nullptr) {
-    if (reason != nullptr && cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING &&
-        cups().cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+    if (reason != nullptr && (timedOut || (cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING &&
+                                           cups().cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)))
       *reason = utf8ToCp437(kNoAnswer);
     return std::nullopt;
   }

@@ -592,5 +592,22 @@ TEST_F(CupsPrinterTest, TheDefaultQueueIsLookedForAgain) {
   }
 }
 
+// A stopped server is said as such also where the default queue is looked
+// for, not taken for a server without a default queue.
+TEST_F(CupsPrinterTest, AStoppedServerIsSaidForTheDefaultQueueToo) {
+  ASSERT_EQ(tool("lpadmin", {"-d", kQueue}), 0) << toolOutput();
+  const bool device = fs::exists("/dev/usb/lp0") || fs::exists("/dev/lp0");
+  ASSERT_EQ(kill(cupsd_->pid(), SIGSTOP), 0);
+  for (const char* setting : {"", "cups:"}) {
+    if (device && *setting == '\0') continue;  // unset would take the device
+    SCOPED_TRACE(*setting == '\0' ? "unset" : setting);
+    setenv("TARVIK_PRINTER", setting, 1);
+    PrinterGuard guard = startPrinterUnit();
+    EXPECT_NE(queryPrinterStatus(1), "on line");
+    EXPECT_EQ(cp437ToUtf8(printerStatusReason()), "der CUPS-Server antwortet nicht");
+  }
+  ASSERT_EQ(kill(cupsd_->pid(), SIGCONT), 0);
+}
+
 }  // namespace
 }  // namespace units
