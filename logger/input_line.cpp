@@ -51,9 +51,9 @@ void readInputLine(units::Console& con, LoggerState& st) {
   st.inputLine.clear();
   int key = 0;
   while (key != kEnter) {
-    // The rotator's heading is the one thing that changes on the form while
-    // an item is typed.
-    if (st.position.rotator)
+    // The rotator's heading, and the history or call file read meanwhile, are
+    // what changes on the form while an item is typed.
+    if (st.position.rotator || readingInBackground(st))
       while (!con.keyWaiting()) notePosition(con, st);
     key = con.readKey();
     if (key == 0) {

@@ -263,11 +263,12 @@ bool takeCallFile(units::Console& con, LoggerState& st) {
 void lookUpEarlier(LoggerState& st);
 
 // The history once it is read; a call or an item typed before is looked at again.
-void takeHistory(units::Console& con, LoggerState& st) {
+// Whether it came now.
+bool takeHistory(units::Console& con, LoggerState& st) {
   PositionState& p = st.position;
   if (!p.historyBuild.valid() ||
       p.historyBuild.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-    return;
+    return false;
   HistoryBuild build = p.historyBuild.get();
   p.history = std::move(build.history);
   if (!build.unreadable.empty()) {
@@ -280,6 +281,7 @@ void takeHistory(units::Console& con, LoggerState& st) {
   lookUpEarlier(st);
   p.offeredFor.clear();
   drawPosition(con, st);
+  return true;
 }
 
 void lookUpEarlier(LoggerState& st) {
@@ -314,6 +316,10 @@ void startPosition(units::Console& con, LoggerState& st) {
   if (p.historyFound)
     p.historyBuild = std::async(std::launch::async, [logs = std::move(logs)] { return buildHistory(logs); });
   drawPosition(con, st);
+}
+
+bool readingInBackground(const LoggerState& st) {
+  return st.position.historyBuild.valid() || st.position.callFileRead.valid();
 }
 
 bool positionShown(const LoggerState& st) {
@@ -353,9 +359,11 @@ void offerCalls(units::Console& con, LoggerState& st) {
 
 void notePosition(units::Console& con, LoggerState& st) {
   PositionState& p = st.position;
-  if (p.historyBuild.valid()) takeHistory(con, st);
-  // An item typed while the call file was read is offered from it now.
-  if (p.callFileRead.valid() && takeCallFile(con, st)) offerCalls(con, st);
+  // An item typed while the history or the call file was read is offered
+  // from them now.
+  const bool historyCame = p.historyBuild.valid() && takeHistory(con, st);
+  const bool callFileCame = p.callFileRead.valid() && takeCallFile(con, st);
+  if (historyCame || callFileCame) offerCalls(con, st);
   if (p.rotator) {
     if (std::optional<std::string> stop = p.rotator->takeStop()) {
       showNotice(con, "Rotor abgeschaltet: " + *stop);

@@ -27,6 +27,9 @@ void startPosition(units::Console& con, LoggerState& st);
 // Whether the area is in use: a rotator, earlier contests or a call file.
 bool positionShown(const LoggerState& st);
 
+// Whether the history or the call file is still being read in the background.
+bool readingInBackground(const LoggerState& st);
+
 // Draws the whole area from the state; the cursor and attribute stay.
 void drawPosition(units::Console& con, LoggerState& st);
 
