@@ -42,8 +42,7 @@ std::string askContestName(LineConsole& con) {
 }
 
 bool askForPrinter(LineConsole& con) {
-  con.write("Ausgabe auf Drucker? (j/N) ");
-  std::optional<char> key = con.readKey();
+  std::optional<char> key = con.askKey("Ausgabe auf Drucker? (j/N) ");
   bool yes = key && (*key == 'j' || *key == 'J');
   if (!yes) return false;
   if (units::queryPrinterStatus(1) == "on line") return true;

@@ -207,10 +207,14 @@ std::string LineConsole::readLine(std::size_t maxLength) {
   return fromTerminal(bytes).substr(0, maxLength);
 }
 
-std::optional<char> LineConsole::readKey() {
+std::optional<char> LineConsole::askKey(std::string_view prompt) {
   interruptionPoint();
-  if (!typedAhead_.empty() || !inputIsTerminal_) return nextByte();
+  if (!typedAhead_.empty() || !inputIsTerminal_) {
+    write(prompt);
+    return nextByte();
+  }
   RawKeyMode raw(inputFd_);
+  write(prompt);
   return readByte(inputFd_);
 }
 

@@ -56,10 +56,12 @@ class LineConsole {
   // taken from a pipe. On a terminal the line is echoed by the terminal.
   std::string readLine(std::size_t maxLength);
 
-  // One byte, not echoed: on a terminal the next key without waiting for
-  // Enter (the terminal's settings restored at once), otherwise the next byte
-  // of the input. Nothing at the end of the input.
-  std::optional<char> readKey();
+  // Writes `prompt`, then reads one byte, not echoed: on a terminal the next
+  // key without waiting for Enter (the terminal's settings restored at once;
+  // taken before the prompt shows, so a key pressed at once is not echoed
+  // either), otherwise the next byte of the input. Nothing at the end of the
+  // input.
+  std::optional<char> askKey(std::string_view prompt);
 
   // Ends the program through ProgramExit when a signal came in.
   static void interruptionPoint();
