@@ -204,6 +204,11 @@ TEST(WavTonesRealTime, SignalsKeepTheirLengthsExactly) {
 // and the pauses sleep on the real clock, which overruns them: each tone and
 // rest of the two signals holds exactly its samples, as in a WAV file.
 TEST(AlsaTones, SignalsKeepTheirLengthsThroughTheDevice) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers slow the audio thread past the device's buffer: its
+  // timing is measured in the plain build.
+  GTEST_SKIP() << "timing through the device: measured in the plain build";
+#endif
   test_support::ScratchDir dir("tones");
   const std::string raw = dir.file("tones.raw");
   const std::string conf = dir.file("asound.conf");
