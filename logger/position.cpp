@@ -284,6 +284,13 @@ bool takeHistory(units::Console& con, LoggerState& st) {
   return true;
 }
 
+// The history and the call file, each once it is read; whether either came now.
+bool takeBackgroundReads(units::Console& con, LoggerState& st) {
+  const bool historyCame = takeHistory(con, st);
+  const bool callFileCame = takeCallFile(con, st);
+  return historyCame || callFileCame;
+}
+
 void lookUpEarlier(LoggerState& st) {
   PositionState& p = st.position;
   const std::string call = callWithoutBlanks(st.currentQso.call);
@@ -340,8 +347,7 @@ void drawPosition(units::Console& con, LoggerState& st) {
 void offerCalls(units::Console& con, LoggerState& st) {
   if (!positionShown(st)) return;
   PositionState& p = st.position;
-  if (p.historyBuild.valid()) takeHistory(con, st);
-  if (p.callFileRead.valid()) takeCallFile(con, st);
+  takeBackgroundReads(con, st);
   std::string_view typed = st.inputLine;
   if (typed.substr(0, 2) == "C:" || typed.substr(0, 2) == "c:") typed.remove_prefix(2);
   std::string part = typed.size() >= 3 && hasLetters(typed) ? std::string(typed) : std::string();
@@ -361,9 +367,7 @@ void notePosition(units::Console& con, LoggerState& st) {
   PositionState& p = st.position;
   // An item typed while the history or the call file was read is offered
   // from them now.
-  const bool historyCame = p.historyBuild.valid() && takeHistory(con, st);
-  const bool callFileCame = p.callFileRead.valid() && takeCallFile(con, st);
-  if (historyCame || callFileCame) offerCalls(con, st);
+  if (takeBackgroundReads(con, st)) offerCalls(con, st);
   if (p.rotator) {
     if (std::optional<std::string> stop = p.rotator->takeStop()) {
       showNotice(con, "Rotor abgeschaltet: " + *stop);
@@ -384,8 +388,7 @@ void notePosition(units::Console& con, LoggerState& st) {
 
 void afterItem(units::Console& con, LoggerState& st) {
   PositionState& p = st.position;
-  if (p.historyBuild.valid()) takeHistory(con, st);
-  if (p.callFileRead.valid()) takeCallFile(con, st);
+  takeBackgroundReads(con, st);
   lookUpEarlier(st);
   p.offers.clear();
   p.offeredFor.clear();
