@@ -15,7 +15,7 @@ namespace contest {
 namespace {
 
 // A record with every field filled, as the contest-file tests build it.
-std::string record(const std::string& call, const std::string& points, bool duplicate = false) {
+std::string filledRecord(const std::string& call, const std::string& points, bool duplicate = false) {
   return test_support::record(
       {.date = "12.06.2024", .time = "14:05", .call = call, .points = points, .duplicate = duplicate});
 }
@@ -34,8 +34,9 @@ std::string evaluatorRecord(const std::string& call, const std::string& locator,
 
 TEST(RecordLayoutTest, TheTableGivesTheColumnsOfTheLog) {
   // Written out by hand once, here, against the table.
-  EXPECT_EQ(record("DL1ABC", "250"), "12.06.2024  14:05   DL1ABC           59001   59012   JO62QM     250");
-  EXPECT_EQ(record("DL1ABC/P", "12345", true),
+  EXPECT_EQ(filledRecord("DL1ABC", "250"),
+            "12.06.2024  14:05   DL1ABC           59001   59012   JO62QM     250");
+  EXPECT_EQ(filledRecord("DL1ABC/P", "12345", true),
             "12.06.2024  14:05   DL1ABC/P         59001   59012   JO62QM   12345   *");
   EXPECT_EQ(kCallPiece.first, 21u);
   EXPECT_EQ(kCallPiece.last(), 37u);
@@ -68,19 +69,19 @@ TEST(RecordLayoutTest, JoinsFieldsAsTheyStandAndCutsAt80) {
 }
 
 TEST(ContestRecordTest, RecordHelpersReadColumnsAsTheEvaluatorDoes) {
-  ASSERT_EQ(record("DL1ABC", "250").size(), 67u);
-  ASSERT_EQ(record("DL1ABC", "250", true).size(), 71u);
+  ASSERT_EQ(filledRecord("DL1ABC", "250").size(), 67u);
+  ASSERT_EQ(filledRecord("DL1ABC", "250", true).size(), 71u);
   struct Case {
     std::string record;
     bool duplicate;
     std::optional<long> points;
   };
   const Case cases[] = {
-      {record("DL1ABC", "250"), false, 250},
-      {record("DL1ABC", "12345", true), true, 12345},
-      {record("DL1ABC", "1 2"), false, 12},  // every blank goes, also inside
-      {record("DL1ABC", "-"), false, std::nullopt},
-      {record("DL1ABC", "", false), false, std::nullopt},
+      {filledRecord("DL1ABC", "250"), false, 250},
+      {filledRecord("DL1ABC", "12345", true), true, 12345},
+      {filledRecord("DL1ABC", "1 2"), false, 12},  // every blank goes, also inside
+      {filledRecord("DL1ABC", "-"), false, std::nullopt},
+      {filledRecord("DL1ABC", "", false), false, std::nullopt},
       {"12.06.2024  14:05   DL1ABC", false, std::nullopt},
       {"", false, std::nullopt},
   };

@@ -12,8 +12,8 @@ namespace {
 
 using testing::qso;
 
-ExportLog logOf(const std::vector<std::string>& lines, int utcOffsetHours = 0,
-                const std::vector<std::string>& countries = testing::countryLines()) {
+ExportLog mapLogOf(const std::vector<std::string>& lines, int utcOffsetHours = 0,
+                   const std::vector<std::string>& countries = testing::countryLines()) {
   ExportLog log;
   log.station.ownLocator = "JO62QM";
   log.station.ownCall = "DK0TV";
@@ -24,7 +24,7 @@ ExportLog logOf(const std::vector<std::string>& lines, int utcOffsetHours = 0,
 }
 
 TEST(MapInputTest, TheContestAsTheExporterReadIt) {
-  ExportLog log = logOf({
+  ExportLog log = mapLogOf({
       qso("23:55", "DK2XY", "59011", "JO62RN", "7", 1),
       qso("00:09", "OK1KPA", "57020", "JO70FD", "274", 2, false, "16.06.2024"),
       qso("00:15", "DK2XY", "59011", "JO62RN", "7", 3, true, "16.06.2024"),
@@ -73,10 +73,10 @@ TEST(MapInputTest, ACountryOfSeveralRecordsIsNamedOnceAndTheNextByItsOwnName) {
   // name; the names must be those of the countries, not of the records.
   const std::vector<std::string> countries = {"Deutschland", "2", "DA DB DC ", "Deutschland", "2", "DK DL ",
                                               "Polen",       "2", "SP ",       "Tschechien",  "2", "OK OL "};
-  MapInput input = mapInputOf(logOf({qso("10:00", "DL1ABC", "59001", "JO62RN", "7", 1),
-                                     qso("10:05", "DA2XY", "59002", "JO62SN", "9", 2),
-                                     qso("10:10", "OK1KPA", "57020", "JO70FD", "274", 3)},
-                                    0, countries),
+  MapInput input = mapInputOf(mapLogOf({qso("10:00", "DL1ABC", "59001", "JO62RN", "7", 1),
+                                        qso("10:05", "DA2XY", "59002", "JO62SN", "9", 2),
+                                        qso("10:10", "OK1KPA", "57020", "JO70FD", "274", 3)},
+                                       0, countries),
                               "");
   EXPECT_EQ(input.countryCount, 2);
   EXPECT_EQ(input.countries, (std::vector<std::string>{"Deutschland", "Tschechien"}));
@@ -85,11 +85,12 @@ TEST(MapInputTest, ACountryOfSeveralRecordsIsNamedOnceAndTheNextByItsOwnName) {
 TEST(MapInputTest, DateInUniversalTimeAndWithoutReadableTimes) {
   // Kept in local time two hours ahead: 01:10 on the 16th was the 15th in UT.
   EXPECT_EQ(
-      mapInputOf(logOf({qso("01:10", "DK2XY", "59011", "JO62RN", "7", 1, false, "16.06.2024")}, 2), "").date,
+      mapInputOf(mapLogOf({qso("01:10", "DK2XY", "59011", "JO62RN", "7", 1, false, "16.06.2024")}, 2), "")
+          .date,
       "15.06.2024");
-  EXPECT_EQ(mapInputOf(logOf({qso("1:1", "DK2XY", "59011", "JO62RN", "7", 1, false, "gestern")}), "").date,
+  EXPECT_EQ(mapInputOf(mapLogOf({qso("1:1", "DK2XY", "59011", "JO62RN", "7", 1, false, "gestern")}), "").date,
             "");
-  MapInput empty = mapInputOf(logOf({}), "");
+  MapInput empty = mapInputOf(mapLogOf({}), "");
   EXPECT_EQ(empty.date, "");
   EXPECT_TRUE(empty.contacts.empty());
   EXPECT_EQ(empty.longest.km, 0);

@@ -15,7 +15,7 @@ namespace units {
 namespace {
 
 // Keeps the screen as it was shown at each pause of an effect.
-class RecordingBackend : public HeadlessBackend {
+class PauseRecordingBackend : public HeadlessBackend {
  public:
   void present(const Screen& screen) override {
     HeadlessBackend::present(screen);
@@ -35,7 +35,7 @@ class RecordingBackend : public HeadlessBackend {
 
 class ScreenUnitTest : public ::testing::Test {
  protected:
-  RecordingBackend backend;
+  PauseRecordingBackend backend;
   Console con{backend};
 
   // Dots everywhere but the last cell (writing there would scroll), so that
