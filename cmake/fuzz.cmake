@@ -5,6 +5,9 @@ set(FUZZ_TARGETS classify_fuzz contest_map_fuzz country_table_fuzz cp437_fuzz ke
                  log_line_fuzz log_reader_fuzz resume_fuzz station_file_fuzz)
 foreach(name ${FUZZ_TARGETS})
   add_executable(${name} fuzz/${name}.cpp)
+  # One file a target: nothing to gain from a unity build, and clang-tidy
+  # finds the file's own command in the compile database.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE logger_core evaluator_core exporter_core exporter_map test_support)

@@ -21,6 +21,21 @@ endif()
 if(TARVIK_WERROR)
   add_compile_options(-Werror)
 endif()
+# The sanitizer and fuzz builds compile each target's files together (a unity
+# build), which halves their time: the headers and googletest's templates are
+# compiled once a target, not once a file. Names in a file's anonymous
+# namespace must therefore differ from those of the other files of its target.
+# The developer build keeps one object a file: it finds a missing include, and
+# its compile database is the one clang-tidy reads.
+if((TARVIK_SANITIZE OR TARVIK_FUZZ) AND NOT DEFINED CMAKE_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+endif()
+# GCC takes the .cpp files a unity build includes for headers: a class there
+# that uses a type of the file's anonymous namespace would be reported.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-subobject-linkage)
+endif()
 if(TARVIK_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

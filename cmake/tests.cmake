@@ -26,16 +26,9 @@ enable_testing()
 include(GoogleTest)
 
 # A test target of the sources after LABEL, its tests registered under LABEL;
-# TARVIK_TEST_FILTER, where set, is the gtest filter of the discovery. The
-# sanitizer build compiles a target's test files together (a unity build),
-# which halves its time: the headers and googletest's templates are compiled
-# once, not once a file. Names in a test file's anonymous namespace must
-# therefore differ from those of the other files of its target.
+# TARVIK_TEST_FILTER, where set, is the gtest filter of the discovery.
 function(tarvik_test target label)
   add_executable(${target} ${ARGN})
-  if(TARVIK_SANITIZE)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-  endif()
   if(NOT DEFINED TARVIK_TEST_FILTER)
     set(TARVIK_TEST_FILTER "*")
   endif()

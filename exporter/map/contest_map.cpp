@@ -22,12 +22,6 @@ constexpr double kMaxRadiusKm = 3000;
 // Where the own position is unknown, the map centres on the middle of Europe.
 constexpr GeoPoint kDefaultCentre{50.0, 10.0};
 
-std::string number(std::int64_t value) {
-  std::string text;
-  appendNumber(text, value);
-  return text;
-}
-
 struct ResolvedContact {
   const MapContact* contact;
   GeoPoint position;
@@ -42,7 +36,8 @@ class Findings {
     map_.findingSerials.push_back(serial);
   }
   void aboutContact(const MapContact& contact, const std::string& utf8) {
-    add("Nr. " + number(contact.serial) + " " + units::cp437ToUtf8(trimBlanks(contact.call)) + ": " + utf8,
+    add("Nr. " + numberText(contact.serial) + " " + units::cp437ToUtf8(trimBlanks(contact.call)) + ": " +
+            utf8,
         contact.serial);
   }
 
@@ -129,19 +124,21 @@ void writeHeader(std::string& svg, const MapInput& input, const MapLayout& layou
   svg += "\" font-family=\"sans-serif\">\n<title>Karte ";
   svg += xmlText(trimBlanks(input.ownCall)) + " " + xmlText(trimBlanks(input.ownLocator));
   svg += "</title>\n<defs><clipPath id=\"frame\"><rect";
-  std::string frame = " x=\"" + number(std::lround(layout.frameLeft)) + "\" y=\"" +
-                      number(std::lround(layout.frameTop)) + "\" width=\"" + number(std::lround(kFrameSize)) +
-                      "\" height=\"" + number(std::lround(kFrameSize)) + "\"";
+  std::string frame = " x=\"" + numberText(std::lround(layout.frameLeft)) + "\" y=\"" +
+                      numberText(std::lround(layout.frameTop)) + "\" width=\"" +
+                      numberText(std::lround(kFrameSize)) + "\" height=\"" +
+                      numberText(std::lround(kFrameSize)) + "\"";
   svg += frame + "/></clipPath></defs>\n";
-  svg += "<rect width=\"" + number(std::lround(kPageWidth)) + "\" height=\"" +
-         number(std::lround(kPageHeight)) + "\" fill=\"#ffffff\"/>\n<g clip-path=\"url(#frame)\">\n<rect" +
-         frame + " fill=\"" + std::string(kSeaColour) + "\"/>\n";
+  svg += "<rect width=\"" + numberText(std::lround(kPageWidth)) + "\" height=\"" +
+         numberText(std::lround(kPageHeight)) +
+         "\" fill=\"#ffffff\"/>\n<g clip-path=\"url(#frame)\">\n<rect" + frame + " fill=\"" +
+         std::string(kSeaColour) + "\"/>\n";
 }
 
 void writeFrameAndEnd(std::string& svg, const MapLayout& layout) {
-  svg += "</g>\n<rect x=\"" + number(std::lround(layout.frameLeft)) + "\" y=\"" +
-         number(std::lround(layout.frameTop)) + "\" width=\"" + number(std::lround(kFrameSize)) +
-         "\" height=\"" + number(std::lround(kFrameSize)) +
+  svg += "</g>\n<rect x=\"" + numberText(std::lround(layout.frameLeft)) + "\" y=\"" +
+         numberText(std::lround(layout.frameTop)) + "\" width=\"" + numberText(std::lround(kFrameSize)) +
+         "\" height=\"" + numberText(std::lround(kFrameSize)) +
          "\" fill=\"none\" stroke=\"#1a1a1a\" stroke-width=\"5\"/>\n";
 }
 
@@ -205,7 +202,8 @@ ContestMap renderContestMap(const MapInput& input) {
   if (std::optional<Point> dot = longestDot(canvas, input, own.has_value())) {
     drawLongestLabel(svg, canvas, *dot,
                      xmlText(trimBlanks(input.longest.call)) + " " +
-                         xmlText(trimBlanks(input.longest.locator)) + " " + number(input.longest.km) + " km");
+                         xmlText(trimBlanks(input.longest.locator)) + " " + numberText(input.longest.km) +
+                         " km");
   }
   writeFrameAndEnd(svg, result.layout);
   drawTitleBlock(svg, input);

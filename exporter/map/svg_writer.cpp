@@ -37,6 +37,12 @@ void appendNumber(std::string& out, std::int64_t value) {
   out.append(buffer, result.ptr);
 }
 
+std::string numberText(std::int64_t value) {
+  std::string text;
+  appendNumber(text, value);
+  return text;
+}
+
 void appendNumber(std::string& out, double value) {
   appendNumber(out, static_cast<std::int64_t>(rounded(value)));
 }

@@ -23,6 +23,8 @@ struct Rect {
 // Appends a number rounded to whole units.
 void appendNumber(std::string& out, double value);
 void appendNumber(std::string& out, std::int64_t value);
+// The number as a text of its own.
+std::string numberText(std::int64_t value);
 
 // The text without the blanks around it (fields cut from fixed columns).
 std::string trimBlanks(std::string_view text);

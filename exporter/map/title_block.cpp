@@ -68,12 +68,6 @@ class Block {
   std::string& svg_;
 };
 
-std::string number(std::int64_t value) {
-  std::string text;
-  appendNumber(text, value);
-  return text;
-}
-
 // The country names joined by commas, in lines of about kCountryLineChars characters.
 std::vector<std::string> countryLines(const std::vector<std::string>& countries) {
   std::vector<std::string> lines;
@@ -100,29 +94,29 @@ std::vector<std::string> countryLines(const std::vector<std::string>& countries)
 
 std::string distanceLabel(std::size_t c) {
   std::int64_t from = kDistanceClasses[c].fromKm;
-  if (c == 0) return "unter " + number(kDistanceClasses[1].fromKm) + " km";
-  if (c + 1 == kDistanceClasses.size()) return "ab " + number(from) + " km";
-  return number(from) + "\xE2\x80\x93" + number(kDistanceClasses[c + 1].fromKm - 1) + " km";
+  if (c == 0) return "unter " + numberText(kDistanceClasses[1].fromKm) + " km";
+  if (c + 1 == kDistanceClasses.size()) return "ab " + numberText(from) + " km";
+  return numberText(from) + "\xE2\x80\x93" + numberText(kDistanceClasses[c + 1].fromKm - 1) + " km";
 }
 
 std::string shadeLabel(std::size_t s) {
   std::int64_t from = kSquareShades[s].fromContacts;
-  if (s + 1 == kSquareShades.size()) return "ab " + number(from);
+  if (s + 1 == kSquareShades.size()) return "ab " + numberText(from);
   std::int64_t to = kSquareShades[s + 1].fromContacts - 1;
-  return to == from ? number(from) : number(from) + "\xE2\x80\x93" + number(to);
+  return to == from ? numberText(from) : numberText(from) + "\xE2\x80\x93" + numberText(to);
 }
 
 double drawFigures(Block& block, const MapInput& input) {
   double y = 300;
-  block.row(y, "QSOs", number(input.contactCount));
-  block.row(y += 42, "Punkte", number(input.points));
-  block.row(y += 42, "Großfelder", number(input.bigSquareCount));
-  block.row(y += 42, "Länder", number(input.countryCount));
+  block.row(y, "QSOs", numberText(input.contactCount));
+  block.row(y += 42, "Punkte", numberText(input.points));
+  block.row(y += 42, "Großfelder", numberText(input.bigSquareCount));
+  block.row(y += 42, "Länder", numberText(input.countryCount));
   block.text(y += 42, 30, xmlEscape("Weitestes QSO"));
   if (input.longest.km > 0) {
     block.text(kRight, y += 38, 30,
                xmlText(input.longest.call) + " " + xmlText(input.longest.locator) + " " +
-                   number(input.longest.km) + " km",
+                   numberText(input.longest.km) + " km",
                "text-anchor=\"end\" font-weight=\"bold\"");
   }
   return y;

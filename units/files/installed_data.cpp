@@ -11,7 +11,7 @@
 namespace units {
 namespace {
 
-bool exists(const std::string& utf8Path) {
+bool existsUtf8(const std::string& utf8Path) {
   struct stat st {};
   return ::stat(utf8Path.c_str(), &st) == 0;
 }
@@ -27,9 +27,9 @@ bool runsFromFolder(const std::string& bindir) {
 }
 
 std::optional<std::string> installedCopyOf(const std::string& name, const std::string& datadir) {
-  if (exists(cp437ToUtf8(findPathIgnoringCase(name)))) return std::nullopt;
+  if (existsUtf8(cp437ToUtf8(findPathIgnoringCase(name)))) return std::nullopt;
   std::string installed = datadir + "/" + cp437ToUtf8(name);
-  if (!exists(installed)) return std::nullopt;
+  if (!existsUtf8(installed)) return std::nullopt;
   return utf8ToCp437(installed);
 }
 
