@@ -22,11 +22,11 @@ if(TARVIK_WERROR)
   add_compile_options(-Werror)
 endif()
 # The sanitizer and fuzz builds compile each target's files together (a unity
-# build), which halves their time: the headers and googletest's templates are
-# compiled once a target, not once a file. Names in a file's anonymous
-# namespace must therefore differ from those of the other files of its target.
-# The developer build keeps one object a file: it finds a missing include, and
-# its compile database is the one clang-tidy reads.
+# build), which halves their time: the headers are compiled once a target, not
+# once a file. Names in a file's anonymous namespace must therefore differ from
+# those of the other files of its target. The developer build keeps an object
+# a file for the programs' code (the tests are compiled together everywhere,
+# cmake/tests.cmake), so that it finds a file that lacks an include.
 if((TARVIK_SANITIZE OR TARVIK_FUZZ) AND NOT DEFINED CMAKE_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)

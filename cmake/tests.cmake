@@ -26,9 +26,16 @@ enable_testing()
 include(GoogleTest)
 
 # A test target of the sources after LABEL, its tests registered under LABEL;
-# TARVIK_TEST_FILTER, where set, is the gtest filter of the discovery.
+# TARVIK_TEST_FILTER, where set, is the gtest filter of the discovery. A
+# target's test files are compiled together in every build (a unity build):
+# googletest's templates and the headers then cost once a target, not once a
+# file, which halves the tests' build. Names in a test file's anonymous
+# namespace must therefore differ from those of the other files of its target;
+# clang-tidy still reads each file on its own (scripts/static-checks), which
+# also finds a test file that lacks an include.
 function(tarvik_test target label)
   add_executable(${target} ${ARGN})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   if(NOT DEFINED TARVIK_TEST_FILTER)
     set(TARVIK_TEST_FILTER "*")
   endif()

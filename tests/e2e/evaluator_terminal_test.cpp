@@ -21,10 +21,10 @@ namespace {
 const std::string kLaender =
     "\x1b]2;PWNED\a\x1b[41mDeutschland\r\n2\r\nDK DL \r\n"
     "Polen\r\n2\r\nSP \r\n";
-const std::string kStation = "\x1b]0;T\aJO\r\n2\r\n9\r\n\r\n\r\n\x1b[41mDK0\r\n\x1b[2J\r\n";
-const std::string kLog = contest::kTitleLine + "\r\n" +
-                         "15.06.2024  14:05   DK2XY            59001   59011   JO62RN       7\r\n"
-                         "15.06.2024  14:15   SP3XYZ           59002   59044   JO82KJ     237\r\n";
+const std::string kEscapeStation = "\x1b]0;T\aJO\r\n2\r\n9\r\n\r\n\r\n\x1b[41mDK0\r\n\x1b[2J\r\n";
+const std::string kEscapeLog = contest::kTitleLine + "\r\n" +
+                               "15.06.2024  14:05   DK2XY            59001   59011   JO62RN       7\r\n"
+                               "15.06.2024  14:15   SP3XYZ           59002   59044   JO82KJ     237\r\n";
 
 // The evaluator's own sequences: clearing the screen, the probe whether the
 // terminal takes UTF-8, and its colour.
@@ -68,8 +68,8 @@ int strip(std::string& bytes, const std::string& sequence) {
 TEST_P(EvaluatorTerminalTest, SendsOnlyItsOwnSequencesAndFileBytesAsGlyphs) {
   const TerminalCase& c = GetParam();
   writeFile(dir / "laender.dat", kLaender);
-  writeFile(dir / "TEST.DAT", kStation);
-  writeFile(dir / "TEST.LOG", kLog);
+  writeFile(dir / "TEST.DAT", kEscapeStation);
+  writeFile(dir / "TEST.LOG", kEscapeLog);
   SpawnOptions options;
   options.argv = {TARVIK_EVALUATOR};
   options.workDir = dir.path().string();

@@ -24,12 +24,12 @@ namespace {
 enum class Way { SigTerm, SigHup, HangUp, CtrlC };
 enum class Moment { TitleScreen, OpeningEffect, Dialog, Typing, CommitStart, CommitBeep, ClosingEffect };
 
-struct Ending {
+struct SignalEnding {
   const char* name;
   Way way;
   int status;
 };
-const Ending kEndings[] = {
+const SignalEnding kEndings[] = {
     {"SigTerm", Way::SigTerm, 128 + SIGTERM},
     {"SigHup", Way::SigHup, 128 + SIGHUP},
     {"HangUp", Way::HangUp, 128 + SIGHUP},
@@ -62,7 +62,7 @@ std::uint32_t baseSeed() {
   return std::random_device{}();
 }
 
-using SignalCase = std::tuple<Ending, Stage>;
+using SignalCase = std::tuple<SignalEnding, Stage>;
 
 class SignalTest : public LoggerTest, public testing::WithParamInterface<SignalCase> {
  protected:

@@ -263,34 +263,34 @@ TEST(LoggerWithoutLocks, SaysSoOnceAndGoesOn) {
   }
 }
 
-struct Case {
+struct LoggerCase {
   const Scene* scene;
   int err;
 };
 
-class LoggerFaultTest : public testing::TestWithParam<Case> {};
+class LoggerFaultTest : public testing::TestWithParam<LoggerCase> {};
 
 TEST_P(LoggerFaultTest, EveryFailedOperationIsToldAndTheTerminalComesBack) {
-  const Case c = GetParam();
+  const LoggerCase c = GetParam();
   failEachOperation([&c](const Injection& injection) { return runLogger(*c.scene, injection); }, c.err,
                     [](const TraceEntry& e) { return e.path == kPrinterFile; });
 }
 
-std::vector<Case> allCases() {
-  std::vector<Case> cases;
+std::vector<LoggerCase> allCases() {
+  std::vector<LoggerCase> cases;
   for (const Scene& scene : kScenes) {
     for (int err : {ENOSPC, EIO, EACCES}) cases.push_back({&scene, err});
   }
   return cases;
 }
 
-std::string caseName(const testing::TestParamInfo<Case>& param) {
+std::string loggerCaseName(const testing::TestParamInfo<LoggerCase>& param) {
   return std::string(param.param.scene->name) + errnoName(param.param.err);
 }
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.scene->name << " " << errnoName(c.err); }
+void PrintTo(const LoggerCase& c, std::ostream* os) { *os << c.scene->name << " " << errnoName(c.err); }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, LoggerFaultTest, testing::ValuesIn(allCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(Scenes, LoggerFaultTest, testing::ValuesIn(allCases()), loggerCaseName);
 
 }  // namespace
 }  // namespace fault
