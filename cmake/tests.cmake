@@ -193,5 +193,6 @@ if(NOT TARVIK_SANITIZE)
                                       ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/layer_links.txt)
   add_test(NAME IncludeArrowsCheck COMMAND Python3::Interpreter
                                            ${CMAKE_SOURCE_DIR}/tests/scripts/check_includes_test.py)
-  set_tests_properties(IncludeArrows IncludeArrowsCheck PROPERTIES LABELS unit)
+  add_test(NAME NpmLockFetch COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/scripts/fetch_npm_lock_test.py)
+  set_tests_properties(IncludeArrows IncludeArrowsCheck NpmLockFetch PROPERTIES LABELS unit)
 endif()
