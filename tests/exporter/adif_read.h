@@ -1,6 +1,6 @@
 // The tests' reading of an ADIF file by the independent npm reader
-// (adif-parser-ts in tests/exporter/adif_reader, installed by npm ci from its
-// lock file): its JSON output taken apart into flat records.
+// (adif-parser-ts in tests/exporter/adif_reader, installed from its lock file
+// by scripts/fetch-npm-lock): its JSON output taken apart into flat records.
 #pragma once
 
 #include <gtest/gtest.h>
