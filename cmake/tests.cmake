@@ -30,9 +30,10 @@ include(GoogleTest)
 # target's test files are compiled together in every build (a unity build):
 # googletest's templates and the headers then cost once a target, not once a
 # file, which halves the tests' build. Names in a test file's anonymous
-# namespace must therefore differ from those of the other files of its target;
-# clang-tidy still reads each file on its own (scripts/static-checks), which
-# also finds a test file that lacks an include.
+# namespace must therefore differ from those of the other files of its target,
+# and a test file that lacks an include may go unnoticed while a file before
+# it in its batch has that include. clang-tidy reads the batches the same way
+# (scripts/static-checks).
 function(tarvik_test target label)
   add_executable(${target} ${ARGN})
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
