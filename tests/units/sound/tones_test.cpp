@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -199,10 +201,34 @@ TEST(WavTonesRealTime, SignalsKeepTheirLengthsExactly) {
   expectTripleBeep(segs, segs.size() - 7, 0);
 }
 
+// Sleeps as the console asks and keeps how far the calling thread fell behind
+// the time its pauses give since begin(): the device keeps each change where
+// the pauses put it as long as that lag stays below the 80 ms a stretch waits
+// for its changes. A machine under heavy load can stall the thread longer.
+class LagTakingBackend : public SleepingBackend {
+ public:
+  void begin() {
+    start_ = std::chrono::steady_clock::now();
+    asked_ = {};
+  }
+  void sleepMs(int ms) override {
+    SleepingBackend::sleepMs(ms);
+    asked_ += std::chrono::milliseconds(ms);
+    lag = std::max(lag, std::chrono::steady_clock::now() - start_ - asked_);
+  }
+  std::chrono::steady_clock::duration lag{};
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::duration asked_{};
+};
+
 // Through ALSA: a pcm of ALSA's file plugin (its own configuration, in
 // ALSA_CONFIG_PATH) writes every sample the device is given into a raw file,
 // and the pauses sleep on the real clock, which overruns them: each tone and
-// rest of the two signals holds exactly its samples, as in a WAV file.
+// rest of the two signals holds exactly its samples, as in a WAV file. A run
+// in which the calling thread fell further behind than a stretch waits proves
+// nothing about the device; it is run again, at most three times.
 TEST(AlsaTones, SignalsKeepTheirLengthsThroughTheDevice) {
 #if defined(__SANITIZE_ADDRESS__)
   // The sanitizers slow the audio thread past the device's buffer: its
@@ -215,41 +241,54 @@ TEST(AlsaTones, SignalsKeepTheirLengthsThroughTheDevice) {
   std::ofstream(conf) << "pcm.tarvik_file {\n  type file\n  slave.pcm { type null }\n  file \"" << raw
                       << "\"\n  format \"raw\"\n}\n";
   ASSERT_EQ(setenv("ALSA_CONFIG_PATH", conf.c_str(), 1), 0);
-  SleepingBackend backend;
-  Console con(backend);
-  ToneSettings s;
-  s.alsaDevice = "tarvik_file";
-  {
-    ToneGuard guard = startTones(con, s);
-    ASSERT_EQ(guard.backend(), ToneBackend::Alsa);
-    tripleBeep(con);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the rest of a commit
-    risingSweep(con);
-    con.pause(150);  // the device plays out what it holds
+  std::chrono::steady_clock::duration lag{};
+  for (int run = 1; run <= 3; ++run) {
+    std::remove(raw.c_str());
+    LagTakingBackend backend;
+    Console con(backend);
+    ToneSettings s;
+    s.alsaDevice = "tarvik_file";
+    {
+      ToneGuard guard = startTones(con, s);
+      ASSERT_EQ(guard.backend(), ToneBackend::Alsa);
+      backend.begin();
+      tripleBeep(con);
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the rest of a commit
+      backend.begin();
+      risingSweep(con);
+      con.pause(150);  // the device plays out what it holds
+    }
+    lag = backend.lag;
+    if (lag >= std::chrono::milliseconds(60)) continue;
+    unsetenv("ALSA_CONFIG_PATH");
+    std::ifstream in(raw, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    const auto segs = segments(samples);
+    // Lead-in silence, the beep's five parts, the rest, the sweep, silence.
+    ASSERT_EQ(segs.size(), 9u);
+    expectTripleBeep(segs, 1, 0);
+    for (std::size_t i = 1; i <= 5; ++i) {
+      const int ms[] = {100, 50, 300, 50, 100};
+      EXPECT_EQ(segs[i].length, static_cast<std::size_t>(ms[i - 1] * kSamplesPerMs)) << "segment " << i;
+    }
+    EXPECT_GE(segs[6].length, static_cast<std::size_t>(30 * kSamplesPerMs));
+    const std::size_t sweepStart = segs[0].length + segs[1].length + segs[2].length + segs[3].length +
+                                   segs[4].length + segs[5].length + segs[6].length;
+    EXPECT_EQ(segs[7].length, static_cast<std::size_t>(200 * kSamplesPerMs));
+    const std::size_t step = 4 * kSamplesPerMs;
+    for (std::size_t i = 1; i <= 50; ++i) {
+      EXPECT_NEAR(crossingsIn(samples, sweepStart + (i - 1) * step, sweepStart + i * step),
+                  0.8 * static_cast<double>(i), 1.0)
+          << "step " << i;
+    }
+    return;
   }
   unsetenv("ALSA_CONFIG_PATH");
-  std::ifstream in(raw, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::int16_t> samples(bytes.size() / 2);
-  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-  const auto segs = segments(samples);
-  // Lead-in silence, the beep's five parts, the rest, the sweep, silence.
-  ASSERT_EQ(segs.size(), 9u);
-  expectTripleBeep(segs, 1, 0);
-  for (std::size_t i = 1; i <= 5; ++i) {
-    const int ms[] = {100, 50, 300, 50, 100};
-    EXPECT_EQ(segs[i].length, static_cast<std::size_t>(ms[i - 1] * kSamplesPerMs)) << "segment " << i;
-  }
-  EXPECT_GE(segs[6].length, static_cast<std::size_t>(30 * kSamplesPerMs));
-  const std::size_t sweepStart = segs[0].length + segs[1].length + segs[2].length + segs[3].length +
-                                 segs[4].length + segs[5].length + segs[6].length;
-  EXPECT_EQ(segs[7].length, static_cast<std::size_t>(200 * kSamplesPerMs));
-  const std::size_t step = 4 * kSamplesPerMs;
-  for (std::size_t i = 1; i <= 50; ++i) {
-    EXPECT_NEAR(crossingsIn(samples, sweepStart + (i - 1) * step, sweepStart + i * step),
-                0.8 * static_cast<double>(i), 1.0)
-        << "step " << i;
-  }
+  GTEST_SKIP() << "the machine stalled the calling thread by "
+               << std::chrono::duration_cast<std::chrono::milliseconds>(lag).count()
+               << " ms behind its pauses in each of three runs: too loaded to time the device";
 }
 
 TEST(SquareWave, PhaseRunsOnAcrossAFrequencyChange) {
