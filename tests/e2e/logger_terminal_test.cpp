@@ -215,6 +215,34 @@ TEST_F(LoggerTest, AfterAStopAndFgTheTerminalAndTheScreenComeBack) {
   EXPECT_EQ(pty->waitExit(), 0);
 }
 
+// A continue signal while the logger has the terminal (one sent from outside,
+// or one whose handler ran late on another thread after `fg`) takes nothing
+// again that the logger holds already: the shell's prompt comes back on the
+// line after the command, not where the form had its cursor.
+TEST_F(LoggerTest, AContinueWhileRunningLeavesTheShellItsLine) {
+  SpawnOptions options = loggerOptions(dir, {}, {{"HISTFILE", "/dev/null"}, {"PS1", "$ "}});
+  options.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
+  pty = std::make_unique<VtermPty>(options);
+  ASSERT_TRUE(pty->waitForText("$ "));
+  pty->write(std::string(TARVIK_LOGGER) + " juni\r");
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  ASSERT_NO_FATAL_FAILURE(answerNewContest());
+  ASSERT_NO_FATAL_FAILURE(answerSettings());
+  ASSERT_NO_FATAL_FAILURE(waitForForm());
+  pty->signalForeground(SIGCONT);
+  pty->write("5");
+  ASSERT_TRUE(pty->waitForTextAt(18, 21, "5")) << pty->dump();
+  pty->write(keys::kAltF10);
+  ASSERT_TRUE(pty->waitFor(
+      [&] {
+        return !pty->altScreen() && pty->cursorRow() == 2 && pty->cursorColumn() == 3 &&
+               pty->rowText(2).starts_with("$   ");
+      },
+      "the shell's prompt on the line after the command"));
+  pty->write("exit\r");
+  EXPECT_EQ(pty->waitExit(), 0);
+}
+
 // What is typed while the logger goes (its closing effect takes a moment) is
 // not left for the shell to run.
 TEST_F(LoggerTest, NothingTypedOnTheWayOutIsLeftForTheShell) {

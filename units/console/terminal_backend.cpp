@@ -26,6 +26,11 @@ constexpr int kOut = STDOUT_FILENO;
 
 // Alternate screen, autowrap off (the last cell must not scroll), SGR reset, clear.
 constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
+// The same without the change to the alternate screen, which is entered once
+// a time the shell had the terminal: entered again it would save the form's
+// cursor as the shell's.
+constexpr std::string_view kEnterAgain = kEnter.substr(std::string_view("\x1b[?1049h").size());
+static_assert(kEnter.starts_with("\x1b[?1049h"));
 // xterm sends Alt and Meta with a key as Esc and the key (other terminals do
 // so anyway), so that an Alt key is the DOS extended key and not a Latin-1
 // letter; the modes as found are saved first and put back on the way out.
@@ -310,15 +315,20 @@ void TerminalBackend::stop() {
 }
 
 // `fg` (SIGCONT), after our own stop or a SIGSTOP from outside: the shell has
-// had the terminal, so its modes and the whole screen are set again.
+// had the terminal, so its modes and the whole screen are set again. Only
+// after our own stop was the terminal given back, and only then is it entered
+// again: after a SIGSTOP, or a SIGCONT whose handler ran late on another
+// thread, the alternate screen and the saved modes are still the ones of the
+// start, and the shell's cursor is still the one saved then.
 void TerminalBackend::resume() {
   gContinued = 0;
+  const bool givenBack = !saved_->rawMode;
   // The settings may have changed meanwhile (stty): they are the ones to put back.
   termios now{};
   if (::tcgetattr(kIn, &now) == 0 && (now.c_lflag & ICANON) != 0) saved_->settings = now;
   // A terminal that went away meanwhile is a hang-up.
   if (!setRawMode()) throw ProgramExit{128 + SIGHUP};
-  const std::string entering = enterBytes(false);
+  const std::string entering = givenBack ? enterBytes(false) : std::string(kEnterAgain);
   writeAll(entering);
   readSize();
   renderer_.invalidate();
