@@ -179,19 +179,27 @@ TEST_F(LoggerTest, TheRestOfALargerTerminalTakesTheScreensBackground) {
   EXPECT_EQ(pty->waitExit(), 0);
 }
 
+// The logger started from an interactive shell (prompt "$ "), up to its form.
+class LoggerInShellTest : public LoggerTest {
+ protected:
+  void startFromShell() {
+    SpawnOptions options = loggerOptions(dir, {}, {{"HISTFILE", "/dev/null"}, {"PS1", "$ "}});
+    options.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
+    pty = std::make_unique<VtermPty>(options);
+    ASSERT_TRUE(pty->waitForText("$ "));
+    pty->write(std::string(TARVIK_LOGGER) + " juni\r");
+    ASSERT_NO_FATAL_FAILURE(leaveTitle());
+    ASSERT_NO_FATAL_FAILURE(answerNewContest());
+    ASSERT_NO_FATAL_FAILURE(answerSettings());
+    ASSERT_NO_FATAL_FAILURE(waitForForm());
+  }
+};
+
 // Ctrl+Z (SIGTSTP) in an interactive shell, then `fg`: while stopped the
 // terminal is the shell's (main screen, cooked); after `fg` raw mode and the
 // whole screen come back, so a key acts at once without Enter.
-TEST_F(LoggerTest, AfterAStopAndFgTheTerminalAndTheScreenComeBack) {
-  SpawnOptions options = loggerOptions(dir, {}, {{"HISTFILE", "/dev/null"}, {"PS1", "$ "}});
-  options.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
-  pty = std::make_unique<VtermPty>(options);
-  ASSERT_TRUE(pty->waitForText("$ "));
-  pty->write(std::string(TARVIK_LOGGER) + " juni\r");
-  ASSERT_NO_FATAL_FAILURE(leaveTitle());
-  ASSERT_NO_FATAL_FAILURE(answerNewContest());
-  ASSERT_NO_FATAL_FAILURE(answerSettings());
-  ASSERT_NO_FATAL_FAILURE(waitForForm());
+TEST_F(LoggerInShellTest, AfterAStopAndFgTheTerminalAndTheScreenComeBack) {
+  ASSERT_NO_FATAL_FAILURE(startFromShell());
   ASSERT_NO_FATAL_FAILURE(enterItem("dl7acg", kCallRow, "DL7ACG"));
   pty->signalForeground(SIGTSTP);
   ASSERT_TRUE(pty->waitForText("Stopped"));
@@ -219,16 +227,8 @@ TEST_F(LoggerTest, AfterAStopAndFgTheTerminalAndTheScreenComeBack) {
 // or one whose handler ran late on another thread after `fg`) takes nothing
 // again that the logger holds already: the shell's prompt comes back on the
 // line after the command, not where the form had its cursor.
-TEST_F(LoggerTest, AContinueWhileRunningLeavesTheShellItsLine) {
-  SpawnOptions options = loggerOptions(dir, {}, {{"HISTFILE", "/dev/null"}, {"PS1", "$ "}});
-  options.argv = {"/bin/bash", "--norc", "--noprofile", "-i"};
-  pty = std::make_unique<VtermPty>(options);
-  ASSERT_TRUE(pty->waitForText("$ "));
-  pty->write(std::string(TARVIK_LOGGER) + " juni\r");
-  ASSERT_NO_FATAL_FAILURE(leaveTitle());
-  ASSERT_NO_FATAL_FAILURE(answerNewContest());
-  ASSERT_NO_FATAL_FAILURE(answerSettings());
-  ASSERT_NO_FATAL_FAILURE(waitForForm());
+TEST_F(LoggerInShellTest, AContinueWhileRunningLeavesTheShellItsLine) {
+  ASSERT_NO_FATAL_FAILURE(startFromShell());
   pty->signalForeground(SIGCONT);
   pty->write("5");
   ASSERT_TRUE(pty->waitForTextAt(18, 21, "5")) << pty->dump();
