@@ -299,11 +299,41 @@ void lookUpEarlier(LoggerState& st) {
   p.earlier = call.empty() ? std::nullopt : p.history.lookUp(call);
 }
 
+// F2: the earlier locator fills the contact's locator when the operator
+// typed none; one typed that differs (heard on air) is replaced only by a
+// second F2, after the message row has shown both.
+void takeEarlierLocator(units::Console& con, LoggerState& st) {
+  PositionState& p = st.position;
+  const std::string& earlier = p.earlier->locator;
+  std::string typed = st.currentQso.locator.substr(0, contest::kLocatorLength);
+  typed.erase(typed.find_last_not_of(' ') + 1);
+  const std::string asked = earlier + typed;
+  if (!typed.empty() && !p.locatorFromHistory && contest::foldLocator(typed) != earlier &&
+      p.replaceAsked != asked) {
+    p.replaceAsked = asked;
+    showItemNotice(con, st, ItemKind::Locator,
+                   "Locator " + typed + units::utf8ToCp437(" eingegeben, früher ") + earlier +
+                       ": F2 noch einmal ersetzt ihn");
+    return;
+  }
+  p.replaceAsked.clear();
+  st.inputLine = "L:" + earlier;
+  classifyItem(con, st);
+  p.locatorFromHistory = true;
+}
+
 }  // namespace
 
 std::string earlierText(const EarlierLocator& earlier) {
-  return units::utf8ToCp437("früher ") + earlier.locator + " (" + earlier.contest + ", " +
-         std::to_string(earlier.contests) + "x)";
+  const std::string head = units::utf8ToCp437("früher ") + earlier.locator + " (";
+  const std::string tail = ", " + std::to_string(earlier.contests) + "x)";
+  // The locator and the count always stand; a long contest name gives way,
+  // cut with a dot to show it.
+  const auto width = static_cast<std::size_t>(kPositionWidth);
+  const std::size_t room = width - std::min(head.size() + tail.size(), width);
+  std::string name = earlier.contest;
+  if (name.size() > room) name = room == 0 ? std::string() : name.substr(0, room - 1) + ".";
+  return head + name + tail;
 }
 
 void startPosition(units::Console& con, LoggerState& st) {
@@ -392,10 +422,7 @@ void afterItem(units::Console& con, LoggerState& st) {
   lookUpEarlier(st);
   p.offers.clear();
   p.offeredFor.clear();
-  if (std::exchange(p.takeLocatorRequested, false) && p.earlier) {
-    st.inputLine = "L:" + p.earlier->locator;
-    classifyItem(con, st);
-  }
+  if (std::exchange(p.takeLocatorRequested, false) && p.earlier) takeEarlierLocator(con, st);
   if (std::exchange(p.turnRequested, false) && p.rotator) {
     if (st.currentQso.bearing)
       p.rotator->turnTo(*st.currentQso.bearing);

@@ -40,6 +40,11 @@ struct PositionState {
   std::string glanceTime;  // the clock text the figures were drawn at
 
   bool takeLocatorRequested = false;  // F2
+  // The contact's locator came from the history (F2), not from the operator.
+  bool locatorFromHistory = false;
+  // F2 met a typed locator that differs: the earlier locator and the typed
+  // one it asked about; a second F2 on the same two replaces it.
+  std::string replaceAsked;
   bool turnRequested = false;         // F7
 };
 

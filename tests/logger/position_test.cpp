@@ -250,5 +250,56 @@ TEST_F(PositionTest, ARotatorSettingNotUnderstoodIsANoticeAndNoRotator) {
   EXPECT_EQ(area(kPositionBottom).find("F7"), std::string::npos);
 }
 
+// F2 beside F1: a locator the operator typed (heard on air) is not replaced
+// by an earlier one at the first F2; the message row shows both, and only a
+// second F2 takes the earlier one.
+TEST_F(PositionTest, F2AsksBeforeItReplacesATypedLocator) {
+  start();
+  item("dl1abc\r");
+  item("jo73ga\r");
+  const std::int16_t typedPoints = st.currentQso.points;
+  item("", units::scan::kF2);
+  EXPECT_EQ(st.currentQso.locator, "JO73GA   ");
+  EXPECT_EQ(st.currentQso.points, typedPoints);
+  EXPECT_EQ(con.rowText(23).substr(7, 68),
+            units::utf8ToCp437("Locator JO73GA eingegeben, früher JO50WS: F2 noch einmal ersetzt ihn"));
+  item("", units::scan::kF2);
+  EXPECT_EQ(st.currentQso.locator, "JO50WS   ");
+  EXPECT_NE(st.currentQso.points, typedPoints);
+  // The question is answered: the row is clear again.
+  EXPECT_EQ(con.rowText(23).substr(7, 71), std::string(71, ' '));
+}
+
+// A locator that F2 filled in is no typed one: F2 for the next call takes
+// that call's earlier locator at once, and after a commit the contact has
+// no locator, so F2 fills it.
+TEST_F(PositionTest, F2ReplacesALocatorItFilledInItself) {
+  start();
+  item("dl1abc", units::scan::kF2);
+  EXPECT_EQ(st.currentQso.locator, "JO50WS   ");
+  item("ok1xyz", units::scan::kF2);
+  EXPECT_EQ(st.currentQso.locator, "JN79AA   ");
+  EXPECT_EQ(con.rowText(23).substr(7, 71), std::string(71, ' '));
+}
+
+// The earlier line always holds the locator and the count; a long contest
+// name is what gives way, its cut marked by a dot.
+TEST(EarlierTextTest, ALongContestNameIsShortenedNotTheRest) {
+  const struct {
+    EarlierLocator earlier;
+    const char* text;
+  } cases[] = {
+      {{"JO50WS", "mai", 3}, "früher JO50WS (mai, 3x)"},
+      {{"JO47QK", "fruehja24", 1}, "früher JO47QK (fruehja24, 1x)"},  // just fits
+      {{"JO47QK", "fruehjahr24", 1}, "früher JO47QK (fruehjah., 1x)"},
+      {{"JO47QK", "fruehjahr24", 12}, "früher JO47QK (fruehja., 12x)"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = earlierText(c.earlier);
+    EXPECT_EQ(text, units::utf8ToCp437(c.text));
+    EXPECT_LE(text.size(), static_cast<std::size_t>(kPositionWidth));
+  }
+}
+
 }  // namespace
 }  // namespace logger
