@@ -70,12 +70,13 @@ bool isLocatorItem(std::string_view item, std::string_view prefix) {
 
 // The first far locator of a run: the operator learns that such an item is
 // a locator now, and how a call of that shape is typed.
-void noteFarLocator(units::Console& con, LoggerState& st, std::string_view prefix, const std::string& locator) {
+void noteFarLocator(units::Console& con, LoggerState& st, std::string_view prefix,
+                    const std::string& locator) {
   if (prefix == "L:" || prefix == "l:" || isHomeField(prefix) || st.farLocatorNoted) return;
   st.farLocatorNoted = true;
   showItemNotice(con, st, ItemKind::Locator,
-                 units::utf8ToCp437("»") + locator + units::utf8ToCp437("« als Locator genommen. Als Rufzeichen eingeben: C:") +
-                     locator);
+                 units::utf8ToCp437("»") + locator +
+                     units::utf8ToCp437("« als Locator genommen. Als Rufzeichen eingeben: C:") + locator);
 }
 
 enum class LocatorItem { None, Taken, Refused };

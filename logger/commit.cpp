@@ -101,7 +101,8 @@ void commitQso(units::Console& con, LoggerState& st) {
   if (stop) st.printerOn = false;
   if (st.currentQso.call.empty()) {
     // A notice about the call: the call typed next takes it away.
-    showItemNotice(con, st, ItemKind::Call, units::utf8ToCp437("Kein Rufzeichen eingegeben: nichts geloggt."));
+    showItemNotice(con, st, ItemKind::Call,
+                   units::utf8ToCp437("Kein Rufzeichen eingegeben: nichts geloggt."));
     units::risingSweep(con);
     finishRequest(con, st);
     return;

@@ -45,7 +45,7 @@ struct PositionState {
   // F2 met a typed locator that differs: the earlier locator and the typed
   // one it asked about; a second F2 on the same two replaces it.
   std::string replaceAsked;
-  bool turnRequested = false;         // F7
+  bool turnRequested = false;  // F7
 };
 
 }  // namespace logger

@@ -6,8 +6,8 @@
 
 #include "contest/locator.h"
 #include "logger/locator.h"
-#include "units/text/cp437.h"
 #include "tests/support/form_fixture.h"
+#include "units/text/cp437.h"
 
 namespace logger {
 namespace {
@@ -149,9 +149,12 @@ TEST_F(ClassifyTest, ALocatorOfAnyFieldIsTakenAndTheCallKept) {
     const char* call;
     const char* locator;
   } cases[] = {
-      {"KO24PR", "LY2ABC           ", "KO24PR   "}, {"JP40AB", "LY2ABC           ", "JP40AB   "},
-      {"IM58KQ", "LY2ABC           ", "IM58KQ   "}, {"RR99XX", "LY2ABC           ", "RR99XX   "},
-      {"AA00AA", "LY2ABC           ", "AA00AA   "}, {"kO24pR", "LY2ABC           ", "KO24PR   "},
+      {"KO24PR", "LY2ABC           ", "KO24PR   "},
+      {"JP40AB", "LY2ABC           ", "JP40AB   "},
+      {"IM58KQ", "LY2ABC           ", "IM58KQ   "},
+      {"RR99XX", "LY2ABC           ", "RR99XX   "},
+      {"AA00AA", "LY2ABC           ", "AA00AA   "},
+      {"kO24pR", "LY2ABC           ", "KO24PR   "},
       {"L:FN20XR", "LY2ABC           ", "FN20XR   "},
       {"C:KO24PR", "KO24PR           ", "JO62QN   "},  // a call of locator shape
       {"JN7OAB", "LY2ABC           ", "JO62QN   "},    // refused: no field changes

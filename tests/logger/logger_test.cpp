@@ -78,9 +78,12 @@ TEST_F(LoggerTest, AnyTitleKeyIsTakenWholeAndTheDialogStartsEmpty) {
     const char* name;
     units::Key key;
   } cases[] = {
-      {"Up", Key::extended(units::scan::kUp)},     {"F1", Key::extended(units::scan::kF1)},
-      {"Alt+O", Key::extended(24)},                {"Alt+F10", Key::extended(units::scan::kAltF10)},
-      {"an umlaut", Key::plain(0x84)},             {"Enter", Key::plain('\r')},
+      {"Up", Key::extended(units::scan::kUp)},
+      {"F1", Key::extended(units::scan::kF1)},
+      {"Alt+O", Key::extended(24)},
+      {"Alt+F10", Key::extended(units::scan::kAltF10)},
+      {"an umlaut", Key::plain(0x84)},
+      {"Enter", Key::plain('\r')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
