@@ -9,6 +9,7 @@
 
 #include "contest/locator.h"
 #include "contest/log_record.h"
+#include "contest/scoring.h"
 #include "logger/classify.h"
 #include "logger/entry_form.h"
 #include "logger/locator.h"
@@ -79,11 +80,17 @@ void takeInLog(LoggerState& st) {
       p.worked.insert(std::move(call));
       continue;
     }
-    const long points = contest::recordPoints(record).value_or(0);
-    if (points > p.longestPoints) {
-      p.longestPoints = points;
-      p.longestCall = call;
-      p.longestLocator = std::string(pieces.locator);
+    // The longest by its km, computed from the locators: points are another
+    // value, even where the logger's rule makes them equal.
+    if (contest::countsAsContact(record)) {
+      const contest::Position own{st.ownLongitude, st.ownLatitude};
+      const contest::Position partner = contest::locatorToPosition(contest::foldLocator(pieces.locator));
+      const long km = contest::reachBetween(contest::loggerRules(), own, partner).km;
+      if (km > p.longestKm) {
+        p.longestKm = km;
+        p.longestCall = call;
+        p.longestLocator = std::string(pieces.locator);
+      }
     }
     p.worked.insert(std::move(call));
   }
@@ -190,9 +197,9 @@ void drawGlance(units::Console& con, LoggerState& st) {
           {{"60 Min : ", kLabelAttribute},
            {std::to_string(g.contacts) + " QSO, " + std::to_string(g.points) + " Pkt", kValueAttribute}});
   const PositionState& p = st.position;
-  if (p.longestPoints > 0) {
+  if (p.longestKm > 0) {
     // The km stay in view: a long call first takes the label's room, then loses its end.
-    const std::string rest = " " + p.longestLocator + " " + std::to_string(p.longestPoints) + " km";
+    const std::string rest = " " + p.longestLocator + " " + std::to_string(p.longestKm) + " km";
     const std::string label = "Weitest: ";
     const auto width = static_cast<std::size_t>(kPositionWidth);
     if (label.size() + p.longestCall.size() + rest.size() <= width)

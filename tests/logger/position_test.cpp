@@ -52,7 +52,7 @@ class PositionTest : public testing::LoggerFixture {
     st.serialText = "002";
     contest::allocateLogTable(st.logTable, 1'000'000);
     // This contest has OK1ABC already.
-    st.logTable.entries[0] = record("06.06.2026  ", "09:00   ", "OK1ABC", "JN89AA   ", 400);
+    st.logTable.entries[0] = record("06.06.2026  ", "09:00   ", "OK1ABC", "JN89AA   ", 432);
     st.stationData.entryCounter = 2;
     st.currentQso.date = "06.06.2026  ";
     st.currentQso.time = "09:30   ";
@@ -160,11 +160,11 @@ TEST_F(PositionTest, TheExactCallAndTheWorkedOnesAreMarked) {
 TEST_F(PositionTest, TheContestAtAGlance) {
   st.logTable.entries[0] = record("06.06.2026  ", "08:30   ", "OK1ABC", "JN89AA   ", 400);  // an hour ago
   st.logTable.entries[1] = record("06.06.2026  ", "08:31   ", "DL3AAA", "JO40AA   ", 500);
-  st.logTable.entries[2] = record("06.06.2026  ", "09:10   ", "DL2AAA", "JO30AA   ", 700);
+  st.logTable.entries[2] = record("06.06.2026  ", "09:10   ", "DL2AAA", "JO30AA   ", 580);
   st.stationData.entryCounter = 4;
   start();
-  EXPECT_EQ(area(kGlanceRow), "60 Min : 2 QSO, 1200 Pkt     ");
-  EXPECT_EQ(area(kLongestRow), "Weitest: DL2AAA JO30AA 700 km");
+  EXPECT_EQ(area(kGlanceRow), "60 Min : 2 QSO, 1080 Pkt     ");
+  EXPECT_EQ(area(kLongestRow), "Weitest: DL2AAA JO30AA 580 km");
 }
 
 // A long call must not push the km out of the area: the label gives way
@@ -175,10 +175,10 @@ TEST_F(PositionTest, TheLongestContactKeepsItsKmWithALongCall) {
   st.stationData.entryCounter = 3;
   start();
   EXPECT_EQ(area(kLongestRow), "HB9/DJ2AB/P JN47PL 631 km    ");
-  st.logTable.entries[3] = record("06.06.2026  ", "09:25   ", "OH/DL1ABCDEFGH/MM", "KP20AA   ", 1495);
+  st.logTable.entries[3] = record("06.06.2026  ", "09:25   ", "OH/DL1ABCDEFGH/MM", "KP20AA   ", 1059);
   st.stationData.entryCounter = 5;
   start();
-  EXPECT_EQ(area(kLongestRow), "OH/DL1ABCDEFGH KP20AA 1495 km");
+  EXPECT_EQ(area(kLongestRow), "OH/DL1ABCDEFGH KP20AA 1059 km");
 }
 
 TEST_F(PositionTest, TheWholeFormWithHistoryAndCallFile) {
