@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -74,6 +75,16 @@ void checkLeftOut(const ExportRecord& r, const Emit& emit) {
   }
 }
 
+// "05.07.2025 14:00 bis 06.07.2025 14:00 UT", as the operator reads it.
+std::string periodShown(const contest::ContestPeriod& period) {
+  auto shown = [](const DateTime& t) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", t.day, t.month, t.year, t.hour, t.minute);
+    return std::string(text);
+  };
+  return shown(period.start) + " bis " + shown(period.end) + " UT";
+}
+
 void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optional<DateTime>& before,
                  const Emit& emit) {
   if (!r.written()) {
@@ -81,10 +92,15 @@ void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optiona
     return;
   }
   auto add = [&](std::string reason) { emit({r.serial, contactOf(r), std::move(reason), true}); };
+  if (!r.inPeriod) {
+    add("außerhalb des Kontest-Zeitraums " + periodShown(*log.settings.period) +
+        ": nicht gewertet, nicht in der EDI-Datei");
+    return;
+  }
   if (basePart(r.callText) == basePart(log.station.ownCall)) add("das eigene Rufzeichen im Log");
   if (!r.sentReport) add("gesendeter Rapport " + quoted(r.sent) + " ist kein Rapport mit Nummer");
   if (!r.receivedReport) {
-    add("empfangener Rapport " + quoted(r.received) + " ist kein Rapport mit Nummer");
+    add("empfangener Rapport " + quoted(r.received) + " ist kein Rapport mit Nummer: nicht gewertet, 0 Punkte");
   } else if (r.receivedReport->eitherWay && (!r.sentReport || r.sentReport->rst.size() != 3)) {
     // Two splits fit; with a sent RST the three-digit report is what both sides gave.
     add("empfangener Rapport " + quoted(r.received) + " ist auf zwei Arten zu teilen: geschrieben als " +
@@ -109,8 +125,7 @@ void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optiona
   // Points that differ one by one are named; where most differ, the own
   // locator has changed since the contest, said once for the header.
   if (r.scoreDiffers && !mostScoresDiffer(log)) {
-    add("Punkte im Log " + logPointsText(r) + ", aus den Locatoren gerechnet " + std::to_string(r.score) +
-        ": geschrieben " + std::to_string(r.score));
+    add("Punkte im Log " + logPointsText(r) + ", nach der Regel des Loggers " + std::to_string(r.loggerScore));
   }
   if (before && *r.at < *before) add("Zeit läuft rückwärts");
   auto day = [](const DateTime& t) { return t.year * 10000 + t.month * 100 + t.day; };

@@ -24,7 +24,7 @@ struct Row {
   const char* wwl;
   const char* points;
   const char* duplicate;
-  const char* finding;  // the check's line of this contact, "" for none
+  std::string finding;  // the check's line of this contact, "" for none
 };
 
 class ContactTableTest : public testing::ExporterFolder {};
@@ -62,11 +62,11 @@ TEST_F(ContactTableTest, EachContactInBothFilesAndTheCheck) {
        "018", "JN58TD", "502", "", ""},
       {"marked, but the station's first", qso("14:28", "SP6ABC", "59019", "JO82KJ", "237", 11, true),
        "SP6ABC", "59", "019", "JO82KJ", "237", "",
-       "QSO 011 SP6ABC: im Log als doppelt markiert, ist aber das erste QSO dieser Station: gewertet mit 237 "
-       "Punkten"},
+       "QSO 011 SP6ABC: im Log als doppelt markiert, ist aber das erste QSO dieser Station: gewertet mit " +
+           std::to_string(testing::region1Points("JO62QM", "JO82KJ")) + " Punkten"},
       {"points that are not the locators'", qso("14:30", "I4XCC", "59020", "JN54PD", "900", 12), "I4XCC",
        "59", "020", "JN54PD", "943", "",
-       "QSO 012 I4XCC: Punkte im Log 900, aus den Locatoren gerechnet 943: geschrieben 943"},
+       "QSO 012 I4XCC: Punkte im Log 900, nach der Regel des Loggers 943"},
   };
   std::vector<std::string> lines;
   for (const Row& r : rows) lines.push_back(r.line);
@@ -81,8 +81,9 @@ TEST_F(ContactTableTest, EachContactInBothFilesAndTheCheck) {
   std::vector<testing::Record> adif =
       testing::objectsOf(testing::readWithAdifParser(dir / "juni.adi"), &header);
   std::size_t written = 0;
+  long claimedPoints = 0;
   for (const Row& r : rows) {
-    if (r.finding[0] != '\0') {
+    if (!r.finding.empty()) {
       EXPECT_NE(o.out.find(std::string("\n") + r.finding + "\n"), std::string::npos) << r.what << "\n"
                                                                                      << o.out;
     }
@@ -94,10 +95,15 @@ TEST_F(ContactTableTest, EachContactInBothFilesAndTheCheck) {
     EXPECT_EQ(f[6], r.rstReceived) << r.what;
     EXPECT_EQ(f[7], r.numberReceived) << r.what;
     EXPECT_EQ(f[9], r.wwl) << r.what;
-    EXPECT_EQ(f[10], r.points) << r.what;
     EXPECT_EQ(f[14], r.duplicate) << r.what;
-    // Points are the contest's, computed here from the rule.
-    EXPECT_EQ(f[10], std::to_string(f[14] == "D" ? 0 : testing::contestPoints("JO62QM", f[9]))) << r.what;
+    // Points are the Region 1 robots', computed here from their rule; the
+    // log's (the logger's rule) where the check names them.
+    const bool claimed = std::string_view(r.points) != "0";
+    EXPECT_EQ(f[10], std::to_string(claimed ? testing::region1Points("JO62QM", f[9]) : 0)) << r.what;
+    if (claimed) {
+      EXPECT_EQ(r.points, std::to_string(testing::contestPoints("JO62QM", f[9]))) << r.what;
+      claimedPoints += testing::region1Points("JO62QM", f[9]);
+    }
     testing::Record& a = adif[written];
     EXPECT_EQ(a["call"], r.call) << r.what;
     EXPECT_EQ(a["rst_rcvd"], r.rstReceived) << r.what;
@@ -110,8 +116,9 @@ TEST_F(ContactTableTest, EachContactInBothFilesAndTheCheck) {
   EXPECT_EQ(adif.size(), written);
   // Claimed totals: the valid contacts and their points, the longest never an incomplete one.
   EXPECT_EQ(edi.value("CQSOs"), "7;1");
-  EXPECT_EQ(edi.value("CQSOP"), std::to_string(7 + 522 + 274 + 652 + 502 + 237 + 943));
-  EXPECT_EQ(edi.value("CODXC"), "I4XCC;JN54PD;943");
+  EXPECT_EQ(edi.value("CQSOP"), std::to_string(claimedPoints));
+  EXPECT_EQ(edi.value("CToSc"), std::to_string(claimedPoints));
+  EXPECT_EQ(edi.value("CODXC"), "I4XCC;JN54PD;" + std::to_string(testing::region1Km("JO62QM", "JN54PD")));
 }
 
 // The own locator corrected in the station file after the contest: the log's
