@@ -111,7 +111,12 @@ ContestFile readContestFile(const std::string& path, std::string_view shownName)
 
 std::string contestFileText(const std::vector<std::pair<std::string, std::string>>& entries) {
   std::string text = "# Der Kontest, wie ihn die Ausschreibung festlegt (tarvik-exporter --save)\r\n";
-  for (const auto& [key, value] : entries) text += key + " = " + value + "\r\n";
+  for (const auto& [key, value] : entries) {
+    text += key;
+    text += " = ";
+    text += value;
+    text += "\r\n";
+  }
   return text;
 }
 

@@ -10,10 +10,12 @@ namespace contest {
 namespace {
 
 constexpr ContestRules kRuleTable[] = {
-    {kLoggerRulesName, "die Punkte des Loggers: km auf der Kugel von 6368 km, gerundet; 1 im eigenen Kleinfeld",
+    {kLoggerRulesName,
+     "die Punkte des Loggers: km auf der Kugel von 6368 km, gerundet; 1 im eigenen Kleinfeld",
      PointsFormula::Logger},
     {kRegion1RulesName,
-     "die Region-1-Regel der Auswerte-Robots: 111,2 km je Grad zwischen den Feldmitten, abgeschnitten, plus 1",
+     "die Region-1-Regel der Auswerte-Robots: 111,2 km je Grad zwischen den Feldmitten, abgeschnitten, plus "
+     "1",
      PointsFormula::Region1},
 };
 
@@ -23,8 +25,9 @@ constexpr double kRegion1KmPerDegree = 111.2;
 // The central angle between two positions in radians (spherical law of
 // cosines, the cosine held within its range).
 double centralAngle(const Position& own, const Position& partner) {
-  double x = std::cos(own.longitude - partner.longitude) * std::cos(own.latitude) * std::cos(partner.latitude) +
-             std::sin(own.latitude) * std::sin(partner.latitude);
+  double x =
+      std::cos(own.longitude - partner.longitude) * std::cos(own.latitude) * std::cos(partner.latitude) +
+      std::sin(own.latitude) * std::sin(partner.latitude);
   return std::acos(std::clamp(x, -1.0, 1.0));
 }
 

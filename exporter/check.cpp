@@ -100,11 +100,18 @@ void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optiona
   if (basePart(r.callText) == basePart(log.station.ownCall)) add("das eigene Rufzeichen im Log");
   if (!r.sentReport) add("gesendeter Rapport " + quoted(r.sent) + " ist kein Rapport mit Nummer");
   if (!r.receivedReport) {
-    add("empfangener Rapport " + quoted(r.received) + " ist kein Rapport mit Nummer: nicht gewertet, 0 Punkte");
-  } else if (r.receivedReport->eitherWay && (!r.sentReport || r.sentReport->rst.size() != 3)) {
-    // Two splits fit; with a sent RST the three-digit report is what both sides gave.
+    add("empfangener Rapport " + quoted(r.received) +
+        " ist kein Rapport mit Nummer: nicht gewertet, 0 Punkte");
+  } else if (r.receivedReport->eitherWay) {
+    // Two splits fit, and no sent report tells which.
     add("empfangener Rapport " + quoted(r.received) + " ist auf zwei Arten zu teilen: geschrieben als " +
         std::string(r.receivedReport->rst) + " und " + std::string(r.receivedReport->digits));
+  } else if (r.receivedReport->otherShape) {
+    // A contact of mixed modes, or a report mistyped: the operator knows.
+    const bool sentPhone = r.sentReport->rst.size() == 2;
+    add("gesendeter Rapport " + quoted(r.sentReport->rst) + (sentPhone ? " ist RS" : " ist RST") +
+        ", empfangener " + quoted(r.receivedReport->rst) + (sentPhone ? " RST" : " RS") +
+        ": Betriebsarten gemischt?");
   }
   bool pointsInLog = r.points.value_or(0) != 0;
   std::string zero = pointsInLog ? ": 0 Punkte statt " + logPointsText(r) : "";
@@ -125,7 +132,8 @@ void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optiona
   // Points that differ one by one are named; where most differ, the own
   // locator has changed since the contest, said once for the header.
   if (r.scoreDiffers && !mostScoresDiffer(log)) {
-    add("Punkte im Log " + logPointsText(r) + ", nach der Regel des Loggers " + std::to_string(r.loggerScore));
+    add("Punkte im Log " + logPointsText(r) + ", nach der Regel des Loggers " +
+        std::to_string(r.loggerScore));
   }
   if (before && *r.at < *before) add("Zeit läuft rückwärts");
   auto day = [](const DateTime& t) { return t.year * 10000 + t.month * 100 + t.day; };

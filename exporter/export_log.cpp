@@ -220,19 +220,25 @@ std::optional<SplitReport> splitSentReport(std::string_view text, int expected) 
   return best;
 }
 
-std::optional<SplitReport> splitReceivedReport(std::string_view text) {
+std::optional<SplitReport> splitReceivedReport(std::string_view text,
+                                               std::optional<std::size_t> sentRstLength) {
   if (!allDigits(text)) return std::nullopt;
   std::optional<SplitReport> found;
   for (std::size_t rstLength : {std::size_t{3}, std::size_t{2}}) {
     if (text.size() < rstLength + 3 || text.size() > rstLength + 4) continue;
     std::string_view rst = text.substr(0, rstLength), digits = text.substr(rstLength);
     if (!isReport(rst)) continue;
-    if (found) {
-      found->eitherWay = true;
-      break;
+    SplitReport split{rst, number(digits), digits};
+    if (!found) {
+      found = split;
+    } else if (sentRstLength) {
+      // Both fit: the sent report's shape decides, as both sides gave alike.
+      if (rstLength == *sentRstLength) found = split;
+    } else {
+      found->eitherWay = true;  // nothing to decide by: the three-digit report, named
     }
-    found = SplitReport{rst, number(digits), digits};
   }
+  if (found && sentRstLength) found->otherShape = found->rst.size() != *sentRstLength;
   return found;
 }
 
@@ -252,7 +258,8 @@ ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetH
   r.at = dateTimeOf(r.date, r.time, r.noSuchDay);
   if (r.at && utcOffsetHours != 0) r.at = movedBack(*r.at, utcOffsetHours);
   r.sentReport = splitSentReport(r.sent, serial);
-  r.receivedReport = splitReceivedReport(r.received);
+  r.receivedReport = splitReceivedReport(
+      r.received, r.sentReport ? std::optional<std::size_t>(r.sentReport->rst.size()) : std::nullopt);
   return r;
 }
 
@@ -298,7 +305,8 @@ struct RecordStream::State {
     if (reaches.size() >= kMaxReaches) reaches.clear();
     const contest::Position partner = contest::locatorToPosition(wwl);
     const contest::ContactReach reach = contest::reachBetween(rules, own, partner);
-    const Reach both{reach.km, reach.points, contest::reachBetween(contest::loggerRules(), own, partner).points};
+    const Reach both{reach.km, reach.points,
+                     contest::reachBetween(contest::loggerRules(), own, partner).points};
     reaches.emplace(packed, both);
     return both;
   }
@@ -381,7 +389,8 @@ const ExportRecord* RecordStream::next() {
   return &r;
 }
 
-void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines, const ExportSettings& settings) {
+void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines,
+                   const ExportSettings& settings) {
   log.countryLines = countryLines;
   log.settings = settings;
   log.ownLocatorKnown = contest::isLocatorShape(log.station.ownLocator);

@@ -37,7 +37,8 @@ struct SplitReport {
   std::string_view rst;     // 2 or 3 digits, a piece of the field
   long number = 0;          // from 1
   std::string_view digits;  // the number's digits, a piece of the field
-  bool eitherWay = false;   // a received report that two splits fit: this one was taken
+  bool eitherWay = false;  // a received report that two splits fit and no sent report decides: this one taken
+  bool otherShape = false;  // a received report of the other shape than the sent one (modes mixed)
 };
 
 // What the exporter makes of a line of the log.
@@ -65,13 +66,13 @@ struct ExportRecord {
   bool repeatedLine = false;      // a duplicate whose line is the first contact's line
   std::string callText;           // the call in capitals (CP437)
   std::string wwl;                // the locator in capitals when it has a locator's shape, else empty
-  bool inPeriod = true;  // within the contest period, or no period given
   // The points the files carry, by the contest's rules: 0 for a contact not
   // claimed (a duplicate, incomplete, outside the period, a received report
   // that cannot be read).
   long score = 0;
   long loggerScore = 0;            // the points the logger's rule gives it, 0 where `score` is
   bool scoreDiffers = false;       // the log's points are not the logger's rule's
+  bool inPeriod = true;            // within the contest period, or no period given
   bool newSquare = false;          // first valid contact in its big square
   bool newCountry = false;         // first valid contact in a country of laender.dat
   std::optional<long> distanceKm;  // from the own locator when both have a locator's shape
@@ -98,9 +99,12 @@ std::optional<SplitReport> splitSentReport(std::string_view text, int expected);
 
 // The received report split by its shape: a report of two or three digits
 // (RS or RST) and a number of three or four digits. Where both splits fit
-// (six digits), the three-digit report is taken and marked `eitherWay`;
-// nothing when no split fits.
-std::optional<SplitReport> splitReceivedReport(std::string_view text);
+// (591207: 59 and 1207, or 591 and 207), the sent report's shape decides
+// (`sentRstLength`, 2 or 3); without a sent report the three-digit report is
+// taken and marked `eitherWay`. A split of the other shape than the sent
+// report is marked `otherShape`. Nothing when no split fits.
+std::optional<SplitReport> splitReceivedReport(std::string_view text,
+                                               std::optional<std::size_t> sentRstLength = std::nullopt);
 
 // A call the files take: 3 to 14 characters of A-Z, 0-9 and "/", a letter and a
 // digit among them, no "/" at either end nor two together ("HB9/DJ2AB/P").
@@ -212,6 +216,7 @@ ExportLog readExportLog(const std::string& stationFile, const std::string& logFi
 void setLogText(ExportLog& log, std::string text);
 
 // The totals of the log's records (the country file's lines as read from it).
-void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines, const ExportSettings& settings);
+void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines,
+                   const ExportSettings& settings);
 
 }  // namespace exporter

@@ -198,8 +198,8 @@ void checkOutputFile(std::string_view name, const std::string& file) {
 
 // The contest's files as read; where the country file is what cannot be
 // opened, the message says where one is to be had.
-ExportLog readContest(const std::string& stationFile, const std::string& logFile, const ExportOptions& options,
-                      const ExportSettings& settings) {
+ExportLog readContest(const std::string& stationFile, const std::string& logFile,
+                      const ExportOptions& options, const ExportSettings& settings) {
   const std::string countryFile = countryFileFor(logFile, options.installedDataDir);
   try {
     return readExportLog(stationFile, logFile, countryFile, settings);
@@ -269,8 +269,10 @@ Contest readWholeContest(const ExportOptions& given, std::ostream& out) {
 class Report {
  public:
   Report(const Contest& c, std::ostream& out)
-      : contest_(c), out_(out), named_(static_cast<std::size_t>(c.log.recordCount) + 1, false) {
-    text_ = "Prüfung vor dem Einsenden: " + c.options.contestName + "\n";
+      : contest_(c),
+        out_(out),
+        text_("Prüfung vor dem Einsenden: " + c.options.contestName + "\n"),
+        named_(static_cast<std::size_t>(c.log.recordCount) + 1, false) {
     for (const std::string& note : c.notes) add(note);
   }
 
@@ -294,7 +296,8 @@ class Report {
     }
     if (!contest_.options.period)
       text_ += "Ohne Kontest-Zeitraum (--period): nicht geprüft, ob die QSOs in ihm liegen.\n";
-    text_ += count_ == 0 ? std::string("Keine Befunde.") : std::to_string(count_) + (count_ == 1 ? " Befund." : " Befunde.");
+    text_ += count_ == 0 ? std::string("Keine Befunde.")
+                         : std::to_string(count_) + (count_ == 1 ? " Befund." : " Befunde.");
     text_ += "\n";
     flush();
     printTotals(contest_.log, out_);
@@ -324,15 +327,15 @@ class Report {
 // The contest's values into NAME.ini, for the next export.
 std::string saveContestFile(const Contest& c) {
   const std::string name = units::utf8ToCp437(c.options.contestName);
-  const std::string file = c.contestFile.empty() ? contest::contestFileNameFor(name) : c.contestFile;
+  std::string file = c.contestFile.empty() ? contest::contestFileNameFor(name) : c.contestFile;
   units::replaceFileAtomically(file, contest::contestFileText(c.options.contestValues));
   return file;
 }
 
 // Writes each wanted output; the first that passes over the records does the
 // check too. Returns the files written, in their order.
-std::vector<std::string> writeOutputs(const Contest& c, const std::vector<std::string>& files, LogCheck& check,
-                                      Report& report) {
+std::vector<std::string> writeOutputs(const Contest& c, const std::vector<std::string>& files,
+                                      LogCheck& check, Report& report) {
   ExportRun run{c.options, c.log, c.header.values, c.header.remarks, c.band, c.map ? &*c.map : nullptr};
   bool checked = false;
   std::size_t next = 0;

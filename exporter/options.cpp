@@ -40,7 +40,8 @@ void setUtcOffset(ExportOptions& o, const std::string& value) {
 void setRules(ExportOptions& o, const std::string& value) {
   if (!contest::rulesNamed(value)) {
     std::string names;
-    for (const contest::ContestRules& r : contest::kRuleSets) names += (names.empty() ? "" : ", ") + std::string(r.name);
+    for (const contest::ContestRules& r : contest::kRuleSets)
+      names += (names.empty() ? "" : ", ") + std::string(r.name);
     throw UsageError("Unbekannte Regel »" + value + "«: " + names);
   }
   o.rulesName = value;
@@ -202,9 +203,8 @@ void applyContestFile(ExportOptions& options, const contest::ContestFile& file, 
     auto note = [&](const std::string& what) {
       notes.push_back(std::string(shownName) + ", Zeile " + std::to_string(entry.line) + ": " + what);
     };
-    const auto spec = std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionSpec& s) {
-      return s.contest && s.name == entry.key;
-    });
+    const auto spec = std::find_if(kOptions.begin(), kOptions.end(),
+                                   [&](const OptionSpec& s) { return s.contest && s.name == entry.key; });
     if (spec == kOptions.end()) {
       note("»" + entry.key + "« ist kein Wert des Kontests, nicht übernommen");
       continue;

@@ -54,13 +54,13 @@ TEST(CheckTest, OneFindingPerRecordAndReason) {
   EXPECT_EQ(
       findingLines(log, {}),
       (std::vector<std::string>{
-          "QSO 002 OK1KPA: empfangener Rapport »5702x« ist kein Rapport mit Nummer",
+          "QSO 002 OK1KPA: empfangener Rapport »5702x« ist kein Rapport mit Nummer: nicht gewertet, 0 Punkte",
           "QSO 004 SP3XYZ: Locator »JO82K« ist kein Locator, unvollständig: 0 Punkte statt 237",
           "QSO 004 OZ1FDH: laufende Nummer 004 kommt mehrfach vor",
           "QSO 004 OZ1FDH: kein Locator, unvollständig",
           "QSO 006 PA3CEG: Zeit läuft rückwärts",
           "QSO 008 DK0TV/P: das eigene Rufzeichen im Log",
-          "QSO 009 DL7ACG: Punkte im Log 1, aus den Locatoren gerechnet 5: geschrieben 5",
+          "QSO 009 DL7ACG: Punkte im Log 1, nach der Regel des Loggers 5",
           "QSO 010 DF0MU: Zeit läuft rückwärts",
           "QSO 010 DF0MU: Datum außerhalb des ersten und letzten Tages",
           "Nummer 003: fehlt im Log",
@@ -103,7 +103,9 @@ TEST(CheckTest, ControlBytesAreShownAsGlyphs) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0],
             "QSO 001 DL1←[2J: »DL1←[2J« hat nicht die Form eines Rufzeichens, nicht in EDI- und ADIF-Datei");
-  EXPECT_EQ(lines[1], "QSO 002 DL2ABC: empfangener Rapport »59•011« ist kein Rapport mit Nummer");
+  EXPECT_EQ(
+      lines[1],
+      "QSO 002 DL2ABC: empfangener Rapport »59•011« ist kein Rapport mit Nummer: nicht gewertet, 0 Punkte");
   for (const std::string& line : lines) {
     for (char c : line) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << line;
   }

@@ -85,12 +85,13 @@ TEST_F(EdiFileTest, RecordsFieldByFieldAndTheCountsOfTheHeader) {
   using Fields = std::vector<std::string>;
   EXPECT_EQ(edi.records[0],
             (Fields{"240615", "1401", "DL1ABC", "1", "59", "001", "59", "003", "", "", "0", "", "", "", ""}));
+  const auto r1 = [](const char* wwl) { return std::to_string(testing::region1Points("JO62QM", wwl)); };
   EXPECT_EQ(edi.records[3], (Fields{"240615", "1422", "DL0GTH", "2", "599", "004", "599", "102", "", "JO50WS",
-                                    "220", "", "N", "", ""}));
+                                    r1("JO50WS"), "", "N", "", ""}));
   EXPECT_EQ(edi.records[5], (Fields{"240615", "1503", "DK2XY", "1", "59", "006", "59", "011", "", "JO62RN",
                                     "0", "", "", "", "D"}));
-  EXPECT_EQ(edi.records[9], (Fields{"240616", "0010", "OK2KKW", "1", "59", "010", "599", "1077", "", "JN99AJ",
-                                    "477", "", "N", "", ""}));
+  EXPECT_EQ(edi.records[9], (Fields{"240616", "0010", "OK2KKW", "3", "59", "010", "599", "1077", "", "JN99AJ",
+                                    r1("JN99AJ"), "", "N", "", ""}));
   EXPECT_EQ(edi.records[10][9], "");  // "JO82": an incomplete contact, no WWL of a locator's shape
   EXPECT_EQ(edi.records[10][10], "0");
 
@@ -100,8 +101,8 @@ TEST_F(EdiFileTest, RecordsFieldByFieldAndTheCountsOfTheHeader) {
   std::set<std::string> squares, countries;
   for (std::size_t i = 0; i < edi.records.size(); ++i) {
     const Fields& f = edi.records[i];
-    // The points the contest gives, for a duplicate none.
-    EXPECT_EQ(f[10], std::to_string(f[14] == "D" ? 0 : testing::contestPoints(edi.value("PWWLo"), f[9])))
+    // The points the Region 1 robots give, for a duplicate none.
+    EXPECT_EQ(f[10], std::to_string(f[14] == "D" ? 0 : testing::region1Points(edi.value("PWWLo"), f[9])))
         << "record " << i + 1;
     bool counts = f[14] != "D" && !f[9].empty();
     bool firstSquare = counts && !f[9].empty() && squares.insert(f[9].substr(0, 4)).second;
@@ -123,8 +124,9 @@ TEST_F(EdiFileTest, RecordsFieldByFieldAndTheCountsOfTheHeader) {
   EXPECT_EQ(edi.value("CQSOs"), std::to_string(valid) + ";1");
   EXPECT_EQ(edi.value("CQSOP"), std::to_string(points));
   EXPECT_EQ(edi.value("CToSc"), std::to_string(points));
-  EXPECT_EQ(edi.value("CWWLs"), std::to_string(squares.size()) + ";0;1");
-  EXPECT_EQ(edi.value("CDXCs"), std::to_string(countries.size()) + ";0;1");
+  // No bonus, no multiplier: the claim is the sum of the points.
+  EXPECT_EQ(edi.value("CWWLs"), std::to_string(squares.size()) + ";0;0");
+  EXPECT_EQ(edi.value("CDXCs"), std::to_string(countries.size()) + ";0;0");
   EXPECT_EQ(edi.value("CODXC").substr(0, longestCall.size() + 1), longestCall + ";");
   EXPECT_EQ(valid, 8);
   EXPECT_EQ(countries.size(), 5u);

@@ -184,7 +184,8 @@ inline long region1Km(const std::string& own, const std::string& wwl) {
     return (-90 + (l[1] - 'A') * 10 + (l[3] - '0') + (l[5] - 'A' + 0.5) / 24) * rad;
   };
   const double dLat = lat(wwl) - lat(own), dLon = lon(wwl) - lon(own);
-  const double a = std::pow(std::sin(dLat / 2), 2) + std::cos(lat(own)) * std::cos(lat(wwl)) * std::pow(std::sin(dLon / 2), 2);
+  const double a = std::pow(std::sin(dLat / 2), 2) +
+                   std::cos(lat(own)) * std::cos(lat(wwl)) * std::pow(std::sin(dLon / 2), 2);
   const double degrees = 2 * std::asin(std::sqrt(std::fmin(1.0, a))) / rad;
   return static_cast<long>(degrees * 111.2);
 }
