@@ -414,6 +414,7 @@ void notePosition(units::Console& con, LoggerState& st) {
     // The notice that it is off does not stand once it answers again.
     if (view.on && std::exchange(p.rotatorStopShown, false))
       showNotice(con, std::string("Rotor wieder verbunden"));
+    if (std::optional<std::string> notice = p.rotator->takeNotice()) showNotice(con, *notice);
     if (view != p.shownRotator) {
       p.shownRotator = view;
       keepingCursor(con, [&] { drawRotator(con, st); });
