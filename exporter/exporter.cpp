@@ -132,7 +132,7 @@ PieceSource adifSource(const ExportRun& run) {
                         run.options.mode,
                         run.options.contestId,
                         creationTimestamp(),
-                        firstOperator(value("MOpe1")),
+                        soleOperator(value("MOpe1"), value("MOpe2")),
                         powerWatts(value("SPowe"))};
   return [pieces = adifPieces(run.log, settings)]() mutable { return pieces.next(); };
 }
