@@ -99,6 +99,10 @@ void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optiona
   }
   if (basePart(r.callText) == basePart(log.station.ownCall)) add("das eigene Rufzeichen im Log");
   if (!r.sentReport) add("gesendeter Rapport " + quoted(r.sent) + " ist kein Rapport mit Nummer");
+  if (r.sentReport && r.sentReport->number > 9999) {
+    add("gesendete laufende Nummer " + std::string(r.sentReport->digits) +
+        " hat mehr als vier Ziffern: so geschrieben, nimmt der Auswerte-Robot die EDI-Datei nicht an");
+  }
   if (!r.receivedReport) {
     add("empfangener Rapport " + quoted(r.received) +
         " ist kein Rapport mit Nummer: nicht gewertet, 0 Punkte");
@@ -159,6 +163,18 @@ void checkHeader(const ExportLog& log, const HeaderValues& header, const Emit& e
   }
   if (log.station.ownCall.empty())
     emit({0, "", "PCall ist leer: kein eigenes Rufzeichen in der Stationsdatei"});
+  // The station file's texts in the EDI header, where a character without an
+  // ASCII form is left out.
+  const std::pair<const char*, std::string_view> stationTexts[] = {
+      {"PCall", log.station.ownCall},
+      {"PSect", value("PSect").empty() ? std::string_view(log.station.group) : std::string_view()}};
+  for (const auto& [key, text] : stationTexts) {
+    if (FoldedText folded = foldCp437(text); !folded.unfolded.empty()) {
+      emit({0, "",
+            std::string(key) + " " + quoted(text) +
+                ": ohne Entsprechung in 7-Bit-ASCII, weggelassen: " + namedCharacters(folded.unfolded)});
+    }
+  }
   if (!log.ownLocatorKnown) {
     emit(
         {0, "",

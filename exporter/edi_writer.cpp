@@ -108,9 +108,9 @@ TextPieces ediPieces(const ExportLog& log, const HeaderValues& given, std::optio
                      const std::vector<std::string>& remarks) {
   HeaderValues header = ediHeader(log, given);
   std::string head = "[REG1TEST;1]\r\n";
-  for (const HeaderKey& k : kHeaderKeys) {
-    auto found = header.find(k.key);
-    head += std::string(k.key) + "=" + (found == header.end() ? "" : found->second) + "\r\n";
+  for (const EdiHeaderLine& line : kEdiHeaderLines) {
+    auto found = header.find(line.key);
+    head += std::string(line.key) + "=" + (found == header.end() ? "" : found->second) + "\r\n";
   }
   head += "[Remarks]\r\n";
   for (const std::string& remark : remarks) head += fieldText(remark) + "\r\n";

@@ -139,7 +139,7 @@ TextPieces adifSource(const ExportRun& run) {
                         run.options.mode,
                         run.options.contestId,
                         creationTimestamp(),
-                        firstOperator(value("MOpe1")),
+                        soleOperator(value("MOpe1"), value("MOpe2")),
                         powerWatts(value("SPowe"))};
   return adifPieces(run.log, settings);
 }

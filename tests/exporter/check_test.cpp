@@ -75,6 +75,49 @@ TEST(CheckTest, OneFindingPerRecordAndReason) {
       }));
 }
 
+// REG1TEST takes a sent serial number of at most four digits: one of more
+// is named (the serials below it are missing, named apart). The serials are
+// of one split only ("5910000": no three-digit report with "0000").
+TEST(CheckTest, ASentSerialOfMoreThanFourDigitsIsNamed) {
+  const struct {
+    int serial;
+    const char* finding;  // "" for none
+  } cases[] = {
+      {1000, ""},
+      {10000,
+       "QSO 10000 DK2XY: gesendete laufende Nummer 10000 hat mehr als vier Ziffern: so geschrieben, nimmt "
+       "der "
+       "Auswerte-Robot die EDI-Datei nicht an"},
+      {100000,
+       "QSO 100000 DK2XY: gesendete laufende Nummer 100000 hat mehr als vier Ziffern: so geschrieben, nimmt "
+       "der Auswerte-Robot die EDI-Datei nicht an"},
+  };
+  for (const auto& c : cases) {
+    ExportLog log = logOf({qso("14:05", "DK2XY", "59011", "JO62RN", "7", c.serial)});
+    std::vector<std::string> named;
+    for (const std::string& line : findingLines(log, kFullHeader)) {
+      if (line.find("Ziffern") != std::string::npos) named.push_back(line);
+    }
+    EXPECT_EQ(named, *c.finding ? std::vector<std::string>{c.finding} : std::vector<std::string>{})
+        << c.serial;
+  }
+}
+
+// The station file's texts in the EDI header are folded like every text; a
+// character without an ASCII form is named with the line it leaves.
+TEST(CheckTest, StationTextsWithoutAnAsciiFormAreNamed) {
+  ExportLog log = logOf({qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1)}, units::utf8ToCp437("DK0TV▒"));
+  log.station.group = units::utf8ToCp437("Ä±α");
+  EXPECT_EQ(findingLines(log, kFullHeader),
+            (std::vector<std::string>{
+                "Kopf: PCall »DK0TV▒«: ohne Entsprechung in 7-Bit-ASCII, weggelassen: »▒« (U+2592)",
+                "Kopf: PSect »Ä±α«: ohne Entsprechung in 7-Bit-ASCII, weggelassen: »α« (U+03B1)",
+            }));
+  HeaderValues section = kFullHeader;
+  section["PSect"] = "SO";  // the header file's section stands in the file instead
+  EXPECT_EQ(findingLines(log, section).size(), 1u);
+}
+
 TEST(CheckTest, UnreadableFieldsAreFindingsNotFailures) {
   ExportLog log = logOf({"", "garbage", qso("99:99", "", "", "", "", 3), std::string(80, '\xdb')});
   std::vector<std::string> lines = findingLines(log, kFullHeader);

@@ -161,6 +161,31 @@ TEST_F(EdiFileTest, SectionRemarksAndBandFromTheHeaderFile) {
   EXPECT_EQ(edi.remarks, std::vector<std::string>{});
 }
 
+// The header file's texts folded by the table, SPowe as a number of watts,
+// and in the check what has no folding and the unit taken off.
+TEST_F(EdiFileTest, HeaderTextsFoldedAndNamed) {
+  writeHeader(
+      "RName=Anna\tMüller\nSTXEq=Selbstbau 1 kW € 500\nSAnte=4 × 11 Element\nRCity=Turm 中\nSPowe=1,5 kW\n");
+  testing::Outcome o = run("-b 144 -c Juni juni");
+  ASSERT_EQ(o.status, 0) << o.err;
+  test_support::EdiFile edi = test_support::readEdi(testing::readFile(dir / "juni.edi"));
+  EXPECT_EQ(edi.faults, std::vector<std::string>{});
+  EXPECT_EQ(edi.value("RName"), "Anna Mueller");
+  EXPECT_EQ(edi.value("STXEq"), "Selbstbau 1 kW EUR 500");
+  EXPECT_EQ(edi.value("SAnte"), "4 x 11 Element");
+  EXPECT_EQ(edi.value("RCity"), "Turm");
+  EXPECT_EQ(edi.value("SPowe"), "1500");
+  EXPECT_NE(
+      o.out.find("Kopfdatei, Zeile 4: RCity: ohne Entsprechung in 7-Bit-ASCII, weggelassen: »中« (U+4E2D)\n"),
+      std::string::npos)
+      << o.out;
+  EXPECT_NE(
+      o.out.find("Kopfdatei, Zeile 5: SPowe »1,5 kW«: geschrieben 1500, die Zahl der Watt ohne die Einheit "
+                 "»kW«\n"),
+      std::string::npos)
+      << o.out;
+}
+
 // TDate spans the earliest and the latest readable date, whatever stands
 // first and last in the log.
 TEST_F(EdiFileTest, TheDatesOfTheContestAreTheEarliestAndTheLatest) {
