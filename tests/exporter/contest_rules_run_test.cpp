@@ -41,6 +41,8 @@ TEST_F(ContestRulesRunTest, ContactsOutsideThePeriodAreNamedAtBothEnds) {
                            qso("14:00", "SP6END", "59004", "JO82KJ", "237", 4, false, "16.06.2024"),
                            qso("14:30", "OE3XMA", "59005", "JN88EF", "522", 5, false, "16.06.2024"),
                            qso("09:00", "G4LAST", "59006", "IO91WM", "929", 6, false, "17.06.2024"),
+                           qso("10:00", "HB9BAD", "59A012", "JN47PG", "652", 7, false, "16.06.2024"),
+                           qso("10:05", "OZ7LONG", "6991044", "JO65AA", "500", 8, false, "16.06.2024"),
                        });
   testing::Outcome o = run("-b 144 -c Juni --period=2024-06-15T14:00/2024-06-16T14:00 juni");
   ASSERT_EQ(o.status, 0) << o.err;
@@ -52,17 +54,29 @@ TEST_F(ContestRulesRunTest, ContactsOutsideThePeriodAreNamedAtBothEnds) {
                                                                                     << o.out;
   for (const char* contact : {"QSO 002 DK2XY", "QSO 003 OK1KPA"})
     EXPECT_EQ(o.out.find(contact), std::string::npos);
+  // Received reports that cannot be read: named, in the EDI file with 0 points, not claimed.
+  EXPECT_NE(o.out.find("\nQSO 007 HB9BAD: empfangener Rapport »59A012« ist kein Rapport mit Nummer: nicht gewertet, "
+                       "0 Punkte\n"),
+            std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find("\nQSO 008 OZ7LONG: empfangener Rapport »6991044« ist kein Rapport mit Nummer"),
+            std::string::npos)
+      << o.out;
   EXPECT_EQ(o.out.find("Ohne Kontest-Zeitraum"), std::string::npos);
 
   const testing::EdiFile e = edi();
   EXPECT_EQ(e.faults, std::vector<std::string>{});
-  ASSERT_EQ(e.records.size(), 2u);
+  ASSERT_EQ(e.records.size(), 4u);
   EXPECT_EQ(e.records[0][2], "DK2XY");
   EXPECT_EQ(e.records[1][2], "OK1KPA");
+  EXPECT_EQ(e.records[2][2], "HB9BAD");
+  EXPECT_EQ(e.records[2][10], "0");
+  EXPECT_EQ(e.records[3][10], "0");
+  EXPECT_EQ(e.value("CQSOs"), "2;1");
   EXPECT_EQ(e.value("TDate"), "20240615;20240616");
   EXPECT_EQ(e.value("CToSc"), std::to_string(testing::region1Points("JO62QM", "JO62RN") +
                                              testing::region1Points("JO62QM", "JO70FD")));
-  EXPECT_EQ(adif().size(), 6u);
+  EXPECT_EQ(adif().size(), 8u);
 }
 
 // A log kept in local time two hours ahead of UT: read as UT, its last two
