@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <numbers>
 
 #include "contest/log_record.h"
 
@@ -19,7 +20,6 @@ constexpr ContestRules kRuleTable[] = {
      PointsFormula::Region1},
 };
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kRegion1KmPerDegree = 111.2;
 
 // The central angle between two positions in radians (spherical law of
@@ -55,7 +55,7 @@ ContactReach reachBetween(const ContestRules& rules, const Position& own, const 
       return {km, static_cast<long>(pointsBetween(own, partner))};
     }
     case PointsFormula::Region1: {
-      const auto km = static_cast<long>(centralAngle(own, partner) * 180.0 / kPi * kRegion1KmPerDegree);
+      const auto km = static_cast<long>(centralAngle(own, partner) * 180.0 / std::numbers::pi * kRegion1KmPerDegree);
       return {km, km + 1};
     }
   }
