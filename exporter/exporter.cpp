@@ -3,14 +3,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <optional>
 
 #include "contest/contest_files.h"
 #include "contest/country_table.h"
 #include "exporter/adif_writer.h"
+#include "exporter/ascii_text.h"
 #include "exporter/check.h"
 #include "exporter/edi_writer.h"
 #include "exporter/header_file.h"
@@ -65,13 +70,6 @@ HeaderFile headerFor(const ExportOptions& options, std::ostream& out) {
         << "\n";
   }
   return {};
-}
-
-// "juni.log" becomes "juni.edi"; the extension is always in lower case.
-std::string besideLog(const std::string& logFile, const char* extension) {
-  std::filesystem::path p(logFile);
-  p.replace_extension(extension);
-  return p.string();
 }
 
 // The contest's name in the map's title block: as typed in the option, else
@@ -154,10 +152,11 @@ struct Output {
   const char* extension;
   bool ExportOptions::*wanted;  // nullptr: always
   TextPieces (*pieces)(const ExportRun&);
+  std::string ExportOptions::*namePattern = nullptr;  // the option that names the file; nullptr: NAME
 };
 
 constexpr Output kOutputs[] = {
-    {"EDI-Datei", ".edi", nullptr, ediSource},
+    {"EDI-Datei", ".edi", nullptr, ediSource, &ExportOptions::ediName},
     {"ADIF-Datei", ".adi", nullptr, adifSource},
     {"Karte", ".svg", &ExportOptions::map, mapSource},
 };
@@ -365,9 +364,49 @@ std::vector<std::string> writeOutputs(const Contest& c, const std::vector<std::s
   return files;
 }
 
-}  // namespace
+// A name pattern's words replaced: NAME by the contest's name, CALL by the
+// own call ("/" as "-"), BAND by the band in MHz (a pattern of BAND without a
+// band keeps NAME).
+std::string fileStem(const std::string& pattern, const Contest& c) {
+  const std::string name = std::filesystem::path(units::cp437ToUtf8(c.logFile)).stem().string();
+  if (pattern.empty() || (pattern.find("BAND") != std::string::npos && !c.band)) return name;
+  std::string call = asciiFromCp437(c.log.station.ownCall);
+  for (char& ch : call)
+    ch = ch == '/' ? '-' : static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const std::pair<std::string_view, std::string> words[] = {
+      {"NAME", name}, {"CALL", call}, {"BAND", c.band ? std::string(c.band->mhz) : std::string()}};
+  std::string stem;
+  for (std::size_t i = 0; i < pattern.size();) {
+    const auto* word = std::find_if(std::begin(words), std::end(words), [&](const auto& w) {
+      return pattern.compare(i, w.first.size(), w.first) == 0;
+    });
+    if (word != std::end(words)) {
+      stem += word->second;
+      i += word->first.size();
+    } else {
+      stem += pattern[i++] == '/' ? '-' : pattern[i - 1];
+    }
+  }
+  return stem;
+}
 
-int runExporter(const ExportOptions& options, std::ostream& out) {
+// The file of an output beside the log.
+std::string outputFile(const Output& output, const Contest& c) {
+  const std::string pattern = output.namePattern != nullptr ? c.options.*(output.namePattern) : std::string();
+  std::filesystem::path p(units::cp437ToUtf8(c.logFile));
+  p.replace_filename(fileStem(pattern, c) + output.extension);
+  return units::utf8ToCp437(p.string());
+}
+
+// What a contest's run gives the station's summary.
+struct ContestResult {
+  int status = kStatusDone;
+  std::string name, band;  // UTF-8; the band as the EDI file names it, empty when none
+  long contacts = 0;
+  std::int64_t total = 0;
+};
+
+ContestResult exportContest(const ExportOptions& options, std::ostream& out) {
   Contest c = readWholeContest(options, out);
   Report report(c, out);
   LogCheck check(c.log, c.header.values, [&report](const Finding& f) { report.add(f); });
@@ -375,7 +414,7 @@ int runExporter(const ExportOptions& options, std::ostream& out) {
   try {
     for (const Output& output : kOutputs) {
       if (!isWanted(output, c.options)) continue;
-      files.push_back(besideLog(c.logFile, output.extension));
+      files.push_back(outputFile(output, c));
       checkOutputFile(output.name, files.back());
     }
   } catch (const units::FatalError&) {
@@ -392,7 +431,86 @@ int runExporter(const ExportOptions& options, std::ostream& out) {
   std::string list;
   for (const std::string& file : written) list += (list.empty() ? "" : ", ") + units::cp437ToUtf8(file);
   out << "Geschrieben: " << list << "\n";
-  return options.strict && report.count() > 0 ? kStatusFindings : kStatusDone;
+  return {options.strict && report.count() > 0 ? kStatusFindings : kStatusDone, options.contestName,
+          c.band ? std::string(c.band->edi) : std::string(), c.log.validCount, c.log.claim.total};
+}
+
+// The contests of the run: the names given, and with --station the other
+// contests of each one's station, each once.
+std::vector<std::string> contestsOfRun(const ExportOptions& options) {
+  std::vector<std::string> names;
+  for (const std::string& given : options.contestNames) {
+    std::vector<std::string> more{given};
+    if (options.station) {
+      const std::string log = units::findPathIgnoringCase(contest::logFileNameFor(units::utf8ToCp437(given)));
+      const std::filesystem::path folder = std::filesystem::path(given).parent_path();
+      more.clear();
+      for (const std::string& n : contest::stationContests(log))
+        more.push_back((folder / units::cp437ToUtf8(n)).string());
+      if (!more.empty()) more.front() = given;
+    }
+    for (const std::string& n : more) {
+      if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+    }
+  }
+  return names;
+}
+
+// The station at a glance: each band's contacts and claim, two contests on
+// one band named, and the whole.
+void printStation(const std::vector<ContestResult>& results, std::ostream& out) {
+  out << "\nStation: " << results.size() << " Kontests\n";
+  long contacts = 0;
+  std::int64_t total = 0;
+  std::vector<std::string> bands;
+  for (const ContestResult& r : results) {
+    const std::string band = r.band.empty() ? "ohne Band" : r.band;
+    char line[160];
+    std::snprintf(line, sizeof line, "  %-9s %-20s %6ld QSOs %9lld Punkte\n", band.c_str(), r.name.c_str(),
+                  r.contacts, static_cast<long long>(r.total));
+    out << line;
+    if (!r.band.empty() && std::find(bands.begin(), bands.end(), r.band) != bands.end())
+      out << "  Zwei Kontests der Station auf " << r.band << ": " << r.name << " und ein früherer\n";
+    bands.push_back(r.band);
+    contacts += r.contacts;
+    total += r.total;
+  }
+  char line[160];
+  std::snprintf(line, sizeof line, "  %-30s %6ld QSOs %9lld Punkte\n", "zusammen", contacts,
+                static_cast<long long>(total));
+  out << line;
+}
+
+}  // namespace
+
+int runExporter(const ExportOptions& options, std::ostream& out) {
+  const std::vector<std::string> names = contestsOfRun(options);
+  if (names.size() == 1) {
+    ExportOptions one = options;
+    one.contestName = names.front();
+    return exportContest(one, out).status;
+  }
+  // Each contest on its own; a contest that fails ends the run only after
+  // the others are written.
+  std::vector<ContestResult> results;
+  std::optional<units::FatalError> failed;
+  int status = kStatusDone;
+  for (const std::string& name : names) {
+    if (!results.empty() || failed) out << "\n";
+    ExportOptions one = options;
+    one.contestName = name;
+    try {
+      results.push_back(exportContest(one, out));
+      status = std::max(status, results.back().status);
+    } catch (const units::FatalError& e) {
+      out << name << ": " << units::cp437ToUtf8(e.what()) << "\n";
+      if (!failed) failed = e;
+    }
+  }
+  if (!results.empty()) printStation(results, out);
+  out.flush();
+  if (failed) throw *failed;
+  return status;
 }
 
 }  // namespace exporter

@@ -207,7 +207,7 @@ TEST_F(ExporterRunTest, HelpAndVersion) {
                              "--strict", "--no-map", "--help", "--version"}) {
     EXPECT_NE(o.out.find(option), std::string::npos) << option;
   }
-  EXPECT_EQ(o.out.rfind("Aufruf: exporter [OPTION]... NAME\n", 0), 0u) << o.out;
+  EXPECT_EQ(o.out.rfind("Aufruf: exporter [OPTION]... NAME...\n", 0), 0u) << o.out;
   o = run("--version");
   EXPECT_EQ(o.status, 0);
   EXPECT_TRUE(std::regex_match(o.out, std::regex("tarvik-exporter \\(Tarvik\\) [0-9]+\\.[0-9]+\\.[0-9]+\n")))
@@ -223,7 +223,6 @@ TEST_F(ExporterRunTest, AWrongCommandLineIsStatusTwoUnderTheCalledName) {
     const char* message;
   } cases[] = {
       {"", "Der Name der Kontest-Dateien fehlt (NAME für NAME.dat und NAME.log)"},
-      {"juni juli", "Nur ein Kontest-Name, nicht auch »juli«"},
       {"--no-map=ja juni", "Unbekannte Option »--no-map=ja«"},
       {"--strict=1 juni", "Unbekannte Option »--strict=1«"},
       {"-x juni", "Unbekannte Option »-x«"},
@@ -239,7 +238,7 @@ TEST_F(ExporterRunTest, AWrongCommandLineIsStatusTwoUnderTheCalledName) {
     EXPECT_EQ(o.status, 2) << c.args;
     EXPECT_EQ(o.err,
               std::string("tarvik-exporter: ") + c.message +
-                  "\nAufruf: tarvik-exporter [OPTION]... NAME\n»tarvik-exporter --help« zeigt die Hilfe.\n")
+                  "\nAufruf: tarvik-exporter [OPTION]... NAME...\n»tarvik-exporter --help« zeigt die Hilfe.\n")
         << c.args;
     EXPECT_EQ(o.out, "") << c.args;
     EXPECT_FALSE(std::filesystem::exists(dir / "juni.edi")) << c.args;
