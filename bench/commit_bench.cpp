@@ -1,5 +1,6 @@
 // The commit of a contact, logger::commitQso on the headless console (the
-// 600 ms signal is counted, not slept), against the floor on the same disk:
+// 600 ms signal is given to a log of signals, which sounds none), against
+// the floor on the same disk:
 // one durable append and one atomic replace of files of the same sizes in
 // plain system calls (open, write, fsync, close; open, write, fsync, close,
 // rename, fsync of the folder). Both run in scratch folders under /tmp.
@@ -17,6 +18,7 @@
 #include "logger/entry_form.h"
 #include "logger/locator.h"
 #include "tests/support/contest_writer.h"
+#include "tests/support/signal_log.h"
 #include "units/console/headless_backend.h"
 
 namespace {
@@ -52,6 +54,8 @@ void BM_CommitQso(benchmark::State& state) {
   test_support::ScratchDir folder("bench");
   units::HeadlessBackend backend;
   units::Console con(backend);
+  test_support::SignalLog tones;
+  con.setToneOutput(&tones);
   auto st = std::make_unique<logger::LoggerState>();
   startContest(con, *st, folder);
   for ([[maybe_unused]] auto _ : state) {
@@ -64,7 +68,7 @@ void BM_CommitQso(benchmark::State& state) {
     logger::commitQso(con, *st);
   }
   state.counters["signal_ms"] =
-      static_cast<double>(backend.pausedMs()) / static_cast<double>(state.iterations());
+      static_cast<double>(tones.playedMs()) / static_cast<double>(state.iterations());
 }
 
 void check(bool ok, const char* what) {
