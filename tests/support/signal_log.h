@@ -1,9 +1,8 @@
-// A tone output for the headless console: it sounds nothing and keeps each
-// signal given, so a test tells which signal a step of the program gave.
+// A tone output for the headless console: it sounds nothing and adds up the
+// length of each signal given, so a test tells which signal a step gave.
 #pragma once
 
 #include <span>
-#include <vector>
 
 #include "units/console/console.h"
 
@@ -11,20 +10,15 @@ namespace test_support {
 
 class SignalLog : public units::ToneOutput {
  public:
-  void play(std::span<const units::ToneStep> signal) override { signals_.emplace_back(signal.begin(), signal.end()); }
-
-  const std::vector<std::vector<units::ToneStep>>& signals() const { return signals_; }
-  // The length of all signals given so far.
-  long playedMs() const {
-    long ms = 0;
-    for (const auto& signal : signals_) {
-      for (const units::ToneStep& step : signal) ms += step.ms;
-    }
-    return ms;
+  void play(std::span<const units::ToneStep> signal) override {
+    for (const units::ToneStep& step : signal) playedMs_ += step.ms;
   }
 
+  // The length of all signals given so far.
+  long playedMs() const { return playedMs_; }
+
  private:
-  std::vector<std::vector<units::ToneStep>> signals_;
+  long playedMs_ = 0;
 };
 
 }  // namespace test_support

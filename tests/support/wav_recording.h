@@ -4,12 +4,14 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -55,6 +57,26 @@ inline std::vector<ToneSegment> toneSegments(const std::vector<std::int16_t>& sa
     ++out.back().length;
   }
   return out;
+}
+
+// Whether the segments from `first` are one triple beep: 700 Hz for 100, 300
+// and 100 ms with 50 ms of silence between, each within `slackMs`.
+inline testing::AssertionResult isTripleBeep(const std::vector<ToneSegment>& segs, std::size_t first,
+                                             int slackMs = 0) {
+  const std::pair<bool, int> expected[] = {{true, 100}, {false, 50}, {true, 300}, {false, 50}, {true, 100}};
+  if (segs.size() < first + 5) return testing::AssertionFailure() << "only " << segs.size() << " segments";
+  for (std::size_t i = 0; i < 5; ++i) {
+    const ToneSegment& seg = segs[first + i];
+    const auto [tone, ms] = expected[i];
+    if (seg.tone != tone || std::abs(seg.ms() - ms) > slackMs ||
+        (tone && std::abs(seg.hz() - 700.0) > 10.0)) {
+      return testing::AssertionFailure()
+             << "segment " << first + i << ": " << (seg.tone ? "tone" : "silence") << " of " << seg.ms()
+             << " ms at " << (seg.tone ? seg.hz() : 0.0) << " Hz, expected " << (tone ? "tone" : "silence")
+             << " of " << ms << " ms";
+    }
+  }
+  return testing::AssertionSuccess();
 }
 
 // The sign changes among samples [from, to).

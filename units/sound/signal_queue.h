@@ -94,7 +94,7 @@ class SignalQueue {
   SignalSchedule schedule_;
   std::deque<Signal> signals_;
   bool closing_ = false;
-  bool busy_ = false;  // a signal is with `perform`
+  bool busy_ = false;   // a signal is with `perform`
   std::thread thread_;  // last: starts once the members above exist
 };
 

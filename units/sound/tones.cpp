@@ -15,8 +15,6 @@ namespace units {
 
 namespace {
 
-using namespace std::chrono_literals;
-
 constexpr std::array<ToneStep, 5> kTripleBeep{{{700, 100}, {0, 50}, {700, 300}, {0, 50}, {700, 100}}};
 
 constexpr int kSweepSteps = 50;
@@ -25,7 +23,8 @@ constexpr int kSweepStepMs = 4;
 
 constexpr std::array<ToneStep, kSweepSteps> sweepSteps() {
   std::array<ToneStep, kSweepSteps> steps{};
-  for (int i = 0; i < kSweepSteps; ++i) steps[static_cast<std::size_t>(i)] = {kSweepStepHz * (i + 1), kSweepStepMs};
+  for (int i = 0; i < kSweepSteps; ++i)
+    steps[static_cast<std::size_t>(i)] = {kSweepStepHz * (i + 1), kSweepStepMs};
   return steps;
 }
 
@@ -47,7 +46,8 @@ std::int64_t samplesIn(ToneTime::duration d) {
 class WavToneOutput final : public SignalOutput {
  public:
   WavToneOutput(const std::string& path, std::function<ToneTime()> clock)
-      : writer_(path), queue_(std::move(clock), SignalQueue::AtClose::Finish, [this](const auto& s) { record(s); }) {}
+      : writer_(path),
+        queue_(std::move(clock), SignalQueue::AtClose::Finish, [this](const auto& s) { record(s); }) {}
   ~WavToneOutput() override {
     queue_.close();
     try {

@@ -28,14 +28,16 @@ namespace units {
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::isTripleBeep;
 using test_support::signChanges;
-using test_support::ToneSegment;
 using test_support::toneSegments;
 
 constexpr int kSamplesPerMs = kSampleRate / 1000;
 constexpr auto kPlenty = 20s;  // for a signal to sound on a loaded machine
 
-std::size_t samplesOf(std::chrono::milliseconds d) { return static_cast<std::size_t>(d.count() * kSamplesPerMs); }
+std::size_t samplesOf(std::chrono::milliseconds d) {
+  return static_cast<std::size_t>(d.count() * kSamplesPerMs);
+}
 
 std::vector<std::int16_t> readWav(const std::string& path) {
   const std::string bytes = test_support::readFile(path);
@@ -56,30 +58,14 @@ std::vector<std::int16_t> readWav(const std::string& path) {
   return test_support::wavSamples(bytes);
 }
 
-// The segments of one triple beep from `first`: each of its length, give or
-// take `slackMs`, the tones at 700 Hz.
-void expectTripleBeep(const std::vector<ToneSegment>& segs, std::size_t first, int slackMs) {
-  const std::pair<bool, int> expected[] = {{true, 100}, {false, 50}, {true, 300}, {false, 50}, {true, 100}};
-  ASSERT_GE(segs.size(), first + 5);
-  for (std::size_t i = 0; i < 5; ++i) {
-    const ToneSegment& seg = segs[first + i];
-    SCOPED_TRACE(testing::Message() << "segment " << first + i);
-    EXPECT_EQ(seg.tone, expected[i].first);
-    EXPECT_GE(seg.ms(), expected[i].second - slackMs);
-    EXPECT_LE(seg.ms(), expected[i].second + slackMs);
-    if (seg.tone) {
-      EXPECT_NEAR(seg.hz(), 700.0, 10.0);
-    }
-  }
-}
-
 // A rising sweep whose 200 ms start at sample `from`: 100·i Hz for 4 ms
 // gives 0.8·i half-periods in step i.
 void expectRisingSweep(const std::vector<std::int16_t>& samples, std::size_t from) {
   ASSERT_GE(samples.size(), from + samplesOf(200ms));
   const std::size_t step = 4 * kSamplesPerMs;
   for (std::size_t i = 1; i <= 50; ++i) {
-    EXPECT_NEAR(signChanges(samples, from + (i - 1) * step, from + i * step), 0.8 * static_cast<double>(i), 1.0)
+    EXPECT_NEAR(signChanges(samples, from + (i - 1) * step, from + i * step), 0.8 * static_cast<double>(i),
+                1.0)
         << "step " << i;
   }
 }
@@ -123,20 +109,19 @@ TEST_P(WavSpacing, TwoTripleBeepsInARowAreComplete) {
   }
   const auto segs = toneSegments(readWav(path));
   ASSERT_EQ(segs.size(), 11u);
-  expectTripleBeep(segs, 0, 0);
+  EXPECT_TRUE(isTripleBeep(segs, 0));
   EXPECT_FALSE(segs[5].tone);
   EXPECT_EQ(segs[5].length, samplesOf(c.rest));
-  expectTripleBeep(segs, 6, 0);
+  EXPECT_TRUE(isTripleBeep(segs, 6));
   EXPECT_EQ(backend.pausedMs(), 0);  // the caller never waited
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tones, WavSpacing,
-    ::testing::Values(SpacingCase{"GivenWhileTheFirstSounds", 0ms, kSignalGap},
-                      SpacingCase{"GivenJustAfterItsEnd", 620ms, kSignalGap},
-                      SpacingCase{"GivenLater", 1200ms, 600ms},
-                      SpacingCase{"GivenMuchLater", 5s, 1s}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tones, WavSpacing,
+                         ::testing::Values(SpacingCase{"GivenWhileTheFirstSounds", 0ms, kSignalGap},
+                                           SpacingCase{"GivenJustAfterItsEnd", 620ms, kSignalGap},
+                                           SpacingCase{"GivenLater", 1200ms, 600ms},
+                                           SpacingCase{"GivenMuchLater", 5s, 1s}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(WavTones, RisingSweepStepsBy100HzEvery4Ms) {
   {
@@ -192,7 +177,7 @@ TEST(WavTonesRealTime, SignalsReturnWhileTheFileTakesNothing) {
   const auto segs = toneSegments(samples);
   ASSERT_GE(segs.size(), 7u);
   const std::size_t beep = segs.size() - 7;
-  expectTripleBeep(segs, beep, 0);
+  EXPECT_TRUE(isTripleBeep(segs, beep));
   EXPECT_FALSE(segs[beep + 5].tone);
   EXPECT_EQ(segs[beep + 5].length, samplesOf(kSignalGap));  // given while the beep sounded
   EXPECT_EQ(segs[beep + 6].length, samplesOf(200ms));
@@ -323,7 +308,7 @@ TEST(AlsaTones, SignalsKeepTheirLengthsThroughTheDevice) {
   const auto segs = toneSegments(samples);
   // Lead-in silence, the beep's five parts, the rest, the sweep, silence.
   ASSERT_EQ(segs.size(), 9u);
-  expectTripleBeep(segs, 1, 0);
+  EXPECT_TRUE(isTripleBeep(segs, 1));
   EXPECT_EQ(segs[6].length, samplesOf(kSignalGap));
   EXPECT_EQ(segs[7].length, samplesOf(200ms));
   std::size_t sweepStart = 0;
