@@ -9,12 +9,10 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <future>
-#include <iterator>
 #include <mutex>
 #include <thread>
 
