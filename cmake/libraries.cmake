@@ -27,7 +27,7 @@ target_link_libraries(units_printer PUBLIC units_text PRIVATE ${CMAKE_DL_LIBS})
 add_library(units_rotator STATIC units/rotator/rotator.cpp)
 target_link_libraries(units_rotator PUBLIC units_text PRIVATE PkgConfig::HAMLIB Threads::Threads)
 
-add_library(units_sound STATIC units/sound/square_wave.cpp units/sound/tone_alsa.cpp units/sound/tones.cpp
+add_library(units_sound STATIC units/sound/signal_queue.cpp units/sound/square_wave.cpp units/sound/tone_alsa.cpp units/sound/tones.cpp
                                units/sound/wav_writer.cpp)
 target_link_libraries(units_sound PUBLIC units_console PRIVATE PkgConfig::ALSA Threads::Threads)
 

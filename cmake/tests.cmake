@@ -123,7 +123,8 @@ if(NOT TARVIK_SANITIZE)
     tests/e2e/command_line_test.cpp tests/e2e/contest_guard_test.cpp tests/e2e/evaluator_terminal_test.cpp
     tests/e2e/exporter_contest_test.cpp tests/e2e/gnu_screen_test.cpp tests/e2e/kill_test.cpp
     tests/e2e/logger_contest_test.cpp tests/e2e/logger_form_test.cpp tests/e2e/logger_position_test.cpp
-    tests/e2e/logger_startup_test.cpp tests/e2e/logger_terminal_test.cpp tests/e2e/mangled_log_test.cpp
+    tests/e2e/logger_startup_test.cpp tests/e2e/logger_terminal_test.cpp tests/e2e/logger_tones_test.cpp
+    tests/e2e/mangled_log_test.cpp
     tests/e2e/printing_test.cpp tests/e2e/readme_sample_test.cpp
     tests/e2e/signals_test.cpp tests/e2e/tmux_smoke_test.cpp tests/e2e/vterm_pty_test.cpp)
   target_link_libraries(e2e_tests PRIVATE contest test_support GTest::gtest_main)

@@ -476,6 +476,7 @@ void TerminalBackend::bellTone(int hz) {
 }
 
 void TerminalBackend::writeAll(std::string_view bytes) {
+  std::lock_guard lock(writing_);
   while (!bytes.empty()) {
     ssize_t n = ::write(kOut, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,8 @@ class TerminalBackend : public ConsoleBackend {
 
   const TerminalCaps& caps() const { return caps_; }
   // The Linux console's bell sounding at `hz` until the next call, 0 silences
-  // it (linuxBellTone); only where caps().linuxConsole.
+  // it (linuxBellTone); only where caps().linuxConsole. Called from the
+  // tones' thread: its bytes never fall into the middle of a screen's.
   void bellTone(int hz);
 
  private:
@@ -68,6 +70,7 @@ class TerminalBackend : public ConsoleBackend {
   void writeAll(std::string_view bytes);
 
   std::unique_ptr<Saved> saved_;
+  std::mutex writing_;  // one writeAll at a time
   TerminalCaps caps_;
   TerminalRenderer renderer_;
   KeyDecoder decoder_;
