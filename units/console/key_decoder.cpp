@@ -266,8 +266,24 @@ std::optional<Key> asciiKey(std::uint8_t b) {
 
 }  // namespace
 
+std::vector<Key> KeyDecoder::read(std::string_view bytes) {
+  std::vector<Key> out;
+  if (state_ == State::Escape && !bytes.empty() && !continuesPending(bytes)) {
+    resolveOnTimeout(out);
+    afterEsc(out, 0);
+  }
+  for (char c : bytes) step(static_cast<std::uint8_t>(c), out);
+  return out;
+}
+
 std::vector<Key> KeyDecoder::feed(std::uint8_t byte) {
   std::vector<Key> out;
+  step(byte, out);
+  return out;
+}
+
+void KeyDecoder::step(std::uint8_t byte, std::vector<Key>& out) {
+  const std::size_t from = out.size();
   sinceLastByteMs_ = 0;
   switch (state_) {
     case State::Ground:
@@ -283,13 +299,34 @@ std::vector<Key> KeyDecoder::feed(std::uint8_t byte) {
       utf8Byte(byte, out);
       break;
   }
-  afterEsc(out);
-  return out;
+  afterEsc(out, from);
 }
 
-// F10 as the next key after an Esc, soon enough, becomes Alt+F10.
-void KeyDecoder::afterEsc(std::vector<Key>& out) {
-  for (Key& k : out) {
+// Whether `bytes` begin with the rest of the pending sequence, making a key
+// we know, with nothing after it but another escape sequence: a terminal's
+// write split over two reads. What an operator types after an Esc (a letter,
+// the O and H of a call, another Esc, Esc and a key) continues nothing.
+bool KeyDecoder::continuesPending(std::string_view bytes) const {
+  // Where [ or O stands: after one Esc, or after two (Meta sent as Esc).
+  const std::size_t introducer = pending_.size() > 1 && static_cast<std::uint8_t>(pending_[1]) == kEsc ? 2 : 1;
+  std::string sequence = pending_;
+  for (std::size_t i = 0; i < bytes.size() && sequence.size() < kMaxSequence; ++i) {
+    const auto byte = static_cast<std::uint8_t>(bytes[i]);
+    if (byte < 0x20 || byte >= 0x7f) return false;
+    sequence += bytes[i];
+    if (sequence.size() == introducer + 1 && !isIntroducer(byte)) return false;
+    Parsed p = parseSequence(sequence);
+    if (p.status != Status::Incomplete)
+      return p.key && (i + 1 == bytes.size() || static_cast<std::uint8_t>(bytes[i + 1]) == kEsc);
+  }
+  return false;
+}
+
+// F10 as the next key after an Esc, soon enough, becomes Alt+F10; `from`: the
+// first key in `out` not looked at yet.
+void KeyDecoder::afterEsc(std::vector<Key>& out, std::size_t from) {
+  for (std::size_t i = from; i < out.size(); ++i) {
+    Key& k = out[i];
     bool escBefore = sinceEscKeyMs_ >= 0 && sinceEscKeyMs_ <= kEscThenF10Ms;
     if (escBefore && k == Key::extended(scan::kF10)) k = Key::extended(scan::kAltF10);
     sinceEscKeyMs_ = k == Key::plain(27) ? 0 : -1;
@@ -306,7 +343,7 @@ std::vector<Key> KeyDecoder::idle(int elapsedMs) {
   sinceLastByteMs_ += std::clamp(elapsedMs, 0, kEscapeTimeoutMs);
   if (sinceLastByteMs_ >= kEscapeTimeoutMs) {
     resolveOnTimeout(out);
-    afterEsc(out);
+    afterEsc(out, 0);
     // An Esc resolved here was typed at the timeout; the rest of the pause
     // came after it.
     if (sinceEscKeyMs_ == 0) sinceEscKeyMs_ = std::clamp(elapsedMs - timeLeft, 0, kEscThenF10Ms + 1);

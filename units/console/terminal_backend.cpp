@@ -258,11 +258,7 @@ void TerminalBackend::takeProbeAnswers(std::string_view bytes, std::deque<Key>& 
       if (haveScreen_) present(last_);
     }
   }
-  std::vector<Key> decoded;
-  for (char c : answers.rest) {
-    for (const Key& k : decoder_.feed(static_cast<std::uint8_t>(c))) decoded.push_back(k);
-  }
-  take(decoded, keys);
+  take(decoder_.read(answers.rest), keys);
 }
 
 // Puts everything back as found; each step only if it was taken, errors ignored
@@ -394,9 +390,11 @@ void TerminalBackend::take(const std::vector<Key>& decoded, std::deque<Key>& key
   if (dropped) bell();
 }
 
-// Reads what is there; false when the terminal has gone (hang-up).
+// Reads what is there; false when the terminal has gone (hang-up). The
+// buffer takes all the kernel holds for a terminal, so that a read of ours
+// never splits what came in one go: an Esc and a key in one read are Alt.
 bool TerminalBackend::readInput(std::deque<Key>& keys) {
-  unsigned char buffer[256];
+  char buffer[4096];
   ssize_t n = ::read(kIn, buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
   if (n <= 0) return false;
@@ -404,16 +402,12 @@ bool TerminalBackend::readInput(std::deque<Key>& keys) {
   // sequence only a timeout of the poll passes time: bytes the program reads
   // late are no pause of the terminal's.
   if (decoder_.timeoutLeft() < 0) passTime(keys);
+  const std::string_view bytes(buffer, static_cast<std::size_t>(n));
   if (probePending_ && Clock::now() < probeUntil_) {
     // A slow terminal's answers still come: they must not count as keys.
-    takeProbeAnswers(std::string_view(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n)),
-                     keys);
+    takeProbeAnswers(bytes, keys);
   } else {
-    std::vector<Key> decoded;
-    for (ssize_t i = 0; i < n; ++i) {
-      for (const Key& k : decoder_.feed(buffer[i])) decoded.push_back(k);
-    }
-    take(decoded, keys);
+    take(decoder_.read(bytes), keys);
   }
   decoderCall_ = Clock::now();
   return true;
