@@ -391,8 +391,9 @@ void TerminalBackend::take(const std::vector<Key>& decoded, std::deque<Key>& key
 }
 
 // Reads what is there; false when the terminal has gone (hang-up). The
-// buffer takes all the kernel holds for a terminal, so that a read of ours
-// never splits what came in one go: an Esc and a key in one read are Alt.
+// buffer takes all the input the kernel keeps for a terminal (4 KiB), so that
+// a read of ours never splits what came in one go: an Esc and a key in one
+// read are Alt.
 bool TerminalBackend::readInput(std::deque<Key>& keys) {
   char buffer[4096];
   ssize_t n = ::read(kIn, buffer, sizeof buffer);
