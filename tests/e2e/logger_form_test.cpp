@@ -133,6 +133,23 @@ TEST_F(LoggerTest, EscAndALetterInOneWriteIsAnAltKey) {
   ASSERT_NO_FATAL_FAILURE(enterItem("k1abc", kCallRow, "K1ABC "));
 }
 
+// Keys typed while the commit's signal sounds (600 ms, kept silent here) are
+// read as they come: an Esc among them and the key after it are two keys.
+TEST_F(LoggerTest, EscAndTheKeyAfterItDuringTheCommitSignalAreTwoKeys) {
+  ASSERT_NO_FATAL_FAILURE(startAtForm());
+  ASSERT_NO_FATAL_FAILURE(enterItem("dl1abc", kCallRow, "DL1ABC"));
+  const std::string log = readFile(dir / "juni.log");
+  pty->write(keys::kF1);
+  // The record is on disk before the signal sounds.
+  ASSERT_TRUE(pty->waitFor([&] { return readFile(dir / "juni.log") != log; }, "the record"));
+  pty->write("f5ab\x1b");
+  std::this_thread::sleep_for(100ms);
+  pty->write("59");
+  pty->write(keys::kEnter);
+  ASSERT_TRUE(pty->waitForTextAt(27, kSentRow, "59002")) << pty->dump();
+  EXPECT_EQ(pty->textAt(27, kCallRow, 5), "F5AB ");
+}
+
 // A locator item of the wrong shape (letter O for zero) on the real terminal:
 // the message row says which place is wrong and how to type a call, the
 // locator and distance shown before stay, and F1 logs the earlier locator's

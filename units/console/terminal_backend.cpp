@@ -453,15 +453,22 @@ LocalTime TerminalBackend::now() {
   return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+// Waits out `ms` on the steady clock. What the terminal sends meanwhile is
+// read as it comes, each read on its own, and its keys wait for the next
+// waitForKeys: typed during a signal, an Esc and the key after it are two keys.
 void TerminalBackend::sleepMs(int ms) {
   checkSignals();
-  timespec until{};
-  ::clock_gettime(CLOCK_MONOTONIC, &until);
-  long long ns = until.tv_nsec + static_cast<long long>(std::max(ms, 0)) * 1'000'000;
-  until.tv_sec += static_cast<std::time_t>(ns / 1'000'000'000);
-  until.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) checkSignals();
-  checkSignals();
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+  for (Clock::time_point now = Clock::now(); now < until; now = Clock::now()) {
+    const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(until - now).count();
+    const timespec left{static_cast<std::time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    // Outside raw mode (stopped, or on the way out) the input is the shell's.
+    pollfd fds[2] = {{saved_->rawMode ? kIn : -1, POLLIN, 0}, {saved_->wakeRead, POLLIN, 0}};
+    const int n = ::ppoll(fds, 2, &left, nullptr);
+    if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !readInput(early_))
+      throw ProgramExit{128 + SIGHUP};
+    checkSignals();
+  }
 }
 
 void TerminalBackend::bellTone(int hz) {
