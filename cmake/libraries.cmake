@@ -13,8 +13,8 @@ target_link_libraries(units_files PUBLIC units_text)
 
 add_library(units_console STATIC
   units/console/console.cpp units/console/headless_backend.cpp units/console/key_decoder.cpp
-  units/console/line_editor.cpp units/console/screen_unit.cpp units/console/terminal_backend.cpp
-  units/console/terminal_caps.cpp units/console/terminal_renderer.cpp)
+  units/console/key_sequences.cpp units/console/line_editor.cpp units/console/screen_unit.cpp
+  units/console/terminal_backend.cpp units/console/terminal_caps.cpp units/console/terminal_renderer.cpp)
 target_link_libraries(units_console PUBLIC units_text)
 
 # libcups is loaded at run time by the CUPS backend; only its headers are used here.

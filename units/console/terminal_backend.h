@@ -77,7 +77,7 @@ class TerminalBackend : public ConsoleBackend {
   Clock::time_point decoderCall_ = Clock::now();
   Screen last_;
   bool haveScreen_ = false;
-  std::deque<Key> early_;     // keys typed while the probe was awaited
+  std::deque<Key> early_;     // keys read while none was waited for (the probe, a pause)
   std::string cursorStyle_;   // DECSCUSR of the style found; empty: unknown
   std::string cursorColour_;  // OSC 12 of the colour found; empty: unknown
   bool probePending_ = false;
