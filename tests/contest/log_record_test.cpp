@@ -152,8 +152,8 @@ TEST(SplitLogLine, TheDuplicateMarkIsInNoPieceWhereverTheRecordEnds) {
       EXPECT_EQ(piece.find('*'), std::string_view::npos) << c.what << ": '" << piece << "'";
   }
   // What the pieces hold, read off the columns once.
-  const LogLineFields f =
-      splitLogLine(recordWithEmptyFields({.call = "DK2XY", .locator = "", .duplicate = true}));
+  const std::string early = recordWithEmptyFields({.call = "DK2XY", .locator = "", .duplicate = true});
+  const LogLineFields f = splitLogLine(early);
   EXPECT_EQ(f.call, "DK2XY            ");
   EXPECT_EQ(f.locator, "");
   EXPECT_EQ(linePoints(f), std::nullopt);
