@@ -88,11 +88,13 @@ void checkExportSplit(std::string_view cut) {
     FUZZ_CHECK(std::stol(std::string(r.received.substr(r.receivedReport->rst.size()))) ==
                r.receivedReport->number);
   }
-  // The line as the only record of a log, through the exporter's writers.
+  // The line as the only record of a log, through the exporter's writers; a
+  // line end in the bytes would make it two.
+  const std::string_view alone = cut.substr(0, cut.find('\n'));
   exporter::ExportLog log;
   log.station.ownLocator = "JO62QM";
-  log.station.ownCall = std::string(plainColumns(cut, 1, 8));
-  exporter::setLogText(log, contest::kTitleLine + "\r\n" + std::string(cut));
+  log.station.ownCall = std::string(plainColumns(alone, 1, 8));
+  exporter::setLogText(log, contest::kTitleLine + "\r\n" + std::string(alone));
   const std::string edi = exporter::ediPieces(log, {}, std::nullopt).all();
   std::string_view records = edi;
   records.remove_prefix(records.find("[QSORecords;") + 1);
