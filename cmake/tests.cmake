@@ -78,7 +78,7 @@ tarvik_test(contest_tests unit
   tests/contest/big_squares_test.cpp tests/contest/call_key_test.cpp tests/contest/contest_files_test.cpp
   tests/contest/country_file_test.cpp tests/contest/country_table_test.cpp tests/contest/locator_test.cpp
   tests/contest/log_reader_test.cpp tests/contest/log_record_test.cpp tests/contest/number_rule_test.cpp
-  tests/contest/scoring_test.cpp tests/contest/station_file_test.cpp)
+  tests/contest/scoring_test.cpp tests/contest/station_file_test.cpp tests/contest/contest_file_test.cpp)
 target_link_libraries(contest_tests PRIVATE contest test_support GTest::gtest_main GTest::gmock)
 target_compile_definitions(contest_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                            TARVIK_HAMRADIO_FILES="/usr/share/hamradio-files")
@@ -111,7 +111,7 @@ tarvik_test(exporter_tests unit
   tests/exporter/adif_file_test.cpp tests/exporter/ascii_text_test.cpp tests/exporter/bands_test.cpp
   tests/exporter/check_test.cpp tests/exporter/contact_table_test.cpp tests/exporter/edi_file_test.cpp
   tests/exporter/export_log_test.cpp tests/exporter/exporter_map_run_test.cpp
-  tests/exporter/exporter_run_test.cpp tests/exporter/header_file_test.cpp tests/exporter/map_input_test.cpp
+  tests/exporter/contest_rules_run_test.cpp tests/exporter/exporter_run_test.cpp tests/exporter/header_file_test.cpp tests/exporter/map_input_test.cpp
   tests/exporter/options_test.cpp)
 target_link_libraries(exporter_tests PRIVATE exporter_core exporter_map test_support PkgConfig::PNG
                                              GTest::gtest_main GTest::gmock)

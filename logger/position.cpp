@@ -9,6 +9,7 @@
 
 #include "contest/locator.h"
 #include "contest/log_record.h"
+#include "contest/scoring.h"
 #include "logger/classify.h"
 #include "logger/entry_form.h"
 #include "logger/locator.h"
@@ -81,11 +82,17 @@ void takeInLog(LoggerState& st) {
       p.worked.insert(std::move(call));
       continue;
     }
-    const long points = contest::recordPoints(record).value_or(0);
-    if (points > p.longestPoints) {
-      p.longestPoints = points;
-      p.longestCall = call;
-      p.longestLocator = std::string(pieces.locator);
+    // The longest by its km, computed from the locators: points are another
+    // value, even where the logger's rule makes them equal.
+    if (contest::countsAsContact(record)) {
+      const contest::Position own{st.ownLongitude, st.ownLatitude};
+      const contest::Position partner = contest::locatorToPosition(contest::foldLocator(pieces.locator));
+      const long km = contest::reachBetween(contest::loggerRules(), own, partner).km;
+      if (km > p.longestKm) {
+        p.longestKm = km;
+        p.longestCall = call;
+        p.longestLocator = std::string(pieces.locator);
+      }
     }
     p.worked.insert(std::move(call));
   }
@@ -192,9 +199,9 @@ void drawGlance(units::Console& con, LoggerState& st) {
           {{"60 Min : ", kLabelAttribute},
            {std::to_string(g.contacts) + " QSO, " + std::to_string(g.points) + " Pkt", kValueAttribute}});
   const PositionState& p = st.position;
-  if (p.longestPoints > 0) {
+  if (p.longestKm > 0) {
     // The km stay in view: a long call first takes the label's room, then loses its end.
-    const std::string rest = " " + p.longestLocator + " " + std::to_string(p.longestPoints) + " km";
+    const std::string rest = " " + p.longestLocator + " " + std::to_string(p.longestKm) + " km";
     const std::string label = "Weitest: ";
     const auto width = static_cast<std::size_t>(kPositionWidth);
     if (label.size() + p.longestCall.size() + rest.size() <= width)
@@ -306,11 +313,41 @@ void lookUpEarlier(LoggerState& st) {
   p.earlier = call.empty() ? std::nullopt : p.history.lookUp(call);
 }
 
+// F2: the earlier locator fills the contact's locator when the operator
+// typed none; one typed that differs (heard on air) is replaced only by a
+// second F2, after the message row has shown both.
+void takeEarlierLocator(units::Console& con, LoggerState& st) {
+  PositionState& p = st.position;
+  const std::string& earlier = p.earlier->locator;
+  std::string typed = st.currentQso.locator.substr(0, contest::kLocatorLength);
+  typed.erase(typed.find_last_not_of(' ') + 1);
+  const std::string asked = earlier + typed;
+  if (!typed.empty() && !p.locatorFromHistory && contest::foldLocator(typed) != earlier &&
+      p.replaceAsked != asked) {
+    p.replaceAsked = asked;
+    showItemNotice(con, st, ItemKind::Locator,
+                   "Locator " + typed + units::utf8ToCp437(" eingegeben, früher ") + earlier +
+                       ": F2 noch einmal ersetzt ihn");
+    return;
+  }
+  p.replaceAsked.clear();
+  st.inputLine = "L:" + earlier;
+  classifyItem(con, st);
+  p.locatorFromHistory = true;
+}
+
 }  // namespace
 
 std::string earlierText(const EarlierLocator& earlier) {
-  return units::utf8ToCp437("früher ") + earlier.locator + " (" + earlier.contest + ", " +
-         std::to_string(earlier.contests) + "x)";
+  const std::string head = units::utf8ToCp437("früher ") + earlier.locator + " (";
+  const std::string tail = ", " + std::to_string(earlier.contests) + "x)";
+  // The locator and the count always stand; a long contest name gives way,
+  // cut with a dot to show it.
+  const auto width = static_cast<std::size_t>(kPositionWidth);
+  const std::size_t room = width - std::min(head.size() + tail.size(), width);
+  std::string name = earlier.contest;
+  if (name.size() > room) name = room == 0 ? std::string() : name.substr(0, room - 1) + ".";
+  return head + name + tail;
 }
 
 void startPosition(units::Console& con, LoggerState& st) {
@@ -383,6 +420,7 @@ void notePosition(units::Console& con, LoggerState& st) {
     // The notice that it is off does not stand once it answers again.
     if (view.on && std::exchange(p.rotatorStopShown, false))
       showNotice(con, std::string("Rotor wieder verbunden"));
+    if (std::optional<std::string> notice = p.rotator->takeNotice()) showNotice(con, *notice);
     if (view != p.shownRotator) {
       p.shownRotator = view;
       keepingCursor(con, [&] { drawRotator(con, st); });
@@ -398,10 +436,7 @@ void afterItem(units::Console& con, LoggerState& st) {
   lookUpEarlier(st);
   p.offers.clear();
   p.offeredFor.clear();
-  if (std::exchange(p.takeLocatorRequested, false) && p.earlier) {
-    st.inputLine = "L:" + p.earlier->locator;
-    classifyItem(con, st);
-  }
+  if (std::exchange(p.takeLocatorRequested, false) && p.earlier) takeEarlierLocator(con, st);
   if (std::exchange(p.turnRequested, false) && p.rotator) {
     if (st.currentQso.bearing)
       p.rotator->turnTo(*st.currentQso.bearing);

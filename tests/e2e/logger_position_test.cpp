@@ -1,6 +1,7 @@
 // The real logger as an operating position: a real rotctld (hamlib's dummy
 // rotator) turned by F7 and read back with rotctl, its heading on the form,
-// rotctld killed in the middle of the contest; the locator of an earlier
+// a bearing beyond its end stops, rotctld killed in the middle of the contest
+// and started again; the locator of an earlier
 // contest in the folder taken in with F2; the calls offered after three
 // characters; and the whole form with all of it as a golden screen.
 #include <gtest/gtest.h>
@@ -96,14 +97,33 @@ TEST_F(PositionTest, ARotctldThatGoesAwayIsANoticeAndTheContestGoesOn) {
   ASSERT_NO_FATAL_FAILURE(typeContact({"dl1abc", "DL1ABC", "59", "59001", "jn58td", "JN58TD"}, 1));
   pty->write(kF7);  // tries again: still nobody there
   ASSERT_TRUE(pty->waitForTextAt(8, kMessageRow, "Rotor abgeschaltet: keine Verbindung"));
-  // Back on the same port: F7 opens it again and the notice says so, not
-  // that it is still off.
+  // Back on the same port: taken up within a few seconds without a key, and
+  // the notice says so, not that it is still off.
   ASSERT_TRUE(rotctld.start()) << rotctld.log();
-  pty->write(kF7);
-  ASSERT_TRUE(pty->waitForTextAt(8, kMessageRow, "Rotor wieder verbunden", 10s)) << pty->dump();
+  ASSERT_TRUE(pty->waitForTextAt(8, kMessageRow, "Rotor wieder verbunden", 12s)) << pty->dump();
+  ASSERT_TRUE(pty->waitForTextAt(kAreaColumn, kRotatorRow, "Antenne: 0°"));
   ASSERT_NO_FATAL_FAILURE(commit(2));
   const std::string log = readFile(dir / "juni.log");
   EXPECT_NE(log.find("DL1ABC"), std::string::npos) << log;
+}
+
+// JO64MM lies at 354 degrees, beyond a rotator that turns from 0 to 300: it
+// stays on with its heading, the notice names its range, and the next bearing
+// within it is turned to.
+TEST_F(PositionTest, ABearingBeyondTheEndStopsIsANoticeAndTheRotatorStaysOn) {
+  ASSERT_TRUE(rotctld.start("min_az=0,max_az=300")) << rotctld.log();
+  ASSERT_NO_FATAL_FAILURE(startAtForm({{"TARVIK_ROTATOR", rotctld.setting()}, {"TARVIK_CALLS", ""}}));
+  ASSERT_TRUE(pty->waitForTextAt(kAreaColumn, kRotatorRow, "Antenne: 0°"));
+  ASSERT_NO_FATAL_FAILURE(enterItem("jo64mm", kLocatorRow, "JO64MM"));
+  ASSERT_TRUE(pty->waitForTextAt(27, kBearingRow, "354°"));
+  pty->write(kF7);
+  ASSERT_TRUE(pty->waitForTextAt(8, kMessageRow, "Rotor erreicht 354° nicht (0-300°)")) << pty->dump();
+  EXPECT_EQ(pty->textAt(kAreaColumn, kRotatorRow, 28), "Antenne: 0°                 ");
+  ASSERT_NO_FATAL_FAILURE(enterItem("jo74am", kLocatorRow, "JO74AM"));
+  pty->write(kF7);
+  ASSERT_TRUE(pty->waitForTextAt(kAreaColumn, kRotatorRow, "Antenne: 11°                 ", 15s))
+      << pty->dump();
+  EXPECT_TRUE(rotctldReaches(11.0)) << rotctld.log();
 }
 
 TEST_F(PositionTest, TheEarlierLocatorComesInWithF2AndCallsAreOfferedFromTheThird) {

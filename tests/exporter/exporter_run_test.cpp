@@ -32,12 +32,20 @@ TEST_F(ExporterRunTest, ThePrintedCheckOfACleanContest) {
   testing::Outcome o = run("--band 144 --contest-name Juni juni");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
+  const long claimed =
+      testing::region1Points("JO62QM", "JO62RN") + testing::region1Points("JO62QM", "JO70FD");
   EXPECT_EQ(o.out,
             "Prüfung vor dem Einsenden: juni\n"
+            "Ohne Kontest-Zeitraum (--period): nicht geprüft, ob die QSOs in ihm liegen.\n"
             "Keine Befunde.\n"
-            "Gewertet: 2 QSOs mit 281 Punkten (ohne Doppelte, wie im Logger; der Auswerter zählt 288)\n"
-            "Großfelder: 2, Länder: 2, weitestes QSO: OK1KPA JO70FD 274 km\n"
-            "Geschrieben: juni.edi, juni.adi, juni.svg\n");
+            "Gewertet nach »r1«: 2 QSOs mit " +
+                std::to_string(claimed) +
+                " Punkten (nach der Regel des Loggers 2 QSOs mit 281 Punkten, ohne Doppelte; der "
+                "Auswerter zählt 288)\n"
+                "Großfelder: 2, Länder: 2, weitestes QSO: OK1KPA JO70FD " +
+                std::to_string(testing::region1Km("JO62QM", "JO70FD")) +
+                " km\n"
+                "Geschrieben: juni.edi, juni.adi, juni.svg\n");
   EXPECT_EQ(run("--strict -b 144 -c Juni juni").status, 0);
 }
 

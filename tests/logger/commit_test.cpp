@@ -79,6 +79,17 @@ TEST_F(CommitTest, WithoutACallNothingIsLogged) {
   }
 }
 
+// The call typed after "Kein Rufzeichen" takes the notice away; a locator
+// does not.
+TEST_F(CommitTest, TheMissingCallsNoticeGoesWithTheCall) {
+  auto messageRow = [this] { return con.rowText(23).substr(7, kNoticeWidth); };
+  commit();
+  type({"JN58TD"});
+  EXPECT_NE(messageRow().find("Kein Rufzeichen"), std::string::npos);
+  type({"DL1ABC"});
+  EXPECT_EQ(messageRow(), std::string(kNoticeWidth, ' '));
+}
+
 // Each notice clears the whole message row: nothing of a longer notice
 // before it stays behind.
 TEST_F(CommitTest, EveryNoticeClearsTheWholeMessageRow) {

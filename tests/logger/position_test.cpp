@@ -61,7 +61,7 @@ class PositionTest : public testing::LoggerFixture {
     st.serialText = "002";
     contest::allocateLogTable(st.logTable, 1'000'000);
     // This contest has OK1ABC already.
-    st.logTable.entries[0] = record("06.06.2026  ", "09:00   ", "OK1ABC", "JN89AA   ", 400);
+    st.logTable.entries[0] = record("06.06.2026  ", "09:00   ", "OK1ABC", "JN89AA   ", 432);
     st.stationData.entryCounter = 2;
     st.currentQso.date = "06.06.2026  ";
     st.currentQso.time = "09:30   ";
@@ -169,11 +169,11 @@ TEST_F(PositionTest, TheExactCallAndTheWorkedOnesAreMarked) {
 TEST_F(PositionTest, TheContestAtAGlance) {
   st.logTable.entries[0] = record("06.06.2026  ", "08:30   ", "OK1ABC", "JN89AA   ", 400);  // an hour ago
   st.logTable.entries[1] = record("06.06.2026  ", "08:31   ", "DL3AAA", "JO40AA   ", 500);
-  st.logTable.entries[2] = record("06.06.2026  ", "09:10   ", "DL2AAA", "JO30AA   ", 700);
+  st.logTable.entries[2] = record("06.06.2026  ", "09:10   ", "DL2AAA", "JO30AA   ", 580);
   st.stationData.entryCounter = 4;
   start();
-  EXPECT_EQ(area(kGlanceRow), "60 Min : 2 QSO, 1200 Pkt     ");
-  EXPECT_EQ(area(kLongestRow), "Weitest: DL2AAA JO30AA 700 km");
+  EXPECT_EQ(area(kGlanceRow), "60 Min : 2 QSO, 1080 Pkt     ");
+  EXPECT_EQ(area(kLongestRow), "Weitest: DL2AAA JO30AA 580 km");
 }
 
 // A long call must not push the km out of the area: the label gives way
@@ -184,10 +184,10 @@ TEST_F(PositionTest, TheLongestContactKeepsItsKmWithALongCall) {
   st.stationData.entryCounter = 3;
   start();
   EXPECT_EQ(area(kLongestRow), "HB9/DJ2AB/P JN47PL 631 km    ");
-  st.logTable.entries[3] = record("06.06.2026  ", "09:25   ", "OH/DL1ABCDEFGH/MM", "KP20AA   ", 1495);
+  st.logTable.entries[3] = record("06.06.2026  ", "09:25   ", "OH/DL1ABCDEFGH/MM", "KP20AA   ", 1059);
   st.stationData.entryCounter = 5;
   start();
-  EXPECT_EQ(area(kLongestRow), "OH/DL1ABCDEFGH KP20AA 1495 km");
+  EXPECT_EQ(area(kLongestRow), "OH/DL1ABCDEFGH KP20AA 1059 km");
 }
 
 TEST_F(PositionTest, TheWholeFormWithHistoryAndCallFile) {
@@ -355,6 +355,57 @@ TEST_F(PositionTest, ARotatorSettingNotUnderstoodIsANoticeAndNoRotator) {
   EXPECT_EQ(st.position.rotator, nullptr);
   EXPECT_NE(con.rowText(23).find("TARVIK_ROTATOR nicht verstanden"), std::string::npos) << con.rowText(23);
   EXPECT_EQ(area(kPositionBottom).find("F7"), std::string::npos);
+}
+
+// F2 beside F1: a locator the operator typed (heard on air) is not replaced
+// by an earlier one at the first F2; the message row shows both, and only a
+// second F2 takes the earlier one.
+TEST_F(PositionTest, F2AsksBeforeItReplacesATypedLocator) {
+  start();
+  item("dl1abc\r");
+  item("jo73ga\r");
+  const std::int16_t typedPoints = st.currentQso.points;
+  item("", units::scan::kF2);
+  EXPECT_EQ(st.currentQso.locator, "JO73GA   ");
+  EXPECT_EQ(st.currentQso.points, typedPoints);
+  EXPECT_EQ(con.rowText(23).substr(7, 68),
+            units::utf8ToCp437("Locator JO73GA eingegeben, früher JO50WS: F2 noch einmal ersetzt ihn"));
+  item("", units::scan::kF2);
+  EXPECT_EQ(st.currentQso.locator, "JO50WS   ");
+  EXPECT_NE(st.currentQso.points, typedPoints);
+  // The question is answered: the row is clear again.
+  EXPECT_EQ(con.rowText(23).substr(7, 71), std::string(71, ' '));
+}
+
+// A locator that F2 filled in is no typed one: F2 for the next call takes
+// that call's earlier locator at once, and after a commit the contact has
+// no locator, so F2 fills it.
+TEST_F(PositionTest, F2ReplacesALocatorItFilledInItself) {
+  start();
+  item("dl1abc", units::scan::kF2);
+  EXPECT_EQ(st.currentQso.locator, "JO50WS   ");
+  item("ok1xyz", units::scan::kF2);
+  EXPECT_EQ(st.currentQso.locator, "JN79AA   ");
+  EXPECT_EQ(con.rowText(23).substr(7, 71), std::string(71, ' '));
+}
+
+// The earlier line always holds the locator and the count; a long contest
+// name is what gives way, its cut marked by a dot.
+TEST(EarlierTextTest, ALongContestNameIsShortenedNotTheRest) {
+  const struct {
+    EarlierLocator earlier;
+    const char* text;
+  } cases[] = {
+      {{"JO50WS", "mai", 3}, "früher JO50WS (mai, 3x)"},
+      {{"JO47QK", "fruehja24", 1}, "früher JO47QK (fruehja24, 1x)"},  // just fits
+      {{"JO47QK", "fruehjahr24", 1}, "früher JO47QK (fruehjah., 1x)"},
+      {{"JO47QK", "fruehjahr24", 12}, "früher JO47QK (fruehja., 12x)"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = earlierText(c.earlier);
+    EXPECT_EQ(text, units::utf8ToCp437(c.text));
+    EXPECT_LE(text.size(), static_cast<std::size_t>(kPositionWidth));
+  }
 }
 
 }  // namespace
