@@ -55,8 +55,9 @@ TEST_F(ContestRulesRunTest, ContactsOutsideThePeriodAreNamedAtBothEnds) {
   for (const char* contact : {"QSO 002 DK2XY", "QSO 003 OK1KPA"})
     EXPECT_EQ(o.out.find(contact), std::string::npos);
   // Received reports that cannot be read: named, in the EDI file with 0 points, not claimed.
-  EXPECT_NE(o.out.find("\nQSO 007 HB9BAD: empfangener Rapport »59A012« ist kein Rapport mit Nummer: nicht gewertet, "
-                       "0 Punkte\n"),
+  EXPECT_NE(o.out.find(
+                "\nQSO 007 HB9BAD: empfangener Rapport »59A012« ist kein Rapport mit Nummer: nicht gewertet, "
+                "0 Punkte\n"),
             std::string::npos)
       << o.out;
   EXPECT_NE(o.out.find("\nQSO 008 OZ7LONG: empfangener Rapport »6991044« ist kein Rapport mit Nummer"),
