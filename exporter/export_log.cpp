@@ -246,12 +246,14 @@ ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetH
   ExportRecord r;
   r.serial = serial;
   r.line = line;
-  r.date = withoutBlanks(column(line, kRecord.date));
-  r.time = withoutBlanks(column(line, kRecord.time));
-  r.call = withoutBlanks(column(line, kRecord.call));
-  r.sent = withoutBlanks(column(line, kRecord.sent));
-  r.received = withoutBlanks(column(line, kRecord.received));
-  r.locator = withoutBlanks(column(line, kRecord.locator));
+  // The fields as every reader takes them: never the duplicate mark.
+  const std::string_view fields = contest::withoutDuplicateMark(line);
+  r.date = withoutBlanks(column(fields, kRecord.date));
+  r.time = withoutBlanks(column(fields, kRecord.time));
+  r.call = withoutBlanks(column(fields, kRecord.call));
+  r.sent = withoutBlanks(column(fields, kRecord.sent));
+  r.received = withoutBlanks(column(fields, kRecord.received));
+  r.locator = withoutBlanks(column(fields, kRecord.locator));
   r.marked = contest::isDuplicateRecord(line);
   r.duplicate = r.marked;
   r.points = contest::recordPoints(line);

@@ -86,7 +86,8 @@ struct ExportRecord {
   bool valid() const { return countsForLogger() && inPeriod && receivedReport.has_value(); }
 };
 
-// A record split at the columns; `serial` is its place in the log. The
+// A record split at the columns, its duplicate mark (wherever the record
+// ends) in none of them; `serial` is its place in the log. The
 // record refers to `line`, which must outlive it. Date and time are moved back
 // by `utcOffsetHours` on the real calendar.
 ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetHours = 0);

@@ -49,6 +49,41 @@ TEST_F(ExporterRunTest, ThePrintedCheckOfACleanContest) {
   EXPECT_EQ(run("--strict -b 144 -c Juni juni").status, 0);
 }
 
+// A duplicate logged before any locator was typed in the run ends early, its
+// mark where the locator would stand; one with only its call, where the
+// reports would: the mark is no field the check names.
+TEST_F(ExporterRunTest, TheMarkOfADuplicateIsNoField) {
+  writeHeader(kFullHeader);
+  writeContest("mai",
+               {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1),
+                test_support::recordWithEmptyFields({.date = "15.06.2024",
+                                                     .time = "14:15",
+                                                     .call = "DK2XY",
+                                                     .sent = "59002",
+                                                     .received = "59011",
+                                                     .locator = "",
+                                                     .duplicate = true}),
+                test_support::recordWithEmptyFields({.date = "15.06.2024",
+                                                     .time = "14:16",
+                                                     .call = "DK2XY",
+                                                     .sent = "",
+                                                     .received = "",
+                                                     .locator = "",
+                                                     .duplicate = true})},
+               7);
+  testing::Outcome o = run("-b 144 -c Mai mai");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.find("*"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("QSO 002 DK2XY: kein Locator, unvollständig\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("Logzeile 3 DK2XY: gesendeter Rapport »« ist kein Rapport mit Nummer\n"),
+            std::string::npos)
+      << o.out;
+  const test_support::EdiFile edi = test_support::readEdi(readFile(dir / "mai.edi"));
+  ASSERT_EQ(edi.records.size(), 3u);
+  for (const std::vector<std::string>& record : edi.records)
+    EXPECT_EQ(record[9].find('*'), std::string::npos);
+}
+
 TEST_F(ExporterRunTest, FindingsAreWarningsUnlessStrict) {
   writeHeader(kFullHeader);
   testing::Outcome o = run("juni");  // no band, no contest name
