@@ -271,9 +271,10 @@ TEST_F(ExporterRunTest, AWrongCommandLineIsStatusTwoUnderTheCalledName) {
   for (const auto& c : cases) {
     testing::Outcome o = run(c.args, {}, "./tarvik-exporter");
     EXPECT_EQ(o.status, 2) << c.args;
-    EXPECT_EQ(o.err,
-              std::string("tarvik-exporter: ") + c.message +
-                  "\nAufruf: tarvik-exporter [OPTION]... NAME...\n»tarvik-exporter --help« zeigt die Hilfe.\n")
+    EXPECT_EQ(
+        o.err,
+        std::string("tarvik-exporter: ") + c.message +
+            "\nAufruf: tarvik-exporter [OPTION]... NAME...\n»tarvik-exporter --help« zeigt die Hilfe.\n")
         << c.args;
     EXPECT_EQ(o.out, "") << c.args;
     EXPECT_FALSE(std::filesystem::exists(dir / "juni.edi")) << c.args;
