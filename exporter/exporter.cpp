@@ -368,7 +368,7 @@ std::vector<std::string> writeOutputs(const Contest& c, const std::vector<std::s
 // own call ("/" as "-"), BAND by the band in MHz (a pattern of BAND without a
 // band keeps NAME).
 std::string fileStem(const std::string& pattern, const Contest& c) {
-  const std::string name = std::filesystem::path(units::cp437ToUtf8(c.logFile)).stem().string();
+  std::string name = std::filesystem::path(units::cp437ToUtf8(c.logFile)).stem().string();
   if (pattern.empty() || (pattern.find("BAND") != std::string::npos && !c.band)) return name;
   std::string call = asciiFromCp437(c.log.station.ownCall);
   for (char& ch : call)
