@@ -132,4 +132,19 @@ LogLoad adoptLogFile(const std::string& stationFile, const std::string& logFile,
 // Appends one record as one line, durably.
 void appendLogRecord(const std::string& path, std::string_view record);
 
+// Replaces the station file with the count and score of `stationData` as a
+// logger holds it between commits: entryCounter is the next serial number,
+// one more than the log's records.
+void rewriteStationFile(const std::string& stationFile, const StationData& stationData);
+
+// A log as it stands now, for a logger that finds it changed since its own
+// last write (another file renamed over it, cut or grown in place): how many
+// records it holds with their line end, and whether its last line has none.
+// FatalError naming the file when it cannot be read.
+struct LogShape {
+  std::size_t wholeRecords = 0;
+  bool endsInFragment = false;
+};
+LogShape inspectLog(const std::string& logFile);
+
 }  // namespace contest

@@ -25,6 +25,7 @@ void runMainLoopPass(units::Console& con, LoggerState& st) {
   for (notePrinterStop(con, st); !con.keyWaiting(); notePrinterStop(con, st)) {
     updateClock(con, st);
     notePosition(con, st);
+    retryStationFile(con, st);
   }
   con.highIntensity();
   readInputLine(con, st);
@@ -66,6 +67,7 @@ void runLogger(units::Console& con, LoggerState& st) {
   con.holdEndFor(isCommitKey);
   while (!st.quitRequested) runMainLoopPass(con, st);
   con.holdEndFor({});
+  catchUpStationFile(st);
   con.setWindow(units::kWholeScreen);
   units::implodeScreen(con, "1");
   units::restoreCursorShape(con);
