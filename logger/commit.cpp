@@ -111,7 +111,8 @@ bool followChangedLog(units::Console& con, LoggerState& st, const units::FileSta
   if (!st.currentQso.call.empty()) st.currentQso.duplicate = callIsLogged(st, st.currentQso.call);
   renumberSentReport(st);
   const int records = st.stationData.entryCounter - 1;
-  notice = units::utf8ToCp437(replaced ? "Logdatei ersetzt und neu gelesen: " : "Logdatei geändert und neu gelesen: ") +
+  notice = units::utf8ToCp437(replaced ? "Logdatei ersetzt und neu gelesen: "
+                                       : "Logdatei geändert und neu gelesen: ") +
            std::to_string(records) + (records == 1 ? " Kontakt" : " Kontakte") +
            (records == before ? std::string(" wie bisher.") : " statt " + std::to_string(before) + ".");
   return true;
@@ -137,7 +138,8 @@ bool logReadyForRecord(units::Console& con, LoggerState& st, std::string& notice
       return false;
     }
     if (shape.endsInFragment) {
-      refuseCommit(con, st, notLogged(units::utf8ToCp437("Logdatei geändert, sie endet mitten in einer Zeile.")));
+      refuseCommit(con, st,
+                   notLogged(units::utf8ToCp437("Logdatei geändert, sie endet mitten in einer Zeile.")));
       return false;
     }
     return followChangedLog(con, st, *now, notice);

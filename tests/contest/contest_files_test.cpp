@@ -389,8 +389,8 @@ TEST_F(ContestFilesTest, AResumeMakesTheLogEndReadyForTheNextRecord) {
       {"a lone mark", "0", "\x1a", logText({}), 0},
       // An append a crash cut short, where the file system kept its length
       // but not its bytes.
-      {"behind a line of NULs", "1", logText({first}) + std::string(second.size() + 2, '\0'), logText({first}),
-       1},
+      {"behind a line of NULs", "1", logText({first}) + std::string(second.size() + 2, '\0'),
+       logText({first}), 1},
       {"NULs behind part of a record", "1", logText({first}) + second.substr(0, 30) + std::string(39, '\0'),
        logText({first, second.substr(0, 30)}), 2},
   };

@@ -249,7 +249,8 @@ class TypeAheadEndTest : public LoggerTest, public testing::WithParamInterface<T
  protected:
   // Shows the logger's output meanwhile, so that it never waits on the terminal.
   void pumpFor(std::chrono::steady_clock::duration span) {
-    for (const auto until = std::chrono::steady_clock::now() + span; std::chrono::steady_clock::now() < until;)
+    for (const auto until = std::chrono::steady_clock::now() + span;
+         std::chrono::steady_clock::now() < until;)
       pty->pump(10ms);
   }
 };

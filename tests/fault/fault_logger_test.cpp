@@ -106,11 +106,14 @@ std::vector<Step> commitSteps() {
   steps.push_back(onTextAt(27, kLocatorRow, "JO62RM", std::string(keys::kF1)));
   steps.back().marks = true;
   // Nothing logged: the contact stays on the form, and F1 again logs it.
-  Step result{"the contact logged or kept", [](const VtermPty& p) {
+  Step result{"the contact logged or kept",
+              [](const VtermPty& p) {
                 return p.textAt(8, 22, 21) == "Laufende Nummer : 004" || p.screenContains(kNotLogged);
               },
               ""};
-  result.answer = [](const VtermPty& p) { return p.screenContains(kNotLogged) ? std::string(keys::kF1) : ""; };
+  result.answer = [](const VtermPty& p) {
+    return p.screenContains(kNotLogged) ? std::string(keys::kF1) : "";
+  };
   steps.push_back(result);
   steps.push_back(onTextAt(8, 22, "Laufende Nummer : 004", std::string(keys::kAltF10)));
   steps.back().endsCommit = true;

@@ -169,7 +169,8 @@ Snapshot snapshot(const fs::path& dir) {
   return files;
 }
 
-void failEachOperation(const Scenario& scenario, int err, const std::function<bool(const TraceEntry&)>& survived,
+void failEachOperation(const Scenario& scenario, int err,
+                       const std::function<bool(const TraceEntry&)>& survived,
                        const std::function<void(const Outcome& run, const Outcome& clean)>& alsoCheck) {
   const Outcome clean = scenario(Injection{});
   ASSERT_TRUE(clean.driverError.empty()) << clean.driverError;

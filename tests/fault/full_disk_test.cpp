@@ -72,8 +72,9 @@ TEST_P(FullDiskTest, TheLoggerGoesOnAndSaysWhetherTheContactIsLogged) {
   test_support::writeFile(dir / "juni.dat", station);
 
   test_support::SpawnOptions options = test_support::loggerOptions(dir, {"juni"}, {{"TARVIK_CALLS", ""}});
-  options.argv = {kUnshare, "-rm", "sh", "-c", kScript, "sh", (dir / "disk").string(), dir.path().string(),
-                  TARVIK_LOGGER, "juni"};
+  options.argv = {
+      kUnshare,      "-rm", "sh", "-c", kScript, "sh", (dir / "disk").string(), dir.path().string(),
+      TARVIK_LOGGER, "juni"};
   VtermPty pty(options);
   ASSERT_TRUE(pty.waitForTextAt(22, 23, test_support::kTitlePrompt));
   pty.write(" ");

@@ -187,9 +187,8 @@ TEST_F(CommitDurabilityTest, AFailureAtAnyStepKeepsTheContactOrLogsItOnce) {
 // when it still fails, and that the log holds every contact.
 TEST_F(CommitDurabilityTest, AStationFileBehindIsWrittenAtTheNextChance) {
   prepare("behind");
-  units::setFileFaultInjector([this](units::FileOp, const std::string& file) {
-    return file == st.stationFileName ? EIO : 0;
-  });
+  units::setFileFaultInjector(
+      [this](units::FileOp, const std::string& file) { return file == st.stationFileName ? EIO : 0; });
   commit();
   ASSERT_TRUE(st.stationFileBehind);
   backend.setTime({2026, 6, 6, 14, 30, 5});

@@ -152,13 +152,19 @@ TEST_F(CommitTest, AChangedLogIsNeverFollowedBlindly) {
        [&](const std::string& log, const std::string& three) { renameOver(log, firstRecords(three, 1)); },
        "nicht geloggt: Logdatei geändert, Kontakte darin: 1 statt 3.", 4},
       {"cut in place inside the first record",
-       [&](const std::string& log, const std::string&) { std::filesystem::resize_file(log, title.size() + 10); },
+       [&](const std::string& log, const std::string&) {
+         std::filesystem::resize_file(log, title.size() + 10);
+       },
        "nicht geloggt: Logdatei geändert, Kontakte darin: 0 statt 3.", 4},
       {"cut in place before the last line end",
-       [&](const std::string& log, const std::string& three) { std::filesystem::resize_file(log, three.size() - 2); },
+       [&](const std::string& log, const std::string& three) {
+         std::filesystem::resize_file(log, three.size() - 2);
+       },
        "nicht geloggt: Logdatei geändert, Kontakte darin: 2 statt 3.", 4},
       {"a line begun in place",
-       [&](const std::string& log, const std::string& three) { test_support::writeFile(log, three + "06.06."); },
+       [&](const std::string& log, const std::string& three) {
+         test_support::writeFile(log, three + "06.06.");
+       },
        "nicht geloggt: Logdatei geändert, sie endet mitten in einer Zeile.", 4},
       {"NULs in place, as a crash in mid-append leaves them",
        [&](const std::string& log, const std::string& three) {
@@ -166,15 +172,16 @@ TEST_F(CommitTest, AChangedLogIsNeverFollowedBlindly) {
        },
        "Logdatei geändert und neu gelesen: 3 Kontakte wie bisher.", 5},
       {"an end-of-file mark added",
-       [&](const std::string& log, const std::string& three) { test_support::writeFile(log, three + "\x1a"); },
+       [&](const std::string& log, const std::string& three) {
+         test_support::writeFile(log, three + "\x1a");
+       },
        "Logdatei geändert und neu gelesen: 3 Kontakte wie bisher.", 5},
       {"a copy with one more record renamed over it",
        [&](const std::string& log, const std::string& three) {
          renameOver(log, three + firstRecords(three, 1).substr(title.size()));
        },
        "Logdatei ersetzt und neu gelesen: 4 Kontakte statt 3.", 6},
-      {"removed",
-       [&](const std::string& log, const std::string&) { std::filesystem::remove(log); },
+      {"removed", [&](const std::string& log, const std::string&) { std::filesystem::remove(log); },
        "nicht geloggt: Datei oder Verzeichnis nicht gefunden", 4},
   };
   for (const Case& c : cases) {
@@ -203,7 +210,8 @@ TEST_F(CommitTest, AChangedLogIsNeverFollowedBlindly) {
     const std::vector<std::string> records = contest::readLogFile(st.logFileName).records;
     ASSERT_EQ(records.size(), static_cast<std::size_t>(c.nextSerial - 1));
     EXPECT_EQ(records.back().substr(contest::kRecord.call.first - 1, 5), "G4ABC");
-    EXPECT_EQ(records.back().substr(contest::kRecord.sent.first + 1, 3), "00" + std::to_string(c.nextSerial - 1));
+    EXPECT_EQ(records.back().substr(contest::kRecord.sent.first + 1, 3),
+              "00" + std::to_string(c.nextSerial - 1));
     EXPECT_TRUE(readFile(st.stationFileName).starts_with("JO62QM\r\n" + std::to_string(c.nextSerial - 1)));
   }
 }
@@ -221,8 +229,9 @@ TEST_F(CommitTest, ARestoredLogTakesTheRecordKeptOnTheForm) {
   EXPECT_EQ(st.stationData.entryCounter, 2);
   test_support::writeFile(st.logFileName, one);
   commit();
-  EXPECT_EQ(logRecords(), "06.06.2026  14:30   DL1ABC           59001   59012   JN58TD     502\r\n"
-                          "06.06.2026  14:30   OK1XYZ           59002   59013   JO62QN       5\r\n");
+  EXPECT_EQ(logRecords(),
+            "06.06.2026  14:30   DL1ABC           59001   59012   JN58TD     502\r\n"
+            "06.06.2026  14:30   OK1XYZ           59002   59013   JO62QN       5\r\n");
 }
 
 // After a commit the contact is empty: F1 again (a key held down) logs no copy.

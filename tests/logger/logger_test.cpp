@@ -130,7 +130,7 @@ TEST_F(LoggerTest, CtrlBreakEndsWithoutTheClosingEffect) {
 TEST_F(LoggerTest, EveryContactWhoseF1WasTypedIsLoggedBeforeAnEnd) {
   struct Case {
     const char* what;
-    const char* script;  // items, F for F1, | for the end
+    const char* script;              // items, F for F1, | for the end
     std::vector<std::string> calls;  // the log's, in order
   };
   const Case cases[] = {
@@ -165,7 +165,8 @@ TEST_F(LoggerTest, EveryContactWhoseF1WasTypedIsLoggedBeforeAnEnd) {
     for (const std::string& record : contest::readLogFile(st.logFileName).records)
       calls.push_back(record.substr(contest::kRecord.call.first - 1, 6));
     EXPECT_EQ(calls, c.calls);
-    EXPECT_TRUE(readFile(st.stationFileName).starts_with("JO62QM\r\n" + std::to_string(calls.size()) + "\r\n"));
+    EXPECT_TRUE(
+        readFile(st.stationFileName).starts_with("JO62QM\r\n" + std::to_string(calls.size()) + "\r\n"));
   }
 }
 
