@@ -124,10 +124,14 @@ void lockContest(const ContestFileNames& names, ContestLocks& locks) {
 
 bool lockLog(const std::string& logFile, ContestLocks& locks) {
   if (!locks.supported) return true;
+  // A second lock of our own on the same file would be refused as another's.
+  const std::optional<units::FileIdentity> now = units::fileIdentity(logFile);
+  if (locks.log.held() && now && now == locks.logIdentity) return true;
   units::FileLock lock;
   switch (units::lockForWriting(logFile, lock)) {
     case units::LockResult::Locked:
       locks.log = std::move(lock);
+      locks.logIdentity = now;
       return true;
     case units::LockResult::HeldElsewhere:
       return false;

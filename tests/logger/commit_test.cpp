@@ -234,6 +234,26 @@ TEST_F(CommitTest, ARestoredLogTakesTheRecordKeptOnTheForm) {
             "06.06.2026  14:30   OK1XYZ           59002   59013   JO62QN       5\r\n");
 }
 
+// A replaced log whose reading fails halfway (here its station file cannot be
+// read) refuses the commit with the reason; F1 again, once it can be read,
+// logs into the log this run has locked by then, not refused as another's.
+TEST_F(CommitTest, AReplacedLogReadInAfterAFailureIsTheRunsOwn) {
+  st.logMark = units::fileState(st.logFileName);
+  contest::lockContest({st.stationFileName, st.logFileName}, st.locks);
+  test_support::writeFile(path("kopie.log"), readFile(st.logFileName));
+  std::filesystem::rename(path("kopie.log"), st.logFileName);
+  std::filesystem::rename(st.stationFileName, path("weg.dat"));
+  std::filesystem::create_directory(st.stationFileName);
+  type({"DL1ABC", "59", "59012", "JN58TD"});
+  commit();
+  EXPECT_NE(con.rowText(23).find("nicht geloggt: "), std::string::npos) << con.rowText(23);
+  EXPECT_EQ(logRecords(), "");
+  std::filesystem::remove(st.stationFileName);
+  std::filesystem::rename(path("weg.dat"), st.stationFileName);
+  commit();
+  EXPECT_EQ(logRecords(), "06.06.2026  14:30   DL1ABC           59001   59012   JN58TD     502\r\n");
+}
+
 // After a commit the contact is empty: F1 again (a key held down) logs no copy.
 TEST_F(CommitTest, ACommitEmptiesTheContact) {
   type({"DL1ABC", "59", "59012", "JO62QN"});
