@@ -156,7 +156,7 @@ if(NOT TARVIK_SANITIZE)
   target_link_libraries(fault_preload PRIVATE ${CMAKE_DL_LIBS})
   tarvik_test(fault_tests fault
     tests/fault/fault_evaluator_test.cpp tests/fault/fault_exporter_test.cpp tests/fault/fault_logger_test.cpp
-    tests/fault/fault_run.cpp)
+    tests/fault/fault_run.cpp tests/fault/full_disk_test.cpp)
   target_link_libraries(fault_tests PRIVATE contest units_files test_support GTest::gtest_main)
   target_compile_definitions(fault_tests PRIVATE TARVIK_FAULT_PRELOAD="$<TARGET_FILE:fault_preload>"
                              TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
