@@ -48,7 +48,7 @@ endfunction()
 # tests/units/<library>: each unit's tests, linking that unit only.
 tarvik_test(units_text_tests unit
   tests/units/text/command_line_test.cpp tests/units/text/cp437_test.cpp tests/units/text/fatal_error_test.cpp
-  tests/units/text/upper_case_test.cpp)
+  tests/units/text/messages_test.cpp tests/units/text/upper_case_test.cpp)
 target_link_libraries(units_text_tests PRIVATE units_text test_support GTest::gtest_main GTest::gmock)
 
 tarvik_test(units_files_tests unit
@@ -198,5 +198,6 @@ if(NOT TARVIK_SANITIZE)
   add_test(NAME IncludeArrowsCheck COMMAND Python3::Interpreter
                                            ${CMAKE_SOURCE_DIR}/tests/scripts/check_includes_test.py)
   add_test(NAME NpmLockFetch COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/scripts/fetch_npm_lock_test.py)
-  set_tests_properties(IncludeArrows IncludeArrowsCheck NpmLockFetch PROPERTIES LABELS unit)
+  add_test(NAME MessageCatalogue COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-messages ${CMAKE_SOURCE_DIR})
+  set_tests_properties(IncludeArrows IncludeArrowsCheck NpmLockFetch MessageCatalogue PROPERTIES LABELS unit)
 endif()
