@@ -15,8 +15,8 @@
 #include "units/printer/printer.h"
 #include "units/text/command_line.h"
 #include "units/text/cp437.h"
-#include "units/text/messages.h"
 #include "units/text/fatal_error.h"
+#include "units/text/messages.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "units/files/installed_data.h"
 #include "units/text/command_line.h"
 #include "units/text/cp437.h"
-#include "units/text/messages.h"
 #include "units/text/fatal_error.h"
+#include "units/text/messages.h"
 
 int main(int argc, char** argv) {
   const std::string name = units::calledName(argc > 0 ? argv[0] : nullptr, "tarvik-exporter");

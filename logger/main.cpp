@@ -12,13 +12,13 @@
 #include "units/console/screen_unit.h"
 #include "units/console/terminal_backend.h"
 #include "units/console/terminal_caps.h"
+#include "units/files/installed_data.h"
 #include "units/printer/printer.h"
 #include "units/sound/tones.h"
 #include "units/text/command_line.h"
-#include "units/files/installed_data.h"
 #include "units/text/cp437.h"
-#include "units/text/messages.h"
 #include "units/text/fatal_error.h"
+#include "units/text/messages.h"
 
 namespace {
 

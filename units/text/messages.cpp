@@ -39,7 +39,8 @@ void startMessages(const char* localeDir) {
   // messages' locale is not C: the operator's locale when the system has it,
   // else C.UTF-8, which every glibc has. The character set is the catalogue's
   // own, UTF-8, whatever the terminal's.
-  if (std::setlocale(LC_MESSAGES, "") == nullptr || std::strcmp(std::setlocale(LC_MESSAGES, nullptr), "C") == 0)
+  if (std::setlocale(LC_MESSAGES, "") == nullptr ||
+      std::strcmp(std::setlocale(LC_MESSAGES, nullptr), "C") == 0)
     std::setlocale(LC_MESSAGES, "C.UTF-8");
   ::setenv("LANGUAGE", "en", 1);
   ::bindtextdomain(kDomain, localeDir);

@@ -30,7 +30,8 @@ TEST(MessagesTest, TheLanguageByGettextsRule) {
       {"", nullptr, nullptr, "en_US.UTF-8", Language::English, "an empty LANGUAGE"},
       {nullptr, nullptr, nullptr, "eo.UTF-8", Language::German, "Esperanto is no English"},
   };
-  for (const auto& c : cases) EXPECT_EQ(languageOf(c.language, c.lcAll, c.lcMessages, c.lang), c.expected) << c.why;
+  for (const auto& c : cases)
+    EXPECT_EQ(languageOf(c.language, c.lcAll, c.lcMessages, c.lang), c.expected) << c.why;
 }
 
 TEST(MessagesTest, ArgumentsArePlacedByNumber) {
