@@ -10,6 +10,7 @@
 #include "contest/flat_index.h"
 #include "contest/locator.h"
 #include "contest/log_record.h"
+#include "exporter/station_index.h"
 #include "units/console/terminal_caps.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
@@ -95,6 +96,10 @@ bool isReport(std::string_view rst) {
   // R 1-5, S 1-9, T 1-9.
   return (rst.size() == 2 || rst.size() == 3) && rst[0] >= '1' && rst[0] <= '5' && rst[1] >= '1' &&
          rst[1] <= '9' && (rst.size() == 2 || (rst[2] >= '1' && rst[2] <= '9'));
+}
+
+std::optional<long> sentNumberOf(const ExportRecord& r) {
+  return r.sentReport ? std::optional<long>(r.sentReport->number) : std::nullopt;
 }
 
 bool isSerialText(std::string_view digits) {
@@ -258,30 +263,61 @@ ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetH
 
 void setLogText(ExportLog& log, std::string text) { log.text = std::move(text); }
 
+void appendContactName(std::string& out, std::string_view call, std::optional<long> sentNumber, int serial) {
+  out += sentNumber ? "QSO " + contest::serialText(*sentNumber) : "Logzeile " + std::to_string(serial);
+  out += ' ';
+  out += call.empty() ? std::string("ohne Rufzeichen") : units::terminalText(call);
+}
+
 std::string contactOf(const ExportRecord& r) {
-  std::string call = r.call.empty() ? std::string("ohne Rufzeichen") : units::terminalText(r.call);
-  if (r.sentReport) return "QSO " + contest::serialText(r.sentReport->number) + " " + call;
-  return "Logzeile " + std::to_string(r.serial) + " " + call;
+  std::string name;
+  appendContactName(name, r.call, sentNumberOf(r), r.serial);
+  return name;
 }
 
 // What a stream keeps from record to record: the own position, the first
-// contacts per big square and country, and each station's first contact.
+// contacts per big square and country, and each station's first contact
+// (found by the stream itself, or the log's from its first pass).
 struct RecordStream::State {
-  struct Station {
-    int serial;
-    std::string label;  // contactOf the first contact
-    std::string line;
-  };
-  explicit State(const ExportLog& log) : first(log.countryLines) {
+  explicit State(const ExportLog& log) : first(log.countryLines), stations(log.stations) {
     std::string ownLocator = contest::foldLocator(log.station.ownLocator);
     ownKnown = contest::isLocatorShape(ownLocator);
     own = contest::locatorToPosition(ownLocator);
+    if (!stations) {
+      ownStations = std::make_shared<StationIndex>();
+      stations = ownStations;
+    }
   }
   FirstContacts first;
   bool ownKnown = false;
   contest::Position own;
-  std::unordered_map<std::string, Station> stations;
-  std::string key;
+  std::shared_ptr<const StationIndex> stations;
+  std::shared_ptr<StationIndex> ownStations;  // where the stream finds the stations itself
+  std::string label, call;                    // the first contact's name, for a repeat
+
+  // Whether the record repeats a station; a repeat is told the station's
+  // first contact.
+  void seeStation(ExportRecord& r) {
+    std::uint32_t station = StationIndex::kNone;
+    if (ownStations) {
+      std::string_view key = contest::callKey(r.callText);
+      station = ownStations->find(key);
+      if (station == StationIndex::kNone)
+        station = ownStations->add(key, r.serial, sentNumberOf(r), r.call, r.line);
+      ownStations->noteRecord(r.serial, station);
+    } else {
+      station = stations->stationOf(r.serial);
+    }
+    r.duplicate = station != StationIndex::kNone && stations->serial(station) != r.serial;
+    if (!r.duplicate) return;
+    r.firstOfStation = stations->serial(station);
+    call.clear();
+    stations->appendCall(call, station);
+    label.clear();
+    appendContactName(label, call, stations->sentNumber(station), r.firstOfStation);
+    r.firstContact = label;
+    r.repeatedLine = stations->sameLine(station, r.line);
+  }
 
   // The distance and the points to a partner's locator (folded, of a
   // locator's shape), computed once per locator: contests work the same
@@ -319,6 +355,8 @@ int RecordStream::countryCount() const { return state_->first.countryCount; }
 
 std::vector<std::string> RecordStream::workedCountryNames() const { return state_->first.workedNames(); }
 
+std::shared_ptr<const StationIndex> RecordStream::takeStations() { return std::move(state_->ownStations); }
+
 const ExportRecord* RecordStream::next() {
   std::string_view line;
   for (;;) {
@@ -351,16 +389,7 @@ const ExportRecord* RecordStream::next() {
     reach = st.reachOf(r.wwl);
     r.distanceKm = reach.km;
   }
-  st.key.assign(contest::callKey(r.callText));
-  auto station = st.stations.find(st.key);
-  r.duplicate = station != st.stations.end();
-  if (r.duplicate) {
-    r.firstOfStation = station->second.serial;
-    r.firstContact = station->second.label;
-    r.repeatedLine = station->second.line == r.line;
-  } else {
-    st.stations.emplace(st.key, State::Station{r.serial, contactOf(r), std::string(r.line)});
-  }
+  st.seeStation(r);
   if (r.duplicate || r.wwl.empty()) {
     r.score = 0;
   } else if (st.ownKnown) {
@@ -380,8 +409,8 @@ void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines,
   log.countryLines = countryLines;
   log.utcOffsetHours = utcOffsetHours;
   log.ownLocatorKnown = contest::isLocatorShape(log.station.ownLocator);
+  log.stations.reset();
   RecordStream stream(log);
-  std::unordered_map<std::string, std::size_t> placed;  // call and locator -> place in places
   while (const ExportRecord* record = stream.next()) {
     const ExportRecord& r = *record;
     ++log.recordCount;
@@ -400,14 +429,18 @@ void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines,
     if (!log.longest || r.score > log.longest->score) {
       log.longest = LongestContact{r.serial, r.callText, r.wwl, r.score, km};
     }
-    if (placed.try_emplace(r.callText + '\0' + r.wwl, log.places.size()).second) {
+    // A valid contact is its station's first: each call and locator is there once.
+    if (log.places.size() < kMapPlaces) {
       log.places.push_back({r.serial, r.callText, r.wwl, km});
+    } else {
+      ++log.placesLeftOut;
     }
   }
   log.squares = stream.takeSquares();
   log.squareCount = static_cast<int>(log.squares.size());
   log.countryCount = stream.countryCount();
   log.countryNames = stream.workedCountryNames();
+  log.stations = stream.takeStations();
 }
 
 ExportLog readExportLog(const std::string& stationFile, const std::string& logFile,

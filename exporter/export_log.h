@@ -16,6 +16,8 @@
 
 namespace exporter {
 
+class StationIndex;
+
 struct DateTime {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0;
   // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy takes the defaulted comparison's 0 for a pointer
@@ -97,6 +99,10 @@ struct WorkedSquareCount {
 // Bytes of the files as the terminal shows them (glyphs, never controls).
 std::string contactOf(const ExportRecord& record);
 
+// The same name from the contact's call as written, its sent serial number
+// and its place in the log, appended to `out`.
+void appendContactName(std::string& out, std::string_view call, std::optional<long> sentNumber, int serial);
+
 // The valid contact of the most points, kept beyond its pass.
 struct LongestContact {
   int serial = 0;
@@ -110,6 +116,11 @@ struct ContactPlace {
   std::string call, wwl;
   long km = 0;
 };
+
+// The map draws the first this many valid contacts of a log: a real contest
+// has far fewer, and beyond them the lines and dots of a page cover each
+// other, while a log of a million contacts would make a map of 50 MB.
+constexpr std::size_t kMapPlaces = 10000;
 
 // A contest as the exporter reads it: the station file, the country file and
 // the totals of one pass over the log. The records themselves are not kept:
@@ -141,7 +152,11 @@ struct ExportLog {
   std::optional<LongestContact> longest;   // the valid contact of the most (recomputed) points
   std::vector<WorkedSquareCount> squares;  // in the order of their first contact
   std::vector<std::string> countryNames;   // the worked ones, in the country file's order (CP437)
-  std::vector<ContactPlace> places;        // the valid contacts, each station and locator once
+  std::vector<ContactPlace> places;        // the first kMapPlaces valid contacts, each a station's first
+  long placesLeftOut = 0;                  // the valid contacts beyond them
+  // Every station's first contact, as the first pass found them; the later
+  // passes look their records up in it.
+  std::shared_ptr<const StationIndex> stations;
 };
 
 // The log's records one by one, each decided as a contest robot decides it:
@@ -164,6 +179,8 @@ class RecordStream {
   std::vector<WorkedSquareCount> takeSquares();
   int countryCount() const;
   std::vector<std::string> workedCountryNames() const;
+  // The stations this stream found; empty where the log's own were used.
+  std::shared_ptr<const StationIndex> takeStations();
 
  private:
   struct State;

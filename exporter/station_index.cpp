@@ -1,0 +1,180 @@
+#include "exporter/station_index.h"
+
+#include <bit>
+#include <cstring>
+
+namespace exporter {
+namespace {
+
+// Keys of up to 12 characters of "/", digits and capitals are numbers in
+// base 38 with digits from 1, so that no key packs to 0 and none to another's.
+constexpr std::uint64_t kBase = 38;
+constexpr std::size_t kMaxPacked = 12;
+constexpr char kAlphabet[] = " /0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+std::uint64_t codeOf(char c) {
+  if (c == '/') return 1;
+  if (c >= '0' && c <= '9') return static_cast<std::uint64_t>(c - '0') + 2;
+  if (c >= 'A' && c <= 'Z') return static_cast<std::uint64_t>(c - 'A') + 12;
+  return 0;
+}
+
+// The key as a number; 0 where it does not fit.
+std::uint64_t packed(std::string_view key) {
+  if (key.empty() || key.size() > kMaxPacked) return 0;
+  std::uint64_t value = 0;
+  for (char c : key) {
+    std::uint64_t code = codeOf(c);
+    if (code == 0) return 0;
+    value = value * kBase + code;
+  }
+  return value;
+}
+
+void appendUnpacked(std::string& out, std::uint64_t value) {
+  char text[kMaxPacked];
+  std::size_t n = 0;
+  for (; value != 0; value /= kBase) text[n++] = kAlphabet[value % kBase];
+  while (n > 0) out += text[--n];
+}
+
+// A call as written is its key, a suffix of up to three characters that the
+// key leaves out ("/P", "/MM") and small letters where it has them: the
+// suffix's codes in the low 18 bits, a bit per small letter above them.
+constexpr std::size_t kMaxSuffix = 3, kSuffixBits = 18, kMaxSpelled = 32 - kSuffixBits;
+
+std::uint32_t spellingOf(std::string_view call, std::string_view key) {
+  if (call.size() > kMaxSpelled || call.size() < key.size() || call.size() - key.size() > kMaxSuffix)
+    return StationIndex::kNone;
+  std::uint32_t spelling = 0;
+  for (std::size_t i = 0; i < call.size(); ++i) {
+    const char c = call[i];
+    const bool small = c >= 'a' && c <= 'z';
+    const char capital = small ? static_cast<char>(c - 'a' + 'A') : c;
+    if (i < key.size()) {
+      if (capital != key[i]) return StationIndex::kNone;
+    } else {
+      const std::uint64_t code = codeOf(capital);
+      if (code == 0) return StationIndex::kNone;
+      spelling |= static_cast<std::uint32_t>(code) << (6 * (i - key.size()));
+    }
+    if (small) spelling |= 1u << (kSuffixBits + i);
+  }
+  return spelling;
+}
+
+void appendSpelled(std::string& out, std::uint64_t key, std::uint32_t spelling) {
+  const std::size_t start = out.size();
+  appendUnpacked(out, key);
+  for (std::uint32_t suffix = spelling & ((1u << kSuffixBits) - 1); suffix != 0; suffix >>= 6)
+    out += kAlphabet[suffix & 63];
+  for (std::size_t i = start; i < out.size(); ++i) {
+    if ((spelling >> (kSuffixBits + i - start) & 1) != 0) out[i] = static_cast<char>(out[i] - 'A' + 'a');
+  }
+}
+
+std::uint64_t mixed(std::uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return h;
+}
+
+// Eight bytes at a time, each word multiplied in; the length and a final
+// mix make lines of different lengths and bytes differ in every bit.
+std::uint64_t hashOf(std::string_view line) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ line.size();
+  std::size_t at = 0;
+  for (; at + 8 <= line.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, line.data() + at, 8);
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  }
+  std::uint64_t rest = 0;
+  std::memcpy(&rest, line.data() + at, line.size() - at);
+  return mixed(h ^ rest);
+}
+
+}  // namespace
+
+std::size_t StationIndex::placeOf(std::uint64_t key) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (auto i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);; i = (i + 1) & mask) {
+    const std::uint32_t slot = slots_[i];
+    if (slot == 0 || keys_[slot - 1] == key) return i;
+  }
+}
+
+std::uint32_t StationIndex::find(std::string_view key) const {
+  if (std::uint64_t p = packed(key); p != 0) {
+    if (slots_.empty()) return kNone;
+    const std::uint32_t slot = slots_[placeOf(p)];
+    return slot == 0 ? kNone : slot - 1;
+  }
+  auto found = unpackedKeys_.find(std::string(key));
+  return found == unpackedKeys_.end() ? kNone : found->second;
+}
+
+// Twice the stations at most, so that a look-up probes a place or two.
+void StationIndex::grow() {
+  std::vector<std::uint32_t> old = std::move(slots_);
+  slots_.assign(old.empty() ? 16 : old.size() * 2, 0);
+  shift_ = 64 - std::countr_zero(slots_.size());
+  for (std::uint32_t slot : old) {
+    if (slot != 0) slots_[placeOf(keys_[slot - 1])] = slot;
+  }
+}
+
+std::uint32_t StationIndex::add(std::string_view key, int serial, std::optional<long> sentNumber,
+                                std::string_view call, std::string_view line) {
+  const auto station = static_cast<std::uint32_t>(serials_.size());
+  const std::uint64_t p = packed(key);
+  if (p != 0) {
+    if (2 * (serials_.size() + 1) > slots_.size()) grow();
+  } else {
+    unpackedKeys_.emplace(key, station);
+  }
+  keys_.push_back(p);
+  serials_.push_back(serial);
+  // Serial numbers are read from a column of eight characters.
+  sentNumbers_.push_back(sentNumber ? static_cast<std::int32_t>(*sentNumber) : -1);
+  lineHashes_.push_back(hashOf(line));
+  const std::uint32_t spelling = p != 0 ? spellingOf(call, key) : kNone;
+  if (spelling == kNone) unpackedCalls_.emplace(station, call);
+  spellings_.push_back(spelling);
+  if (p != 0) slots_[placeOf(p)] = station + 1;
+  return station;
+}
+
+void StationIndex::noteRecord(int serial, std::uint32_t station) {
+  const auto at = static_cast<std::size_t>(serial);
+  if (at >= recordStations_.size()) recordStations_.resize(at + 1, kNone);
+  recordStations_[at] = station;
+}
+
+std::uint32_t StationIndex::stationOf(int serial) const {
+  const auto at = static_cast<std::size_t>(serial);
+  return at < recordStations_.size() ? recordStations_[at] : kNone;
+}
+
+std::optional<long> StationIndex::sentNumber(std::uint32_t station) const {
+  std::int32_t n = sentNumbers_[station];
+  return n < 0 ? std::nullopt : std::optional<long>(n);
+}
+
+void StationIndex::appendCall(std::string& out, std::uint32_t station) const {
+  if (spellings_[station] == kNone) {
+    out += unpackedCalls_.at(station);
+  } else {
+    appendSpelled(out, keys_[station], spellings_[station]);
+  }
+}
+
+bool StationIndex::sameLine(std::uint32_t station, std::string_view line) const {
+  return lineHashes_[station] == hashOf(line);
+}
+
+}  // namespace exporter
