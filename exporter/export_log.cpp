@@ -115,9 +115,9 @@ class FirstContacts {
     worked_.assign(countrySlots(), false);
   }
 
-  // Counts the contact in its big square; true for the square's first.
+  // Counts the contact in its big square (a locator of a locator's shape, in
+  // capitals); true for the square's first.
   bool newSquare(std::string_view locator) {
-    if (!contest::isLocatorShape(locator)) return false;
     std::uint64_t key = 1ull << 32;
     for (std::size_t i = 0; i < 4; ++i)
       key |= std::uint64_t(static_cast<unsigned char>(locator[i])) << (8 * i);
@@ -269,6 +269,19 @@ void appendContactName(std::string& out, std::string_view call, std::optional<lo
   out += call.empty() ? std::string("ohne Rufzeichen") : units::terminalText(call);
 }
 
+std::string ExportRecord::firstContact() const {
+  if (!duplicate || stations == nullptr) return {};
+  std::string firstCall;
+  stations->appendCall(firstCall, station);
+  std::string name;
+  appendContactName(name, firstCall, stations->sentNumber(station), firstOfStation);
+  return name;
+}
+
+bool ExportRecord::repeatedLine() const {
+  return duplicate && stations != nullptr && stations->sameLine(station, line);
+}
+
 std::string contactOf(const ExportRecord& r) {
   std::string name;
   appendContactName(name, r.call, sentNumberOf(r), r.serial);
@@ -293,10 +306,9 @@ struct RecordStream::State {
   contest::Position own;
   std::shared_ptr<const StationIndex> stations;
   std::shared_ptr<StationIndex> ownStations;  // where the stream finds the stations itself
-  std::string label, call;                    // the first contact's name, for a repeat
 
-  // Whether the record repeats a station; a repeat is told the station's
-  // first contact.
+  // Whether the record repeats a station; a repeat is told where the
+  // station's first contact is kept.
   void seeStation(ExportRecord& r) {
     std::uint32_t station = StationIndex::kNone;
     if (ownStations) {
@@ -311,12 +323,8 @@ struct RecordStream::State {
     r.duplicate = station != StationIndex::kNone && stations->serial(station) != r.serial;
     if (!r.duplicate) return;
     r.firstOfStation = stations->serial(station);
-    call.clear();
-    stations->appendCall(call, station);
-    label.clear();
-    appendContactName(label, call, stations->sentNumber(station), r.firstOfStation);
-    r.firstContact = label;
-    r.repeatedLine = stations->sameLine(station, r.line);
+    r.stations = stations.get();
+    r.station = station;
   }
 
   // The distance and the points to a partner's locator (folded, of a

@@ -53,16 +53,20 @@ struct ExportRecord {
   RecordKind kind = RecordKind::Contact;
   bool duplicate = false;  // a repeat of an earlier station by the duplicate rule (the mark until decided)
   int firstOfStation = 0;  // for a duplicate: the place of the station's first contact
-  std::string_view firstContact;  // for a duplicate: how the findings name the first contact
-  bool repeatedLine = false;      // a duplicate whose line is the first contact's line
-  std::string callText;           // the call in capitals (CP437)
-  std::string wwl;                // the locator in capitals when it has a locator's shape, else empty
-  long score = 0;  // the points the files carry: recomputed, 0 for a duplicate or an incomplete contact
+  const StationIndex* stations = nullptr;  // for a duplicate: where its station's first contact is kept
+  std::uint32_t station = 0;
+  std::string callText;  // the call in capitals (CP437)
+  std::string wwl;       // the locator in capitals when it has a locator's shape, else empty
+  long score = 0;        // the points the files carry: recomputed, 0 for a duplicate or an incomplete contact
   bool scoreDiffers = false;       // the log's points are not the recomputed ones
   bool newSquare = false;          // first valid contact in its big square
   bool newCountry = false;         // first valid contact in a country of laender.dat
   std::optional<long> distanceKm;  // from the own locator when both have a locator's shape
   bool written() const { return kind == RecordKind::Contact; }
+  // For a duplicate: how the findings name the first contact, and whether
+  // the record's line is the first contact's line (each found when asked).
+  std::string firstContact() const;
+  bool repeatedLine() const;
   // Counts for the score: written, not a duplicate, with a locator of a locator's shape.
   bool valid() const { return written() && !duplicate && !wwl.empty(); }
 };
