@@ -263,10 +263,21 @@ ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetH
 
 void setLogText(ExportLog& log, std::string text) { log.text = std::move(text); }
 
+// Written into `out` piece by piece: a log of many repeats names a first
+// contact on nearly every line of the check.
 void appendContactName(std::string& out, std::string_view call, std::optional<long> sentNumber, int serial) {
-  out += sentNumber ? "QSO " + contest::serialText(*sentNumber) : "Logzeile " + std::to_string(serial);
+  out += sentNumber ? "QSO " : "Logzeile ";
+  out += sentNumber ? contest::serialText(*sentNumber) : std::to_string(serial);
   out += ' ';
-  out += call.empty() ? std::string("ohne Rufzeichen") : units::terminalText(call);
+  if (call.empty()) out += "ohne Rufzeichen";
+  for (char c : call) {
+    // Printable ASCII is its own glyph in code page 437.
+    if (c >= ' ' && c <= '~') {
+      out += c;
+    } else {
+      units::appendTerminalGlyph(out, static_cast<std::uint8_t>(c));
+    }
+  }
 }
 
 std::string ExportRecord::firstContact() const {
