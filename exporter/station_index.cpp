@@ -12,7 +12,7 @@ constexpr std::uint64_t kBase = 38;
 constexpr std::size_t kMaxPacked = 12;
 constexpr char kAlphabet[] = " /0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-std::uint64_t codeOf(char c) {
+std::uint64_t keyCode(char c) {
   if (c == '/') return 1;
   if (c >= '0' && c <= '9') return static_cast<std::uint64_t>(c - '0') + 2;
   if (c >= 'A' && c <= 'Z') return static_cast<std::uint64_t>(c - 'A') + 12;
@@ -20,18 +20,18 @@ std::uint64_t codeOf(char c) {
 }
 
 // The key as a number; 0 where it does not fit.
-std::uint64_t packed(std::string_view key) {
+std::uint64_t packedKey(std::string_view key) {
   if (key.empty() || key.size() > kMaxPacked) return 0;
   std::uint64_t value = 0;
   for (char c : key) {
-    std::uint64_t code = codeOf(c);
+    std::uint64_t code = keyCode(c);
     if (code == 0) return 0;
     value = value * kBase + code;
   }
   return value;
 }
 
-void appendUnpacked(std::string& out, std::uint64_t value) {
+void appendKeyText(std::string& out, std::uint64_t value) {
   char text[kMaxPacked];
   std::size_t n = 0;
   for (; value != 0; value /= kBase) text[n++] = kAlphabet[value % kBase];
@@ -54,7 +54,7 @@ std::uint32_t spellingOf(std::string_view call, std::string_view key) {
     if (i < key.size()) {
       if (capital != key[i]) return StationIndex::kNone;
     } else {
-      const std::uint64_t code = codeOf(capital);
+      const std::uint64_t code = keyCode(capital);
       if (code == 0) return StationIndex::kNone;
       spelling |= static_cast<std::uint32_t>(code) << (6 * (i - key.size()));
     }
@@ -65,7 +65,7 @@ std::uint32_t spellingOf(std::string_view call, std::string_view key) {
 
 void appendSpelled(std::string& out, std::uint64_t key, std::uint32_t spelling) {
   const std::size_t start = out.size();
-  appendUnpacked(out, key);
+  appendKeyText(out, key);
   for (std::uint32_t suffix = spelling & ((1u << kSuffixBits) - 1); suffix != 0; suffix >>= 6)
     out += kAlphabet[suffix & 63];
   for (std::size_t i = start; i < out.size(); ++i) {
@@ -73,7 +73,7 @@ void appendSpelled(std::string& out, std::uint64_t key, std::uint32_t spelling) 
   }
 }
 
-std::uint64_t mixed(std::uint64_t h) {
+std::uint64_t mixedBits(std::uint64_t h) {
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDull;
   h ^= h >> 33;
@@ -84,7 +84,7 @@ std::uint64_t mixed(std::uint64_t h) {
 
 // Eight bytes at a time, each word multiplied in; the length and a final
 // mix make lines of different lengths and bytes differ in every bit.
-std::uint64_t hashOf(std::string_view line) {
+std::uint64_t lineHash(std::string_view line) {
   std::uint64_t h = 0x9E3779B97F4A7C15ull ^ line.size();
   std::size_t at = 0;
   for (; at + 8 <= line.size(); at += 8) {
@@ -95,7 +95,7 @@ std::uint64_t hashOf(std::string_view line) {
   }
   std::uint64_t rest = 0;
   std::memcpy(&rest, line.data() + at, line.size() - at);
-  return mixed(h ^ rest);
+  return mixedBits(h ^ rest);
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ std::size_t StationIndex::placeOf(std::uint64_t key) const {
 }
 
 std::uint32_t StationIndex::find(std::string_view key) const {
-  if (std::uint64_t p = packed(key); p != 0) {
+  if (std::uint64_t p = packedKey(key); p != 0) {
     if (slots_.empty()) return kNone;
     const std::uint32_t slot = slots_[placeOf(p)];
     return slot == 0 ? kNone : slot - 1;
@@ -131,7 +131,7 @@ void StationIndex::grow() {
 std::uint32_t StationIndex::add(std::string_view key, int serial, std::optional<long> sentNumber,
                                 std::string_view call, std::string_view line) {
   const auto station = static_cast<std::uint32_t>(serials_.size());
-  const std::uint64_t p = packed(key);
+  const std::uint64_t p = packedKey(key);
   if (p != 0) {
     if (2 * (serials_.size() + 1) > slots_.size()) grow();
   } else {
@@ -141,7 +141,7 @@ std::uint32_t StationIndex::add(std::string_view key, int serial, std::optional<
   serials_.push_back(serial);
   // Serial numbers are read from a column of eight characters.
   sentNumbers_.push_back(sentNumber ? static_cast<std::int32_t>(*sentNumber) : -1);
-  lineHashes_.push_back(hashOf(line));
+  lineHashes_.push_back(lineHash(line));
   const std::uint32_t spelling = p != 0 ? spellingOf(call, key) : kNone;
   if (spelling == kNone) unpackedCalls_.emplace(station, call);
   spellings_.push_back(spelling);
@@ -174,7 +174,7 @@ void StationIndex::appendCall(std::string& out, std::uint32_t station) const {
 }
 
 bool StationIndex::sameLine(std::uint32_t station, std::string_view line) const {
-  return lineHashes_[station] == hashOf(line);
+  return lineHashes_[station] == lineHash(line);
 }
 
 }  // namespace exporter
