@@ -6,10 +6,11 @@
 namespace exporter {
 namespace {
 
-// Keys of up to 12 characters of "/", digits and capitals are numbers in
-// base 38 with digits from 1, so that no key packs to 0 and none to another's.
+// A key of up to 14 characters of "/", digits and capitals is two numbers in
+// base 38 with digits from 1: its first 12 characters, and the rest (none, one
+// or two), so that no key packs to a head of 0 and none to another's.
 constexpr std::uint64_t kBase = 38;
-constexpr std::size_t kMaxPacked = 12;
+constexpr std::size_t kHeadLength = 12, kMaxPacked = 14;
 constexpr char kAlphabet[] = " /0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 std::uint64_t keyCode(char c) {
@@ -19,20 +20,28 @@ std::uint64_t keyCode(char c) {
   return 0;
 }
 
-// The key as a number; 0 where it does not fit.
-std::uint64_t packedKey(std::string_view key) {
-  if (key.empty() || key.size() > kMaxPacked) return 0;
-  std::uint64_t value = 0;
-  for (char c : key) {
-    std::uint64_t code = keyCode(c);
-    if (code == 0) return 0;
-    value = value * kBase + code;
+struct PackedKey {
+  std::uint64_t head = 0;  // 0: the key does not fit
+  std::uint16_t tail = 0;
+};
+
+PackedKey packedKey(std::string_view key) {
+  if (key.empty() || key.size() > kMaxPacked) return {};
+  PackedKey packed;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const std::uint64_t code = keyCode(key[i]);
+    if (code == 0) return {};
+    if (i < kHeadLength) {
+      packed.head = packed.head * kBase + code;
+    } else {
+      packed.tail = static_cast<std::uint16_t>(packed.tail * kBase + code);
+    }
   }
-  return value;
+  return packed;
 }
 
 void appendKeyText(std::string& out, std::uint64_t value) {
-  char text[kMaxPacked];
+  char text[kHeadLength];
   std::size_t n = 0;
   for (; value != 0; value /= kBase) text[n++] = kAlphabet[value % kBase];
   while (n > 0) out += text[--n];
@@ -63,9 +72,10 @@ std::uint32_t spellingOf(std::string_view call, std::string_view key) {
   return spelling;
 }
 
-void appendSpelled(std::string& out, std::uint64_t key, std::uint32_t spelling) {
+void appendSpelled(std::string& out, PackedKey key, std::uint32_t spelling) {
   const std::size_t start = out.size();
-  appendKeyText(out, key);
+  appendKeyText(out, key.head);
+  appendKeyText(out, key.tail);
   for (std::uint32_t suffix = spelling & ((1u << kSuffixBits) - 1); suffix != 0; suffix >>= 6)
     out += kAlphabet[suffix & 63];
   for (std::size_t i = start; i < out.size(); ++i) {
@@ -100,18 +110,19 @@ std::uint64_t lineHash(std::string_view line) {
 
 }  // namespace
 
-std::size_t StationIndex::placeOf(std::uint64_t key) const {
+std::size_t StationIndex::placeOf(std::uint64_t head, std::uint16_t tail) const {
   const std::size_t mask = slots_.size() - 1;
-  for (auto i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_);; i = (i + 1) & mask) {
+  const std::uint64_t hash = (head ^ std::uint64_t{tail} << 48) * 0x9E3779B97F4A7C15ull;
+  for (auto i = static_cast<std::size_t>(hash >> shift_);; i = (i + 1) & mask) {
     const std::uint32_t slot = slots_[i];
-    if (slot == 0 || keys_[slot - 1] == key) return i;
+    if (slot == 0 || (heads_[slot - 1] == head && tails_[slot - 1] == tail)) return i;
   }
 }
 
 std::uint32_t StationIndex::find(std::string_view key) const {
-  if (std::uint64_t p = packedKey(key); p != 0) {
+  if (PackedKey p = packedKey(key); p.head != 0) {
     if (slots_.empty()) return kNone;
-    const std::uint32_t slot = slots_[placeOf(p)];
+    const std::uint32_t slot = slots_[placeOf(p.head, p.tail)];
     return slot == 0 ? kNone : slot - 1;
   }
   auto found = unpackedKeys_.find(std::string(key));
@@ -124,28 +135,29 @@ void StationIndex::grow() {
   slots_.assign(old.empty() ? 16 : old.size() * 2, 0);
   shift_ = 64 - std::countr_zero(slots_.size());
   for (std::uint32_t slot : old) {
-    if (slot != 0) slots_[placeOf(keys_[slot - 1])] = slot;
+    if (slot != 0) slots_[placeOf(heads_[slot - 1], tails_[slot - 1])] = slot;
   }
 }
 
 std::uint32_t StationIndex::add(std::string_view key, int serial, std::optional<long> sentNumber,
                                 std::string_view call, std::string_view line) {
   const auto station = static_cast<std::uint32_t>(serials_.size());
-  const std::uint64_t p = packedKey(key);
-  if (p != 0) {
+  const PackedKey p = packedKey(key);
+  if (p.head != 0) {
     if (2 * (serials_.size() + 1) > slots_.size()) grow();
   } else {
     unpackedKeys_.emplace(key, station);
   }
-  keys_.push_back(p);
+  heads_.push_back(p.head);
+  tails_.push_back(p.tail);
   serials_.push_back(serial);
   // Serial numbers are read from a column of eight characters.
   sentNumbers_.push_back(sentNumber ? static_cast<std::int32_t>(*sentNumber) : -1);
   lineHashes_.push_back(lineHash(line));
-  const std::uint32_t spelling = p != 0 ? spellingOf(call, key) : kNone;
+  const std::uint32_t spelling = p.head != 0 ? spellingOf(call, key) : kNone;
   if (spelling == kNone) unpackedCalls_.emplace(station, call);
   spellings_.push_back(spelling);
-  if (p != 0) slots_[placeOf(p)] = station + 1;
+  if (p.head != 0) slots_[placeOf(p.head, p.tail)] = station + 1;
   return station;
 }
 
@@ -169,7 +181,7 @@ void StationIndex::appendCall(std::string& out, std::uint32_t station) const {
   if (spellings_[station] == kNone) {
     out += unpackedCalls_.at(station);
   } else {
-    appendSpelled(out, keys_[station], spellings_[station]);
+    appendSpelled(out, {heads_[station], tails_[station]}, spellings_[station]);
   }
 }
 

@@ -1,9 +1,10 @@
 // Each station's first contact in a log, found by the station's call key
 // (contest/call_key.h). A log of a million stations keeps a million of them,
-// so each costs a few numbers: its key packed into 64 bits, the first
+// so each costs a few numbers: its key packed into 80 bits, the first
 // contact's place and sent serial number, a hash of its line, and how its call
 // as written differs from the key (a suffix, small letters) in 32 bits. A key
-// or call that does not fit is kept as text beside them.
+// or call that does not fit (none of a call's shape) is kept as text beside
+// them.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +46,8 @@ class StationIndex {
   std::size_t size() const { return serials_.size(); }
 
  private:
-  std::size_t placeOf(std::uint64_t packedKey) const;  // the key's slot, or the empty one it takes
+  std::size_t placeOf(std::uint64_t head,
+                      std::uint16_t tail) const;  // the key's slot, or the empty one it takes
   void grow();
 
   std::vector<std::uint32_t> slots_;  // a station + 1 at its packed key's place, 0 for none
@@ -53,7 +55,8 @@ class StationIndex {
   std::unordered_map<std::string, std::uint32_t> unpackedKeys_;
   std::unordered_map<std::uint32_t, std::string> unpackedCalls_;  // by station, where a call does not fit
   // One entry per station, in the order they were added.
-  std::vector<std::uint64_t> keys_;  // packed; 0 for a key of unpackedKeys_
+  std::vector<std::uint64_t> heads_;  // the packed key's first 12 characters; 0 for a key of unpackedKeys_
+  std::vector<std::uint16_t> tails_;  // and the rest
   std::vector<std::int32_t> serials_, sentNumbers_;
   std::vector<std::uint64_t> lineHashes_;
   std::vector<std::uint32_t> spellings_;  // the call as written against its key; kNone: in unpackedCalls_

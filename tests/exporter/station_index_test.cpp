@@ -26,7 +26,7 @@ struct Station {
 };
 
 // Calls of every kind a log holds, each a station of its own: small letters,
-// suffixes the key leaves out, prefixes, keys of 12 characters and longer, a
+// suffixes the key leaves out, prefixes, keys of 12 to 15 characters, a
 // letter of code page 437.
 const Station kStations[] = {
     {"DL1ABC", 1},
@@ -43,6 +43,7 @@ const Station kStations[] = {
      10},
     {"G4ASR/A", std::nullopt},
     {"9A1CCY", 999999},
+    {"ABCDEFGHIJKLMNO", 11},
 };
 
 TEST(StationIndexTest, EveryStationIsFoundAndItsCallGivenBackAsWritten) {
