@@ -35,7 +35,7 @@ struct PositionState {
 
   std::unordered_set<std::string> worked;  // calls of this contest's log, blanks removed
   long workedUpTo = 0;                     // log entries taken into `worked` and the longest
-  long longestPoints = 0;
+  long longestKm = 0;                      // of the longest contact, from its locator
   std::string longestCall, longestLocator;
   std::string glanceTime;  // the clock text the figures were drawn at
 
