@@ -9,16 +9,22 @@ include(GNUInstallDirs)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 set(TARVIK_PROGRAMS logger evaluator exporter)
 set(TARVIK_DATADIR ${CMAKE_INSTALL_DATADIR}/tarvik)
-# The message catalogues (po/LANG.po, GNU gettext), compiled into the build
-# folder's locale/ for a program run from there and installed under share/locale.
+# The message catalogues (GNU gettext): po/LANG/*.po, one file a folder of
+# the sources, joined and compiled into the build folder's locale/ for a
+# program run from there, and installed under share/locale.
 find_program(MSGFMT msgfmt REQUIRED)
+find_program(MSGCAT msgcat REQUIRED)
 set(catalogues)
 foreach(language en)
+  file(GLOB parts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/po/${language}/*.po)
+  set(joined ${CMAKE_BINARY_DIR}/po/${language}.po)
   set(catalogue ${CMAKE_BINARY_DIR}/locale/${language}/LC_MESSAGES/tarvik.mo)
   add_custom_command(OUTPUT ${catalogue}
-                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/locale/${language}/LC_MESSAGES
-                     COMMAND ${MSGFMT} --check -o ${catalogue} ${CMAKE_SOURCE_DIR}/po/${language}.po
-                     DEPENDS ${CMAKE_SOURCE_DIR}/po/${language}.po VERBATIM)
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/po
+                             ${CMAKE_BINARY_DIR}/locale/${language}/LC_MESSAGES
+                     COMMAND ${MSGCAT} --use-first -o ${joined} ${parts}
+                     COMMAND ${MSGFMT} --check -o ${catalogue} ${joined}
+                     DEPENDS ${parts} VERBATIM)
   list(APPEND catalogues ${catalogue})
   install(FILES ${catalogue} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
 endforeach()
