@@ -1,39 +1,25 @@
 #include "exporter/adif_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 
 #include "contest/locator.h"
 #include "exporter/ascii_text.h"
 #include "exporter/number_text.h"
+#include "exporter/record_text.h"
 #include "exporter/version.h"
 
 namespace exporter {
 
 void appendAdifField(std::string& out, std::string_view name, std::string_view value) {
   if (value.empty()) return;
-  // "<NAME:LENGTH>" made in one go where it fits, then the value.
-  char head[48];
-  if (name.size() + 8 <= sizeof head && value.size() < 10000) {
-    head[0] = '<';
-    name.copy(head + 1, name.size());
-    std::size_t at = name.size() + 1;
-    head[at++] = ':';
-    const auto length = static_cast<unsigned>(value.size());
-    if (length >= 1000) head[at++] = static_cast<char>('0' + length / 1000);
-    if (length >= 100) head[at++] = static_cast<char>('0' + length / 100 % 10);
-    if (length >= 10) head[at++] = static_cast<char>('0' + length / 10 % 10);
-    head[at++] = static_cast<char>('0' + length % 10);
-    head[at++] = '>';
-    out.append(head, at);
-  } else {
-    out += '<';
-    out += name;
-    out += ':';
-    appendDecimal(out, static_cast<long>(value.size()));
-    out += '>';
-  }
+  out += '<';
+  out += name;
+  out += ':';
+  appendDecimal(out, static_cast<long>(value.size()));
+  out += '>';
   out += value;
   out += ' ';
 }
@@ -42,8 +28,9 @@ namespace {
 
 // The fields every record of a log has alike, made once.
 struct RecordConstants {
-  std::string band, ownFields;  // BAND; MY_GRIDSQUARE, STATION_CALLSIGN
-  std::string contest;          // CONTEST_ID
+  std::string band, ownFields;        // BAND; MY_GRIDSQUARE, STATION_CALLSIGN
+  std::string contest;                // CONTEST_ID
+  std::array<std::string, 10> modes;  // MODE by the EDI mode code
 };
 
 RecordConstants constantsOf(const ExportLog& log, const AdifSettings& settings) {
@@ -56,45 +43,71 @@ RecordConstants constantsOf(const ExportLog& log, const AdifSettings& settings) 
   appendAdifField(c.ownFields, "OPERATOR", settings.operatorCall);
   appendAdifField(c.ownFields, "TX_PWR", settings.txPower);
   appendAdifField(c.contest, "CONTEST_ID", settings.contestId);
+  for (std::size_t code = 0; code < c.modes.size(); ++code)
+    appendAdifField(c.modes[code], "MODE", adifMode(static_cast<ModeCode>(code)));
   return c;
 }
 
-void appendDecimalField(std::string& out, std::string_view name, long value, int digits = 1) {
-  std::string text;
-  appendDecimal(text, value, digits);
-  appendAdifField(out, name, text);
+// Room for a record's fields beyond its call and the constant ones: every
+// number and text of them has a bounded length.
+constexpr std::size_t kFieldsRoom = 320;
+
+// A field as appendAdifField writes it, of a name and value of bounded length.
+void putField(RecordText& s, std::string_view name, std::string_view value) {
+  if (value.empty()) return;
+  s.put('<');
+  s.put(name);
+  s.put(':');
+  s.putDecimal(static_cast<long>(value.size()));
+  s.put('>');
+  s.put(value);
+  s.put(' ');
 }
 
-void appendRecord(std::string& s, const RecordConstants& c, const ExportRecord& r,
+void putDecimalField(RecordText& s, std::string_view name, long value, int digits = 1) {
+  putField(s, name, DecimalText(value, digits).text());
+}
+
+void appendRecord(std::string& out, const RecordConstants& c, const ExportRecord& r,
                   const AdifSettings& settings) {
-  std::string call;
-  appendAsciiFromCp437(call, r.callText);
-  appendAdifField(s, "CALL", call);
+  RecordText s(out, kFieldsRoom + kLongestFolding * r.callText.size() + c.band.size() + c.ownFields.size() +
+                        c.contest.size());
+  putField(s, "CALL", AsciiPiece(r.callText).text());
   if (r.at) {
-    std::string date, time;
-    appendDecimal(date, r.at->year, 4);
-    appendDecimal(date, r.at->month, 2);
-    appendDecimal(date, r.at->day, 2);
-    appendDecimal(time, r.at->hour, 2);
-    appendDecimal(time, r.at->minute, 2);
-    appendAdifField(s, "QSO_DATE", date);
-    appendAdifField(s, "TIME_ON", time);
+    const DateTime& t = *r.at;
+    if (t.year >= 0 && t.year <= 9999) {
+      s.put("<QSO_DATE:8>");
+      s.putTwoDigits(t.year / 100);
+      s.putTwoDigits(t.year % 100);
+      s.putTwoDigits(t.month);
+      s.putTwoDigits(t.day);
+      s.put(' ');
+    } else {
+      std::string date(DecimalText(t.year, 4).text());
+      date += DecimalText(t.month, 2).text();
+      date += DecimalText(t.day, 2).text();
+      putField(s, "QSO_DATE", date);
+    }
+    s.put("<TIME_ON:4>");
+    s.putTwoDigits(t.hour);
+    s.putTwoDigits(t.minute);
+    s.put(' ');
   }
-  s += c.band;
-  appendAdifField(s, "MODE", adifMode(modeOf(r, settings.mode)));
+  s.put(c.band);
+  s.put(c.modes[static_cast<std::size_t>(modeOf(r, settings.mode))]);
   if (r.sentReport) {
-    appendAdifField(s, "RST_SENT", r.sentReport->rst);
-    appendDecimalField(s, "STX", r.sentReport->number);
+    putField(s, "RST_SENT", r.sentReport->rst);
+    putDecimalField(s, "STX", r.sentReport->number);
   }
   if (r.receivedReport) {
-    appendAdifField(s, "RST_RCVD", r.receivedReport->rst);
-    appendDecimalField(s, "SRX", r.receivedReport->number);
+    putField(s, "RST_RCVD", r.receivedReport->rst);
+    putDecimalField(s, "SRX", r.receivedReport->number);
   }
-  appendAdifField(s, "GRIDSQUARE", r.wwl);
-  s += c.ownFields;
-  if (r.distanceKm) appendDecimalField(s, "DISTANCE", *r.distanceKm);
-  s += c.contest;
-  s += "<EOR>\r\n";
+  putField(s, "GRIDSQUARE", r.wwl);
+  s.put(c.ownFields);
+  if (r.distanceKm) putDecimalField(s, "DISTANCE", *r.distanceKm);
+  s.put(c.contest);
+  s.put("<EOR>\r\n");
 }
 
 }  // namespace
@@ -116,7 +129,8 @@ std::string powerWatts(std::string_view power) {
   return watts ? watts->number : std::string();
 }
 
-TextPieces adifPieces(const ExportLog& log, const AdifSettings& settings) {
+TextPieces adifPieces(const ExportLog& log, const AdifSettings& settings,
+                      std::shared_ptr<RecordStream> records) {
   std::string head = std::string(kProgramName) + " ADIF export\r\n";
   appendAdifField(head, "ADIF_VER", "3.1.4");
   appendAdifField(head, "PROGRAMID", kProgramName);
@@ -126,6 +140,7 @@ TextPieces adifPieces(const ExportLog& log, const AdifSettings& settings) {
   auto append = [constants = constantsOf(log, settings), settings](std::string& out, const ExportRecord& r) {
     if (r.written()) appendRecord(out, constants, r, settings);
   };
+  if (records) return {head, std::move(records), append, ""};
   return {head, log, append, ""};
 }
 

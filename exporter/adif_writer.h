@@ -8,6 +8,7 @@
 // without a value is left out. 7-bit ASCII, CR LF between records.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -39,7 +40,9 @@ std::string powerWatts(std::string_view power);
 // empty value.
 void appendAdifField(std::string& out, std::string_view name, std::string_view value);
 
-// The whole file, in pieces.
-TextPieces adifPieces(const ExportLog& log, const AdifSettings& settings);
+// The whole file, in pieces: from a pass of its own over the log, or from
+// `records`, a stream the caller shares.
+TextPieces adifPieces(const ExportLog& log, const AdifSettings& settings,
+                      std::shared_ptr<RecordStream> records = nullptr);
 
 }  // namespace exporter

@@ -68,6 +68,8 @@ constexpr Folding kFoldings[] = {
 // clang-format on
 
 static_assert(std::ranges::is_sorted(kFoldings, {}, &Folding::ch), "looked up by halving");
+static_assert(std::ranges::all_of(kFoldings,
+                                  [](const Folding& f) { return f.ascii.size() <= kLongestFolding; }));
 
 // Appends the folding of `ch`; false, with nothing appended, for a character
 // without one.
@@ -141,6 +143,16 @@ void appendAsciiFromCp437(std::string& out, std::string_view text, std::string_v
       appendFolded(out, fileCharacter(code));
     }
   }
+}
+
+AsciiPiece::AsciiPiece(std::string_view cp437, std::string_view dropped) : text_(cp437) {
+  const char drop = dropped.empty() ? '\0' : dropped.front();  // NUL is no printable ASCII anyway
+  auto plain = [&](char c) {
+    return c >= 0x20 && c < 0x7F && c != drop && (dropped.size() <= 1 || dropped.find(c) == dropped.npos);
+  };
+  if (std::all_of(cp437.begin(), cp437.end(), plain)) return;
+  appendAsciiFromCp437(folded_, cp437, dropped);
+  text_ = folded_;
 }
 
 std::string namedCharacters(std::u32string_view characters) {

@@ -6,6 +6,7 @@
 // that the caller names it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,24 @@ std::string asciiFromCp437(std::string_view text);
 
 // The same, appended to `out` and without the characters of `dropped`.
 void appendAsciiFromCp437(std::string& out, std::string_view text, std::string_view dropped = {});
+
+// The most ASCII characters one character folds to ("(TM)").
+inline constexpr std::size_t kLongestFolding = 4;
+
+// A CP437 text as appendAsciiFromCp437 makes it, kept where it is when it is
+// printable ASCII without the characters of `dropped` already (as the call of
+// every record the files take is), else folded into a text of its own.
+class AsciiPiece {
+ public:
+  explicit AsciiPiece(std::string_view cp437, std::string_view dropped = {});
+  AsciiPiece(const AsciiPiece&) = delete;
+  AsciiPiece& operator=(const AsciiPiece&) = delete;
+  std::string_view text() const { return text_; }
+
+ private:
+  std::string folded_;
+  std::string_view text_;
+};
 
 // How a message names characters left out: »中« (U+4E2D), a control
 // character by its code alone (U+0007); UTF-8.

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
 #include "contest/locator.h"
 #include "contest/log_record.h"
 #include "exporter/ascii_text.h"
+#include "exporter/number_text.h"
 #include "units/console/terminal_caps.h"
 #include "units/text/cp437.h"
 
@@ -52,10 +54,41 @@ void missingSerials(const std::vector<std::uint8_t>& seen, const Emit& emit) {
 // The log's points for a finding: "2408", or "keine".
 std::string logPointsText(const ExportRecord& r) { return r.points ? std::to_string(*r.points) : "keine"; }
 
+// The findings of one record, each made in `scratch`, whose texts keep their
+// room from finding to finding: a log of many findings names nearly every
+// record. The record's name is made once for all its findings.
+class RecordFindings {
+ public:
+  RecordFindings(const ExportRecord& r, Finding& scratch, const Emit& emit)
+      : r_(r), f_(scratch), emit_(emit) {}
+
+  // A reason given in pieces, joined.
+  void add(std::initializer_list<std::string_view> reason) {
+    if (!named_) {
+      f_.line = r_.serial;
+      f_.aboutRecord = true;
+      f_.contact.clear();
+      const std::optional<long> sent =
+          r_.sentReport ? std::optional<long>(r_.sentReport->number) : std::nullopt;
+      appendContactName(f_.contact, r_.call, sent, r_.serial);
+      named_ = true;
+    }
+    f_.reason.clear();
+    for (std::string_view piece : reason) f_.reason += piece;
+    emit_(f_);
+  }
+
+ private:
+  const ExportRecord& r_;
+  Finding& f_;
+  const Emit& emit_;
+  bool named_ = false;
+};
+
 // A record the files leave out: why, so that the operator mends the log.
-void checkLeftOut(const ExportRecord& r, const Emit& emit) {
-  auto add = [&](std::string reason) {
-    emit({r.serial, contactOf(r), std::move(reason) + ", nicht in EDI- und ADIF-Datei", true});
+void checkLeftOut(const ExportRecord& r, RecordFindings& findings) {
+  auto add = [&findings](std::string_view reason) {
+    findings.add({reason, ", nicht in EDI- und ADIF-Datei"});
   };
   if (r.kind == RecordKind::NoContact) {
     add("leere Zeile, keine QSO");
@@ -85,67 +118,82 @@ std::string periodShown(const contest::ContestPeriod& period) {
   return shown(period.start) + " bis " + shown(period.end) + " UT";
 }
 
-void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optional<DateTime>& before,
-                 const Emit& emit) {
-  if (!r.written()) {
-    checkLeftOut(r, emit);
-    return;
-  }
-  auto add = [&](std::string reason) { emit({r.serial, contactOf(r), std::move(reason), true}); };
-  if (!r.inPeriod) {
-    add("außerhalb des Kontest-Zeitraums " + periodShown(*log.settings.period) +
-        ": nicht gewertet, nicht in der EDI-Datei");
-    return;
-  }
-  if (basePart(r.callText) == basePart(log.station.ownCall)) add("das eigene Rufzeichen im Log");
-  if (!r.sentReport) add("gesendeter Rapport " + quoted(r.sent) + " ist kein Rapport mit Nummer");
+// The reports: each readable, the serial of at most four digits, a received
+// report that splits one way only and of the sent report's shape.
+void checkReports(const ExportRecord& r, RecordFindings& findings) {
+  if (!r.sentReport) findings.add({"gesendeter Rapport ", quoted(r.sent), " ist kein Rapport mit Nummer"});
   if (r.sentReport && r.sentReport->number > 9999) {
-    add("gesendete laufende Nummer " + std::string(r.sentReport->digits) +
-        " hat mehr als vier Ziffern: so geschrieben, nimmt der Auswerte-Robot die EDI-Datei nicht an");
+    findings.add(
+        {"gesendete laufende Nummer ", r.sentReport->digits,
+         " hat mehr als vier Ziffern: so geschrieben, nimmt der Auswerte-Robot die EDI-Datei nicht an"});
   }
   if (!r.receivedReport) {
-    add("empfangener Rapport " + quoted(r.received) +
-        " ist kein Rapport mit Nummer: nicht gewertet, 0 Punkte");
+    findings.add({"empfangener Rapport ", quoted(r.received),
+                  " ist kein Rapport mit Nummer: nicht gewertet, 0 Punkte"});
   } else if (r.receivedReport->eitherWay) {
     // Two splits fit, and no sent report tells which.
-    add("empfangener Rapport " + quoted(r.received) + " ist auf zwei Arten zu teilen: geschrieben als " +
-        std::string(r.receivedReport->rst) + " und " + std::string(r.receivedReport->digits));
+    findings.add({"empfangener Rapport ", quoted(r.received),
+                  " ist auf zwei Arten zu teilen: geschrieben als ", r.receivedReport->rst, " und ",
+                  r.receivedReport->digits});
   } else if (r.receivedReport->otherShape) {
     // A contact of mixed modes, or a report mistyped: the operator knows.
     const bool sentPhone = r.sentReport->rst.size() == 2;
-    add("gesendeter Rapport " + quoted(r.sentReport->rst) + (sentPhone ? " ist RS" : " ist RST") +
-        ", empfangener " + quoted(r.receivedReport->rst) + (sentPhone ? " RST" : " RS") +
-        ": Betriebsarten gemischt?");
+    findings.add({"gesendeter Rapport ", quoted(r.sentReport->rst), sentPhone ? " ist RS" : " ist RST",
+                  ", empfangener ", quoted(r.receivedReport->rst), sentPhone ? " RST" : " RS",
+                  ": Betriebsarten gemischt?"});
   }
+}
+
+// A repeat of a station, and the log's mark where it says otherwise.
+void checkDuplicate(const ExportRecord& r, std::string& first, RecordFindings& findings) {
+  if (r.duplicate && !r.marked) {
+    first.clear();
+    r.appendFirstContact(first);
+    if (r.repeatedLine()) {
+      findings.add({"dieselbe Zeile wie ", first, ": als doppelt mit 0 Punkten geschrieben"});
+    } else {
+      findings.add({"doppelt zu ", first, ", im Log nicht markiert: als doppelt mit 0 Punkten geschrieben"});
+    }
+  } else if (!r.duplicate && r.marked) {
+    findings.add({"im Log als doppelt markiert, ist aber das erste QSO dieser Station: gewertet mit ",
+                  DecimalText(r.score).text(), " Punkten"});
+  }
+}
+
+void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optional<DateTime>& before,
+                 std::string& first, RecordFindings& findings) {
+  if (!r.written()) {
+    checkLeftOut(r, findings);
+    return;
+  }
+  if (!r.inPeriod) {
+    findings.add({"außerhalb des Kontest-Zeitraums ", periodShown(*log.settings.period),
+                  ": nicht gewertet, nicht in der EDI-Datei"});
+    return;
+  }
+  if (basePart(r.callText) == basePart(log.station.ownCall)) findings.add({"das eigene Rufzeichen im Log"});
+  checkReports(r, findings);
   bool pointsInLog = r.points.value_or(0) != 0;
   std::string zero = pointsInLog ? ": 0 Punkte statt " + logPointsText(r) : "";
   if (r.locator.empty()) {
-    add("kein Locator, unvollständig" + zero);
+    findings.add({"kein Locator, unvollständig", zero});
   } else if (r.wwl.empty()) {
-    add("Locator " + quoted(r.locator) + " ist kein Locator, unvollständig" + zero);
+    findings.add({"Locator ", quoted(r.locator), " ist kein Locator, unvollständig", zero});
   }
-  if (r.duplicate && !r.marked) {
-    std::string first = r.firstContact();
-    add(r.repeatedLine()
-            ? "dieselbe Zeile wie " + first + ": als doppelt mit 0 Punkten geschrieben"
-            : "doppelt zu " + first + ", im Log nicht markiert: als doppelt mit 0 Punkten geschrieben");
-  } else if (!r.duplicate && r.marked) {
-    add("im Log als doppelt markiert, ist aber das erste QSO dieser Station: gewertet mit " +
-        std::to_string(r.score) + " Punkten");
-  }
+  checkDuplicate(r, first, findings);
   // Points that differ one by one are named; where most differ, the own
   // locator has changed since the contest, said once for the header.
   if (r.scoreDiffers && !mostScoresDiffer(log)) {
-    add("Punkte im Log " + logPointsText(r) + ", nach der Regel des Loggers " +
-        std::to_string(r.loggerScore));
+    findings.add({"Punkte im Log ", logPointsText(r), ", nach der Regel des Loggers ",
+                  DecimalText(r.loggerScore).text()});
   }
-  if (before && *r.at < *before) add("Zeit läuft rückwärts");
+  if (before && *r.at < *before) findings.add({"Zeit läuft rückwärts"});
   auto day = [](const DateTime& t) { return t.year * 10000 + t.month * 100 + t.day; };
   if (day(*r.at) < day(*log.firstDay) || day(*r.at) > day(*log.lastDay))
-    add("Datum außerhalb des ersten und letzten Tages");
+    findings.add({"Datum außerhalb des ersten und letzten Tages"});
   std::string_view own = log.station.ownLocator;
   if (r.score == 1 && own.size() >= 4 && r.wwl.substr(0, 4) == contest::foldLocator(own.substr(0, 4))) {
-    add("QSO im eigenen Großfeld mit 1 Punkt gewertet");
+    findings.add({"QSO im eigenen Großfeld mit 1 Punkt gewertet"});
   }
 }
 
@@ -202,7 +250,8 @@ LogCheck::LogCheck(const ExportLog& log, const HeaderValues& header, std::functi
 
 void LogCheck::record(const ExportRecord& r) {
   seeSerial(serialsSeen_, r, emit_);
-  checkRecord(log_, r, before_, emit_);
+  RecordFindings findings(r, finding_, emit_);
+  checkRecord(log_, r, before_, firstContact_, findings);
   if (r.written()) before_ = r.at;
 }
 

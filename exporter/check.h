@@ -45,6 +45,8 @@ class LogCheck {
   std::function<void(const Finding&)> emit_;
   std::vector<std::uint8_t> serialsSeen_;  // how often each serial number was given out, up to 2
   std::optional<DateTime> before_;         // of the last record of the files before
+  Finding finding_;                        // each finding of a record made here
+  std::string firstContact_;               // a repeat's first contact, named here
 };
 
 // The same, collected.

@@ -4,6 +4,7 @@
 
 #include "exporter/ascii_text.h"
 #include "exporter/number_text.h"
+#include "exporter/record_text.h"
 #include "exporter/version.h"
 
 namespace exporter {
@@ -61,47 +62,58 @@ HeaderValues ediHeader(const ExportLog& log, const HeaderValues& given) {
   return h;
 }
 
-void appendEdiRecord(std::string& s, const ExportRecord& r, std::optional<ModeCode> mode) {
+void appendEdiRecord(std::string& out, const ExportRecord& r, std::optional<ModeCode> mode) {
+  // The numbers and marks take at most this much beside the texts.
+  constexpr std::size_t kNumbersRoom = 160;
+  const std::size_t texts =
+      kLongestFolding * r.callText.size() + r.wwl.size() + (r.sentReport ? r.sentReport->rst.size() : 0) +
+      (r.receivedReport ? r.receivedReport->rst.size() + r.receivedReport->digits.size() : 0);
+  RecordText s(out, kNumbersRoom + texts);
   if (r.at) {
-    appendDecimal(s, r.at->year % 100, 2);
-    appendDecimal(s, r.at->month, 2);
-    appendDecimal(s, r.at->day, 2);
-    s += ';';
-    appendDecimal(s, r.at->hour, 2);
-    appendDecimal(s, r.at->minute, 2);
+    const DateTime& t = *r.at;
+    if (t.year >= 0) {
+      s.putTwoDigits(t.year % 100);
+    } else {
+      s.putDecimal(t.year % 100, 2);
+    }
+    s.putTwoDigits(t.month);
+    s.putTwoDigits(t.day);
+    s.put(';');
+    s.putTwoDigits(t.hour);
+    s.putTwoDigits(t.minute);
   } else {
-    s += ';';
+    s.put(';');
   }
-  s += ';';
-  appendAsciiFromCp437(s, r.callText, ";");
-  s += ';';
-  appendDecimal(s, static_cast<int>(modeOf(r, mode)));
-  s += ';';
+  s.put(';');
+  s.put(AsciiPiece(r.callText, ";").text());
+  s.put(';');
+  s.putDecimal(static_cast<int>(modeOf(r, mode)));
+  s.put(';');
   if (r.sentReport) {
-    s += r.sentReport->rst;
-    s += ';';
-    appendDecimal(s, r.sentReport->number, 3);
+    s.put(r.sentReport->rst);
+    s.put(';');
+    s.putDecimal(r.sentReport->number, 3);
   } else {
-    s += ';';
+    s.put(';');
   }
-  s += ';';
+  s.put(';');
   if (r.receivedReport) {
-    s += r.receivedReport->rst;
-    s += ';';
-    s += r.receivedReport->digits;  // three or four digits, as received
+    s.put(r.receivedReport->rst);
+    s.put(';');
+    s.put(r.receivedReport->digits);  // three or four digits, as received
   } else {
-    s += ';';
+    s.put(';');
   }
-  s += ";;";  // no exchange of its own
-  s += r.wwl;
-  s += ';';
-  appendDecimal(s, r.score);
-  s += ";;";  // no new exchange
-  if (r.newSquare) s += 'N';
-  s += ';';
-  if (r.newCountry) s += 'N';
-  s += ';';
-  if (r.duplicate) s += 'D';
+  s.put(";;");  // no exchange of its own
+  s.put(r.wwl);
+  s.put(';');
+  s.putDecimal(r.score);
+  s.put(";;");  // no new exchange
+  if (r.newSquare) s.put('N');
+  s.put(';');
+  if (r.newCountry) s.put('N');
+  s.put(';');
+  if (r.duplicate) s.put('D');
 }
 
 TextPieces ediPieces(const ExportLog& log, const HeaderValues& given, std::optional<ModeCode> mode,

@@ -1,8 +1,7 @@
 #include "exporter/export_log.h"
 
-#include <chrono>
+#include <algorithm>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 #include "contest/call_key.h"
@@ -10,6 +9,7 @@
 #include "contest/flat_index.h"
 #include "contest/locator.h"
 #include "contest/log_record.h"
+#include "exporter/number_text.h"
 #include "exporter/station_index.h"
 #include "units/console/terminal_caps.h"
 #include "units/files/case_insensitive_path.h"
@@ -46,6 +46,20 @@ int number(std::string_view digits) {
   return n;
 }
 
+// Two digits as a number; -1 where either is none.
+int twoDigits(const char* p) {
+  const unsigned tens = static_cast<unsigned char>(p[0]) - unsigned{'0'};
+  const unsigned ones = static_cast<unsigned char>(p[1]) - unsigned{'0'};
+  return tens < 10 && ones < 10 ? static_cast<int>(tens * 10 + ones) : -1;
+}
+
+bool isLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+int daysInMonth(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
 // "DD.MM.YYYY" and "hh:mm" of a real day and time; `noSuchDay` set where both
 // have their shape but name no real day or time.
 std::optional<DateTime> dateTimeOf(std::string_view date, std::string_view time, bool& noSuchDay) {
@@ -53,43 +67,53 @@ std::optional<DateTime> dateTimeOf(std::string_view date, std::string_view time,
   if (date.size() != 10 || date[2] != '.' || date[5] != '.' || time.size() != 5 || time[2] != ':') {
     return std::nullopt;
   }
-  std::string_view parts[] = {date.substr(0, 2), date.substr(3, 2), date.substr(6, 4), time.substr(0, 2),
-                              time.substr(3, 2)};
-  for (std::string_view p : parts) {
-    if (!allDigits(p)) return std::nullopt;
-  }
-  DateTime t{number(parts[2]), number(parts[1]), number(parts[0]), number(parts[3]), number(parts[4])};
-  using namespace std::chrono;
-  year_month_day day{year{t.year}, month{static_cast<unsigned>(t.month)},
-                     std::chrono::day{static_cast<unsigned>(t.day)}};
-  if (!day.ok() || t.hour > 23 || t.minute > 59) {
+  const int day = twoDigits(&date[0]), month = twoDigits(&date[3]), century = twoDigits(&date[6]),
+            years = twoDigits(&date[8]), hour = twoDigits(&time[0]), minute = twoDigits(&time[3]);
+  if (day < 0 || month < 0 || century < 0 || years < 0 || hour < 0 || minute < 0) return std::nullopt;
+  const DateTime t{century * 100 + years, month, day, hour, minute};
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(t.year, month) || hour > 23 || minute > 59) {
     noSuchDay = true;
     return std::nullopt;
   }
   return t;
 }
 
-DateTime movedBack(const DateTime& t, int hours) {
-  using namespace std::chrono;
-  sys_days day = year_month_day{year{t.year}, month{static_cast<unsigned>(t.month)},
-                                std::chrono::day{static_cast<unsigned>(t.day)}};
-  minutes at =
-      day.time_since_epoch() + std::chrono::hours{t.hour} + minutes{t.minute} - std::chrono::hours{hours};
-  sys_days newDay = floor<days>(sys_time<minutes>{at});
-  minutes inDay = at - newDay.time_since_epoch();
-  year_month_day ymd{newDay};
-  return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-          static_cast<int>(static_cast<unsigned>(ymd.day())), static_cast<int>(inDay.count() / 60),
-          static_cast<int>(inDay.count() % 60)};
+// The day before and the day after, on the real calendar.
+void previousDay(DateTime& t) {
+  if (--t.day > 0) return;
+  if (--t.month == 0) {
+    t.month = 12;
+    --t.year;
+  }
+  t.day = daysInMonth(t.year, t.month);
 }
 
-// Letters a-z in capitals; every other byte as it is.
-std::string upperCaseAscii(std::string_view text) {
-  std::string up(text);
-  for (char& c : up) {
+void nextDay(DateTime& t) {
+  if (++t.day <= daysInMonth(t.year, t.month)) return;
+  t.day = 1;
+  if (++t.month > 12) {
+    t.month = 1;
+    ++t.year;
+  }
+}
+
+// `hours` earlier (-24 to 24), across days, months and years.
+DateTime movedBack(DateTime t, int hours) {
+  constexpr int kMinutesOfDay = 24 * 60;
+  int minutes = t.hour * 60 + t.minute - hours * 60;
+  for (; minutes < 0; minutes += kMinutesOfDay) previousDay(t);
+  for (; minutes >= kMinutesOfDay; minutes -= kMinutesOfDay) nextDay(t);
+  t.hour = minutes / 60;
+  t.minute = minutes % 60;
+  return t;
+}
+
+// Letters a-z in capitals, into `out`; every other byte as it is.
+void assignUpperCase(std::string& out, std::string_view text) {
+  out.assign(text);
+  for (char& c : out) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  return up;
 }
 
 bool isReport(std::string_view rst) {
@@ -210,45 +234,65 @@ bool isCallShape(std::string_view call) {
   return letter && digit;
 }
 
-std::optional<SplitReport> splitSentReport(std::string_view text, int expected) {
-  if (!allDigits(text)) return std::nullopt;
-  std::optional<SplitReport> best;
-  for (std::size_t rstLength : {std::size_t{3}, std::size_t{2}}) {
-    if (text.size() <= rstLength) continue;
-    std::string_view rst = text.substr(0, rstLength), serial = text.substr(rstLength);
-    if (!isReport(rst) || !isSerialText(serial)) continue;
-    SplitReport split{rst, number(serial), serial};
-    if (split.number == expected) return split;
-    // Without a match, the three-digit serial: far more contacts have one.
-    if (!best || serial.size() == 3) best = split;
-  }
-  return best;
+namespace {
+
+// The splits of the reports, made in place where every line takes them.
+void sentSplit(std::optional<SplitReport>& out, std::string_view text, int expected) {
+  out.reset();
+  if (!allDigits(text)) return;
+  auto fits = [text](std::size_t rstLength) {
+    return text.size() > rstLength && isReport(text.substr(0, rstLength)) &&
+           isSerialText(text.substr(rstLength));
+  };
+  const bool rst = fits(3), rs = fits(2);
+  if (!rst && !rs) return;
+  // Where both fit (the RS split's serial has four digits or more): the
+  // serial equal to the expected one, else the three-digit serial, which far
+  // more contacts have.
+  std::size_t length = rst ? 3 : 2;
+  if (rst && rs && number(text.substr(2)) == expected) length = 2;
+  SplitReport& split = out.emplace();
+  split.rst = text.substr(0, length);
+  split.digits = text.substr(length);
+  split.number = number(split.digits);
 }
 
-std::optional<SplitReport> splitReceivedReport(std::string_view text,
-                                               std::optional<std::size_t> sentRstLength) {
-  if (!allDigits(text)) return std::nullopt;
-  std::optional<SplitReport> found;
-  for (std::size_t rstLength : {std::size_t{3}, std::size_t{2}}) {
-    if (text.size() < rstLength + 3 || text.size() > rstLength + 4) continue;
-    std::string_view rst = text.substr(0, rstLength), digits = text.substr(rstLength);
-    if (!isReport(rst)) continue;
-    SplitReport split{rst, number(digits), digits};
-    if (!found) {
-      found = split;
-    } else if (sentRstLength) {
-      // Both fit: the sent report's shape decides, as both sides gave alike.
-      if (rstLength == *sentRstLength) found = split;
-    } else {
-      found->eitherWay = true;  // nothing to decide by: the three-digit report, named
-    }
-  }
-  if (found && sentRstLength) found->otherShape = found->rst.size() != *sentRstLength;
-  return found;
+void receivedSplit(std::optional<SplitReport>& out, std::string_view text,
+                   std::optional<std::size_t> sentRstLength) {
+  out.reset();
+  if (!allDigits(text)) return;
+  auto fits = [text](std::size_t rstLength) {
+    return text.size() >= rstLength + 3 && text.size() <= rstLength + 4 &&
+           isReport(text.substr(0, rstLength));
+  };
+  const bool rst = fits(3), rs = fits(2);
+  if (!rst && !rs) return;
+  // Where both fit, the sent report's shape decides, as both sides gave
+  // alike; with nothing to decide by, the three-digit report, named.
+  const std::size_t length = rst && rs ? (sentRstLength == 2u ? 2 : 3) : (rst ? 3 : 2);
+  SplitReport& split = out.emplace();
+  split.rst = text.substr(0, length);
+  split.digits = text.substr(length);
+  split.number = number(split.digits);
+  split.eitherWay = rst && rs && !sentRstLength;
+  split.otherShape = sentRstLength && length != *sentRstLength;
 }
 
-ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetHours) {
-  ExportRecord r;
+// The record's columns split into `r`, every field of it set anew (its
+// texts keep the room they had), so that a pass over a log reuses one
+// record; then what the columns hold (splitValues).
+void splitColumns(ExportRecord& r, std::string_view line, int serial) {
+  // Undecided, as a new record is.
+  r.kind = RecordKind::Contact;
+  r.firstOfStation = 0;
+  r.stations = nullptr;
+  r.station = 0;
+  r.callText.clear();
+  r.wwl.clear();
+  r.score = r.loggerScore = 0;
+  r.scoreDiffers = r.newSquare = r.newCountry = false;
+  r.inPeriod = true;
+  r.distanceKm.reset();
   r.serial = serial;
   r.line = line;
   // The fields as every reader takes them: never the duplicate mark.
@@ -259,14 +303,39 @@ ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetH
   r.sent = withoutBlanks(column(fields, kRecord.sent));
   r.received = withoutBlanks(column(fields, kRecord.received));
   r.locator = withoutBlanks(column(fields, kRecord.locator));
-  r.marked = contest::isDuplicateRecord(line);
+  r.marked = fields.size() != line.size();
   r.duplicate = r.marked;
-  r.points = contest::recordPoints(line);
+}
+
+void splitValues(ExportRecord& r, int utcOffsetHours) {
+  const int serial = r.serial;
+  r.points = contest::recordPoints(r.line);
   r.at = dateTimeOf(r.date, r.time, r.noSuchDay);
   if (r.at && utcOffsetHours != 0) r.at = movedBack(*r.at, utcOffsetHours);
-  r.sentReport = splitSentReport(r.sent, serial);
-  r.receivedReport = splitReceivedReport(
-      r.received, r.sentReport ? std::optional<std::size_t>(r.sentReport->rst.size()) : std::nullopt);
+  sentSplit(r.sentReport, r.sent, serial);
+  receivedSplit(r.receivedReport, r.received,
+                r.sentReport ? std::optional<std::size_t>(r.sentReport->rst.size()) : std::nullopt);
+}
+
+}  // namespace
+
+std::optional<SplitReport> splitSentReport(std::string_view text, int expected) {
+  std::optional<SplitReport> split;
+  sentSplit(split, text, expected);
+  return split;
+}
+
+std::optional<SplitReport> splitReceivedReport(std::string_view text,
+                                               std::optional<std::size_t> sentRstLength) {
+  std::optional<SplitReport> split;
+  receivedSplit(split, text, sentRstLength);
+  return split;
+}
+
+ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetHours) {
+  ExportRecord r;
+  splitColumns(r, line, serial);
+  splitValues(r, utcOffsetHours);
   return r;
 }
 
@@ -275,12 +344,29 @@ void setLogText(ExportLog& log, std::string text) { log.text = std::move(text); 
 // Written into `out` piece by piece: a log of many repeats names a first
 // contact on nearly every line of the check.
 void appendContactName(std::string& out, std::string_view call, std::optional<long> sentNumber, int serial) {
-  out += sentNumber ? "QSO " : "Logzeile ";
-  out += sentNumber ? contest::serialText(*sentNumber) : std::to_string(serial);
-  out += ' ';
-  if (call.empty()) out += "ohne Rufzeichen";
-  for (char c : call) {
-    // Printable ASCII is its own glyph in code page 437.
+  // The serial number as contest::serialText writes it.
+  const DecimalText number =
+      sentNumber ? DecimalText(*sentNumber, *sentNumber >= 0 ? 3 : 1) : DecimalText(serial);
+  // Printable ASCII is its own glyph in code page 437; the usual name is
+  // made in one piece.
+  std::size_t plain = 0;
+  while (plain < call.size() && call[plain] >= ' ' && call[plain] <= '~') ++plain;
+  char name[64];
+  const std::string_view head = sentNumber ? "QSO " : "Logzeile ";
+  if (!call.empty() && head.size() + number.text().size() + 1 + plain <= sizeof name) {
+    char* at = std::copy(head.begin(), head.end(), name);
+    at = std::copy(number.text().begin(), number.text().end(), at);
+    *at++ = ' ';
+    at = std::copy(call.begin(), call.begin() + static_cast<std::ptrdiff_t>(plain), at);
+    out.append(name, static_cast<std::size_t>(at - name));
+  } else {
+    out += head;
+    out += number.text();
+    out += ' ';
+    if (call.empty()) out += "ohne Rufzeichen";
+    out += call.substr(0, plain);
+  }
+  for (char c : call.substr(plain)) {
     if (c >= ' ' && c <= '~') {
       out += c;
     } else {
@@ -290,12 +376,16 @@ void appendContactName(std::string& out, std::string_view call, std::optional<lo
 }
 
 std::string ExportRecord::firstContact() const {
-  if (!duplicate || stations == nullptr) return {};
+  std::string name;
+  appendFirstContact(name);
+  return name;
+}
+
+void ExportRecord::appendFirstContact(std::string& out) const {
+  if (!duplicate || stations == nullptr) return;
   std::string firstCall;
   stations->appendCall(firstCall, station);
-  std::string name;
-  appendContactName(name, firstCall, stations->sentNumber(station), firstOfStation);
-  return name;
+  appendContactName(out, firstCall, stations->sentNumber(station), firstOfStation);
 }
 
 bool ExportRecord::repeatedLine() const {
@@ -327,15 +417,13 @@ struct RecordStream::State {
   std::shared_ptr<const StationIndex> stations;
   std::shared_ptr<StationIndex> ownStations;  // where the stream finds the stations itself
 
-  // Whether the record repeats a station; a repeat is told where the
-  // station's first contact is kept.
-  void seeStation(ExportRecord& r) {
+  // Whether the record repeats a station (its call key's look-up made
+  // ready by `probe` where the stream finds the stations itself); a repeat is
+  // told where the station's first contact is kept.
+  void seeStation(ExportRecord& r, const StationIndex::Probe& probe) {
     std::uint32_t station = StationIndex::kNone;
     if (ownStations) {
-      std::string_view key = contest::callKey(r.callText);
-      station = ownStations->find(key);
-      if (station == StationIndex::kNone)
-        station = ownStations->add(key, r.serial, sentNumberOf(r), r.call, r.line);
+      station = ownStations->findOrAdd(probe, r.serial, sentNumberOf(r), r.call, r.line);
       ownStations->noteRecord(r.serial, station);
     } else {
       station = stations->stationOf(r.serial);
@@ -357,25 +445,36 @@ struct RecordStream::State {
   Reach reachOf(const std::string& wwl, const contest::ContestRules& rules) {
     std::uint64_t packed = 0;
     for (char c : wwl) packed = packed << 8 | static_cast<unsigned char>(c);
-    auto found = reaches.find(packed);
-    if (found != reaches.end()) return found->second;
-    if (reaches.size() >= kMaxReaches) reaches.clear();
+    std::uint32_t& place = reachPlaces.insert(packed);
+    if (place != contest::FlatIndex::kNone) return reaches[place];
     const contest::Position partner = contest::locatorToPosition(wwl);
     const contest::ContactReach reach = contest::reachBetween(rules, own, partner);
     const Reach both{reach.km, reach.points,
                      contest::reachBetween(contest::loggerRules(), own, partner).points};
-    reaches.emplace(packed, both);
+    if (reaches.size() >= kMaxReaches) {
+      reachPlaces.clear();
+      reaches.clear();
+      reachPlaces.insert(packed) = 0;
+    } else {
+      place = static_cast<std::uint32_t>(reaches.size());
+    }
+    reaches.push_back(both);
     return both;
   }
   static constexpr std::size_t kMaxReaches = 1 << 16;
-  std::unordered_map<std::uint64_t, Reach> reaches;
+  contest::FlatIndex reachPlaces;  // packed locator -> place in reaches
+  std::vector<Reach> reaches;
 };
 
-RecordStream::RecordStream(const ExportLog& log)
-    : log_(log),
-      reader_(log.logPath.empty() ? std::make_unique<contest::LogReader>(std::string_view(log.text))
-                                  : std::make_unique<contest::LogReader>(log.logPath)),
-      state_(new State(log)) {}
+std::unique_ptr<contest::LogReader> openLog(const ExportLog& log) {
+  return log.logPath.empty() ? std::make_unique<contest::LogReader>(std::string_view(log.text))
+                             : std::make_unique<contest::LogReader>(log.logPath);
+}
+
+RecordStream::RecordStream(const ExportLog& log) : RecordStream(log, openLog(log)) {}
+
+RecordStream::RecordStream(const ExportLog& log, std::unique_ptr<contest::LogReader> reading)
+    : log_(log), reader_(std::move(reading)), state_(new State(log)) {}
 
 RecordStream::~RecordStream() { delete state_; }
 
@@ -396,12 +495,16 @@ const ExportRecord* RecordStream::next() {
   }
   State& st = *state_;
   ExportRecord& r = record_;
-  r = splitExportRecord(line, ++serial_, log_.settings.utcOffsetHours);
+  splitColumns(r, line, ++serial_);
+  assignUpperCase(r.callText, r.call);
+  // The station's place fetched while the rest of the line is split.
+  StationIndex::Probe probe;
+  if (st.ownStations) probe = st.ownStations->probe(contest::callKey(r.callText));
+  splitValues(r, log_.settings.utcOffsetHours);
   if (r.line.find_first_not_of(' ') == std::string_view::npos) {
     r.kind = RecordKind::NoContact;
     return &r;
   }
-  r.callText = upperCaseAscii(r.call);
   if (!r.at || !isCallShape(r.callText)) {
     r.kind = RecordKind::LeftOut;
     return &r;
@@ -420,7 +523,7 @@ const ExportRecord* RecordStream::next() {
     reach = st.reachOf(r.wwl, log_.settings.rules);
     r.distanceKm = reach.km;
   }
-  st.seeStation(r);
+  st.seeStation(r, probe);
   if (!r.countsForLogger()) {
     r.score = r.loggerScore = 0;
   } else if (st.ownKnown) {
@@ -439,44 +542,48 @@ const ExportRecord* RecordStream::next() {
   return &r;
 }
 
-void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines,
-                   const ExportSettings& settings) {
+void prepareExportLog(ExportLog& log, const std::vector<std::string>& countryLines,
+                      const ExportSettings& settings) {
   log.countryLines = countryLines;
   log.settings = settings;
   log.ownLocatorKnown = contest::isLocatorShape(log.station.ownLocator);
   log.stations.reset();
-  RecordStream stream(log);
-  while (const ExportRecord* record = stream.next()) {
-    const ExportRecord& r = *record;
-    ++log.recordCount;
-    if (r.points) log.allPoints += *r.points;
-    if (!r.written()) continue;
-    ++log.writtenCount;
-    if (!r.inEdi()) ++log.outOfPeriodCount;
-    if (r.scoreDiffers) ++log.differingScores;
-    if (r.countsForLogger()) {
-      ++log.loggerCount;
-      log.loggerPoints += r.loggerScore;
-    }
-    if (!r.inEdi()) continue;
-    ++log.ediCount;
-    if (!log.earliest || *r.at < *log.earliest) log.earliest = r.at;
-    if (!log.latest || *log.latest < *r.at) log.latest = r.at;
-    if (!log.firstDay) log.firstDay = r.at;
-    log.lastDay = r.at;
-    if (!r.valid()) continue;
-    ++log.validCount;
-    log.validPoints += r.score;
-    // Without an own position the km are not known: the points stand for them.
-    const long km = r.distanceKm.value_or(r.score);
-    if (!log.longest || km > log.longest->km) log.longest = LongestContact{r.serial, r.callText, r.wwl, km};
-    // A valid contact is its station's first: each call and locator is there once.
-    if (log.places.size() < kMapPlaces) {
-      log.places.push_back({r.serial, r.callText, r.wwl, km});
-    } else {
-      ++log.placesLeftOut;
-    }
+}
+
+void LogTotals::add(const ExportRecord& r) {
+  ExportLog& log = log_;
+  ++log.recordCount;
+  if (r.points) log.allPoints += *r.points;
+  if (!r.written()) return;
+  ++log.writtenCount;
+  if (!r.inEdi()) ++log.outOfPeriodCount;
+  if (r.scoreDiffers) ++log.differingScores;
+  if (r.countsForLogger()) {
+    ++log.loggerCount;
+    log.loggerPoints += r.loggerScore;
   }
+  if (!r.inEdi()) return;
+  ++log.ediCount;
+  if (!log.earliest || *r.at < *log.earliest) log.earliest = r.at;
+  if (!log.latest || *log.latest < *r.at) log.latest = r.at;
+  if (!log.firstDay) log.firstDay = r.at;
+  log.lastDay = r.at;
+  if (!r.valid()) return;
+  ++log.validCount;
+  log.validPoints += r.score;
+  // Without an own position the km are not known: the points stand for them.
+  const long km = r.distanceKm.value_or(r.score);
+  if (!log.longest || km > log.longest->km) log.longest = LongestContact{r.serial, r.callText, r.wwl, km};
+  // A valid contact is its station's first: each call and locator is there once.
+  if (log.places.size() < kMapPlaces) {
+    log.places.push_back({r.serial, r.callText, r.wwl, km});
+  } else {
+    ++log.placesLeftOut;
+  }
+}
+
+void LogTotals::finish(RecordStream& stream) {
+  ExportLog& log = log_;
   log.squares = stream.takeSquares();
   log.squareCount = static_cast<int>(log.squares.size());
   log.countryCount = stream.countryCount();
@@ -485,7 +592,16 @@ void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines,
   log.claim = contest::claimOf(log.settings.rules, log.validPoints, log.squareCount, log.countryCount);
 }
 
-ExportLog readExportLog(const std::string& stationFile, const std::string& logFile,
+void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines,
+                   const ExportSettings& settings) {
+  prepareExportLog(log, countryLines, settings);
+  RecordStream stream(log);
+  LogTotals totals(log);
+  while (const ExportRecord* r = stream.next()) totals.add(*r);
+  totals.finish(stream);
+}
+
+ExportLog openExportLog(const std::string& stationFile, const std::string& logFile,
                         const std::string& countryFile, const ExportSettings& settings) {
   ExportLog log;
   log.station =
@@ -493,7 +609,7 @@ ExportLog readExportLog(const std::string& stationFile, const std::string& logFi
   log.logPath = units::findPathIgnoringCase(logFile);
   std::vector<std::string> countryLines =
       contest::countryFileText(units::readLines(units::findPathIgnoringCase(countryFile)));
-  fillExportLog(log, countryLines, settings);
+  prepareExportLog(log, countryLines, settings);
   return log;
 }
 

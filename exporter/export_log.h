@@ -50,6 +50,8 @@ enum class RecordKind {
   LeftOut,    // a contact the files cannot take: no such day or time, or no call of call shape
 };
 
+// A pass reuses one record from line to line: the split (splitInto in
+// export_log.cpp) sets every field, a new one too.
 struct ExportRecord {
   int serial = 0;  // the record's place in the log, from 1 (line serial + 1)
   std::string_view line;
@@ -83,6 +85,7 @@ struct ExportRecord {
   // For a duplicate: how the findings name the first contact, and whether
   // the record's line is the first contact's line (each found when asked).
   std::string firstContact() const;
+  void appendFirstContact(std::string& out) const;
   bool repeatedLine() const;
   // In the EDI file: the contest's contacts, those of its period.
   bool inEdi() const { return written() && inPeriod; }
@@ -203,6 +206,8 @@ struct ExportLog {
 class RecordStream {
  public:
   explicit RecordStream(const ExportLog& log);
+  // Over the log as `reading` reads it (opened by openLog).
+  RecordStream(const ExportLog& log, std::unique_ptr<contest::LogReader> reading);
   ~RecordStream();
   RecordStream(const RecordStream&) = delete;
   RecordStream& operator=(const RecordStream&) = delete;
@@ -227,17 +232,40 @@ class RecordStream {
   State* state_;
 };
 
-// Reads the station file, the log and the country file (each found without
-// regard to letter case) and computes the totals. Throws FatalError naming a
-// file that cannot be read.
-ExportLog readExportLog(const std::string& stationFile, const std::string& logFile,
+// The log's file opened for a pass over it (a log given as text: its text).
+std::unique_ptr<contest::LogReader> openLog(const ExportLog& log);
+
+// Reads the station file and the country file (each found without regard to
+// letter case) and finds the log, ready for its first pass: a stream over
+// the log, its records given to LogTotals. Throws FatalError naming a file
+// that cannot be read.
+ExportLog openExportLog(const std::string& stationFile, const std::string& logFile,
                         const std::string& countryFile, const ExportSettings& settings);
 
 // Takes the log file's text and its records as contest/log_reader.h reads
 // them (the title left out, each cut to 80 characters).
 void setLogText(ExportLog& log, std::string text);
 
-// The totals of the log's records (the country file's lines as read from it).
+// The log ready for its first pass: the country file's lines and the
+// settings taken, no stations found yet.
+void prepareExportLog(ExportLog& log, const std::vector<std::string>& countryLines,
+                      const ExportSettings& settings);
+
+// The totals of the first pass over the log, record by record: the pass may
+// write a file at the same time that needs none of them (the ADIF file).
+// Every record of the stream in log order, then finish() with the stream.
+class LogTotals {
+ public:
+  explicit LogTotals(ExportLog& log) : log_(log) {}
+  void add(const ExportRecord& r);
+  // The big squares, countries and stations the stream found, and the claim.
+  void finish(RecordStream& stream);
+
+ private:
+  ExportLog& log_;
+};
+
+// The log prepared and its totals gathered in a pass of their own.
 void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines,
                    const ExportSettings& settings);
 

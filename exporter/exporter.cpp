@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 
 #include "contest/contest_files.h"
@@ -123,6 +124,7 @@ struct ExportRun {
   const std::vector<std::string>& remarks;
   std::optional<Band> band;
   const ContestMap* map;
+  std::shared_ptr<RecordStream> firstPass;  // for the output of the totals' pass
 };
 
 TextPieces ediSource(const ExportRun& run) {
@@ -140,27 +142,40 @@ TextPieces adifSource(const ExportRun& run) {
                         creationTimestamp(),
                         soleOperator(value("MOpe1"), value("MOpe2")),
                         powerWatts(value("SPowe"))};
-  return adifPieces(run.log, settings);
+  return adifPieces(run.log, settings, run.firstPass);
 }
 
 TextPieces mapSource(const ExportRun& run) { return TextPieces(run.map->svg); }
 
-// The files a run writes beside the log, in this order; an output with an
-// option is written only when the option leaves it on. The first that passes
-// over the log's records does the check in the same pass.
+// Which pass over the log's records writes an output.
+enum class Pass {
+  Totals,  // the first, which gathers the totals: an output that needs none of them
+  Check,   // the second, which also checks every record: an output that needs the totals
+  None,    // made without the records
+};
+
+// The files a run writes beside the log; they appear in this order, and an
+// output of the totals' pass, made first, waits in its temporary file for its
+// turn. An output with an option is written only when the option leaves it
+// on.
 struct Output {
   std::string_view name;  // German, for messages
   const char* extension;
   bool ExportOptions::*wanted;  // nullptr: always
   TextPieces (*pieces)(const ExportRun&);
+  Pass pass;
   std::string ExportOptions::*namePattern = nullptr;  // the option that names the file; nullptr: NAME
 };
 
 constexpr Output kOutputs[] = {
-    {"EDI-Datei", ".edi", nullptr, ediSource, &ExportOptions::ediName},
-    {"ADIF-Datei", ".adi", nullptr, adifSource},
-    {"Karte", ".svg", &ExportOptions::map, mapSource},
+    {"EDI-Datei", ".edi", nullptr, ediSource, Pass::Check, &ExportOptions::ediName},
+    {"ADIF-Datei", ".adi", nullptr, adifSource, Pass::Totals},
+    {"Karte", ".svg", &ExportOptions::map, mapSource, Pass::None},
 };
+
+// Each pass over the records feeds one file at most.
+static_assert(std::ranges::count(kOutputs, Pass::Totals, &Output::pass) <= 1 &&
+              std::ranges::count(kOutputs, Pass::Check, &Output::pass) <= 1);
 
 bool isWanted(const Output& output, const ExportOptions& options) {
   return output.wanted == nullptr || options.*(output.wanted);
@@ -196,13 +211,14 @@ void checkOutputFile(std::string_view name, const std::string& file) {
   }
 }
 
-// The contest's files as read; where the country file is what cannot be
-// opened, the message says where one is to be had.
+// The contest's files as read, the log ready for its first pass; where the
+// country file is what cannot be opened, the message says where one is to be
+// had.
 ExportLog readContest(const std::string& stationFile, const std::string& logFile,
                       const ExportOptions& options, const ExportSettings& settings) {
   const std::string countryFile = countryFileFor(logFile, options.installedDataDir);
   try {
-    return readExportLog(stationFile, logFile, countryFile, settings);
+    return openExportLog(stationFile, logFile, countryFile, settings);
   } catch (const units::FatalError& e) {
     const std::string message = e.what();
     if (units::canOpenForReading(countryFile) ||
@@ -213,13 +229,15 @@ ExportLog readContest(const std::string& stationFile, const std::string& logFile
 }
 
 // A contest's files, as one run of the exporter takes them: the options
-// with the contest file's values, the log as read by the contest's rules,
-// the header, the band and the map.
+// with the contest file's values, the log as read by the contest's rules
+// (opened for its first pass, its totals gathered by it), the header, the
+// band and the map.
 struct Contest {
   ExportOptions options;
   std::string logFile, contestFile;
   std::vector<std::string> notes;  // the contest file's and the header file's, for the check
   ExportLog log;
+  std::unique_ptr<contest::LogReader> reading;  // the log file, opened before anything is written
   HeaderFile header;
   std::optional<Band> band;
   std::optional<ContestMap> map;
@@ -243,7 +261,7 @@ std::optional<Band> bandOf(const ExportOptions& options, HeaderFile& header) {
 }
 
 Contest readWholeContest(const ExportOptions& given, std::ostream& out) {
-  Contest c{given, {}, {}, {}, {}, {}, {}, {}};
+  Contest c{given, {}, {}, {}, {}, {}, {}, {}, {}};
   const std::string name = units::utf8ToCp437(given.contestName);
   c.logFile = units::findPathIgnoringCase(contest::logFileNameFor(name));
   const std::string stationFile = units::findPathIgnoringCase(contest::stationFileNameFor(name));
@@ -255,12 +273,12 @@ Contest readWholeContest(const ExportOptions& given, std::ostream& out) {
   settings.rules = rulesOf(c.options);
   settings.period = c.options.period;
   c.log = readContest(stationFile, c.logFile, c.options, settings);
+  c.reading = openLog(c.log);  // a file, whose reading does not refer to the log's text
   c.header = headerFor(c.options, out);
   if (!c.options.tName.empty()) c.header.values["TName"] = c.options.tName;
   if (!c.options.section.empty()) c.header.values["PSect"] = c.options.section;
   c.band = bandOf(c.options, c.header);
   c.notes.insert(c.notes.end(), c.header.notes.begin(), c.header.notes.end());
-  if (c.options.map) c.map = renderContestMap(mapInputOf(c.log, mapTitle(c.options, c.header.values)));
   return c;
 }
 
@@ -276,9 +294,12 @@ class Report {
     for (const std::string& note : c.notes) add(note);
   }
 
+  // Line by line as findingLine makes it.
   void add(const Finding& f) {
-    add(std::string(f.contact.empty() ? std::string_view("Kopf") : std::string_view(f.contact)) + ": " +
-        f.reason);
+    text_ += f.contact.empty() ? std::string_view("Kopf") : std::string_view(f.contact);
+    text_ += ": ";
+    text_ += f.reason;
+    counted();
     // Which contacts it names, so that the map does not name them again.
     if (f.aboutRecord && static_cast<std::size_t>(f.line) < named_.size())
       named_[static_cast<std::size_t>(f.line)] = true;
@@ -308,6 +329,10 @@ class Report {
  private:
   void add(const std::string& line) {
     text_ += line;
+    counted();
+  }
+  // The line just added ended and counted.
+  void counted() {
     text_ += '\n';
     ++count_;
     if (text_.size() >= kReportBlock) flush();
@@ -330,39 +355,6 @@ std::string saveContestFile(const Contest& c) {
   std::string file = c.contestFile.empty() ? contest::contestFileNameFor(name) : c.contestFile;
   units::replaceFileAtomically(file, contest::contestFileText(c.options.contestValues));
   return file;
-}
-
-// Writes each wanted output; the first that passes over the records does the
-// check too. Returns the files written, in their order.
-std::vector<std::string> writeOutputs(const Contest& c, const std::vector<std::string>& files,
-                                      LogCheck& check, Report& report) {
-  ExportRun run{c.options, c.log, c.header.values, c.header.remarks, c.band, c.map ? &*c.map : nullptr};
-  bool checked = false;
-  std::size_t next = 0;
-  for (const Output& output : kOutputs) {
-    if (!isWanted(output, c.options)) continue;
-    const std::string& file = files[next++];
-    TextPieces pieces = output.pieces(run);
-    const bool checkHere = !checked && pieces.passesRecords();
-    if (checkHere) pieces.alsoSee([&check](const ExportRecord& r) { check.record(r); });
-    try {
-      units::replaceFileAtomically(file, [&pieces] { return pieces.next(); });
-    } catch (const units::FatalError&) {
-      if (checkHere) {
-        // The check still sees the whole log.
-        pieces.drainRecords();
-        check.finish();
-        report.finish();
-      }
-      throw;
-    }
-    if (checkHere) {
-      checked = true;
-      check.finish();
-      report.finish();
-    }
-  }
-  return files;
 }
 
 // A name pattern's words replaced: NAME by the contest's name, CALL by the
@@ -407,28 +399,140 @@ struct ContestResult {
   std::int64_t total = 0;
 };
 
-ContestResult exportContest(const ExportOptions& options, std::ostream& out) {
-  Contest c = readWholeContest(options, out);
-  Report report(c, out);
-  LogCheck check(c.log, c.header.values, [&report](const Finding& f) { report.add(f); });
-  std::vector<std::string> files;
+// A wanted output and its file.
+struct WantedOutput {
+  const Output* output;
+  std::string file;
+};
+
+std::vector<WantedOutput> wantedOutputs(const Contest& c) {
+  std::vector<WantedOutput> wanted;
+  for (const Output& output : kOutputs) {
+    if (isWanted(output, c.options)) wanted.push_back({&output, outputFile(output, c)});
+  }
+  return wanted;
+}
+
+// The first refusal of an output, found before anything is written.
+std::optional<units::FatalError> refusalOf(const std::vector<WantedOutput>& outputs) {
   try {
-    for (const Output& output : kOutputs) {
-      if (!isWanted(output, c.options)) continue;
-      files.push_back(outputFile(output, c));
-      checkOutputFile(output.name, files.back());
+    for (const WantedOutput& w : outputs) checkOutputFile(w.output->name, w.file);
+  } catch (const units::FatalError& e) {
+    return e;
+  }
+  return std::nullopt;
+}
+
+ExportRun runOf(const Contest& c, std::shared_ptr<RecordStream> firstPass = nullptr) {
+  return {c.options,           c.log, c.header.values, c.header.remarks, c.band, c.map ? &*c.map : nullptr,
+          std::move(firstPass)};
+}
+
+// The output of the totals' pass, in its temporary file; or why it could not
+// be written, said in its turn.
+struct FirstOutput {
+  std::unique_ptr<units::PendingReplacement> file;
+  std::optional<units::FatalError> failed;
+};
+
+// The first pass over the log: its totals, and `output` (none: only the
+// totals) written from the same records. A failure to read the log ends the
+// run; a failure to write the output is kept, and the totals still see
+// every record.
+FirstOutput gatherTotals(Contest& c, const WantedOutput* output) {
+  auto stream = std::make_shared<RecordStream>(c.log, std::move(c.reading));
+  LogTotals totals(c.log);
+  FirstOutput first;
+  if (output == nullptr) {
+    while (const ExportRecord* r = stream->next()) totals.add(*r);
+  } else {
+    TextPieces pieces = output->output->pieces(runOf(c, stream));
+    pieces.alsoSee([&totals](const ExportRecord& r) { totals.add(r); });
+    bool reading = false;
+    try {
+      first.file = std::make_unique<units::PendingReplacement>(output->file, [&pieces, &reading] {
+        reading = true;
+        const std::string_view piece = pieces.next();
+        reading = false;
+        return piece;
+      });
+    } catch (const units::FatalError& e) {
+      if (reading) throw;
+      first.failed = e;
+      pieces.drainRecords();
     }
-  } catch (const units::FatalError&) {
-    // A refused output: the check in a pass of its own, then the refusal.
+  }
+  totals.finish(*stream);
+  return first;
+}
+
+// The check of the records, finished and printed: through `pieces`, the pass
+// it was riding on, where one was cut short; in a pass of its own where none
+// has begun.
+void finishCheck(const Contest& c, TextPieces* pieces, LogCheck& check, Report& report) {
+  if (pieces != nullptr) {
+    pieces->drainRecords();
+  } else {
     RecordStream stream(c.log);
     while (const ExportRecord* r = stream.next()) check.record(*r);
-    check.finish();
-    report.finish();
-    throw;
+  }
+  check.finish();
+  report.finish();
+}
+
+// Writes the outputs in their order, the check riding on the pass that
+// makes the output of the check's pass (or, where that output fails, or a
+// failure comes first, finished anyway). Returns the files written.
+std::vector<std::string> writeOutputs(const Contest& c, const std::vector<WantedOutput>& outputs,
+                                      FirstOutput& first, LogCheck& check, Report& report) {
+  const ExportRun run = runOf(c);
+  bool checked = false;
+  std::vector<std::string> written;
+  for (const WantedOutput& w : outputs) {
+    // A log that cannot be opened again ends the run here.
+    std::optional<TextPieces> pieces;
+    if (w.output->pass != Pass::Totals) pieces.emplace(w.output->pieces(run));
+    if (w.output->pass == Pass::Check) pieces->alsoSee([&check](const ExportRecord& r) { check.record(r); });
+    try {
+      if (w.output->pass == Pass::Totals) {
+        if (first.failed) throw *first.failed;
+        first.file->commit();
+      } else {
+        units::replaceFileAtomically(w.file, [&pieces] { return pieces->next(); });
+      }
+    } catch (const units::FatalError&) {
+      if (!checked) finishCheck(c, w.output->pass == Pass::Check ? &*pieces : nullptr, check, report);
+      throw;
+    }
+    if (w.output->pass == Pass::Check) {
+      checked = true;
+      check.finish();
+      report.finish();
+    }
+    written.push_back(w.file);
+  }
+  if (!checked) finishCheck(c, nullptr, check, report);
+  return written;
+}
+
+ContestResult exportContest(const ExportOptions& options, std::ostream& out) {
+  Contest c = readWholeContest(options, out);
+  const std::vector<WantedOutput> outputs = wantedOutputs(c);
+  const std::optional<units::FatalError> refused = refusalOf(outputs);
+  const auto totalsOutput =
+      std::ranges::find(outputs, Pass::Totals, [](const WantedOutput& w) { return w.output->pass; });
+  FirstOutput first = gatherTotals(c, refused || totalsOutput == outputs.end() ? nullptr : &*totalsOutput);
+  if (c.options.map) c.map = renderContestMap(mapInputOf(c.log, mapTitle(c.options, c.header.values)));
+  Report report(c, out);
+  LogCheck check(c.log, c.header.values, [&report](const Finding& f) { report.add(f); });
+  if (refused) {
+    // A refused output: the check, then the refusal, and nothing written.
+    finishCheck(c, nullptr, check, report);
+    throw *refused;
   }
   std::vector<std::string> written;
   if (c.options.save) written.push_back(saveContestFile(c));
-  for (const std::string& file : writeOutputs(c, files, check, report)) written.push_back(file);
+  for (const std::string& file : writeOutputs(c, outputs, first, check, report)) written.push_back(file);
   std::string list;
   for (const std::string& file : written) list += (list.empty() ? "" : ", ") + units::cp437ToUtf8(file);
   out << "Geschrieben: " << list << "\n";

@@ -1,30 +1,50 @@
-// Whole numbers as the outside formats write them, appended to a text without
-// a copy of their own: the EDI and ADIF writers run this several times for
-// every record.
+// Whole numbers as the outside formats write them, made without a text of
+// their own: the EDI and ADIF writers run this several times for every record.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 namespace exporter {
 
-// Any `n`, as appendDecimal writes it.
-void appendAnyDecimal(std::string& out, long n, int digits);
+// "00" to "99", two digits at a time.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
-// `n` in decimal with at least `digits` digits, leading zeros before it. The
-// usual numbers of a record (below 10000, up to four digits) are made here,
-// inline.
-inline void appendDecimal(std::string& out, long n, int digits = 1) {
-  if (n < 0 || n >= 10000 || digits > 4) {
-    appendAnyDecimal(out, n, digits);
-    return;
+// `n` in decimal with at least `digits` digits, leading zeros before it (a
+// minus before them for a negative `n`), in a small buffer of its own.
+class DecimalText {
+ public:
+  explicit DecimalText(long n, int digits = 1) {
+    char* const end = text_ + sizeof text_;
+    char* p = end;
+    unsigned long rest = n < 0 ? 0ul - static_cast<unsigned long>(n) : static_cast<unsigned long>(n);
+    for (; rest >= 100; rest /= 100) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * (rest % 100), 2);
+    }
+    if (rest >= 10) {
+      p -= 2;
+      std::memcpy(p, kDigitPairs + 2 * rest, 2);
+    } else {
+      *--p = static_cast<char>('0' + rest);
+    }
+    while (end - p < digits && p > text_ + 1) *--p = '0';
+    if (n < 0) *--p = '-';
+    start_ = static_cast<std::size_t>(p - text_);
   }
-  const auto v = static_cast<unsigned>(n);
-  const char text[4] = {static_cast<char>('0' + v / 1000), static_cast<char>('0' + v / 100 % 10),
-                        static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
-  const int length = std::max(v >= 1000 ? 4 : v >= 100 ? 3 : v >= 10 ? 2 : 1, digits);
-  out.append(text + 4 - length, static_cast<std::size_t>(length));
-}
+
+  std::string_view text() const { return {text_ + start_, sizeof text_ - start_}; }
+
+ private:
+  char text_[24];  // the digits at its end
+  std::size_t start_;
+};
+
+inline void appendDecimal(std::string& out, long n, int digits = 1) { out += DecimalText(n, digits).text(); }
 
 }  // namespace exporter

@@ -1,5 +1,6 @@
 #include "exporter/station_index.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -13,12 +14,14 @@ constexpr std::uint64_t kBase = 38;
 constexpr std::size_t kHeadLength = 12, kMaxPacked = 14;
 constexpr char kAlphabet[] = " /0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-std::uint64_t keyCode(char c) {
-  if (c == '/') return 1;
-  if (c >= '0' && c <= '9') return static_cast<std::uint64_t>(c - '0') + 2;
-  if (c >= 'A' && c <= 'Z') return static_cast<std::uint64_t>(c - 'A') + 12;
-  return 0;
-}
+constexpr std::array<std::uint8_t, 256> kKeyCodes = [] {
+  std::array<std::uint8_t, 256> codes{};
+  for (std::uint8_t code = 1; kAlphabet[code] != '\0'; ++code)
+    codes[static_cast<unsigned char>(kAlphabet[code])] = code;
+  return codes;
+}();
+
+std::uint64_t keyCode(char c) { return kKeyCodes[static_cast<unsigned char>(c)]; }
 
 struct PackedKey {
   std::uint64_t head = 0;  // 0: the key does not fit
@@ -110,54 +113,110 @@ std::uint64_t lineHash(std::string_view line) {
 
 }  // namespace
 
-std::size_t StationIndex::placeOf(std::uint64_t head, std::uint16_t tail) const {
+std::uint64_t StationIndex::hashOf(std::uint64_t head, std::uint16_t tail) {
+  return (head ^ std::uint64_t{tail} << 48) * 0x9E3779B97F4A7C15ull;
+}
+
+// Eight bits of the hash that no table of up to 2^24 slots takes for the
+// place, kept in a slot beside the station so that most slots of other keys
+// are passed without a look at their station's key.
+std::uint32_t StationIndex::tagOf(std::uint64_t hash) const {
+  return slotMask_ == kNone ? 0 : static_cast<std::uint32_t>(hash >> 32 & 0xFF) << taggedBits_;
+}
+
+std::size_t StationIndex::placeOf(std::uint64_t head, std::uint16_t tail, std::uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
-  const std::uint64_t hash = (head ^ std::uint64_t{tail} << 48) * 0x9E3779B97F4A7C15ull;
+  const std::uint32_t tag = tagOf(hash);
   for (auto i = static_cast<std::size_t>(hash >> shift_);; i = (i + 1) & mask) {
     const std::uint32_t slot = slots_[i];
-    if (slot == 0 || (heads_[slot - 1] == head && tails_[slot - 1] == tail)) return i;
+    if (slot == 0) return i;
+    if ((slot & ~slotMask_) != tag) continue;
+    const std::uint32_t station = (slot & slotMask_) - 1;
+    if (heads_[station] == head && tails_[station] == tail) return i;
   }
+}
+
+StationIndex::Probe StationIndex::probe(std::string_view key) const {
+  const PackedKey p = packedKey(key);
+  Probe probe{key, p.head, p.tail, hashOf(p.head, p.tail)};
+  if (p.head != 0 && !slots_.empty())
+    __builtin_prefetch(&slots_[static_cast<std::size_t>(probe.hash >> shift_)]);
+  return probe;
 }
 
 std::uint32_t StationIndex::find(std::string_view key) const {
   if (PackedKey p = packedKey(key); p.head != 0) {
     if (slots_.empty()) return kNone;
-    const std::uint32_t slot = slots_[placeOf(p.head, p.tail)];
-    return slot == 0 ? kNone : slot - 1;
+    const std::uint32_t slot = slots_[placeOf(p.head, p.tail, hashOf(p.head, p.tail))];
+    return slot == 0 ? kNone : (slot & slotMask_) - 1;
   }
   auto found = unpackedKeys_.find(std::string(key));
   return found == unpackedKeys_.end() ? kNone : found->second;
 }
 
-// Twice the stations at most, so that a look-up probes a place or two.
-void StationIndex::grow() {
-  std::vector<std::uint32_t> old = std::move(slots_);
-  slots_.assign(old.empty() ? 16 : old.size() * 2, 0);
+// Room for one more station: twice the stations at most, so that a look-up
+// probes a place or two, and tags only while every station fits beside one.
+void StationIndex::makeRoom() {
+  const bool tagsEnd = slotMask_ != kNone && serials_.size() + 1 > slotMask_;
+  if (tagsEnd) slotMask_ = kNone;
+  if (2 * (serials_.size() + 1) > slots_.size()) {
+    rehash(slots_.empty() ? 16 : slots_.size() * 2);
+  } else if (tagsEnd) {
+    rehash(slots_.size());
+  }
+}
+
+void StationIndex::rehash(std::size_t size) {
+  slots_.assign(size, 0);
   shift_ = 64 - std::countr_zero(slots_.size());
-  for (std::uint32_t slot : old) {
-    if (slot != 0) slots_[placeOf(heads_[slot - 1], tails_[slot - 1])] = slot;
+  for (std::size_t station = 0; station < heads_.size(); ++station) {
+    if (heads_[station] == 0) continue;
+    const std::uint64_t hash = hashOf(heads_[station], tails_[station]);
+    slots_[placeOf(heads_[station], tails_[station], hash)] =
+        tagOf(hash) | static_cast<std::uint32_t>(station + 1);
   }
 }
 
 std::uint32_t StationIndex::add(std::string_view key, int serial, std::optional<long> sentNumber,
                                 std::string_view call, std::string_view line) {
-  const auto station = static_cast<std::uint32_t>(serials_.size());
-  const PackedKey p = packedKey(key);
-  if (p.head != 0) {
-    if (2 * (serials_.size() + 1) > slots_.size()) grow();
-  } else {
-    unpackedKeys_.emplace(key, station);
+  const Probe p = probe(key);
+  if (p.head != 0) makeRoom();
+  return addAt(p, p.head != 0 ? placeOf(p.head, p.tail, p.hash) : 0, serial, sentNumber, call, line);
+}
+
+std::uint32_t StationIndex::findOrAdd(const Probe& p, int serial, std::optional<long> sentNumber,
+                                      std::string_view call, std::string_view line) {
+  if (p.head == 0) {
+    auto found = unpackedKeys_.find(std::string(p.key));
+    return found != unpackedKeys_.end() ? found->second : addAt(p, 0, serial, sentNumber, call, line);
   }
+  // Room made before the look-up, so that the slot found is the one taken.
+  makeRoom();
+  const std::size_t place = placeOf(p.head, p.tail, p.hash);
+  if (slots_[place] != 0) return (slots_[place] & slotMask_) - 1;
+  return addAt(p, place, serial, sentNumber, call, line);
+}
+
+std::uint32_t StationIndex::findOrAdd(std::string_view key, int serial, std::optional<long> sentNumber,
+                                      std::string_view call, std::string_view line) {
+  return findOrAdd(probe(key), serial, sentNumber, call, line);
+}
+
+std::uint32_t StationIndex::addAt(const Probe& p, std::size_t place, int serial,
+                                  std::optional<long> sentNumber, std::string_view call,
+                                  std::string_view line) {
+  const auto station = static_cast<std::uint32_t>(serials_.size());
+  if (p.head == 0) unpackedKeys_.emplace(p.key, station);
   heads_.push_back(p.head);
   tails_.push_back(p.tail);
   serials_.push_back(serial);
   // Serial numbers are read from a column of eight characters.
   sentNumbers_.push_back(sentNumber ? static_cast<std::int32_t>(*sentNumber) : -1);
   lineHashes_.push_back(lineHash(line));
-  const std::uint32_t spelling = p.head != 0 ? spellingOf(call, key) : kNone;
+  const std::uint32_t spelling = p.head != 0 ? spellingOf(call, p.key) : kNone;
   if (spelling == kNone) unpackedCalls_.emplace(station, call);
   spellings_.push_back(spelling);
-  if (p.head != 0) slots_[placeOf(p.head, p.tail)] = station + 1;
+  if (p.head != 0) slots_[place] = tagOf(p.hash) | (station + 1);
   return station;
 }
 

@@ -20,6 +20,9 @@ class StationIndex {
  public:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
+  // Slots tag their stations while there are fewer than 2^`taggedBits`.
+  explicit StationIndex(int taggedBits = 24) : slotMask_((1u << taggedBits) - 1), taggedBits_(taggedBits) {}
+
   // The station of `key`; kNone for one not in the index.
   std::uint32_t find(std::string_view key) const;
 
@@ -28,6 +31,25 @@ class StationIndex {
   // call key) and its line.
   std::uint32_t add(std::string_view key, int serial, std::optional<long> sentNumber, std::string_view call,
                     std::string_view line);
+
+  // A key's look-up made ready: the key packed and hashed, and its place in
+  // the table fetched into the cache while the caller does other work (a log
+  // of a million stations misses the cache at nearly every look-up). Valid
+  // as long as `key`.
+  struct Probe {
+    std::string_view key;
+    std::uint64_t head = 0;  // the packed key; 0: it does not pack
+    std::uint16_t tail = 0;
+    std::uint64_t hash = 0;
+  };
+  Probe probe(std::string_view key) const;
+
+  // The station of `key`; one not yet in the index is added with this contact
+  // as its first (find and add in one look-up).
+  std::uint32_t findOrAdd(const Probe& key, int serial, std::optional<long> sentNumber, std::string_view call,
+                          std::string_view line);
+  std::uint32_t findOrAdd(std::string_view key, int serial, std::optional<long> sentNumber,
+                          std::string_view call, std::string_view line);
 
   // The station of the record at `serial`, as noted by the pass that found
   // the stations; kNone for a record without one.
@@ -46,11 +68,20 @@ class StationIndex {
   std::size_t size() const { return serials_.size(); }
 
  private:
-  std::size_t placeOf(std::uint64_t head,
-                      std::uint16_t tail) const;  // the key's slot, or the empty one it takes
-  void grow();
+  static std::uint64_t hashOf(std::uint64_t head, std::uint16_t tail);
+  std::uint32_t tagOf(std::uint64_t hash) const;
+  // The key's slot, or the empty one it takes.
+  std::size_t placeOf(std::uint64_t head, std::uint16_t tail, std::uint64_t hash) const;
+  void makeRoom();
+  void rehash(std::size_t size);
+  std::uint32_t addAt(const Probe& key, std::size_t place, int serial, std::optional<long> sentNumber,
+                      std::string_view call, std::string_view line);  // `place`: the key's empty slot
 
-  std::vector<std::uint32_t> slots_;  // a station + 1 at its packed key's place, 0 for none
+  // A station + 1 at its packed key's place, 0 for none; while they fit,
+  // in the bits of slotMask_, a tag of the key's hash above them.
+  std::vector<std::uint32_t> slots_;
+  std::uint32_t slotMask_;  // kNone once the stations outgrow the tags
+  int taggedBits_;
   int shift_ = 64;
   std::unordered_map<std::string, std::uint32_t> unpackedKeys_;
   std::unordered_map<std::uint32_t, std::string> unpackedCalls_;  // by station, where a call does not fit

@@ -3,9 +3,13 @@
 namespace exporter {
 
 TextPieces::TextPieces(std::string head, const ExportLog& log, AppendRecord append, std::string tail)
+    : TextPieces(std::move(head), std::make_shared<RecordStream>(log), std::move(append), std::move(tail)) {}
+
+TextPieces::TextPieces(std::string head, std::shared_ptr<RecordStream> records, AppendRecord append,
+                       std::string tail)
     : head_(std::move(head)),
       tail_(std::move(tail)),
-      records_(std::make_shared<RecordStream>(log)),
+      records_(std::move(records)),
       append_(std::move(append)) {}
 
 TextPieces::TextPieces(std::string text) : head_(std::move(text)), recordsDone_(true) {}

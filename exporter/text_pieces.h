@@ -22,6 +22,9 @@ class TextPieces {
 
   // The records of a pass of their own over the log.
   TextPieces(std::string head, const ExportLog& log, AppendRecord append, std::string tail);
+  // The records of a stream shared with the caller (the first pass, whose
+  // totals the caller gathers from the same records).
+  TextPieces(std::string head, std::shared_ptr<RecordStream> records, AppendRecord append, std::string tail);
   // A text made without a pass over the log (the map).
   explicit TextPieces(std::string text);
 

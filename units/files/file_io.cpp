@@ -264,25 +264,46 @@ void replaceFileAtomically(const std::string& path, std::string_view bytes) {
 }
 
 void replaceFileAtomically(const std::string& path, const std::function<std::string_view()>& nextPiece) {
-  const std::string target = replacementTarget(path);
-  const std::string temp = tempNameFor(target);
+  PendingReplacement(path, nextPiece).commit();
+}
+
+PendingReplacement::PendingReplacement(const std::string& path,
+                                       const std::function<std::string_view()>& nextPiece)
+    : path_(path), target_(replacementTarget(path)), temp_(tempNameFor(target_)) {
   int fd = -1;
-  if (int err = openTemp(path, temp, fd)) fail(path, "geschrieben", err);
+  if (int err = openTemp(path, temp_, fd)) fail(path, "geschrieben", err);
   // The new file keeps the old one's access rights.
   struct stat old {};
-  if (::stat(systemPath(target).c_str(), &old) == 0) {
+  if (::stat(systemPath(target_).c_str(), &old) == 0) {
     [[maybe_unused]] int ignored = ::fchmod(fd, old.st_mode & 07777);
   }
-  if (int err = fillAndClose(path, fd, nextPiece)) {
-    removeFileQuietly(temp);
+  int err = 0;
+  try {
+    err = fillAndClose(path, fd, nextPiece);
+  } catch (...) {
+    // What the pieces came from failed: nothing of them stays.
+    ::close(fd);
+    removeFileQuietly(temp_);
+    throw;
+  }
+  if (err != 0) {
+    removeFileQuietly(temp_);
     fail(path, "geschrieben", err);
   }
-  if (int err = attempt(FileOp::Rename, path,
-                        [&] { return ::rename(systemPath(temp).c_str(), systemPath(target).c_str()); })) {
-    removeFileQuietly(temp);
-    fail(path, "ersetzt", err);
+}
+
+PendingReplacement::~PendingReplacement() {
+  if (pending_) removeFileQuietly(temp_);
+}
+
+void PendingReplacement::commit() {
+  pending_ = false;
+  if (int err = attempt(FileOp::Rename, path_,
+                        [&] { return ::rename(systemPath(temp_).c_str(), systemPath(target_).c_str()); })) {
+    removeFileQuietly(temp_);
+    fail(path_, "ersetzt", err);
   }
-  if (int err = syncFolder(target)) fail(path, "dauerhaft gespeichert", err);
+  if (int err = syncFolder(target_)) fail(path_, "dauerhaft gespeichert", err);
 }
 
 void appendDurably(const std::string& path, std::string_view bytes) {

@@ -58,6 +58,24 @@ void replaceFileAtomically(const std::string& path, std::string_view bytes);
 // for, so a large file never has to be held whole.
 void replaceFileAtomically(const std::string& path, const std::function<std::string_view()>& nextPiece);
 
+// The same in two steps, for files that are to appear one after the other
+// although one is made first: the constructor writes and flushes the
+// temporary file (and throws as replaceFileAtomically does), commit() renames
+// it over the old file and flushes the folder. One never committed removes
+// its temporary file, and the old file stays.
+class PendingReplacement {
+ public:
+  PendingReplacement(const std::string& path, const std::function<std::string_view()>& nextPiece);
+  ~PendingReplacement();
+  PendingReplacement(const PendingReplacement&) = delete;
+  PendingReplacement& operator=(const PendingReplacement&) = delete;
+  void commit();
+
+ private:
+  std::string path_, target_, temp_;
+  bool pending_ = true;
+};
+
 // Appends the bytes to an existing file and flushes them to disk. On any
 // failure the file is cut back to its old size, so no part of them remains.
 void appendDurably(const std::string& path, std::string_view bytes);
