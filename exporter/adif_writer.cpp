@@ -58,7 +58,11 @@ void putField(RecordText& s, std::string_view name, std::string_view value) {
   s.put('<');
   s.put(name);
   s.put(':');
-  s.putDecimal(static_cast<long>(value.size()));
+  if (value.size() < 10) {
+    s.put(static_cast<char>('0' + value.size()));
+  } else {
+    s.putDecimal(static_cast<long>(value.size()));
+  }
   s.put('>');
   s.put(value);
   s.put(' ');

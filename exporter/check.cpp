@@ -145,10 +145,15 @@ void checkReports(const ExportRecord& r, RecordFindings& findings) {
 }
 
 // A repeat of a station, and the log's mark where it says otherwise.
-void checkDuplicate(const ExportRecord& r, std::string& first, RecordFindings& findings) {
+void checkDuplicate(const ExportRecord& r, LogCheck::FirstContact& named, RecordFindings& findings) {
   if (r.duplicate && !r.marked) {
-    first.clear();
-    r.appendFirstContact(first);
+    if (named.stations != r.stations || named.station != r.station || named.name.empty()) {
+      named.name.clear();
+      r.appendFirstContact(named.name);
+      named.stations = r.stations;
+      named.station = r.station;
+    }
+    const std::string& first = named.name;
     if (r.repeatedLine()) {
       findings.add({"dieselbe Zeile wie ", first, ": als doppelt mit 0 Punkten geschrieben"});
     } else {
@@ -161,7 +166,7 @@ void checkDuplicate(const ExportRecord& r, std::string& first, RecordFindings& f
 }
 
 void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optional<DateTime>& before,
-                 std::string& first, RecordFindings& findings) {
+                 LogCheck::FirstContact& first, RecordFindings& findings) {
   if (!r.written()) {
     checkLeftOut(r, findings);
     return;

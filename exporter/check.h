@@ -39,6 +39,14 @@ class LogCheck {
   void record(const ExportRecord& r);
   void finish();
 
+  // How the findings name a repeat's first contact, kept for the next
+  // repeat of the same station.
+  struct FirstContact {
+    const StationIndex* stations = nullptr;
+    std::uint32_t station = 0;
+    std::string name;
+  };
+
  private:
   const ExportLog& log_;
   const HeaderValues& header_;
@@ -46,7 +54,7 @@ class LogCheck {
   std::vector<std::uint8_t> serialsSeen_;  // how often each serial number was given out, up to 2
   std::optional<DateTime> before_;         // of the last record of the files before
   Finding finding_;                        // each finding of a record made here
-  std::string firstContact_;               // a repeat's first contact, named here
+  FirstContact firstContact_;
 };
 
 // The same, collected.

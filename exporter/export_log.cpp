@@ -1,6 +1,8 @@
 #include "exporter/export_log.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -26,9 +28,23 @@ std::string_view column(std::string_view line, RecordColumn c) {
   return line.substr(c.first - 1, c.width);
 }
 
+// The text without the blanks at either end. A column is mostly blanks
+// behind its text: those go eight bytes at a time, the last byte that is no
+// blank being the highest that differs from a word of blanks.
 std::string_view withoutBlanks(std::string_view text) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
+  std::size_t end = text.size();
+  bool found = false;
+  while (std::endian::native == std::endian::little && !found && end >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + end - 8, 8);
+    const std::uint64_t differs = word ^ kBlanks;
+    found = differs != 0;
+    end -= found ? static_cast<std::size_t>(std::countl_zero(differs) / 8) : 8;
+  }
+  while (!found && end > 0 && text[end - 1] == ' ') --end;
+  text = text.substr(0, end);
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
 }
 
@@ -60,22 +76,28 @@ int daysInMonth(int year, int month) {
   return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-// "DD.MM.YYYY" and "hh:mm" of a real day and time; `noSuchDay` set where both
-// have their shape but name no real day or time.
-std::optional<DateTime> dateTimeOf(std::string_view date, std::string_view time, bool& noSuchDay) {
-  noSuchDay = false;
-  if (date.size() != 10 || date[2] != '.' || date[5] != '.' || time.size() != 5 || time[2] != ':') {
-    return std::nullopt;
-  }
+// "DD.MM.YYYY" and "hh:mm" of a real day and time into the record's `at`
+// (made in place, as every line takes it); `noSuchDay` set where both have
+// their shape but name no real day or time.
+void splitDateTime(ExportRecord& r) {
+  r.at.reset();
+  r.noSuchDay = false;
+  const std::string_view date = r.date, time = r.time;
+  if (date.size() != 10 || date[2] != '.' || date[5] != '.' || time.size() != 5 || time[2] != ':') return;
   const int day = twoDigits(&date[0]), month = twoDigits(&date[3]), century = twoDigits(&date[6]),
             years = twoDigits(&date[8]), hour = twoDigits(&time[0]), minute = twoDigits(&time[3]);
-  if (day < 0 || month < 0 || century < 0 || years < 0 || hour < 0 || minute < 0) return std::nullopt;
-  const DateTime t{century * 100 + years, month, day, hour, minute};
-  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(t.year, month) || hour > 23 || minute > 59) {
-    noSuchDay = true;
-    return std::nullopt;
+  if (day < 0 || month < 0 || century < 0 || years < 0 || hour < 0 || minute < 0) return;
+  const int year = century * 100 + years;
+  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59) {
+    r.noSuchDay = true;
+    return;
   }
-  return t;
+  DateTime& t = r.at.emplace();
+  t.year = year;
+  t.month = month;
+  t.day = day;
+  t.hour = hour;
+  t.minute = minute;
 }
 
 // The day before and the day after, on the real calendar.
@@ -309,9 +331,17 @@ void splitColumns(ExportRecord& r, std::string_view line, int serial) {
 
 void splitValues(ExportRecord& r, int utcOffsetHours) {
   const int serial = r.serial;
-  r.points = contest::recordPoints(r.line);
-  r.at = dateTimeOf(r.date, r.time, r.noSuchDay);
-  if (r.at && utcOffsetHours != 0) r.at = movedBack(*r.at, utcOffsetHours);
+  // The points as contest::recordPoints reads them, from the piece alone;
+  // set in place, as every optional field of the record.
+  const std::optional<long> points = contest::piecePoints(contest::pieceOf(
+      contest::withoutDuplicateMark(r.line.substr(0, kRecord.maxLength)), contest::kPointsPiece));
+  if (points) {
+    r.points.emplace(*points);
+  } else {
+    r.points.reset();
+  }
+  splitDateTime(r);
+  if (r.at && utcOffsetHours != 0) *r.at = movedBack(*r.at, utcOffsetHours);
   sentSplit(r.sentReport, r.sent, serial);
   receivedSplit(r.receivedReport, r.received,
                 r.sentReport ? std::optional<std::size_t>(r.sentReport->rst.size()) : std::nullopt);
@@ -402,20 +432,52 @@ std::string contactOf(const ExportRecord& r) {
 // contacts per big square and country, and each station's first contact
 // (found by the stream itself, or the log's from its first pass).
 struct RecordStream::State {
-  explicit State(const ExportLog& log) : first(log.countryLines), stations(log.stations) {
+  explicit State(const ExportLog& log) : stations(log.stations), marks(log.firstMarks.get()) {
     std::string ownLocator = contest::foldLocator(log.station.ownLocator);
     ownKnown = contest::isLocatorShape(ownLocator);
     own = contest::locatorToPosition(ownLocator);
     if (!stations) {
       ownStations = std::make_shared<StationIndex>();
       stations = ownStations;
+      ownMarks = std::make_shared<std::vector<std::uint8_t>>();
+      marks = nullptr;
     }
+    if (marks == nullptr) first = std::make_unique<FirstContacts>(log.countryLines);
   }
-  FirstContacts first;
+  // Room for every station the log can hold, so that a log of a million
+  // stations never moves its stations from one growing table to the next.
+  void reserveStations(const contest::LogReader& reader) {
+    constexpr std::uint64_t kShortestContact = 26;  // "15.06.2024  14:01   DL1ABC"
+    const auto records = static_cast<std::size_t>(reader.end().recordsEnd / kShortestContact);
+    if (ownStations) ownStations->reserve(records);
+    if (ownMarks) ownMarks->reserve(records + 1);
+  }
+
+  // Whether the valid record is the first in its big square and in a
+  // country: found here in the first pass, taken from its marks later.
+  void seeFirsts(ExportRecord& r) {
+    const auto at = static_cast<std::size_t>(r.serial);
+    if (marks != nullptr) {
+      const std::uint8_t m = at < marks->size() ? (*marks)[at] : 0;
+      r.newSquare = (m & kFirstInSquare) != 0;
+      r.newCountry = (m & kFirstInCountry) != 0;
+      return;
+    }
+    r.newSquare = first->newSquare(r.wwl);
+    r.newCountry = first->newCountry(column(r.line, contest::kCallPiece));
+    if (!ownMarks) return;
+    if (at >= ownMarks->size()) ownMarks->resize(at + 1, 0);
+    (*ownMarks)[at] =
+        static_cast<std::uint8_t>((r.newSquare ? kFirstInSquare : 0) | (r.newCountry ? kFirstInCountry : 0));
+  }
+
+  std::unique_ptr<FirstContacts> first;  // where the stream finds them itself
   bool ownKnown = false;
   contest::Position own;
   std::shared_ptr<const StationIndex> stations;
   std::shared_ptr<StationIndex> ownStations;  // where the stream finds the stations itself
+  const std::vector<std::uint8_t>* marks;     // the first pass's marks by serial
+  std::shared_ptr<std::vector<std::uint8_t>> ownMarks;
 
   // Whether the record repeats a station (its call key's look-up made
   // ready by `probe` where the stream finds the stations itself); a repeat is
@@ -474,17 +536,27 @@ std::unique_ptr<contest::LogReader> openLog(const ExportLog& log) {
 RecordStream::RecordStream(const ExportLog& log) : RecordStream(log, openLog(log)) {}
 
 RecordStream::RecordStream(const ExportLog& log, std::unique_ptr<contest::LogReader> reading)
-    : log_(log), reader_(std::move(reading)), state_(new State(log)) {}
+    : log_(log), reader_(std::move(reading)), state_(new State(log)) {
+  state_->reserveStations(*reader_);
+}
 
 RecordStream::~RecordStream() { delete state_; }
 
-std::vector<WorkedSquareCount> RecordStream::takeSquares() { return std::move(state_->first.squares); }
+std::vector<WorkedSquareCount> RecordStream::takeSquares() {
+  return state_->first ? std::move(state_->first->squares) : std::vector<WorkedSquareCount>();
+}
 
-int RecordStream::countryCount() const { return state_->first.countryCount; }
+int RecordStream::countryCount() const { return state_->first ? state_->first->countryCount : 0; }
 
-std::vector<std::string> RecordStream::workedCountryNames() const { return state_->first.workedNames(); }
+std::vector<std::string> RecordStream::workedCountryNames() const {
+  return state_->first ? state_->first->workedNames() : std::vector<std::string>();
+}
 
 std::shared_ptr<const StationIndex> RecordStream::takeStations() { return std::move(state_->ownStations); }
+
+std::shared_ptr<const std::vector<std::uint8_t>> RecordStream::takeFirstMarks() {
+  return std::move(state_->ownMarks);
+}
 
 const ExportRecord* RecordStream::next() {
   std::string_view line;
@@ -535,10 +607,7 @@ const ExportRecord* RecordStream::next() {
     r.loggerScore = r.points.value_or(0);
     r.score = r.valid() ? r.loggerScore : 0;
   }
-  if (r.valid()) {
-    r.newSquare = st.first.newSquare(r.wwl);
-    r.newCountry = st.first.newCountry(column(r.line, contest::kCallPiece));
-  }
+  if (r.valid()) st.seeFirsts(r);
   return &r;
 }
 
@@ -548,6 +617,7 @@ void prepareExportLog(ExportLog& log, const std::vector<std::string>& countryLin
   log.settings = settings;
   log.ownLocatorKnown = contest::isLocatorShape(log.station.ownLocator);
   log.stations.reset();
+  log.firstMarks.reset();
 }
 
 void LogTotals::add(const ExportRecord& r) {
@@ -589,6 +659,7 @@ void LogTotals::finish(RecordStream& stream) {
   log.countryCount = stream.countryCount();
   log.countryNames = stream.workedCountryNames();
   log.stations = stream.takeStations();
+  log.firstMarks = stream.takeFirstMarks();
   log.claim = contest::claimOf(log.settings.rules, log.validPoints, log.squareCount, log.countryCount);
 }
 

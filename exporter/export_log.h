@@ -154,6 +154,9 @@ struct ContactPlace {
 // other, while a log of a million contacts would make a map of 50 MB.
 constexpr std::size_t kMapPlaces = 10000;
 
+// The first pass's marks of a record.
+constexpr std::uint8_t kFirstInSquare = 1, kFirstInCountry = 2;
+
 // A contest as the exporter reads it: the station file, the country file and
 // the totals of one pass over the log. The records themselves are not kept:
 // every pass (the check, each file) reads the log again through a
@@ -192,9 +195,12 @@ struct ExportLog {
   std::vector<std::string> countryNames;   // the worked ones, in the country file's order (CP437)
   std::vector<ContactPlace> places;        // the first kMapPlaces valid contacts, each a station's first
   long placesLeftOut = 0;                  // the valid contacts beyond them
-  // Every station's first contact, as the first pass found them; the later
-  // passes look their records up in it.
+  // Every station's first contact, as the first pass found them, and by
+  // serial whether a record is the first valid one in its big square and
+  // country (kFirstInSquare, kFirstInCountry); the later passes look their
+  // records up in them.
   std::shared_ptr<const StationIndex> stations;
+  std::shared_ptr<const std::vector<std::uint8_t>> firstMarks;
 };
 
 // The log's records one by one, each decided as a contest robot decides it:
@@ -219,8 +225,10 @@ class RecordStream {
   std::vector<WorkedSquareCount> takeSquares();
   int countryCount() const;
   std::vector<std::string> workedCountryNames() const;
-  // The stations this stream found; empty where the log's own were used.
+  // The stations this stream found, and its marks of the first contacts in
+  // squares and countries; empty where the log's own were used.
   std::shared_ptr<const StationIndex> takeStations();
+  std::shared_ptr<const std::vector<std::uint8_t>> takeFirstMarks();
 
  private:
   struct State;

@@ -1,8 +1,8 @@
-// A record of an outside format written straight onto the end of the text
-// being made: room for the longest the record can be is made once, its bytes
-// are put one after the other, and the text is cut back to what was put. The
-// EDI and ADIF writers make every record of a log this way, without a text
-// of its own per field.
+// A record of an outside format made in a buffer of its own, room for the
+// longest the record can be, its bytes put one after the other without a
+// check each, then appended to the text being made at once. The EDI and ADIF
+// writers make every record of a log this way, without a text of its own per
+// field.
 #pragma once
 
 #include <cassert>
@@ -17,14 +17,19 @@ namespace exporter {
 
 class RecordText {
  public:
-  // Room for `room` bytes at the end of `out`, which holds only what was put
-  // once the RecordText is gone.
-  RecordText(std::string& out, std::size_t room) : out_(out), start_(out.size()) {
-    out.resize(start_ + room);
-    at_ = out.data() + start_;
+  // Room for `room` bytes, appended to `out` once the RecordText is gone.
+  RecordText(std::string& out, std::size_t room) : out_(out) {
+    if (room > sizeof own_) {
+      // A record with a very long constant field: made in a text of its own.
+      large_.resize(room);
+      at_ = large_.data();
+    } else {
+      at_ = own_;
+    }
+    start_ = at_;
     end_ = at_ + room;
   }
-  ~RecordText() { out_.resize(static_cast<std::size_t>(at_ - out_.data())); }
+  ~RecordText() { out_.append(start_, static_cast<std::size_t>(at_ - start_)); }
   RecordText(const RecordText&) = delete;
   RecordText& operator=(const RecordText&) = delete;
 
@@ -63,7 +68,9 @@ class RecordText {
 
  private:
   std::string& out_;
-  std::size_t start_;
+  char own_[1024];
+  std::string large_;
+  char* start_;
   char* at_;
   char* end_;  // the end of the room
 };

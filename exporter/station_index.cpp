@@ -95,20 +95,23 @@ std::uint64_t mixedBits(std::uint64_t h) {
   return h;
 }
 
-// Eight bytes at a time, each word multiplied in; the length and a final
-// mix make lines of different lengths and bytes differ in every bit.
+// Eight bytes at a time, each word multiplied into one of two lanes in
+// turn (so that the multiplications do not wait for each other); the length
+// and a final mix make lines of different lengths and bytes differ in every
+// bit.
 std::uint64_t lineHash(std::string_view line) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ line.size();
+  std::uint64_t lanes[2] = {0x9E3779B97F4A7C15ull ^ line.size(), 0xC2B2AE3D27D4EB4Full};
   std::size_t at = 0;
   for (; at + 8 <= line.size(); at += 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, line.data() + at, 8);
+    std::uint64_t& h = lanes[at / 8 % 2];
     h = (h ^ word) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 29;
   }
   std::uint64_t rest = 0;
   std::memcpy(&rest, line.data() + at, line.size() - at);
-  return mixedBits(h ^ rest);
+  return mixedBits(lanes[0] ^ rest ^ mixedBits(lanes[1]));
 }
 
 }  // namespace
@@ -218,6 +221,16 @@ std::uint32_t StationIndex::addAt(const Probe& p, std::size_t place, int serial,
   spellings_.push_back(spelling);
   if (p.head != 0) slots_[place] = tagOf(p.hash) | (station + 1);
   return station;
+}
+
+void StationIndex::reserve(std::size_t stations) {
+  heads_.reserve(stations);
+  tails_.reserve(stations);
+  serials_.reserve(stations);
+  sentNumbers_.reserve(stations);
+  lineHashes_.reserve(stations);
+  spellings_.reserve(stations);
+  recordStations_.reserve(stations + 1);
 }
 
 void StationIndex::noteRecord(int serial, std::uint32_t station) {

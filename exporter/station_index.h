@@ -51,6 +51,10 @@ class StationIndex {
   std::uint32_t findOrAdd(std::string_view key, int serial, std::optional<long> sentNumber,
                           std::string_view call, std::string_view line);
 
+  // Room for up to `stations` stations and records without moving what is
+  // kept (the room not taken costs no memory until it is written).
+  void reserve(std::size_t stations);
+
   // The station of the record at `serial`, as noted by the pass that found
   // the stations; kNone for a record without one.
   void noteRecord(int serial, std::uint32_t station);
