@@ -558,13 +558,17 @@ std::shared_ptr<const std::vector<std::uint8_t>> RecordStream::takeFirstMarks() 
   return std::move(state_->ownMarks);
 }
 
-const ExportRecord* RecordStream::next() {
-  std::string_view line;
+bool RecordStream::nextLine(std::string_view& line) {
   for (;;) {
-    if (!reader_->nextLine(line)) return nullptr;
-    if (titleDone_) break;
+    if (!reader_->nextLine(line)) return false;
+    if (titleDone_) return true;
     titleDone_ = true;
   }
+}
+
+const ExportRecord* RecordStream::next() {
+  std::string_view line;
+  if (!nextLine(line)) return nullptr;
   State& st = *state_;
   ExportRecord& r = record_;
   splitColumns(r, line, ++serial_);

@@ -231,6 +231,8 @@ class RecordStream {
   std::shared_ptr<const std::vector<std::uint8_t>> takeFirstMarks();
 
  private:
+  bool nextLine(std::string_view& line);  // the next record's line, the title left out
+
   struct State;
   const ExportLog& log_;
   std::unique_ptr<contest::LogReader> reader_;  // the one reading of the log, over its file or text

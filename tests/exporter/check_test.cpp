@@ -103,6 +103,31 @@ TEST(CheckTest, ASentSerialOfMoreThanFourDigitsIsNamed) {
   }
 }
 
+// Repeats of stations worked in turn: each names its own station's first
+// contact, as written there, whatever repeat came before it.
+TEST(CheckTest, EachRepeatNamesItsOwnStationsFirstContact) {
+  const struct {
+    const char* call;
+    int first;  // the serial of the station's first contact; 0: this is it
+  } records[] = {{"DK2XY", 0},   {"ok1kpa", 0}, {"dk2xy", 1},  {"OK1KPA/P", 2},
+                 {"DK2XY/M", 1}, {"HB9XC", 0},  {"OK1KPA", 2}, {"HB9XC/P", 6}};
+  std::vector<std::string> lines, expected;
+  for (std::size_t i = 0; i < std::size(records); ++i) {
+    const int serial = static_cast<int>(i) + 1;
+    lines.push_back(qso("14:0" + std::to_string(i), records[i].call, "59011", "JO62RN", "", serial));
+    if (records[i].first == 0) continue;
+    auto number = [](int n) { return std::string(n < 10 ? "00" : "0") + std::to_string(n); };
+    expected.push_back("QSO " + number(serial) + " " + records[i].call + ": doppelt zu QSO " +
+                       number(records[i].first) + " " + records[records[i].first - 1].call +
+                       ", im Log nicht markiert: als doppelt mit 0 Punkten geschrieben");
+  }
+  std::vector<std::string> named;
+  for (const std::string& line : findingLines(logOf(lines), kFullHeader)) {
+    if (line.find("doppelt") != std::string::npos) named.push_back(line);
+  }
+  EXPECT_EQ(named, expected);
+}
+
 // The station file's texts in the EDI header are folded like every text; a
 // character without an ASCII form is named with the line it leaves.
 TEST(CheckTest, StationTextsWithoutAnAsciiFormAreNamed) {

@@ -176,6 +176,75 @@ TEST(ExportRecordTest, LocalTimeIsMovedToUniversalTimeOnTheCalendar) {
   EXPECT_FALSE(splitExportRecord(test_support::record({.time = "24:00", .call = "DL1ABC"}), 1).at);
 }
 
+// The calendar against the standard library's: which days are real (every
+// day of the months of common, leap and century years), and where a local
+// time lands in UT for every offset an option takes, across days, months
+// and years.
+TEST(ExportRecordTest, TheCalendarIsTheStandardLibrarysCalendar) {
+  using namespace std::chrono;
+  auto text = [](int n, int width) {
+    std::string digits = std::to_string(n);
+    return std::string(static_cast<std::size_t>(width) - digits.size(), '0') + digits;
+  };
+  for (int y : {1900, 2000, 2023, 2024, 2100}) {
+    for (unsigned m = 1; m <= 12; ++m) {
+      for (unsigned d = 0; d <= 32; ++d) {
+        const std::string date =
+            text(static_cast<int>(d), 2) + "." + text(static_cast<int>(m), 2) + "." + text(y, 4);
+        const ExportRecord r =
+            splitExportRecord(test_support::record({.date = date, .time = "23:30", .call = "DL1ABC"}), 1);
+        const bool real = year_month_day{year{y}, month{m}, day{d}}.ok();
+        EXPECT_EQ(r.at.has_value(), real) << date;
+        EXPECT_EQ(r.noSuchDay, !real) << date;
+      }
+    }
+  }
+  const char* const dates[] = {"01.01.2025", "31.12.2024", "01.03.2024", "29.02.2024", "01.03.2023",
+                               "28.02.2100", "01.03.2000", "31.10.2024", "01.01.0001", "31.12.9999"};
+  for (const char* date : dates) {
+    for (const char* time : {"00:00", "00:30", "12:45", "23:59"}) {
+      for (int offset = -24; offset <= 24; offset += 1) {
+        const ExportRecord r = splitExportRecord(
+            test_support::record({.date = date, .time = time, .call = "DL1ABC"}), 1, offset);
+        ASSERT_TRUE(r.at.has_value()) << date;
+        const std::string_view d = date, t = time;
+        auto number = [](std::string_view digits) { return std::stoi(std::string(digits)); };
+        const sys_days local =
+            year_month_day{year{number(d.substr(6))}, month{static_cast<unsigned>(number(d.substr(3, 2)))},
+                           day{static_cast<unsigned>(number(d.substr(0, 2)))}};
+        const sys_time<minutes> ut =
+            local + hours{number(t.substr(0, 2))} + minutes{number(t.substr(3))} - hours{offset};
+        const sys_days utDay = floor<days>(ut);
+        const year_month_day ymd{utDay};
+        const minutes inDay = ut - utDay;
+        const DateTime expected{static_cast<int>(ymd.year()),
+                                static_cast<int>(static_cast<unsigned>(ymd.month())),
+                                static_cast<int>(static_cast<unsigned>(ymd.day())),
+                                static_cast<int>(inDay.count() / 60), static_cast<int>(inDay.count() % 60)};
+        EXPECT_EQ(*r.at, expected) << date << " " << time << " " << offset;
+      }
+    }
+  }
+}
+
+// A field is its columns without the blanks before and after it, however
+// long the field and however many blanks stand behind it; blanks inside it
+// stay.
+TEST(ExportRecordTest, FieldsAreTheirColumnsWithoutOuterBlanks) {
+  for (const std::string call : {"", "D", "DL1AB", "DL1ABCD", "DL1ABCDE", "HB9/DL1ABCDEFG",
+                                 "HB9/DL1ABCDEFGHI", "DL1ABC DL", " DL1ABC", "  DL1 AB  C  "}) {
+    const std::string line = test_support::record(
+        {.date = "15.06.2024", .time = "14:01", .call = call, .sent = "59001", .locator = "JO62QM"});
+    std::string trimmed = call.substr(0, 17);
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.erase(0, 1);
+    const ExportRecord r = splitExportRecord(line, 1);
+    EXPECT_EQ(r.call, trimmed) << "»" << call << "«";
+    EXPECT_EQ(r.sent, "59001") << call;
+    EXPECT_EQ(r.locator, "JO62QM") << call;
+  }
+}
+
 TEST(ExportRecordTest, AShortLineHasEmptyFields) {
   ExportRecord r = splitExportRecord("15.06.2024  14:01   DL1ABC", 1);
   EXPECT_EQ(r.call, "DL1ABC");

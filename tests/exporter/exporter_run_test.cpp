@@ -3,6 +3,7 @@
 // failure that leaves no half file under a name.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <regex>
 
 #include "exporter_fixture.h"
@@ -178,19 +179,38 @@ TEST_F(ExporterRunTest, AMissingFileEndsWithItsNameAndStatusOne) {
   }
 }
 
+// The files appear in their order, EDI, ADIF, map, each whole: one that
+// cannot be put in place (its name taken by a folder) ends the run there,
+// the files before it written, those after it as they were, and the check
+// printed whole.
 TEST_F(ExporterRunTest, AFileThatCannotBeWrittenLeavesNoHalfFile) {
   writeHeader(kFullHeader);
-  writeFile(dir / "juni.adi", "alt");
-  std::filesystem::create_directories(dir / "juni.edi" / "voll");  // the name is taken by a folder
-  testing::Outcome o = run("-b 144 -c Juni juni");
-  EXPECT_EQ(o.status, 1);
-  EXPECT_NE(o.err.find("»juni.edi«"), std::string::npos) << o.err;
-  EXPECT_EQ(readFile(dir / "juni.adi"), "alt");
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == "juni.dat" || name == "juni.log" || name == "juni.adi" || name == "juni.edi" ||
-                name == "laender.dat" || name == "config" || name == "stdout" || name == "stderr")
-        << "left behind: " << name;
+  testing::Outcome clean = run("-b 144 -c Juni juni");
+  ASSERT_EQ(clean.status, 0) << clean.err;
+  const char* const outputs[] = {"juni.edi", "juni.adi", "juni.svg"};
+  std::map<std::string, std::string> written;
+  for (const char* file : outputs) written[file] = readFile(dir / file);
+  for (std::size_t failing = 0; failing < std::size(outputs); ++failing) {
+    for (const char* file : outputs) writeFile(dir / file, "alt");
+    std::filesystem::remove(dir / outputs[failing]);
+    std::filesystem::create_directories(dir / outputs[failing] / "voll");
+    testing::Outcome o = run("-b 144 -c Juni juni");
+    EXPECT_EQ(o.status, 1) << outputs[failing];
+    EXPECT_NE(o.err.find(std::string("»") + outputs[failing] + "«"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, clean.out.substr(0, clean.out.find("Geschrieben: "))) << outputs[failing];
+    for (std::size_t i = 0; i < std::size(outputs); ++i) {
+      if (i == failing) continue;
+      EXPECT_EQ(readFile(dir / outputs[i]), i < failing ? written[outputs[i]] : "alt")
+          << outputs[i] << " when " << outputs[failing] << " fails";
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "juni.dat" || name == "juni.log" || name == "juni.adi" || name == "juni.edi" ||
+                  name == "juni.svg" || name == "laender.dat" || name == "config" || name == "stdout" ||
+                  name == "stderr")
+          << "left behind: " << name;
+    }
+    std::filesystem::remove_all(dir / outputs[failing]);
   }
 }
 

@@ -99,6 +99,34 @@ TEST(StationIndexTest, ManyStationsKeepTheirFirstContacts) {
   EXPECT_EQ(index.stationOf(kCount + 1), StationIndex::kNone);
 }
 
+// Each station once, looked up and taken in with one call, from its probe
+// or its key alike; also after its slots have outgrown their tags (the
+// index of three tagged bits gives them up at its eighth station).
+TEST(StationIndexTest, FindOrAddTakesEachStationOnce) {
+  auto callOf = [](int k) {
+    std::string call = "DL" + std::to_string(k % 10);
+    for (int n = k / 10, i = 0; i < 3; n /= 26, ++i) call += static_cast<char>('A' + n % 26);
+    return call;
+  };
+  constexpr int kCount = 700, kRecords = 3000;
+  for (int taggedBits : {24, 3}) {
+    StationIndex index(taggedBits);
+    std::vector<int> firstSerial(kCount, 0);
+    for (int serial = 1; serial <= kRecords; ++serial) {
+      const int k = serial * 7919 % kCount;
+      const std::string call = callOf(k);
+      const std::uint32_t station = serial % 2 == 0
+                                        ? index.findOrAdd(index.probe(call), serial, serial, call, call)
+                                        : index.findOrAdd(call, serial, serial, call, call);
+      if (firstSerial[static_cast<std::size_t>(k)] == 0) firstSerial[static_cast<std::size_t>(k)] = serial;
+      ASSERT_EQ(index.serial(station), firstSerial[static_cast<std::size_t>(k)]) << call << " " << taggedBits;
+      EXPECT_EQ(index.find(call), station) << call;
+    }
+    EXPECT_EQ(index.size(), static_cast<std::size_t>(kCount)) << taggedBits;
+    EXPECT_EQ(index.find("DL9ZZZ"), StationIndex::kNone);
+  }
+}
+
 TEST(StationIndexTest, OnlyTheFirstContactsOwnLineIsTheSameLine) {
   const std::string line =
       "15.06.2024  14:05   DK2XY            59001   59011   JO62RN       7                 ";

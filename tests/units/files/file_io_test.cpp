@@ -171,6 +171,40 @@ TEST_F(FileIoTest, ReplacesAFileFromItsPieces) {
   EXPECT_EQ(entries(), std::vector<std::string>{"s.edi"});
 }
 
+// Made first, in place only at commit: until then the old file stays, and a
+// replacement given up (never committed, or its pieces failing to be made)
+// leaves no temporary file.
+TEST_F(FileIoTest, APendingReplacementTakesThePlaceOnlyWhenCommitted) {
+  writeFile(path("s.adi"), "alt");
+  {
+    PendingReplacement pending(path("s.adi"), [given = false]() mutable {
+      const std::string_view piece = given ? "" : "neu";
+      given = true;
+      return piece;
+    });
+    EXPECT_EQ(readFile(path("s.adi")), "alt");
+    EXPECT_EQ(entries().size(), 2u);
+    pending.commit();
+  }
+  EXPECT_EQ(readFile(path("s.adi")), "neu");
+  EXPECT_EQ(entries(), std::vector<std::string>{"s.adi"});
+  {
+    PendingReplacement given(path("s.adi"), [] { return std::string_view(); });
+  }
+  EXPECT_EQ(readFile(path("s.adi")), "neu");
+  EXPECT_EQ(entries(), std::vector<std::string>{"s.adi"});
+  struct PiecesFailed {};
+  int made = 0;
+  EXPECT_THROW(replaceFileAtomically(path("s.adi"),
+                                     [&made]() -> std::string_view {
+                                       if (++made == 3) throw PiecesFailed{};
+                                       return "x";
+                                     }),
+               PiecesFailed);
+  EXPECT_EQ(readFile(path("s.adi")), "neu");
+  EXPECT_EQ(entries(), std::vector<std::string>{"s.adi"});
+}
+
 TEST_F(FileIoTest, AppendsToAnExistingFileOnly) {
   writeFile(path("l.log"), "Titel\r\n");
   appendDurably(path("l.log"), "eins\r\n");
