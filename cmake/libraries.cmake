@@ -1,7 +1,7 @@
 # The libraries under the programs: the units (the platform and support layer,
 # one library a folder; none knows a program) and the contest library every
 # program builds on. The arrows: text <- files, console, printer;
-# console <- sound; text <- hamlib <- rotator; contest -> files, text.
+# console <- sound; text <- hamlib <- rotator, rig; contest -> files, text.
 
 add_library(units_text STATIC units/text/command_line.cpp units/text/cp437.cpp units/text/fatal_error.cpp
                               units/text/upper_case.cpp)
@@ -27,9 +27,12 @@ target_link_libraries(units_printer PUBLIC units_text PRIVATE ${CMAKE_DL_LIBS})
 add_library(units_hamlib STATIC units/hamlib/hamlib_device.cpp units/hamlib/hamlib_setting.cpp)
 target_link_libraries(units_hamlib PUBLIC units_text Threads::Threads PRIVATE PkgConfig::HAMLIB)
 
-# The rotator through libhamlib, on the hamlib layer.
+# The rotator and the rig through libhamlib, on the hamlib layer.
 add_library(units_rotator STATIC units/rotator/rotator.cpp)
 target_link_libraries(units_rotator PUBLIC units_hamlib PRIVATE PkgConfig::HAMLIB)
+
+add_library(units_rig STATIC units/rig/rig.cpp)
+target_link_libraries(units_rig PUBLIC units_hamlib PRIVATE PkgConfig::HAMLIB)
 
 add_library(units_sound STATIC units/sound/square_wave.cpp units/sound/tone_alsa.cpp units/sound/tones.cpp
                                units/sound/wav_writer.cpp)
