@@ -110,9 +110,10 @@ std::string joinRecord(const RecordFields& f) {
 }
 
 const RigMode kRigModes[7] = {
-    {'S', "USB LSB SSB", "SSB", true}, {'C', "CW CWR", "CW", false},  {'F', "FM WFM FMN", "FM", true},
-    {'A', "AM AMS SAM", "AM", true},   {'R', "RTTY RTTYR", "RTTY", false},
-    {'D', "PKTUSB PKTLSB PKTFM PKTAM", "PKT", false}, {'T', "SSTV", "SSTV", true},
+    {'S', "USB LSB SSB", "SSB", true},  {'C', "CW CWR", "CW", false},
+    {'F', "FM WFM FMN", "FM", true},    {'A', "AM AMS SAM", "AM", true},
+    {'R', "RTTY RTTYR", "RTTY", false}, {'D', "PKTUSB PKTLSB PKTFM PKTAM", "PKT", false},
+    {'T', "SSTV", "SSTV", true},
 };
 
 namespace {
@@ -164,7 +165,9 @@ std::string serialText(long number) {
   return text;
 }
 
-bool isDuplicateRecord(std::string_view record) { return withoutRigColumns(record).ends_with(kDuplicateMark); }
+bool isDuplicateRecord(std::string_view record) {
+  return withoutRigColumns(record).ends_with(kDuplicateMark);
+}
 
 std::string pointsText(const LogLineFields& fields) {
   std::string text;

@@ -113,7 +113,8 @@ std::optional<RigStamp> recordRig(std::string_view record);
 // The record without its rig columns: what every reader of the columns up to
 // the duplicate mark takes.
 constexpr std::string_view withoutRigColumns(std::string_view record) {
-  return record.size() > kRecord.duplicateMark.last() ? record.substr(0, kRecord.duplicateMark.last()) : record;
+  return record.size() > kRecord.duplicateMark.last() ? record.substr(0, kRecord.duplicateMark.last())
+                                                      : record;
 }
 
 // The fields one after the other, cut to the maximum length; then the

@@ -234,8 +234,10 @@ TEST(RigColumns, BehindTheMarkAndReadBack) {
     SCOPED_TRACE(c.what);
     test_support::RecordValues with = c.values;
     with.rig = rigText(144300, "USB");
-    const std::string plain = c.emptyFields ? test_support::recordWithEmptyFields(c.values) : test_support::record(c.values);
-    const std::string stamped = c.emptyFields ? test_support::recordWithEmptyFields(with) : test_support::record(with);
+    const std::string plain =
+        c.emptyFields ? test_support::recordWithEmptyFields(c.values) : test_support::record(c.values);
+    const std::string stamped =
+        c.emptyFields ? test_support::recordWithEmptyFields(with) : test_support::record(with);
     EXPECT_EQ(stamped.size(), kRecord.rig.last());
     EXPECT_LE(stamped.size(), kRecord.maxLength);
     EXPECT_EQ(isDuplicateRecord(stamped), c.values.duplicate);
@@ -264,9 +266,12 @@ TEST(RigColumns, TheTextOfFrequenciesAndModes) {
     const char* mode;
     const char* text;
   } cases[] = {
-      {144300, "USB", "  144300S"}, {432200, "CW", "  432200C"}, {10368100, "FM", "10368100F"},
-      {1296200, "PKTUSB", " 1296200D"}, {50200, "XYZ", "   50200 "},  // a mode not in the table
-      {100000000, "USB", ""},  // no room
+      {144300, "USB", "  144300S"},
+      {432200, "CW", "  432200C"},
+      {10368100, "FM", "10368100F"},
+      {1296200, "PKTUSB", " 1296200D"},
+      {50200, "XYZ", "   50200 "},  // a mode not in the table
+      {100000000, "USB", ""},       // no room
       {0, "USB", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(rigText(c.kHz, c.mode), c.text) << c.kHz << " " << c.mode;
