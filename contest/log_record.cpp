@@ -110,10 +110,10 @@ std::string joinRecord(const RecordFields& f) {
 }
 
 const RigMode kRigModes[7] = {
-    {'S', "USB LSB SSB", "SSB", true},  {'C', "CW CWR", "CW", false},
-    {'F', "FM WFM FMN", "FM", true},    {'A', "AM AMS SAM", "AM", true},
-    {'R', "RTTY RTTYR", "RTTY", false}, {'D', "PKTUSB PKTLSB PKTFM PKTAM", "PKT", false},
-    {'T', "SSTV", "SSTV", true},
+    {"USB LSB SSB", "SSB", 'S', true},  {"CW CWR", "CW", 'C', false},
+    {"FM WFM FMN", "FM", 'F', true},    {"AM AMS SAM", "AM", 'A', true},
+    {"RTTY RTTYR", "RTTY", 'R', false}, {"PKTUSB PKTLSB PKTFM PKTAM", "PKT", 'D', false},
+    {"SSTV", "SSTV", 'T', true},
 };
 
 namespace {

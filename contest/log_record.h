@@ -90,10 +90,10 @@ struct RecordFields {
 // A rig's mode as the record keeps it: one letter, with the names a rig gives
 // for it and what the outside formats call it.
 struct RigMode {
-  char letter;
   std::string_view rigNames;  // hamlib's, blank-separated: "USB LSB"
   std::string_view adif;      // ADIF MODE
-  bool phone;                 // a report of two digits (RS), else three (RST)
+  char letter;
+  bool phone;  // a report of two digits (RS), else three (RST)
 };
 extern const RigMode kRigModes[7];
 
