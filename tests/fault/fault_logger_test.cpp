@@ -238,7 +238,7 @@ TEST(LoggerFaultAfterCrash, ACommitNeverWritesThroughALeftOverSecondName) {
 // once and goes on, for a new contest as for a resume, and commits.
 TEST(LoggerWithoutLocks, SaysSoOnceAndGoesOn) {
   constexpr std::string_view kWarning = "Das Dateisystem kann keine Dateien sperren.";
-  for (int err : {ENOLCK, EOPNOTSUPP, EINVAL}) {
+  for (int err : {ENOLCK, EOPNOTSUPP, EINVAL, ENOSYS}) {
     for (bool newContest : {true, false}) {
       SCOPED_TRACE(std::to_string(err) + (newContest ? " new contest" : " resume"));
       test_support::ScratchDir dir, traceDir;

@@ -401,7 +401,9 @@ void FileLock::release() {
 
 namespace {
 
-bool cannotLock(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL; }
+// What flock answers on a file system without locks: ENOSYS comes from some
+// FUSE file systems.
+bool cannotLock(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL || err == ENOSYS; }
 
 // Locks an open descriptor without waiting; closes it unless it is locked.
 LockResult lockDescriptor(const std::string& path, int fd, FileLock& lock) {

@@ -108,7 +108,7 @@ class FileLock {
 enum class LockResult {
   Locked,         // the lock is held until the FileLock goes
   HeldElsewhere,  // another process holds it
-  NotSupported,   // the file system cannot lock (flock: ENOLCK, EOPNOTSUPP, EINVAL)
+  NotSupported,   // the file system cannot lock (flock: ENOLCK, EOPNOTSUPP, EINVAL, ENOSYS)
 };
 
 // Opens an existing regular file for appending, which proves it may be

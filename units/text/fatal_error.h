@@ -23,7 +23,9 @@ struct ProgramExit {
 // which the programs refuse to open.
 inline constexpr int kNotARegularFile = -1;
 
-// The system's reason for errno value `err` (or kNotARegularFile), in German.
+// The system's reason for errno value `err` (or kNotARegularFile), in German:
+// its text, or for a value no operation of the programs is known to give, its
+// symbolic name ("Systemfehler ENOTUNIQ (Nr. 76)").
 std::string systemReason(int err);
 
 // "Die Datei »PATH« konnte nicht ACTION werden: REASON"; `action` is a German
