@@ -156,6 +156,7 @@ LogLoad loadLogTable(const std::string& logFile, StationData& stationData, LogTa
   LogLoad load;
   load.titleLine = std::move(log.title);
   load.logEnd = log.end;
+  load.untitled = log.untitled;
   load.storedCount = stationData.entryCounter;
   const std::size_t records = log.records.size();
   if (load.storedCount < 0 || load.storedCount > table.capacity) {

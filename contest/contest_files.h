@@ -90,6 +90,7 @@ struct LogLoad {
   bool recomputed = false;       // count and score were taken from the log
   std::int32_t storedScore = 0;  // the station file's score, when recomputed
   LogEnd logEnd;                 // where the log's records end
+  bool untitled = false;         // the log has no title line: its first line is record 1
 };
 
 // Loads the log into the table (the table must be allocated) with

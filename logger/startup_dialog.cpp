@@ -32,7 +32,14 @@ std::string askValue(units::Console& con, const char* prompt, std::size_t max) {
   return cut(units::editLine(con, ""), max);
 }
 
-void reportAdopted(units::Console& con, int adopted) {
+// A log without its title line is read with its first line as contact 1;
+// the records taken in beyond the station file's count.
+void reportAdopted(units::Console& con, const contest::LogLoad& load) {
+  if (load.untitled) {
+    con.writeLine(
+        units::utf8ToCp437("   Die Logdatei hat keine Titelzeile: ihre erste Zeile ist Kontakt 1."));
+  }
+  const int adopted = load.adopted;
   if (adopted <= 0) return;
   con.writeLine(units::utf8ToCp437("   ") + std::to_string(adopted) +
                 units::utf8ToCp437(adopted == 1 ? " Kontakt aus der Logdatei übernommen."
@@ -41,7 +48,7 @@ void reportAdopted(units::Console& con, int adopted) {
 
 // What a resume corrected in the station file, in one line each.
 void reportCorrections(units::Console& con, const contest::LogLoad& load, const contest::StationData& sd) {
-  reportAdopted(con, load.adopted);
+  reportAdopted(con, load);
   if (load.missing > 0) {
     con.writeLine(units::utf8ToCp437("   Achtung: ") + std::to_string(load.missing) +
                   units::utf8ToCp437(load.missing == 1 ? " Kontakt fehlt" : " Kontakte fehlen") +
@@ -233,7 +240,7 @@ void setUpNewContest(units::Console& con, LoggerState& st) {
     // taken over and the station file is written to match them.
     contest::LogLoad load =
         contest::adoptLogFile(st.stationFileName, st.logFileName, st.stationData, st.logTable);
-    reportAdopted(con, load.adopted);
+    reportAdopted(con, load);
     return;
   }
   contest::createContestFiles(st.stationFileName, st.logFileName, st.stationData);
