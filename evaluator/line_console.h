@@ -21,6 +21,7 @@
 
 #include "units/console/dos_colour.h"
 #include "units/console/terminal_caps.h"
+#include "units/text/command_line.h"
 
 namespace evaluator {
 
@@ -51,10 +52,13 @@ class LineConsole {
   void write(std::string_view cp437);
   void writeLine(std::string_view cp437);
 
-  // One line from the input without its line end, at most maxLength
-  // characters kept. Reads byte by byte so that nothing after the line end is
-  // taken from a pipe. On a terminal the line is echoed by the terminal.
-  std::string readLine(std::size_t maxLength);
+  // One line from the input as its bytes, without its line end. Reads byte by
+  // byte so that nothing after the line end is taken from a pipe. On a
+  // terminal the line is echoed by the terminal.
+  std::string readLine();
+  // The character set of those bytes: the terminal's, or, from a pipe, as
+  // the bytes themselves are.
+  units::NameBytes inputBytes() const;
 
   // Writes `prompt`, then reads one byte, not echoed: on a terminal the next
   // key without waiting for Enter (the terminal's settings restored at once;
@@ -69,7 +73,6 @@ class LineConsole {
  private:
   void probeCharacterSet();
   std::optional<char> nextByte();
-  std::string fromTerminal(std::string_view bytes) const;
 
   int inputFd_, outputFd_;
   bool inputIsTerminal_, outputIsTerminal_;

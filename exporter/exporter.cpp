@@ -19,6 +19,8 @@
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
 #include "units/files/installed_data.h"
+#include "units/files/temp_names.h"
+#include "units/text/command_line.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
@@ -72,6 +74,17 @@ std::string besideLog(const std::string& logFile, const char* extension) {
   std::filesystem::path p(logFile);
   p.replace_extension(extension);
   return p.string();
+}
+
+// The contest's name as CP437: the operand's bytes as UTF-8, or as Latin-1
+// where they are no UTF-8 (a script in Latin-1); a name that would lose a
+// character, or is too long, is refused.
+std::string contestNameOf(const ExportOptions& options) {
+  const std::optional<std::string> name =
+      units::nameFromBytes(options.contestName, units::NameBytes::AsGiven);
+  if (!name) throw units::unreadableName(options.contestName, units::NameBytes::AsGiven);
+  contest::checkContestName(*name);
+  return *name;
 }
 
 // The contest's name in the map's title block: as typed in the option, else
@@ -214,9 +227,15 @@ ExportLog readContest(const std::string& stationFile, const std::string& logFile
 }  // namespace
 
 int runExporter(const ExportOptions& options, std::ostream& out) {
-  std::string name = units::utf8ToCp437(options.contestName);
+  const std::string name = contestNameOf(options);
   std::string logFile = units::findPathIgnoringCase(contest::logFileNameFor(name));
   std::string stationFile = units::findPathIgnoringCase(contest::stationFileNameFor(name));
+  // What exports killed in the middle of writing left beside the contest goes.
+  std::vector<std::string> outputFiles;
+  for (const Output& output : kOutputs) {
+    if (isWanted(output, options)) outputFiles.push_back(besideLog(logFile, output.extension));
+  }
+  units::removeLeftoverTemps(outputFiles);
   ExportLog log = readContest(stationFile, logFile, options);
   HeaderFile header = headerFor(options, out);
   if (!options.tName.empty()) header.values["TName"] = options.tName;
@@ -238,7 +257,7 @@ int runExporter(const ExportOptions& options, std::ostream& out) {
 
   // The check's lines gathered and written in large blocks: a log of many
   // findings prints hundreds of thousands of them.
-  std::string report = "Prüfung vor dem Einsenden: " + options.contestName + "\n";
+  std::string report = "Prüfung vor dem Einsenden: " + units::cp437ToUtf8(name) + "\n";
   auto flushReport = [&] {
     out.write(report.data(), static_cast<std::streamsize>(report.size()));
     report.clear();
