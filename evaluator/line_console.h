@@ -1,16 +1,17 @@
 // The evaluator's console: a line program on standard input and output. Texts
 // go out as UTF-8 (from CP437), every code as its glyph, so no byte of a file
-// reaches the terminal as a control; they come in as CP437. An 8-bit terminal
-// (found by the probe at the first clearing, or by the locale where the input
-// is no terminal) gets Latin-1 instead, and what is typed there is read as
-// Latin-1. Colours (in the colour mode of the environment, none with
-// NO_COLOR; the background with them, so they read on a light terminal) and
-// clearing are sent only to a terminal that can place its cursor, so a report
-// piped into a file or shown in a dumb terminal is plain text. Every
-// write reaches the output before the call returns. While a LineConsole
-// lives, SIGINT, SIGTERM and SIGHUP end the program through ProgramExit (at a
-// read, a write or interruptionPoint) instead of killing it, so the
-// terminal's settings and colours are always put back.
+// reaches the terminal as a control; a typed line comes in as its bytes with
+// the character set they are in. An 8-bit terminal (found by the probe at the
+// first clearing, or by the locale where the input is no terminal) gets
+// Latin-1 instead, and what is typed there is Latin-1. Colours (in the colour
+// mode of the environment, none with NO_COLOR; the background with them, so
+// they read on a light terminal) and clearing are sent only to a terminal
+// that can place its cursor, so a report piped into a file or shown in a dumb
+// terminal is plain text. Every write reaches the output before the call
+// returns. While a LineConsole lives, SIGINT, SIGTERM and SIGHUP end the
+// program through ProgramExit (at a read, a write or interruptionPoint)
+// instead of killing it, so the terminal's settings and colours are always
+// put back.
 #pragma once
 
 #include <optional>
