@@ -14,8 +14,8 @@ target_link_libraries(units_files PUBLIC units_text)
 
 add_library(units_console STATIC
   units/console/console.cpp units/console/headless_backend.cpp units/console/key_decoder.cpp
-  units/console/line_editor.cpp units/console/screen_unit.cpp units/console/terminal_backend.cpp
-  units/console/terminal_caps.cpp units/console/terminal_renderer.cpp)
+  units/console/key_sequences.cpp units/console/line_editor.cpp units/console/screen_unit.cpp
+  units/console/terminal_backend.cpp units/console/terminal_caps.cpp units/console/terminal_renderer.cpp)
 target_link_libraries(units_console PUBLIC units_text)
 
 # libcups is loaded at run time by the CUPS backend; only its headers are used here.
@@ -28,14 +28,14 @@ target_link_libraries(units_printer PUBLIC units_text PRIVATE ${CMAKE_DL_LIBS})
 add_library(units_rotator STATIC units/rotator/rotator.cpp)
 target_link_libraries(units_rotator PUBLIC units_text PRIVATE PkgConfig::HAMLIB Threads::Threads)
 
-add_library(units_sound STATIC units/sound/square_wave.cpp units/sound/tone_alsa.cpp units/sound/tones.cpp
+add_library(units_sound STATIC units/sound/signal_queue.cpp units/sound/square_wave.cpp units/sound/tone_alsa.cpp units/sound/tones.cpp
                                units/sound/wav_writer.cpp)
 target_link_libraries(units_sound PUBLIC units_console PRIVATE PkgConfig::ALSA Threads::Threads)
 
 # contest: the contest files (record columns, station file, number rule,
 # create, resume, append), the locator geometry, the country table of
 # laender.dat and the big-square tally, the one library every program builds on.
-add_library(contest STATIC contest/big_squares.cpp contest/call_key.cpp contest/contest_files.cpp
+add_library(contest STATIC contest/big_squares.cpp contest/call_key.cpp contest/contest_file.cpp contest/contest_files.cpp
                            contest/country_table.cpp contest/locator.cpp contest/log_reader.cpp
                            contest/log_record.cpp contest/number_rule.cpp contest/scoring.cpp contest/station_file.cpp)
 target_link_libraries(contest PUBLIC units_files units_text)

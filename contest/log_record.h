@@ -59,7 +59,8 @@ inline constexpr std::size_t kLocatorLength = 6;
 
 // The pieces a reader takes: the call column, the locator without its blanks,
 // and the points with the two blanks before them and the column after them.
-// The asterisk of the duplicate mark lies outside every piece.
+// They are taken from the record without its duplicate mark, so the mark is
+// never part of a piece, wherever the record ends.
 inline constexpr RecordColumn kCallPiece = kRecord.call;
 inline constexpr RecordColumn kLocatorPiece{kRecord.locator.first, kLocatorLength};
 inline constexpr RecordColumn kPointsPiece{kRecord.points.first - 2, kRecord.points.width + 3};
@@ -90,6 +91,14 @@ std::string serialText(long number);
 // A record of a duplicate contact ends in the duplicate mark.
 bool isDuplicateRecord(std::string_view record);
 
+// The record without the duplicate mark it ends in. A record whose last
+// fields were left empty is shorter, and its mark stands further left: in a
+// duplicate logged before any locator it takes the locator's columns.
+constexpr std::string_view withoutDuplicateMark(std::string_view record) {
+  if (record.ends_with(kDuplicateMark)) record.remove_suffix(kDuplicateMark.size());
+  return record;
+}
+
 // The three pieces of a log line that the evaluation reads, as they stand in
 // the line: the call piece with its blanks, the locator piece, and the points
 // piece, whose blanks the points rule removes (linePoints). They refer to the
@@ -104,10 +113,10 @@ constexpr std::string_view pieceOf(std::string_view line, RecordColumn column) {
   return line.substr(column.first - 1, column.width);
 }
 
-// The pieces of `line` cut to the maximum length; a piece that reaches past
-// the end of the line is shorter or empty.
+// The pieces of `line` cut to the maximum length, without its duplicate mark;
+// a piece that reaches past the end of what is left is shorter or empty.
 constexpr LogLineFields splitLogLine(std::string_view line) {
-  line = line.substr(0, kRecord.maxLength);
+  line = withoutDuplicateMark(line.substr(0, kRecord.maxLength));
   return {pieceOf(line, kCallPiece), pieceOf(line, kLocatorPiece), pieceOf(line, kPointsPiece)};
 }
 

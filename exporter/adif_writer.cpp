@@ -1,5 +1,6 @@
 #include "exporter/adif_writer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -52,7 +53,7 @@ RecordConstants constantsOf(const ExportLog& log, const AdifSettings& settings) 
     appendAdifField(c.ownFields, "MY_GRIDSQUARE", contest::foldLocator(log.station.ownLocator));
   std::string ownCall = asciiFromCp437(log.station.ownCall);
   appendAdifField(c.ownFields, "STATION_CALLSIGN", ownCall);
-  appendAdifField(c.ownFields, "OPERATOR", settings.operatorCall.empty() ? ownCall : settings.operatorCall);
+  appendAdifField(c.ownFields, "OPERATOR", settings.operatorCall);
   appendAdifField(c.ownFields, "TX_PWR", settings.txPower);
   appendAdifField(c.contest, "CONTEST_ID", settings.contestId);
   return c;
@@ -98,31 +99,21 @@ void appendRecord(std::string& s, const RecordConstants& c, const ExportRecord& 
 
 }  // namespace
 
-std::string firstOperator(std::string_view operators) {
-  std::size_t start = operators.find_first_not_of(" ;,");
+std::string soleOperator(std::string_view operators, std::string_view moreOperators) {
+  constexpr std::string_view kSeparators = " ;,";
+  if (moreOperators.find_first_not_of(kSeparators) != std::string_view::npos) return {};
+  std::size_t start = operators.find_first_not_of(kSeparators);
   if (start == std::string_view::npos) return {};
-  std::string call(operators.substr(start, operators.find_first_of(" ;,", start) - start));
+  std::size_t end = std::min(operators.find_first_of(kSeparators, start), operators.size());
+  if (operators.find_first_not_of(kSeparators, end) != std::string_view::npos) return {};
+  std::string call(operators.substr(start, end - start));
   for (char& c : call) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return call;
+  return isCallShape(call) ? call : std::string();
 }
 
 std::string powerWatts(std::string_view power) {
-  std::size_t start = power.find_first_not_of(' ');
-  std::string watts;
-  bool point = false;
-  for (std::size_t i = start == std::string_view::npos ? power.size() : start; i < power.size(); ++i) {
-    char c = power[i];
-    if (c >= '0' && c <= '9') {
-      watts += c;
-    } else if ((c == '.' || c == ',') && !point && !watts.empty()) {
-      point = true;
-      watts += '.';
-    } else {
-      break;
-    }
-  }
-  if (watts.ends_with('.')) watts.pop_back();
-  return watts;
+  std::optional<Watts> watts = wattsOf(power);
+  return watts ? watts->number : std::string();
 }
 
 TextPieces adifPieces(const ExportLog& log, const AdifSettings& settings) {

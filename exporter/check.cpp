@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -74,6 +75,16 @@ void checkLeftOut(const ExportRecord& r, const Emit& emit) {
   }
 }
 
+// "05.07.2025 14:00 bis 06.07.2025 14:00 UT", as the operator reads it.
+std::string periodShown(const contest::ContestPeriod& period) {
+  auto shown = [](const DateTime& t) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", t.day, t.month, t.year, t.hour, t.minute);
+    return std::string(text);
+  };
+  return shown(period.start) + " bis " + shown(period.end) + " UT";
+}
+
 void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optional<DateTime>& before,
                  const Emit& emit) {
   if (!r.written()) {
@@ -81,14 +92,30 @@ void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optiona
     return;
   }
   auto add = [&](std::string reason) { emit({r.serial, contactOf(r), std::move(reason), true}); };
+  if (!r.inPeriod) {
+    add("außerhalb des Kontest-Zeitraums " + periodShown(*log.settings.period) +
+        ": nicht gewertet, nicht in der EDI-Datei");
+    return;
+  }
   if (basePart(r.callText) == basePart(log.station.ownCall)) add("das eigene Rufzeichen im Log");
   if (!r.sentReport) add("gesendeter Rapport " + quoted(r.sent) + " ist kein Rapport mit Nummer");
+  if (r.sentReport && r.sentReport->number > 9999) {
+    add("gesendete laufende Nummer " + std::string(r.sentReport->digits) +
+        " hat mehr als vier Ziffern: so geschrieben, nimmt der Auswerte-Robot die EDI-Datei nicht an");
+  }
   if (!r.receivedReport) {
-    add("empfangener Rapport " + quoted(r.received) + " ist kein Rapport mit Nummer");
-  } else if (r.receivedReport->eitherWay && (!r.sentReport || r.sentReport->rst.size() != 3)) {
-    // Two splits fit; with a sent RST the three-digit report is what both sides gave.
+    add("empfangener Rapport " + quoted(r.received) +
+        " ist kein Rapport mit Nummer: nicht gewertet, 0 Punkte");
+  } else if (r.receivedReport->eitherWay) {
+    // Two splits fit, and no sent report tells which.
     add("empfangener Rapport " + quoted(r.received) + " ist auf zwei Arten zu teilen: geschrieben als " +
         std::string(r.receivedReport->rst) + " und " + std::string(r.receivedReport->digits));
+  } else if (r.receivedReport->otherShape) {
+    // A contact of mixed modes, or a report mistyped: the operator knows.
+    const bool sentPhone = r.sentReport->rst.size() == 2;
+    add("gesendeter Rapport " + quoted(r.sentReport->rst) + (sentPhone ? " ist RS" : " ist RST") +
+        ", empfangener " + quoted(r.receivedReport->rst) + (sentPhone ? " RST" : " RS") +
+        ": Betriebsarten gemischt?");
   }
   bool pointsInLog = r.points.value_or(0) != 0;
   std::string zero = pointsInLog ? ": 0 Punkte statt " + logPointsText(r) : "";
@@ -109,8 +136,8 @@ void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optiona
   // Points that differ one by one are named; where most differ, the own
   // locator has changed since the contest, said once for the header.
   if (r.scoreDiffers && !mostScoresDiffer(log)) {
-    add("Punkte im Log " + logPointsText(r) + ", aus den Locatoren gerechnet " + std::to_string(r.score) +
-        ": geschrieben " + std::to_string(r.score));
+    add("Punkte im Log " + logPointsText(r) + ", nach der Regel des Loggers " +
+        std::to_string(r.loggerScore));
   }
   if (before && *r.at < *before) add("Zeit läuft rückwärts");
   auto day = [](const DateTime& t) { return t.year * 10000 + t.month * 100 + t.day; };
@@ -136,6 +163,18 @@ void checkHeader(const ExportLog& log, const HeaderValues& header, const Emit& e
   }
   if (log.station.ownCall.empty())
     emit({0, "", "PCall ist leer: kein eigenes Rufzeichen in der Stationsdatei"});
+  // The station file's texts in the EDI header, where a character without an
+  // ASCII form is left out.
+  const std::pair<const char*, std::string_view> stationTexts[] = {
+      {"PCall", log.station.ownCall},
+      {"PSect", value("PSect").empty() ? std::string_view(log.station.group) : std::string_view()}};
+  for (const auto& [key, text] : stationTexts) {
+    if (FoldedText folded = foldCp437(text); !folded.unfolded.empty()) {
+      emit({0, "",
+            std::string(key) + " " + quoted(text) +
+                ": ohne Entsprechung in 7-Bit-ASCII, weggelassen: " + namedCharacters(folded.unfolded)});
+    }
+  }
   if (!log.ownLocatorKnown) {
     emit(
         {0, "",

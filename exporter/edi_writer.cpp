@@ -26,22 +26,33 @@ std::string fieldText(std::string_view cp437) {
 
 HeaderValues ediHeader(const ExportLog& log, const HeaderValues& given) {
   HeaderValues h = given;
-  h["TDate"] = log.earliest && log.latest
-                   ? yearMonthDay(*log.earliest, true) + ";" + yearMonthDay(*log.latest, true)
-                   : "";
+  // The contest's days: those of its period, else those of the first and
+  // the last contact.
+  if (const std::optional<contest::ContestPeriod>& period = log.settings.period)
+    h["TDate"] = yearMonthDay(period->start, true) + ";" + yearMonthDay(period->lastDay(), true);
+  else
+    h["TDate"] = log.earliest && log.latest
+                     ? yearMonthDay(*log.earliest, true) + ";" + yearMonthDay(*log.latest, true)
+                     : "";
   h["PCall"] = fieldText(log.station.ownCall);
   h["PWWLo"] = fieldText(log.station.ownLocator);
   if (auto section = given.find("PSect"); section == given.end() || section->second.empty())
     h["PSect"] = fieldText(log.station.group);
+  // The claim by the contest's rules: count;bonus per new one;multiplier.
+  const contest::ContestRules& rules = log.settings.rules;
+  const contest::Claim& claim = log.claim;
+  auto counted = [](long count, long bonus, bool multiplier) {
+    return std::to_string(count) + ";" + std::to_string(bonus) + ";" + (multiplier ? "1" : "0");
+  };
   h["CQSOs"] = std::to_string(log.validCount) + ";1";
-  h["CQSOP"] = std::to_string(log.validPoints);
-  h["CWWLs"] = std::to_string(log.squareCount) + ";0;1";
-  h["CWWLB"] = "0";
-  h["CExcs"] = "0;0;1";
+  h["CQSOP"] = std::to_string(claim.contactPoints);
+  h["CWWLs"] = counted(claim.squares, rules.squareBonus, rules.squareMultiplier);
+  h["CWWLB"] = std::to_string(claim.squareBonusPoints);
+  h["CExcs"] = "0;0;0";
   h["CExcB"] = "0";
-  h["CDXCs"] = std::to_string(log.countryCount) + ";0;1";
-  h["CDXCB"] = "0";
-  h["CToSc"] = std::to_string(log.validPoints);
+  h["CDXCs"] = counted(claim.countries, rules.countryBonus, rules.countryMultiplier);
+  h["CDXCB"] = std::to_string(claim.countryBonusPoints);
+  h["CToSc"] = std::to_string(claim.total);
   if (const std::optional<LongestContact>& r = log.longest) {
     h["CODXC"] = fieldText(r->call) + ";" + r->wwl + ";" + std::to_string(r->km);
   } else {
@@ -97,15 +108,15 @@ TextPieces ediPieces(const ExportLog& log, const HeaderValues& given, std::optio
                      const std::vector<std::string>& remarks) {
   HeaderValues header = ediHeader(log, given);
   std::string head = "[REG1TEST;1]\r\n";
-  for (const HeaderKey& k : kHeaderKeys) {
-    auto found = header.find(k.key);
-    head += std::string(k.key) + "=" + (found == header.end() ? "" : found->second) + "\r\n";
+  for (const EdiHeaderLine& line : kEdiHeaderLines) {
+    auto found = header.find(line.key);
+    head += std::string(line.key) + "=" + (found == header.end() ? "" : found->second) + "\r\n";
   }
   head += "[Remarks]\r\n";
   for (const std::string& remark : remarks) head += fieldText(remark) + "\r\n";
-  head += "[QSORecords;" + std::to_string(log.writtenCount) + "]\r\n";
+  head += "[QSORecords;" + std::to_string(log.ediCount) + "]\r\n";
   auto append = [mode](std::string& out, const ExportRecord& r) {
-    if (!r.written()) return;
+    if (!r.inEdi()) return;
     appendEdiRecord(out, r, mode);
     out += "\r\n";
   };

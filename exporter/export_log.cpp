@@ -220,19 +220,25 @@ std::optional<SplitReport> splitSentReport(std::string_view text, int expected) 
   return best;
 }
 
-std::optional<SplitReport> splitReceivedReport(std::string_view text) {
+std::optional<SplitReport> splitReceivedReport(std::string_view text,
+                                               std::optional<std::size_t> sentRstLength) {
   if (!allDigits(text)) return std::nullopt;
   std::optional<SplitReport> found;
   for (std::size_t rstLength : {std::size_t{3}, std::size_t{2}}) {
     if (text.size() < rstLength + 3 || text.size() > rstLength + 4) continue;
     std::string_view rst = text.substr(0, rstLength), digits = text.substr(rstLength);
     if (!isReport(rst)) continue;
-    if (found) {
-      found->eitherWay = true;
-      break;
+    SplitReport split{rst, number(digits), digits};
+    if (!found) {
+      found = split;
+    } else if (sentRstLength) {
+      // Both fit: the sent report's shape decides, as both sides gave alike.
+      if (rstLength == *sentRstLength) found = split;
+    } else {
+      found->eitherWay = true;  // nothing to decide by: the three-digit report, named
     }
-    found = SplitReport{rst, number(digits), digits};
   }
+  if (found && sentRstLength) found->otherShape = found->rst.size() != *sentRstLength;
   return found;
 }
 
@@ -240,19 +246,22 @@ ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetH
   ExportRecord r;
   r.serial = serial;
   r.line = line;
-  r.date = withoutBlanks(column(line, kRecord.date));
-  r.time = withoutBlanks(column(line, kRecord.time));
-  r.call = withoutBlanks(column(line, kRecord.call));
-  r.sent = withoutBlanks(column(line, kRecord.sent));
-  r.received = withoutBlanks(column(line, kRecord.received));
-  r.locator = withoutBlanks(column(line, kRecord.locator));
+  // The fields as every reader takes them: never the duplicate mark.
+  const std::string_view fields = contest::withoutDuplicateMark(line);
+  r.date = withoutBlanks(column(fields, kRecord.date));
+  r.time = withoutBlanks(column(fields, kRecord.time));
+  r.call = withoutBlanks(column(fields, kRecord.call));
+  r.sent = withoutBlanks(column(fields, kRecord.sent));
+  r.received = withoutBlanks(column(fields, kRecord.received));
+  r.locator = withoutBlanks(column(fields, kRecord.locator));
   r.marked = contest::isDuplicateRecord(line);
   r.duplicate = r.marked;
   r.points = contest::recordPoints(line);
   r.at = dateTimeOf(r.date, r.time, r.noSuchDay);
   if (r.at && utcOffsetHours != 0) r.at = movedBack(*r.at, utcOffsetHours);
   r.sentReport = splitSentReport(r.sent, serial);
-  r.receivedReport = splitReceivedReport(r.received);
+  r.receivedReport = splitReceivedReport(
+      r.received, r.sentReport ? std::optional<std::size_t>(r.sentReport->rst.size()) : std::nullopt);
   return r;
 }
 
@@ -284,22 +293,24 @@ struct RecordStream::State {
   std::string key;
 
   // The distance and the points to a partner's locator (folded, of a
-  // locator's shape), computed once per locator: contests work the same
-  // squares again and again. The cache is emptied when it grows large.
+  // locator's shape) by the contest's rules, and the points by the logger's,
+  // computed once per locator: contests work the same squares again and
+  // again. The cache is emptied when it grows large.
   struct Reach {
-    long km, points;
+    long km, points, loggerPoints;
   };
-  Reach reachOf(const std::string& wwl) {
+  Reach reachOf(const std::string& wwl, const contest::ContestRules& rules) {
     std::uint64_t packed = 0;
     for (char c : wwl) packed = packed << 8 | static_cast<unsigned char>(c);
     auto found = reaches.find(packed);
     if (found != reaches.end()) return found->second;
     if (reaches.size() >= kMaxReaches) reaches.clear();
-    contest::Position partner = contest::locatorToPosition(wwl);
-    double km = contest::distanceKm(own, partner);
-    Reach reach{contest::wholeKm(km), contest::pointsBetween(own, partner)};
-    reaches.emplace(packed, reach);
-    return reach;
+    const contest::Position partner = contest::locatorToPosition(wwl);
+    const contest::ContactReach reach = contest::reachBetween(rules, own, partner);
+    const Reach both{reach.km, reach.points,
+                     contest::reachBetween(contest::loggerRules(), own, partner).points};
+    reaches.emplace(packed, both);
+    return both;
   }
   static constexpr std::size_t kMaxReaches = 1 << 16;
   std::unordered_map<std::uint64_t, Reach> reaches;
@@ -328,7 +339,7 @@ const ExportRecord* RecordStream::next() {
   }
   State& st = *state_;
   ExportRecord& r = record_;
-  r = splitExportRecord(line, ++serial_, log_.utcOffsetHours);
+  r = splitExportRecord(line, ++serial_, log_.settings.utcOffsetHours);
   if (r.line.find_first_not_of(' ') == std::string_view::npos) {
     r.kind = RecordKind::NoContact;
     return &r;
@@ -346,9 +357,10 @@ const ExportRecord* RecordStream::next() {
     }
     if (!contest::isLocatorShape(r.wwl)) r.wwl.clear();
   }
-  State::Reach reach{0, 0};
+  if (log_.settings.period) r.inPeriod = log_.settings.period->contains(*r.at);
+  State::Reach reach{0, 0, 0};
   if (st.ownKnown && !r.wwl.empty()) {
-    reach = st.reachOf(r.wwl);
+    reach = st.reachOf(r.wwl, log_.settings.rules);
     r.distanceKm = reach.km;
   }
   st.key.assign(contest::callKey(r.callText));
@@ -361,13 +373,16 @@ const ExportRecord* RecordStream::next() {
   } else {
     st.stations.emplace(st.key, State::Station{r.serial, contactOf(r), std::string(r.line)});
   }
-  if (r.duplicate || r.wwl.empty()) {
-    r.score = 0;
+  if (!r.countsForLogger()) {
+    r.score = r.loggerScore = 0;
   } else if (st.ownKnown) {
-    r.score = reach.points;
-    r.scoreDiffers = r.points != r.score;
+    r.loggerScore = reach.loggerPoints;
+    r.score = r.valid() ? reach.points : 0;
+    r.scoreDiffers = r.points != r.loggerScore;
   } else {
-    r.score = r.points.value_or(0);  // no own position to compute from: the log's points
+    // No own position to compute from: the log's points.
+    r.loggerScore = r.points.value_or(0);
+    r.score = r.valid() ? r.loggerScore : 0;
   }
   if (r.valid()) {
     r.newSquare = st.first.newSquare(r.wwl);
@@ -376,9 +391,10 @@ const ExportRecord* RecordStream::next() {
   return &r;
 }
 
-void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines, int utcOffsetHours) {
+void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines,
+                   const ExportSettings& settings) {
   log.countryLines = countryLines;
-  log.utcOffsetHours = utcOffsetHours;
+  log.settings = settings;
   log.ownLocatorKnown = contest::isLocatorShape(log.station.ownLocator);
   RecordStream stream(log);
   std::unordered_map<std::string, std::size_t> placed;  // call and locator -> place in places
@@ -388,18 +404,24 @@ void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines,
     if (r.points) log.allPoints += *r.points;
     if (!r.written()) continue;
     ++log.writtenCount;
+    if (!r.inEdi()) ++log.outOfPeriodCount;
+    if (r.scoreDiffers) ++log.differingScores;
+    if (r.countsForLogger()) {
+      ++log.loggerCount;
+      log.loggerPoints += r.loggerScore;
+    }
+    if (!r.inEdi()) continue;
+    ++log.ediCount;
     if (!log.earliest || *r.at < *log.earliest) log.earliest = r.at;
     if (!log.latest || *log.latest < *r.at) log.latest = r.at;
     if (!log.firstDay) log.firstDay = r.at;
     log.lastDay = r.at;
-    if (r.scoreDiffers) ++log.differingScores;
     if (!r.valid()) continue;
     ++log.validCount;
     log.validPoints += r.score;
-    long km = r.distanceKm.value_or(r.score);
-    if (!log.longest || r.score > log.longest->score) {
-      log.longest = LongestContact{r.serial, r.callText, r.wwl, r.score, km};
-    }
+    // Without an own position the km are not known: the points stand for them.
+    const long km = r.distanceKm.value_or(r.score);
+    if (!log.longest || km > log.longest->km) log.longest = LongestContact{r.serial, r.callText, r.wwl, km};
     if (placed.try_emplace(r.callText + '\0' + r.wwl, log.places.size()).second) {
       log.places.push_back({r.serial, r.callText, r.wwl, km});
     }
@@ -408,17 +430,18 @@ void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines,
   log.squareCount = static_cast<int>(log.squares.size());
   log.countryCount = stream.countryCount();
   log.countryNames = stream.workedCountryNames();
+  log.claim = contest::claimOf(log.settings.rules, log.validPoints, log.squareCount, log.countryCount);
 }
 
 ExportLog readExportLog(const std::string& stationFile, const std::string& logFile,
-                        const std::string& countryFile, int utcOffsetHours) {
+                        const std::string& countryFile, const ExportSettings& settings) {
   ExportLog log;
   log.station =
       contest::readStationTexts(units::findPathIgnoringCase(stationFile), contest::kLoggerTextLengths);
   log.logPath = units::findPathIgnoringCase(logFile);
   std::vector<std::string> countryLines =
       contest::countryFileText(units::readLines(units::findPathIgnoringCase(countryFile)));
-  fillExportLog(log, countryLines, utcOffsetHours);
+  fillExportLog(log, countryLines, settings);
   return log;
 }
 

@@ -11,15 +11,25 @@
 #include <string_view>
 #include <vector>
 
+#include "contest/contest_file.h"
 #include "contest/log_reader.h"
+#include "contest/scoring.h"
 #include "contest/station_file.h"
 
 namespace exporter {
 
-struct DateTime {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-  // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy takes the defaulted comparison's 0 for a pointer
-  friend constexpr auto operator<=>(const DateTime&, const DateTime&) = default;
+using DateTime = contest::DateTime;
+
+// What the contest's organisers define that reading a log needs: the rules it
+// is scored by (the Region 1 robots' unless the contest says otherwise), its
+// period in UT, and the hours a log kept in local time is ahead of UT.
+struct ExportSettings {
+  ExportSettings() = default;
+  // A log read only with its time difference: the robots' rules, no period.
+  ExportSettings(int offsetHours) : utcOffsetHours(offsetHours) {}  // NOLINT(google-explicit-constructor)
+  int utcOffsetHours = 0;
+  contest::ContestRules rules = *contest::rulesNamed(contest::kRegion1RulesName);
+  std::optional<contest::ContestPeriod> period;
 };
 
 // A report field split into the report (RS or RST) and the serial number.
@@ -27,7 +37,8 @@ struct SplitReport {
   std::string_view rst;     // 2 or 3 digits, a piece of the field
   long number = 0;          // from 1
   std::string_view digits;  // the number's digits, a piece of the field
-  bool eitherWay = false;   // a received report that two splits fit: this one was taken
+  bool eitherWay = false;  // a received report that two splits fit and no sent report decides: this one taken
+  bool otherShape = false;  // a received report of the other shape than the sent one (modes mixed)
 };
 
 // What the exporter makes of a line of the log.
@@ -55,17 +66,28 @@ struct ExportRecord {
   bool repeatedLine = false;      // a duplicate whose line is the first contact's line
   std::string callText;           // the call in capitals (CP437)
   std::string wwl;                // the locator in capitals when it has a locator's shape, else empty
-  long score = 0;  // the points the files carry: recomputed, 0 for a duplicate or an incomplete contact
-  bool scoreDiffers = false;       // the log's points are not the recomputed ones
+  // The points the files carry, by the contest's rules: 0 for a contact not
+  // claimed (a duplicate, incomplete, outside the period, a received report
+  // that cannot be read).
+  long score = 0;
+  long loggerScore = 0;            // the points the logger's rule gives it, 0 where `score` is
+  bool scoreDiffers = false;       // the log's points are not the logger's rule's
+  bool inPeriod = true;            // within the contest period, or no period given
   bool newSquare = false;          // first valid contact in its big square
   bool newCountry = false;         // first valid contact in a country of laender.dat
   std::optional<long> distanceKm;  // from the own locator when both have a locator's shape
+  // In the ADIF file, which keeps every contact a logbook wants.
   bool written() const { return kind == RecordKind::Contact; }
-  // Counts for the score: written, not a duplicate, with a locator of a locator's shape.
-  bool valid() const { return written() && !duplicate && !wwl.empty(); }
+  // In the EDI file: the contest's contacts, those of its period.
+  bool inEdi() const { return written() && inPeriod; }
+  // Counts for the score as the logger counts it: not a duplicate, with a valid locator.
+  bool countsForLogger() const { return written() && !duplicate && !wwl.empty(); }
+  // Claimed: as the logger counts it, within the period, with a received report that can be read.
+  bool valid() const { return countsForLogger() && inPeriod && receivedReport.has_value(); }
 };
 
-// A record split at the columns; `serial` is its place in the log. The
+// A record split at the columns, its duplicate mark (wherever the record
+// ends) in none of them; `serial` is its place in the log. The
 // record refers to `line`, which must outlive it. Date and time are moved back
 // by `utcOffsetHours` on the real calendar.
 ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetHours = 0);
@@ -78,9 +100,12 @@ std::optional<SplitReport> splitSentReport(std::string_view text, int expected);
 
 // The received report split by its shape: a report of two or three digits
 // (RS or RST) and a number of three or four digits. Where both splits fit
-// (six digits), the three-digit report is taken and marked `eitherWay`;
-// nothing when no split fits.
-std::optional<SplitReport> splitReceivedReport(std::string_view text);
+// (591207: 59 and 1207, or 591 and 207), the sent report's shape decides
+// (`sentRstLength`, 2 or 3); without a sent report the three-digit report is
+// taken and marked `eitherWay`. A split of the other shape than the sent
+// report is marked `otherShape`. Nothing when no split fits.
+std::optional<SplitReport> splitReceivedReport(std::string_view text,
+                                               std::optional<std::size_t> sentRstLength = std::nullopt);
 
 // A call the files take: 3 to 14 characters of A-Z, 0-9 and "/", a letter and a
 // digit among them, no "/" at either end nor two together ("HB9/DJ2AB/P").
@@ -97,11 +122,11 @@ struct WorkedSquareCount {
 // Bytes of the files as the terminal shows them (glyphs, never controls).
 std::string contactOf(const ExportRecord& record);
 
-// The valid contact of the most points, kept beyond its pass.
+// The valid contact of the greatest distance, kept beyond its pass.
 struct LongestContact {
   int serial = 0;
   std::string call, wwl;  // CP437, in capitals
-  long score = 0, km = 0;
+  long km = 0;
 };
 
 // A contact for the map: a station at a locator, each once.
@@ -126,19 +151,25 @@ struct ExportLog {
   std::string logPath;  // the log file, read again in blocks for every pass; empty: `text` is the log
   std::string text;     // a log given as text
   std::vector<std::string> countryLines;
-  int utcOffsetHours = 0;
+  ExportSettings settings;
   // The totals of the first pass.
   long recordCount = 0;                       // the lines after the title
-  long writtenCount = 0;                      // the records of the EDI and ADIF files
+  long writtenCount = 0;                      // the records of the ADIF file
+  long ediCount = 0;                          // the records of the EDI file: those of the period
+  long outOfPeriodCount = 0;                  // written, but outside the period
   std::optional<DateTime> earliest, latest;   // of the written records
   std::optional<DateTime> firstDay, lastDay;  // of the first and the last written record
   bool ownLocatorKnown = false;               // the own locator has a locator's shape: points are recomputed
   long differingScores = 0;                   // contacts whose log points are not the recomputed ones
-  // Totals of the valid contacts.
+  // Totals of the valid contacts: their points by the contest's rules, the
+  // claim those rules make of them, and the points the logger's rule gives
+  // the contacts it counts.
   long validCount = 0, validPoints = 0;
+  contest::Claim claim;
+  long loggerCount = 0, loggerPoints = 0;
   long allPoints = 0;  // every line whose points convert, as the evaluator sums them
   int squareCount = 0, countryCount = 0;
-  std::optional<LongestContact> longest;   // the valid contact of the most (recomputed) points
+  std::optional<LongestContact> longest;   // the valid contact of the greatest distance
   std::vector<WorkedSquareCount> squares;  // in the order of their first contact
   std::vector<std::string> countryNames;   // the worked ones, in the country file's order (CP437)
   std::vector<ContactPlace> places;        // the valid contacts, each station and locator once
@@ -179,13 +210,14 @@ class RecordStream {
 // regard to letter case) and computes the totals. Throws FatalError naming a
 // file that cannot be read.
 ExportLog readExportLog(const std::string& stationFile, const std::string& logFile,
-                        const std::string& countryFile, int utcOffsetHours);
+                        const std::string& countryFile, const ExportSettings& settings);
 
 // Takes the log file's text and its records as contest/log_reader.h reads
 // them (the title left out, each cut to 80 characters).
 void setLogText(ExportLog& log, std::string text);
 
 // The totals of the log's records (the country file's lines as read from it).
-void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines, int utcOffsetHours);
+void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines,
+                   const ExportSettings& settings);
 
 }  // namespace exporter

@@ -3,14 +3,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <optional>
 
 #include "contest/contest_files.h"
 #include "contest/country_table.h"
 #include "exporter/adif_writer.h"
+#include "exporter/ascii_text.h"
 #include "exporter/check.h"
 #include "exporter/edi_writer.h"
 #include "exporter/header_file.h"
@@ -69,24 +74,6 @@ HeaderFile headerFor(const ExportOptions& options, std::ostream& out) {
   return {};
 }
 
-// "juni.log" becomes "juni.edi"; the extension is always in lower case.
-std::string besideLog(const std::string& logFile, const char* extension) {
-  std::filesystem::path p(logFile);
-  p.replace_extension(extension);
-  return p.string();
-}
-
-// The contest's name as CP437: the operand's bytes as UTF-8, or as Latin-1
-// where they are no UTF-8 (a script in Latin-1); a name that would lose a
-// character, or is too long, is refused.
-std::string contestNameOf(const ExportOptions& options) {
-  const std::optional<std::string> name =
-      units::nameFromBytes(options.contestName, units::NameBytes::AsGiven);
-  if (!name) throw units::unreadableName(options.contestName, units::NameBytes::AsGiven);
-  contest::checkContestName(*name);
-  return *name;
-}
-
 // The contest's name in the map's title block: as typed in the option, else
 // the header file's TName (ASCII); CP437 as every text of the map.
 std::string mapTitle(const ExportOptions& options, const HeaderValues& header) {
@@ -95,9 +82,15 @@ std::string mapTitle(const ExportOptions& options, const HeaderValues& header) {
   return found == header.end() ? std::string() : found->second;
 }
 
+// The totals as the contest's rules claim them, and beside them the
+// logger's and the evaluator's counts of the same log.
 void printTotals(const ExportLog& log, std::ostream& out) {
-  out << "Gewertet: " << log.validCount << " QSOs mit " << log.validPoints
-      << " Punkten (ohne Doppelte, wie im Logger; der Auswerter zählt " << log.allPoints << ")\n";
+  const contest::Claim& claim = log.claim;
+  out << "Gewertet nach »" << log.settings.rules.name << "«: " << log.validCount << " QSOs mit "
+      << claim.contactPoints << " Punkten";
+  if (claim.total != claim.contactPoints) out << ", Gesamt " << claim.total;
+  out << " (nach der Regel des Loggers " << log.loggerCount << " QSOs mit " << log.loggerPoints
+      << " Punkten, ohne Doppelte; der Auswerter zählt " << log.allPoints << ")\n";
   out << "Großfelder: " << log.squareCount << ", Länder: " << log.countryCount;
   if (log.longest) {
     out << ", weitestes QSO: " << units::terminalText(log.longest->call) << " " << log.longest->wwl << " "
@@ -133,10 +126,11 @@ struct ExportRun {
   const ContestMap* map;
 };
 
-// A file's text, piece by piece until an empty piece.
-using PieceSource = std::function<std::string_view()>;
+TextPieces ediSource(const ExportRun& run) {
+  return ediPieces(run.log, run.header, run.options.mode, run.remarks);
+}
 
-PieceSource adifSource(const ExportRun& run) {
+TextPieces adifSource(const ExportRun& run) {
   auto value = [&run](std::string_view key) {
     auto found = run.header.find(key);
     return found == run.header.end() ? std::string() : found->second;
@@ -145,31 +139,26 @@ PieceSource adifSource(const ExportRun& run) {
                         run.options.mode,
                         run.options.contestId,
                         creationTimestamp(),
-                        firstOperator(value("MOpe1")),
+                        soleOperator(value("MOpe1"), value("MOpe2")),
                         powerWatts(value("SPowe"))};
-  return [pieces = adifPieces(run.log, settings)]() mutable { return pieces.next(); };
+  return adifPieces(run.log, settings);
 }
 
-PieceSource mapSource(const ExportRun& run) {
-  return [svg = std::string_view(run.map->svg), given = false]() mutable {
-    std::string_view piece = given ? std::string_view() : svg;
-    given = true;
-    return piece;
-  };
-}
+TextPieces mapSource(const ExportRun& run) { return TextPieces(run.map->svg); }
 
 // The files a run writes beside the log, in this order; an output with an
-// option is written only when the option leaves it on.
+// option is written only when the option leaves it on. The first that passes
+// over the log's records does the check in the same pass.
 struct Output {
   std::string_view name;  // German, for messages
   const char* extension;
-  bool ExportOptions::*wanted;              // nullptr: always
-  PieceSource (*writer)(const ExportRun&);  // nullptr: the check's file
-  bool withCheck = false;                   // written in the check's pass over the log
+  bool ExportOptions::*wanted;  // nullptr: always
+  TextPieces (*pieces)(const ExportRun&);
+  std::string ExportOptions::*namePattern = nullptr;  // the option that names the file; nullptr: NAME
 };
 
 constexpr Output kOutputs[] = {
-    {"EDI-Datei", ".edi", nullptr, nullptr, true},
+    {"EDI-Datei", ".edi", nullptr, ediSource, &ExportOptions::ediName},
     {"ADIF-Datei", ".adi", nullptr, adifSource},
     {"Karte", ".svg", &ExportOptions::map, mapSource},
 };
@@ -189,11 +178,11 @@ bool writableByRights(const struct stat& info) {
 
 // Refuses before anything is written: an output file that is read-only, and
 // one whose temporary file beside it is a folder.
-void checkOutputFile(const Output& output, const std::string& file) {
+void checkOutputFile(std::string_view name, const std::string& file) {
   std::string system = units::cp437ToUtf8(file);
   struct stat info {};
   if (::stat(system.c_str(), &info) == 0 && S_ISREG(info.st_mode) && !writableByRights(info)) {
-    throw units::FatalError(units::utf8ToCp437("Die " + std::string(output.name) + " »" + system +
+    throw units::FatalError(units::utf8ToCp437("Die " + std::string(name) + " »" + system +
                                                "« ist schreibgeschützt und bleibt, wie sie ist "
                                                "(erst »chmod u+w« erlaubt das Ersetzen)"));
   }
@@ -202,7 +191,7 @@ void checkOutputFile(const Output& output, const std::string& file) {
   if (std::filesystem::is_symlink(target, error)) target = std::filesystem::canonical(target, error);
   std::string temp = target.string() + ".tmp";
   if (std::filesystem::is_directory(temp, error)) {
-    throw units::FatalError(units::utf8ToCp437("Die " + std::string(output.name) + " »" + system +
+    throw units::FatalError(units::utf8ToCp437("Die " + std::string(name) + " »" + system +
                                                "« kann nicht geschrieben werden: ihre Zwischendatei »" +
                                                temp + "« ist ein Ordner"));
   }
@@ -211,10 +200,10 @@ void checkOutputFile(const Output& output, const std::string& file) {
 // The contest's files as read; where the country file is what cannot be
 // opened, the message says where one is to be had.
 ExportLog readContest(const std::string& stationFile, const std::string& logFile,
-                      const ExportOptions& options) {
+                      const ExportOptions& options, const ExportSettings& settings) {
   const std::string countryFile = countryFileFor(logFile, options.installedDataDir);
   try {
-    return readExportLog(stationFile, logFile, countryFile, options.utcOffsetHours);
+    return readExportLog(stationFile, logFile, countryFile, settings);
   } catch (const units::FatalError& e) {
     const std::string message = e.what();
     if (units::canOpenForReading(countryFile) ||
@@ -224,21 +213,32 @@ ExportLog readContest(const std::string& stationFile, const std::string& logFile
   }
 }
 
-}  // namespace
+// A contest's files, as one run of the exporter takes them: the options
+// with the contest file's values, the log as read by the contest's rules,
+// the header, the band and the map.
+struct Contest {
+  ExportOptions options;
+  std::string name;  // CP437, as contestNameOf reads it
+  std::string logFile, contestFile;
+  std::vector<std::string> notes;  // the contest file's and the header file's, for the check
+  ExportLog log;
+  HeaderFile header;
+  std::optional<Band> band;
+  std::optional<ContestMap> map;
+};
 
-int runExporter(const ExportOptions& options, std::ostream& out) {
-  const std::string name = contestNameOf(options);
-  std::string logFile = units::findPathIgnoringCase(contest::logFileNameFor(name));
-  std::string stationFile = units::findPathIgnoringCase(contest::stationFileNameFor(name));
-  // What exports killed in the middle of writing left beside the contest goes.
-  std::vector<std::string> outputFiles;
-  for (const Output& output : kOutputs) {
-    if (isWanted(output, options)) outputFiles.push_back(besideLog(logFile, output.extension));
-  }
-  units::removeLeftoverTemps(outputFiles);
-  ExportLog log = readContest(stationFile, logFile, options);
-  HeaderFile header = headerFor(options, out);
-  if (!options.tName.empty()) header.values["TName"] = options.tName;
+// A contest's name as CP437: the operand's bytes as UTF-8, or as Latin-1 where
+// they are no UTF-8 (a script in Latin-1); a name that would lose a
+// character, or is too long, is refused.
+std::string contestNameOf(const std::string& given) {
+  const std::optional<std::string> name = units::nameFromBytes(given, units::NameBytes::AsGiven);
+  if (!name) throw units::unreadableName(given, units::NameBytes::AsGiven);
+  contest::checkContestName(*name);
+  return *name;
+}
+
+// The band: the option's, else the header file's PBand when it names one.
+std::optional<Band> bandOf(const ExportOptions& options, HeaderFile& header) {
   std::optional<Band> band = options.band;
   if (auto given = header.values.find("PBand");
       !band && given != header.values.end() && !given->second.empty()) {
@@ -251,89 +251,282 @@ int runExporter(const ExportOptions& options, std::ostream& out) {
   }
   header.values.erase("PBand");
   if (band) header.values["PBand"] = std::string(band->edi);
+  return band;
+}
 
-  std::optional<ContestMap> map;
-  if (options.map) map = renderContestMap(mapInputOf(log, mapTitle(options, header.values)));
+Contest readWholeContest(const ExportOptions& given, std::ostream& out) {
+  Contest c{given, contestNameOf(given.contestName), {}, {}, {}, {}, {}, {}, {}};
+  c.logFile = units::findPathIgnoringCase(contest::logFileNameFor(c.name));
+  const std::string stationFile = units::findPathIgnoringCase(contest::stationFileNameFor(c.name));
+  c.contestFile = units::findPathIgnoringCase(contest::contestFileNameFor(c.name));
+  const std::string shown = std::filesystem::path(units::cp437ToUtf8(c.contestFile)).filename().string();
+  applyContestFile(c.options, contest::readContestFile(c.contestFile, shown), shown, c.notes);
+  ExportSettings settings;
+  settings.utcOffsetHours = c.options.utcOffsetHours;
+  settings.rules = rulesOf(c.options);
+  settings.period = c.options.period;
+  c.log = readContest(stationFile, c.logFile, c.options, settings);
+  c.header = headerFor(c.options, out);
+  if (!c.options.tName.empty()) c.header.values["TName"] = c.options.tName;
+  if (!c.options.section.empty()) c.header.values["PSect"] = c.options.section;
+  c.band = bandOf(c.options, c.header);
+  c.notes.insert(c.notes.end(), c.header.notes.begin(), c.header.notes.end());
+  if (c.options.map) c.map = renderContestMap(mapInputOf(c.log, mapTitle(c.options, c.header.values)));
+  return c;
+}
 
-  // The check's lines gathered and written in large blocks: a log of many
-  // findings prints hundreds of thousands of them.
-  std::string report = "Prüfung vor dem Einsenden: " + units::cp437ToUtf8(name) + "\n";
-  auto flushReport = [&] {
-    out.write(report.data(), static_cast<std::streamsize>(report.size()));
-    report.clear();
-  };
-  for (const std::string& note : header.notes) report += note + "\n";
-  std::size_t count = header.notes.size();
-  // The check's lines as they are found; which contacts they name, so that
-  // the map does not name them again.
-  std::vector<bool> named(static_cast<std::size_t>(log.recordCount) + 1, false);
-  LogCheck check(log, header.values, [&](const Finding& f) {
-    report += f.contact.empty() ? std::string_view("Kopf") : std::string_view(f.contact);
-    report += ": ";
-    report += f.reason;
-    report += '\n';
-    if (report.size() >= kReportBlock) flushReport();
-    ++count;
-    if (f.aboutRecord && static_cast<std::size_t>(f.line) < named.size())
-      named[static_cast<std::size_t>(f.line)] = true;
-  });
+// The check's lines, gathered and written in large blocks: a log of many
+// findings prints hundreds of thousands of them.
+class Report {
+ public:
+  Report(const Contest& c, std::ostream& out)
+      : contest_(c),
+        out_(out),
+        text_("Prüfung vor dem Einsenden: " + units::cp437ToUtf8(c.name) + "\n"),
+        named_(static_cast<std::size_t>(c.log.recordCount) + 1, false) {
+    for (const std::string& note : c.notes) add(note);
+  }
+
+  void add(const Finding& f) {
+    add(std::string(f.contact.empty() ? std::string_view("Kopf") : std::string_view(f.contact)) + ": " +
+        f.reason);
+    // Which contacts it names, so that the map does not name them again.
+    if (f.aboutRecord && static_cast<std::size_t>(f.line) < named_.size())
+      named_[static_cast<std::size_t>(f.line)] = true;
+  }
+
   // After the check's last record: the map's findings, the count, the totals.
-  auto finishReport = [&] {
-    check.finish();
-    if (map) {
-      for (std::size_t i = 0; i < map->findings.size(); ++i) {
-        auto serial = static_cast<std::size_t>(map->findingSerials[i]);
-        if (serial > 0 && serial < named.size() && named[serial]) continue;
-        report += "Karte: " + units::terminalText(map->findings[i]) + "\n";
-        ++count;
+  void finish() {
+    if (contest_.map) {
+      const ContestMap& map = *contest_.map;
+      for (std::size_t i = 0; i < map.findings.size(); ++i) {
+        auto serial = static_cast<std::size_t>(map.findingSerials[i]);
+        if (serial > 0 && serial < named_.size() && named_[serial]) continue;
+        add("Karte: " + units::terminalText(map.findings[i]));
       }
     }
-    report += count == 0 ? std::string("Keine Befunde.")
-                         : std::to_string(count) + (count == 1 ? " Befund." : " Befunde.");
-    report += "\n";
-    flushReport();
-    printTotals(log, out);
-  };
+    if (!contest_.options.period)
+      text_ += "Ohne Kontest-Zeitraum (--period): nicht geprüft, ob die QSOs in ihm liegen.\n";
+    text_ += count_ == 0 ? std::string("Keine Befunde.")
+                         : std::to_string(count_) + (count_ == 1 ? " Befund." : " Befunde.");
+    text_ += "\n";
+    flush();
+    printTotals(contest_.log, out_);
+  }
 
-  ExportRun run{options, log, header.values, header.remarks, band, map ? &*map : nullptr};
+  std::size_t count() const { return count_; }
+
+ private:
+  void add(const std::string& line) {
+    text_ += line;
+    text_ += '\n';
+    ++count_;
+    if (text_.size() >= kReportBlock) flush();
+  }
+  void flush() {
+    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+  }
+
+  const Contest& contest_;
+  std::ostream& out_;
+  std::string text_;
+  std::size_t count_ = 0;
+  std::vector<bool> named_;
+};
+
+// The contest's values into NAME.ini, for the next export.
+std::string saveContestFile(const Contest& c) {
+  std::string file = c.contestFile.empty() ? contest::contestFileNameFor(c.name) : c.contestFile;
+  units::replaceFileAtomically(file, contest::contestFileText(c.options.contestValues));
+  return file;
+}
+
+// Writes each wanted output; the first that passes over the records does the
+// check too. Returns the files written, in their order.
+std::vector<std::string> writeOutputs(const Contest& c, const std::vector<std::string>& files,
+                                      LogCheck& check, Report& report) {
+  ExportRun run{c.options, c.log, c.header.values, c.header.remarks, c.band, c.map ? &*c.map : nullptr};
+  bool checked = false;
+  std::size_t next = 0;
+  for (const Output& output : kOutputs) {
+    if (!isWanted(output, c.options)) continue;
+    const std::string& file = files[next++];
+    TextPieces pieces = output.pieces(run);
+    const bool checkHere = !checked && pieces.passesRecords();
+    if (checkHere) pieces.alsoSee([&check](const ExportRecord& r) { check.record(r); });
+    try {
+      units::replaceFileAtomically(file, [&pieces] { return pieces.next(); });
+    } catch (const units::FatalError&) {
+      if (checkHere) {
+        // The check still sees the whole log.
+        pieces.drainRecords();
+        check.finish();
+        report.finish();
+      }
+      throw;
+    }
+    if (checkHere) {
+      checked = true;
+      check.finish();
+      report.finish();
+    }
+  }
+  return files;
+}
+
+// A name pattern's words replaced: NAME by the contest's name, CALL by the
+// own call ("/" as "-"), BAND by the band in MHz (a pattern of BAND without a
+// band keeps NAME).
+std::string fileStem(const std::string& pattern, const Contest& c) {
+  std::string name = std::filesystem::path(units::cp437ToUtf8(c.logFile)).stem().string();
+  if (pattern.empty() || (pattern.find("BAND") != std::string::npos && !c.band)) return name;
+  std::string call = asciiFromCp437(c.log.station.ownCall);
+  for (char& ch : call)
+    ch = ch == '/' ? '-' : static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const std::pair<std::string_view, std::string> words[] = {
+      {"NAME", name}, {"CALL", call}, {"BAND", c.band ? std::string(c.band->mhz) : std::string()}};
+  std::string stem;
+  for (std::size_t i = 0; i < pattern.size();) {
+    const auto* word = std::find_if(std::begin(words), std::end(words), [&](const auto& w) {
+      return pattern.compare(i, w.first.size(), w.first) == 0;
+    });
+    if (word != std::end(words)) {
+      stem += word->second;
+      i += word->first.size();
+    } else {
+      stem += pattern[i++] == '/' ? '-' : pattern[i - 1];
+    }
+  }
+  return stem;
+}
+
+// The file of an output beside the log.
+std::string outputFile(const Output& output, const Contest& c) {
+  const std::string pattern = output.namePattern != nullptr ? c.options.*(output.namePattern) : std::string();
+  std::filesystem::path p(units::cp437ToUtf8(c.logFile));
+  p.replace_filename(fileStem(pattern, c) + output.extension);
+  return units::utf8ToCp437(p.string());
+}
+
+// What a contest's run gives the station's summary.
+struct ContestResult {
+  int status = kStatusDone;
+  std::string name, band;  // UTF-8; the band as the EDI file names it, empty when none
+  long contacts = 0;
+  std::int64_t total = 0;
+};
+
+ContestResult exportContest(const ExportOptions& options, std::ostream& out) {
+  Contest c = readWholeContest(options, out);
+  Report report(c, out);
+  LogCheck check(c.log, c.header.values, [&report](const Finding& f) { report.add(f); });
   std::vector<std::string> files;
   try {
     for (const Output& output : kOutputs) {
-      if (!isWanted(output, options)) continue;
-      files.push_back(besideLog(logFile, output.extension));
-      checkOutputFile(output, files.back());
+      if (!isWanted(output, c.options)) continue;
+      files.push_back(outputFile(output, c));
+      checkOutputFile(output.name, files.back());
     }
+    // What exports killed in the middle of writing left beside the contest goes.
+    std::vector<std::string> swept = files;
+    if (c.options.save)
+      swept.push_back(c.contestFile.empty() ? contest::contestFileNameFor(c.name) : c.contestFile);
+    units::removeLeftoverTemps(swept);
   } catch (const units::FatalError&) {
     // A refused output: the check in a pass of its own, then the refusal.
-    RecordStream stream(log);
+    RecordStream stream(c.log);
     while (const ExportRecord* r = stream.next()) check.record(*r);
-    finishReport();
+    check.finish();
+    report.finish();
     throw;
   }
-  // The EDI file's pass over the log is the check's pass too.
-  std::string written;
-  std::size_t next = 0;
-  for (const Output& output : kOutputs) {
-    if (!isWanted(output, options)) continue;
-    const std::string& file = files[next++];
-    if (output.withCheck) {
-      TextPieces pieces = ediPieces(run.log, run.header, run.options.mode, run.remarks);
-      pieces.alsoSee([&check](const ExportRecord& r) { check.record(r); });
-      try {
-        units::replaceFileAtomically(file, [&pieces] { return pieces.next(); });
-      } catch (const units::FatalError&) {
-        pieces.drainRecords();
-        finishReport();
-        throw;
-      }
-      finishReport();
-    } else {
-      units::replaceFileAtomically(file, output.writer(run));
+  std::vector<std::string> written;
+  if (c.options.save) written.push_back(saveContestFile(c));
+  for (const std::string& file : writeOutputs(c, files, check, report)) written.push_back(file);
+  std::string list;
+  for (const std::string& file : written) list += (list.empty() ? "" : ", ") + units::cp437ToUtf8(file);
+  out << "Geschrieben: " << list << "\n";
+  return {options.strict && report.count() > 0 ? kStatusFindings : kStatusDone, units::cp437ToUtf8(c.name),
+          c.band ? std::string(c.band->edi) : std::string(), c.log.validCount, c.log.claim.total};
+}
+
+// The contests of the run: the names given, and with --station the other
+// contests of each one's station, each once.
+std::vector<std::string> contestsOfRun(const ExportOptions& options) {
+  std::vector<std::string> names;
+  for (const std::string& given : options.contestNames) {
+    std::vector<std::string> more{given};
+    if (options.station) {
+      const std::string log = units::findPathIgnoringCase(contest::logFileNameFor(contestNameOf(given)));
+      const std::filesystem::path folder = std::filesystem::path(given).parent_path();
+      more.clear();
+      for (const std::string& n : contest::stationContests(log))
+        more.push_back((folder / units::cp437ToUtf8(n)).string());
+      if (!more.empty()) more.front() = given;
     }
-    written += (written.empty() ? "" : ", ") + units::cp437ToUtf8(file);
+    for (const std::string& n : more) {
+      if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+    }
   }
-  out << "Geschrieben: " << written << "\n";
-  return options.strict && count > 0 ? kStatusFindings : kStatusDone;
+  return names;
+}
+
+// The station at a glance: each band's contacts and claim, two contests on
+// one band named, and the whole.
+void printStation(const std::vector<ContestResult>& results, std::ostream& out) {
+  out << "\nStation: " << results.size() << " Kontests\n";
+  long contacts = 0;
+  std::int64_t total = 0;
+  std::vector<std::string> bands;
+  for (const ContestResult& r : results) {
+    const std::string band = r.band.empty() ? "ohne Band" : r.band;
+    char line[160];
+    std::snprintf(line, sizeof line, "  %-9s %-20s %6ld QSOs %9lld Punkte\n", band.c_str(), r.name.c_str(),
+                  r.contacts, static_cast<long long>(r.total));
+    out << line;
+    if (!r.band.empty() && std::find(bands.begin(), bands.end(), r.band) != bands.end())
+      out << "  Zwei Kontests der Station auf " << r.band << ": " << r.name << " und ein früherer\n";
+    bands.push_back(r.band);
+    contacts += r.contacts;
+    total += r.total;
+  }
+  char line[160];
+  std::snprintf(line, sizeof line, "  %-30s %6ld QSOs %9lld Punkte\n", "zusammen", contacts,
+                static_cast<long long>(total));
+  out << line;
+}
+
+}  // namespace
+
+int runExporter(const ExportOptions& options, std::ostream& out) {
+  const std::vector<std::string> names = contestsOfRun(options);
+  if (names.size() == 1) {
+    ExportOptions one = options;
+    one.contestName = names.front();
+    return exportContest(one, out).status;
+  }
+  // Each contest on its own; a contest that fails ends the run only after
+  // the others are written.
+  std::vector<ContestResult> results;
+  std::optional<units::FatalError> failed;
+  int status = kStatusDone;
+  for (const std::string& name : names) {
+    if (!results.empty() || failed) out << "\n";
+    ExportOptions one = options;
+    one.contestName = name;
+    try {
+      results.push_back(exportContest(one, out));
+      status = std::max(status, results.back().status);
+    } catch (const units::FatalError& e) {
+      out << name << ": " << units::cp437ToUtf8(e.what()) << "\n";
+      if (!failed) failed = e;
+    }
+  }
+  if (!results.empty()) printStation(results, out);
+  out.flush();
+  if (failed) throw *failed;
+  return status;
 }
 
 }  // namespace exporter

@@ -1,5 +1,7 @@
 #include "exporter/header_file.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -12,58 +14,74 @@
 
 namespace exporter {
 
-using enum HeaderSource;
+using enum EdiSource;
+using enum TemplateLine;
 
-const std::array<HeaderKey, 36> kHeaderKeys{{
-    {"TName", Contest, "Name des Kontests"},
-    {"TDate", Computed, ""},
-    {"PCall", Computed, ""},
-    {"PWWLo", Computed, ""},
-    {"PExch", Station, "gesendeter Austausch, wenn der Kontest einen verlangt"},
-    {"PAdr1", Station, "Standort, Zeile 1"},
-    {"PAdr2", Station, "Standort, Zeile 2"},
-    {"PSect", Station, "Sektion; leer: die Gruppe aus der Stationsdatei"},
-    {"PBand", Contest, "Band, z. B. 144 MHz"},
-    {"PClub", Station, "Club oder Ortsverband"},
-    {"RName", Station, "Name des Verantwortlichen"},
-    {"RCall", Station, "Rufzeichen des Verantwortlichen"},
-    {"RAdr1", Station, "Anschrift, Zeile 1"},
-    {"RAdr2", Station, "Anschrift, Zeile 2"},
-    {"RPoCo", Station, "Postleitzahl"},
-    {"RCity", Station, "Ort"},
-    {"RCoun", Station, "Land"},
-    {"RPhon", Station, "Telefon"},
-    {"RHBBS", Station, "E-Mail-Adresse"},
-    {"MOpe1", Station, "Operatoren, durch ; getrennt"},
-    {"MOpe2", Station, "weitere Operatoren"},
-    {"STXEq", Station, "Sender"},
-    {"SPowe", Station, "Sendeleistung in Watt"},
-    {"SRXEq", Station, "Empfänger"},
-    {"SAnte", Station, "Antenne"},
-    {"SAntH", Station, "Antennenhöhe über Grund;über NN in Metern"},
-    {"CQSOs", Computed, ""},
-    {"CQSOP", Computed, ""},
-    {"CWWLs", Computed, ""},
-    {"CWWLB", Computed, ""},
-    {"CExcs", Computed, ""},
-    {"CExcB", Computed, ""},
-    {"CDXCs", Computed, ""},
-    {"CDXCB", Computed, ""},
-    {"CToSc", Computed, ""},
-    {"CODXC", Computed, ""},
+constexpr std::array<HeaderFileKey, 23> kHeaderFileKeys{{
+    {"TName", "Name des Kontests", Commented},
+    {"PExch", "gesendeter Austausch, wenn der Kontest einen verlangt", Optional},
+    {"PAdr1", "Standort, Zeile 1", Fill},
+    {"PAdr2", "Standort, Zeile 2", Optional},
+    {"PSect", "Sektion; leer: die Gruppe aus der Stationsdatei", Optional},
+    {"PBand", "Band, z. B. 144 MHz", Commented},
+    {"PClub", "Club oder Ortsverband", Fill},
+    {"RName", "Name des Verantwortlichen", Fill},
+    {"RCall", "Rufzeichen des Verantwortlichen", Fill},
+    {"RAdr1", "Anschrift, Zeile 1", Fill},
+    {"RAdr2", "Anschrift, Zeile 2", Optional},
+    {"RPoCo", "Postleitzahl", Fill},
+    {"RCity", "Ort", Fill},
+    {"RCoun", "Land", Fill},
+    {"RPhon", "Telefon", Fill},
+    {"RHBBS", "E-Mail-Adresse", Fill},
+    {"MOpe1", "Operatoren, durch ; getrennt", Fill},
+    {"MOpe2", "weitere Operatoren", Optional},
+    {"STXEq", "Sender", Fill},
+    {"SPowe", "Sendeleistung in Watt, nur die Zahl (z. B. 750)", Fill},
+    {"SRXEq", "Empfänger", Fill},
+    {"SAnte", "Antenne", Fill},
+    {"SAntH", "Antennenhöhe über Grund;über NN in Metern", Fill},
+}};
+
+constexpr std::array<EdiHeaderLine, 36> kEdiHeaderLines{{
+    {"TName", Option},       {"TDate", ContestFiles}, {"PCall", ContestFiles}, {"PWWLo", ContestFiles},
+    {"PExch", Header},       {"PAdr1", Header},       {"PAdr2", Header},       {"PSect", Section},
+    {"PBand", Option},       {"PClub", Header},       {"RName", Header},       {"RCall", Header},
+    {"RAdr1", Header},       {"RAdr2", Header},       {"RPoCo", Header},       {"RCity", Header},
+    {"RCoun", Header},       {"RPhon", Header},       {"RHBBS", Header},       {"MOpe1", Header},
+    {"MOpe2", Header},       {"STXEq", Header},       {"SPowe", Header},       {"SRXEq", Header},
+    {"SAnte", Header},       {"SAntH", Header},       {"CQSOs", ContestFiles}, {"CQSOP", ContestFiles},
+    {"CWWLs", ContestFiles}, {"CWWLB", ContestFiles}, {"CExcs", ContestFiles}, {"CExcB", ContestFiles},
+    {"CDXCs", ContestFiles}, {"CDXCB", ContestFiles}, {"CToSc", ContestFiles}, {"CODXC", ContestFiles},
 }};
 
 namespace {
 
-const HeaderKey* keyNamed(std::string_view name) {
-  for (const HeaderKey& k : kHeaderKeys) {
-    if (k.key.size() != name.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      same = same && std::tolower(static_cast<unsigned char>(k.key[i])) ==
-                         std::tolower(static_cast<unsigned char>(name[i]));
-    }
-    if (same) return &k;
+// The header file sets exactly the lines the contest files do not give, in
+// the EDI header's order, and the template comments out those of an option.
+constexpr bool tablesAgree() {
+  std::size_t next = 0;
+  for (const EdiHeaderLine& line : kEdiHeaderLines) {
+    if (line.source == ContestFiles) continue;
+    if (next == kHeaderFileKeys.size() || kHeaderFileKeys[next].key != line.key ||
+        (line.source == Option) != (kHeaderFileKeys[next].line == Commented))
+      return false;
+    ++next;
+  }
+  return next == kHeaderFileKeys.size();
+}
+static_assert(tablesAgree(), "the header file's keys are the EDI header's given lines");
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+template <typename Table>
+const typename Table::value_type* named(const Table& table, std::string_view name) {
+  for (const auto& entry : table) {
+    if (sameIgnoringCase(entry.key, name)) return &entry;
   }
   return nullptr;
 }
@@ -72,15 +90,6 @@ std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
-}
-
-bool isRemarks(std::string_view name) {
-  constexpr std::string_view kRemarks = "remarks";
-  if (name.size() != kRemarks.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(name[i])) != kRemarks[i]) return false;
-  }
-  return true;
 }
 
 // The character of a Windows-1252 code from 80h to 9Fh, where Latin-1 has
@@ -95,6 +104,64 @@ char32_t windows1252(unsigned char code) {
 
 std::string lineNote(std::size_t number, std::string_view what) {
   return "Kopfdatei, Zeile " + std::to_string(number) + ": " + std::string(what);
+}
+
+// A value in ASCII; the characters it has no ASCII form for named in a note.
+std::string foldedValue(std::string_view key, std::string_view text, std::size_t line,
+                        std::vector<std::string>& notes) {
+  FoldedText folded = foldUtf8(trimmed(text));
+  if (!folded.unfolded.empty()) {
+    notes.push_back(lineNote(line, std::string(key) + ": ohne Entsprechung in 7-Bit-ASCII, weggelassen: " +
+                                       namedCharacters(folded.unfolded)));
+  }
+  return std::string(trimmed(folded.ascii));  // a character left out at an end leaves no blank
+}
+
+// SPowe as the number of watts; a unit it stood with named in a note, and
+// so is a text that gives no number, which is kept as it is.
+std::string powerValue(const std::string& power, std::size_t line, std::vector<std::string>& notes) {
+  if (power.empty()) return power;
+  std::optional<Watts> watts = wattsOf(power);
+  if (!watts) {
+    notes.push_back(
+        lineNote(line, "SPowe »" + power +
+                           "« ist keine eindeutige Zahl von Watt (z. B. 750): so übernommen, ohne "
+                           "TX_PWR in der ADIF-Datei"));
+    return power;
+  }
+  if (!watts->unit.empty()) {
+    notes.push_back(lineNote(line, "SPowe »" + power + "«: geschrieben " + watts->number +
+                                       ", die Zahl der Watt ohne die Einheit »" + watts->unit + "«"));
+  }
+  return watts->number;
+}
+
+struct PowerUnit {
+  std::string_view name;
+  int exponent;    // of ten: the watts of one unit
+  bool exactCase;  // "mW" is not "MW"
+};
+
+constexpr PowerUnit kPowerUnits[] = {
+    {"W", 0, false},        {"Watt", 0, false}, {"Watts", 0, false},      {"kW", 3, false},
+    {"Kilowatt", 3, false}, {"mW", -3, true},   {"Milliwatt", -3, false},
+};
+
+// The decimal number whole.fraction times ten to the `exponent`, without
+// leading or trailing zeros: ("1", "5", 3) is "1500", ("500", "", -3) "0.5".
+std::string shiftedDecimal(std::string_view whole, std::string_view fraction, int exponent) {
+  std::string digits = std::string(whole) + std::string(fraction);
+  auto point = static_cast<long>(whole.size()) + exponent;
+  if (point < 0) {
+    digits.insert(0, static_cast<std::size_t>(-point), '0');
+    point = 0;
+  }
+  if (static_cast<std::size_t>(point) > digits.size()) digits.resize(static_cast<std::size_t>(point), '0');
+  std::string integer = digits.substr(0, static_cast<std::size_t>(point));
+  std::string decimals = digits.substr(static_cast<std::size_t>(point));
+  integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size()));
+  decimals.erase(decimals.find_last_not_of('0') + 1);
+  return (integer.empty() ? "0" : integer) + (decimals.empty() ? "" : "." + decimals);
 }
 
 }  // namespace
@@ -119,19 +186,21 @@ HeaderFile parseHeaderLines(const std::vector<std::string>& lines) {
       continue;
     }
     std::string_view name = trimmed(line.substr(0, equals));
-    const HeaderKey* key = keyNamed(name);
-    if (key == nullptr && isRemarks(name)) {
-      std::string remark = asciiFromUtf8(trimmed(line.substr(equals + 1)));
+    std::string_view value = line.substr(equals + 1);
+    if (const HeaderFileKey* key = named(kHeaderFileKeys, name)) {
+      std::string folded = foldedValue(key->key, value, i + 1, file.notes);
+      file.values[std::string(key->key)] =
+          key->key == "SPowe" ? powerValue(folded, i + 1, file.notes) : folded;
+    } else if (sameIgnoringCase(name, "Remarks")) {
+      std::string remark = foldedValue("Remarks", value, i + 1, file.notes);
       if (remark.starts_with('[')) remark.insert(0, " ");  // never read as a section of the EDI file
       file.remarks.push_back(std::move(remark));
-    } else if (key == nullptr) {
+    } else if (const EdiHeaderLine* computed = named(kEdiHeaderLines, name)) {
+      file.notes.push_back(
+          lineNote(i + 1, std::string(computed->key) + " wird aus den Kontest-Dateien berechnet"));
+    } else {
       file.notes.push_back(
           lineNote(i + 1, "»" + asciiFromUtf8(name) + "« ist keine Kopfzeile der EDI-Datei"));
-    } else if (key->source == Computed) {
-      file.notes.push_back(
-          lineNote(i + 1, std::string(key->key) + " wird aus den Kontest-Dateien berechnet"));
-    } else {
-      file.values[std::string(key->key)] = asciiFromUtf8(trimmed(line.substr(equals + 1)));
     }
   }
   return file;
@@ -168,6 +237,37 @@ HeaderFile parseHeaderText(std::string_view bytes) {
   return file;
 }
 
+std::optional<Watts> wattsOf(std::string_view power) {
+  std::string_view text = trimmed(power);
+  auto digits = [&text] {
+    std::size_t end = 0;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    std::string_view found = text.substr(0, end);
+    text.remove_prefix(end);
+    return found;
+  };
+  std::string_view whole = digits(), fraction;
+  bool separator = !whole.empty() && (text.starts_with(',') || text.starts_with('.'));
+  if (separator) {
+    text.remove_prefix(1);
+    fraction = digits();
+  }
+  // Three decimals after a whole number may as well be thousands.
+  if (whole.empty() || (separator && fraction.empty()) ||
+      (fraction.size() == 3 && whole.find_first_not_of('0') != std::string_view::npos))
+    return std::nullopt;
+  std::string_view unit = trimmed(text);
+  int exponent = 0;
+  if (!unit.empty()) {
+    const PowerUnit* found = std::ranges::find_if(kPowerUnits, [unit](const PowerUnit& u) {
+      return u.exactCase ? u.name == unit : sameIgnoringCase(u.name, unit);
+    });
+    if (found == std::end(kPowerUnits)) return std::nullopt;
+    exponent = found->exponent;
+  }
+  return Watts{shiftedDecimal(whole, fraction, exponent), std::string(unit)};
+}
+
 HeaderFile readHeaderFile(const std::string& path) {
   return parseHeaderText(units::readWholeFile(units::utf8ToCp437(path)));
 }
@@ -177,10 +277,9 @@ std::string headerTemplate() {
       "# Kopfzeilen der EDI-Datei (REG1TEST), einmal je Station ausgefüllt und\n"
       "# für jeden Kontest verwendet. Form: Schlüssel=Wert; # beginnt einen Kommentar.\n"
       "# Name und Band des Kontests gibt man besser als Option: --contest-name, --band.\n";
-  for (const HeaderKey& k : kHeaderKeys) {
-    if (k.source == Computed) continue;
+  for (const HeaderFileKey& k : kHeaderFileKeys) {
     text += "\n# " + std::string(k.meaning) + "\n";
-    if (k.source == Contest) text += "# ";
+    if (k.line == Commented) text += "# ";
     text += std::string(k.key) + "=\n";
   }
   text += "\n# Zeilen unter [Remarks], je eine Zeile Remarks=Text\n# Remarks=\n";
@@ -196,12 +295,8 @@ void writeHeaderTemplate(const std::string& path) {
 
 std::string keysToFill() {
   std::string keys;
-  for (const HeaderKey& k : kHeaderKeys) {
-    if (k.source != Station || k.key == "PExch" || k.key == "PSect" || k.key == "MOpe2" || k.key == "PAdr2" ||
-        k.key == "RAdr2") {
-      continue;
-    }
-    keys += (keys.empty() ? "" : ", ") + std::string(k.key);
+  for (const HeaderFileKey& k : kHeaderFileKeys) {
+    if (k.line == Fill) keys += (keys.empty() ? "" : ", ") + std::string(k.key);
   }
   return keys;
 }

@@ -45,8 +45,15 @@ std::string modeNames(std::string_view lastJoin) {
 
 ModeCode modeOf(const ExportRecord& record, std::optional<ModeCode> given) {
   if (given) return *given;
-  if (!record.sentReport) return ModeCode::None;
-  return record.sentReport->rst.size() == 2 ? ModeCode::Ssb : ModeCode::Cw;
+  // RS is phone, RST telegraphy: the sent report gives the transmitted
+  // mode, the received one the mode received.
+  const std::optional<SplitReport>& sent = record.sentReport;
+  const std::optional<SplitReport>& received = record.receivedReport;
+  if (!sent && !received) return ModeCode::None;
+  const bool sentPhone = sent ? sent->rst.size() == 2 : received->rst.size() == 2;
+  const bool receivedPhone = received ? received->rst.size() == 2 : sentPhone;
+  if (sentPhone == receivedPhone) return sentPhone ? ModeCode::Ssb : ModeCode::Cw;
+  return sentPhone ? ModeCode::SsbCw : ModeCode::CwSsb;
 }
 
 }  // namespace exporter

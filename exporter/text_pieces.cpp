@@ -8,6 +8,8 @@ TextPieces::TextPieces(std::string head, const ExportLog& log, AppendRecord appe
       records_(std::make_shared<RecordStream>(log)),
       append_(std::move(append)) {}
 
+TextPieces::TextPieces(std::string text) : head_(std::move(text)), recordsDone_(true) {}
+
 std::string_view TextPieces::next() {
   piece_.clear();
   if (!headDone_) {

@@ -22,6 +22,11 @@ class TextPieces {
 
   // The records of a pass of their own over the log.
   TextPieces(std::string head, const ExportLog& log, AppendRecord append, std::string tail);
+  // A text made without a pass over the log (the map).
+  explicit TextPieces(std::string text);
+
+  // Whether the pieces come from a pass over the log's records.
+  bool passesRecords() const { return records_ != nullptr; }
 
   using SeeRecord = std::function<void(const ExportRecord&)>;
   // `see` is also given every record of the pass, in log order, as the

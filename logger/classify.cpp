@@ -16,10 +16,6 @@ namespace {
 using contest::kRecord;
 using contest::padToColumn;
 
-bool isOneOf(std::string_view prefix, std::initializer_list<std::string_view> options) {
-  return std::find(options.begin(), options.end(), prefix) != options.end();
-}
-
 void showAt(units::Console& con, int row, std::string_view text) {
   con.moveCursor(kValueColumn, row);
   con.write(text);
@@ -48,12 +44,39 @@ MisfitPlace misfitPlace(std::string_view text) {
 // Six characters the locator rule takes that are no locator: they score
 // nothing and are no call either. The notice says which place is wrong and
 // how the item is typed as a call (JO1ABC is one).
-void refuseLocator(units::Console& con, const std::string& text) {
+void refuseLocator(units::Console& con, LoggerState& st, const std::string& text) {
   const MisfitPlace misfit = misfitPlace(text);
-  showNotice(con, units::utf8ToCp437("Kein Locator »") + text + units::utf8ToCp437("«: ") +
-                      std::to_string(misfit.place) + ". Zeichen muss " + misfit.needs +
-                      " sein. Rufzeichen: C:" + text);
+  showItemNotice(con, st, ItemKind::Locator,
+                 units::utf8ToCp437("Kein Locator »") + text + units::utf8ToCp437("«: ") +
+                     std::to_string(misfit.place) + ". Zeichen muss " + misfit.needs +
+                     " sein. Rufzeichen: C:" + text);
   units::risingSweep(con);
+}
+
+// The fields of the home stations, whose six characters are a locator by
+// their first two letters alone.
+constexpr std::string_view kHomeFields[] = {"IN", "IO", "JN", "JO"};
+
+bool isHomeField(std::string_view prefix) {
+  return std::find(std::begin(kHomeFields), std::end(kHomeFields), prefix) != std::end(kHomeFields);
+}
+
+// Which items the locator rule looks at: "L:" in front, a home field's two
+// letters, or six characters of the locator's shape anywhere on the globe.
+bool isLocatorItem(std::string_view item, std::string_view prefix) {
+  if (prefix == "L:" || prefix == "l:" || isHomeField(prefix)) return true;
+  return item.size() == contest::kLocatorLength && contest::isLocatorShape(item);
+}
+
+// The first far locator of a run: the operator learns that such an item is
+// a locator now, and how a call of that shape is typed.
+void noteFarLocator(units::Console& con, LoggerState& st, std::string_view prefix,
+                    const std::string& locator) {
+  if (prefix == "L:" || prefix == "l:" || isHomeField(prefix) || st.farLocatorNoted) return;
+  st.farLocatorNoted = true;
+  showItemNotice(con, st, ItemKind::Locator,
+                 units::utf8ToCp437("»") + locator +
+                     units::utf8ToCp437("« als Locator genommen. Als Rufzeichen eingeben: C:") + locator);
 }
 
 enum class LocatorItem { None, Taken, Refused };
@@ -62,13 +85,17 @@ LocatorItem takeLocator(units::Console& con, LoggerState& st, std::string_view p
   if (prefix == "L:" || prefix == "l:") st.inputLine.erase(0, 2);
   if (st.inputLine.size() != contest::kLocatorLength) return LocatorItem::None;
   if (!contest::isLocatorShape(st.inputLine)) {
-    refuseLocator(con, st.inputLine);
+    refuseLocator(con, st, st.inputLine);
     return LocatorItem::Refused;
   }
-  st.currentQso.locator = padToColumn(st.inputLine, kRecord.locator);
+  const std::string locator = contest::foldLocator(st.inputLine);
+  clearItemNotice(con, st, ItemKind::Locator);
+  st.position.locatorFromHistory = false;  // F2 sets it again when the locator is its
+  noteFarLocator(con, st, prefix, locator);
+  st.currentQso.locator = padToColumn(locator, kRecord.locator);
   showAt(con, kLocatorRow, std::string(22, ' '));
   showAt(con, kLocatorRow, st.currentQso.locator);
-  contest::Position partner = contest::locatorToPosition(st.inputLine);
+  contest::Position partner = contest::locatorToPosition(locator);
   st.currentQso.longitude = partner.longitude;
   st.currentQso.latitude = partner.latitude;
   computeDistance(con, st);
@@ -91,6 +118,7 @@ void takeReceivedReport(units::Console& con, LoggerState& st) {
 
 void takeCall(units::Console& con, LoggerState& st, std::string_view prefix) {
   if (prefix == "C:" || prefix == "c:") st.inputLine.erase(0, 2);
+  clearItemNotice(con, st, ItemKind::Call);
   st.currentQso.call = st.inputLine.substr(0, kRecord.call.width);
   con.highIntensity();
   checkDuplicate(con, st);
@@ -119,7 +147,7 @@ void classifyItem(units::Console& con, LoggerState& st) {
   con.lowIntensity();
   bool classified = false;
   const std::string prefix = st.inputLine.substr(0, 2);
-  if (isOneOf(prefix, {"L:", "l:", "IN", "IO", "JN", "JO"})) {
+  if (isLocatorItem(st.inputLine, prefix)) {
     const LocatorItem item = takeLocator(con, st, prefix);
     if (item == LocatorItem::Refused) {
       eraseInputField(con);

@@ -100,7 +100,11 @@ void commitQso(units::Console& con, LoggerState& st) {
   std::optional<units::PrinterStop> stop = units::takePrinterStop();
   if (stop) st.printerOn = false;
   if (st.currentQso.call.empty()) {
-    refuseCommit(con, st, units::utf8ToCp437("Kein Rufzeichen eingegeben: nichts geloggt."));
+    // A notice about the call: the call typed next takes it away.
+    showItemNotice(con, st, ItemKind::Call,
+                   units::utf8ToCp437("Kein Rufzeichen eingegeben: nichts geloggt."));
+    units::risingSweep(con);
+    finishRequest(con, st);
     return;
   }
   std::string replaced;

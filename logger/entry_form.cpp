@@ -66,7 +66,9 @@ void showTitleScreen(units::Console& con) {
   con.setAttribute(kPromptAttribute);
   con.moveCursor(22, 23);
   con.write(utf8(" Bitte irgendeine Taste drücken... "));
-  con.readKey();
+  // The whole key: an extended key's scan code would otherwise be the first
+  // character the dialog reads (the own locator, the contest's name).
+  if (con.readKey() == 0) con.readKey();
   con.normalAttribute();
 }
 
@@ -136,6 +138,43 @@ void showNotice(units::Console& con, std::string_view notice) {
   con.write(std::string(kNoticeWidth, ' '));
   con.moveCursor(kMessageColumn, kMessageRow);
   con.write(notice.substr(0, kNoticeWidth));
+}
+
+namespace {
+
+// Draws into the message row and leaves the cursor and attribute as found.
+template <class Draw>
+void inMessageRow(units::Console& con, Draw draw) {
+  const int column = con.cursorColumn(), row = con.cursorRow();
+  const std::uint8_t attribute = con.attribute();
+  con.lowIntensity();
+  draw();
+  con.moveCursor(column, row);
+  con.setAttribute(attribute);
+}
+
+// The message row as it stands, from its column on.
+std::string messageRowText(const units::Console& con) {
+  const std::string row = con.rowText(kFormWindow.top + kMessageRow - 1);
+  return row.substr(static_cast<std::size_t>(kFormWindow.left + kMessageColumn - 2), kNoticeWidth);
+}
+
+}  // namespace
+
+void showItemNotice(units::Console& con, LoggerState& st, ItemKind kind, std::string_view notice) {
+  inMessageRow(con, [&] { showNotice(con, notice); });
+  std::string shown(notice.substr(0, kNoticeWidth));
+  shown.resize(kNoticeWidth, ' ');
+  st.itemNotice = ItemNotice{kind, std::move(shown)};
+}
+
+void clearItemNotice(units::Console& con, LoggerState& st, ItemKind kind) {
+  if (!st.itemNotice || st.itemNotice->kind != kind) return;
+  // Another notice may have taken the row since: that one stays.
+  const bool stillShown = messageRowText(con) == st.itemNotice->text;
+  st.itemNotice.reset();
+  if (!stillShown) return;
+  inMessageRow(con, [&] { showNotice(con, st.printerOn ? "Drucker ist eingeschaltet." : ""); });
 }
 
 }  // namespace logger

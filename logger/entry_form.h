@@ -41,4 +41,12 @@ void drawEntryForm(units::Console& con, const LoggerState& st);
 // row's width. The cursor is left after it.
 void showNotice(units::Console& con, std::string_view notice);
 
+// A notice about an item of `kind`, in low intensity; the cursor and the
+// attribute stay as they were.
+void showItemNotice(units::Console& con, LoggerState& st, ItemKind kind, std::string_view notice);
+
+// An item of `kind` was taken: its notice goes, if it still stands (the
+// printer's line comes back while printing is on).
+void clearItemNotice(units::Console& con, LoggerState& st, ItemKind kind);
+
 }  // namespace logger

@@ -1,5 +1,6 @@
 #include "logger/locator.h"
 
+#include "contest/scoring.h"
 #include "logger/entry_form.h"
 
 namespace logger {
@@ -7,7 +8,8 @@ namespace logger {
 void computeDistance(units::Console& con, LoggerState& st) {
   contest::Position own{st.ownLongitude, st.ownLatitude};
   contest::Position partner{st.currentQso.longitude, st.currentQso.latitude};
-  int points = contest::pointsBetween(own, partner);
+  // The form shows the points, which the logger's rule makes the km.
+  const auto points = static_cast<int>(contest::reachBetween(contest::loggerRules(), own, partner).points);
   st.currentQso.points = static_cast<std::int16_t>(points);
   con.moveCursor(kValueColumn, kDistanceRow);
   con.write(std::string(18, ' '));

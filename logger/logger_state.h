@@ -31,6 +31,14 @@ struct CurrentQso {
   bool duplicate = false;
 };
 
+// What a notice in the message row is about: it stands until an item of
+// that kind is taken.
+enum class ItemKind : std::uint8_t { Call, Locator };
+struct ItemNotice {
+  ItemKind kind;
+  std::string text;  // as it stands in the row, CP437
+};
+
 struct LoggerState {
   std::string commandLineName;  // the contest's name given as CP437 (tests), may be empty
   // The first argument as given, in the terminal's character set; read once
@@ -53,6 +61,11 @@ struct LoggerState {
   std::string serialText;
   std::string inputLine;
   std::string lastShownTime = " ";
+
+  std::optional<ItemNotice> itemNotice;
+  // A locator outside the home fields was taken this run, and the message row
+  // said how such an item is typed as a call.
+  bool farLocatorNoted = false;
 
   bool printerOn = false;
   bool convertToUtc = false;

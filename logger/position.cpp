@@ -9,10 +9,13 @@
 
 #include "contest/locator.h"
 #include "contest/log_record.h"
+#include "contest/scoring.h"
 #include "logger/classify.h"
 #include "logger/entry_form.h"
 #include "logger/locator.h"
+#include "logger/side_file.h"
 #include "units/text/cp437.h"
+#include "units/text/fatal_error.h"
 
 namespace logger {
 namespace {
@@ -79,11 +82,17 @@ void takeInLog(LoggerState& st) {
       p.worked.insert(std::move(call));
       continue;
     }
-    const long points = contest::recordPoints(record).value_or(0);
-    if (points > p.longestPoints) {
-      p.longestPoints = points;
-      p.longestCall = call;
-      p.longestLocator = std::string(pieces.locator);
+    // The longest by its km, computed from the locators: points are another
+    // value, even where the logger's rule makes them equal.
+    if (contest::countsAsContact(record)) {
+      const contest::Position own{st.ownLongitude, st.ownLatitude};
+      const contest::Position partner = contest::locatorToPosition(contest::foldLocator(pieces.locator));
+      const long km = contest::reachBetween(contest::loggerRules(), own, partner).km;
+      if (km > p.longestKm) {
+        p.longestKm = km;
+        p.longestCall = call;
+        p.longestLocator = std::string(pieces.locator);
+      }
     }
     p.worked.insert(std::move(call));
   }
@@ -190,9 +199,9 @@ void drawGlance(units::Console& con, LoggerState& st) {
           {{"60 Min : ", kLabelAttribute},
            {std::to_string(g.contacts) + " QSO, " + std::to_string(g.points) + " Pkt", kValueAttribute}});
   const PositionState& p = st.position;
-  if (p.longestPoints > 0) {
+  if (p.longestKm > 0) {
     // The km stay in view: a long call first takes the label's room, then loses its end.
-    const std::string rest = " " + p.longestLocator + " " + std::to_string(p.longestPoints) + " km";
+    const std::string rest = " " + p.longestLocator + " " + std::to_string(p.longestKm) + " km";
     const std::string label = "Weitest: ";
     const auto width = static_cast<std::size_t>(kPositionWidth);
     if (label.size() + p.longestCall.size() + rest.size() <= width)
@@ -225,37 +234,46 @@ void keepingCursor(units::Console& con, Draw draw) {
   con.setAttribute(attribute);
 }
 
-// The call file is found at once and read in the background: MASTER.SCP's
-// 85,000 calls would hold up the form by some tens of milliseconds.
+// The call file is opened at once and read in the background: MASTER.SCP's
+// 85,000 calls would hold up the form by some tens of milliseconds. A file
+// that is none (a folder, a FIFO, a device) or too large is named and left out.
 void loadCallFile(units::Console& con, LoggerState& st) {
   const char* setting = env("TARVIK_CALLS");
   const std::string path = setting != nullptr ? setting : kMasterScp;
   if (path.empty()) return;
-  if (!std::ifstream(path, std::ios::binary)) {
-    if (setting != nullptr) showNotice(con, "Rufzeichenliste nicht lesbar: " + units::utf8ToCp437(path));
+  const SideFile file = openSideFile(path);
+  if (file.fault != SideFileFault::None) {
+    // Without the setting, hamradio-files may just not be installed.
+    if (setting != nullptr || file.fault != SideFileFault::Missing)
+      showNotice(con, sideFileNotice("Rufzeichenliste", file.fault, path, kNoticeWidth));
     return;
   }
   st.position.callFilePath = path;
-  st.position.callFileRead = std::async(std::launch::async, [path]() -> std::optional<CallList> {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+  st.position.callFileRead = inBackground([fd = file.fd, path]() -> std::optional<CallList> {
+    std::string text;
+    if (SideFileFault fault = readSideFile(fd, text); fault != SideFileFault::None)
+      throw units::FatalError(sideFileNotice("Rufzeichenliste", fault, path, kNoticeWidth));
     return CallList::fromText(text);
   });
 }
 
-// The call file once it is read; whether it came now.
+// The call file once it is read; whether it came now. A read that failed
+// brings its notice.
 bool takeCallFile(units::Console& con, LoggerState& st) {
   PositionState& p = st.position;
   if (!p.callFileRead.valid() ||
       p.callFileRead.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
     return false;
-  std::optional<CallList> list = p.callFileRead.get();
-  if (list)
-    p.callFile = std::move(*list);
-  else
-    showNotice(con, "Rufzeichenliste nicht lesbar: " + units::utf8ToCp437(p.callFilePath));
+  try {
+    std::optional<CallList> list = p.callFileRead.get();
+    if (list)
+      p.callFile = std::move(*list);
+    else
+      showNotice(con,
+                 sideFileNotice("Rufzeichenliste", SideFileFault::Unreadable, p.callFilePath, kNoticeWidth));
+  } catch (const units::FatalError& e) {
+    showNotice(con, e.what());
+  }
   p.offeredFor.clear();
   return true;
 }
@@ -271,11 +289,7 @@ bool takeHistory(units::Console& con, LoggerState& st) {
     return false;
   HistoryBuild build = p.historyBuild.get();
   p.history = std::move(build.history);
-  if (!build.unreadable.empty()) {
-    std::string names;
-    for (const std::string& name : build.unreadable) names += (names.empty() ? "" : ", ") + name;
-    showNotice(con, units::utf8ToCp437("Nicht lesbar, ohne sie weiter: ") + units::utf8ToCp437(names));
-  }
+  if (!build.leftOut.empty()) showNotice(con, leftOutNotice(build.leftOut, kNoticeWidth));
   // A call taken meanwhile is looked up now, a typed item offered again.
   p.earlierFor.clear();
   lookUpEarlier(st);
@@ -299,11 +313,41 @@ void lookUpEarlier(LoggerState& st) {
   p.earlier = call.empty() ? std::nullopt : p.history.lookUp(call);
 }
 
+// F2: the earlier locator fills the contact's locator when the operator
+// typed none; one typed that differs (heard on air) is replaced only by a
+// second F2, after the message row has shown both.
+void takeEarlierLocator(units::Console& con, LoggerState& st) {
+  PositionState& p = st.position;
+  const std::string& earlier = p.earlier->locator;
+  std::string typed = st.currentQso.locator.substr(0, contest::kLocatorLength);
+  typed.erase(typed.find_last_not_of(' ') + 1);
+  const std::string asked = earlier + typed;
+  if (!typed.empty() && !p.locatorFromHistory && contest::foldLocator(typed) != earlier &&
+      p.replaceAsked != asked) {
+    p.replaceAsked = asked;
+    showItemNotice(con, st, ItemKind::Locator,
+                   "Locator " + typed + units::utf8ToCp437(" eingegeben, früher ") + earlier +
+                       ": F2 noch einmal ersetzt ihn");
+    return;
+  }
+  p.replaceAsked.clear();
+  st.inputLine = "L:" + earlier;
+  classifyItem(con, st);
+  p.locatorFromHistory = true;
+}
+
 }  // namespace
 
 std::string earlierText(const EarlierLocator& earlier) {
-  return units::utf8ToCp437("früher ") + earlier.locator + " (" + earlier.contest + ", " +
-         std::to_string(earlier.contests) + "x)";
+  const std::string head = units::utf8ToCp437("früher ") + earlier.locator + " (";
+  const std::string tail = ", " + std::to_string(earlier.contests) + "x)";
+  // The locator and the count always stand; a long contest name gives way,
+  // cut with a dot to show it.
+  const auto width = static_cast<std::size_t>(kPositionWidth);
+  const std::size_t room = width - std::min(head.size() + tail.size(), width);
+  std::string name = earlier.contest;
+  if (name.size() > room) name = room == 0 ? std::string() : name.substr(0, room - 1) + ".";
+  return head + name + tail;
 }
 
 void startPosition(units::Console& con, LoggerState& st) {
@@ -320,8 +364,7 @@ void startPosition(units::Console& con, LoggerState& st) {
   const char* folders = env("TARVIK_HISTORY");
   std::vector<std::filesystem::path> logs = historyLogs(st.logFileName, folders != nullptr ? folders : "");
   p.historyFound = !logs.empty();
-  if (p.historyFound)
-    p.historyBuild = std::async(std::launch::async, [logs = std::move(logs)] { return buildHistory(logs); });
+  if (p.historyFound) p.historyBuild = buildHistoryInBackground(std::move(logs));
   drawPosition(con, st);
 }
 
@@ -377,6 +420,7 @@ void notePosition(units::Console& con, LoggerState& st) {
     // The notice that it is off does not stand once it answers again.
     if (view.on && std::exchange(p.rotatorStopShown, false))
       showNotice(con, std::string("Rotor wieder verbunden"));
+    if (std::optional<std::string> notice = p.rotator->takeNotice()) showNotice(con, *notice);
     if (view != p.shownRotator) {
       p.shownRotator = view;
       keepingCursor(con, [&] { drawRotator(con, st); });
@@ -392,10 +436,7 @@ void afterItem(units::Console& con, LoggerState& st) {
   lookUpEarlier(st);
   p.offers.clear();
   p.offeredFor.clear();
-  if (std::exchange(p.takeLocatorRequested, false) && p.earlier) {
-    st.inputLine = "L:" + p.earlier->locator;
-    classifyItem(con, st);
-  }
+  if (std::exchange(p.takeLocatorRequested, false) && p.earlier) takeEarlierLocator(con, st);
   if (std::exchange(p.turnRequested, false) && p.rotator) {
     if (st.currentQso.bearing)
       p.rotator->turnTo(*st.currentQso.bearing);

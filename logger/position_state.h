@@ -35,12 +35,17 @@ struct PositionState {
 
   std::unordered_set<std::string> worked;  // calls of this contest's log, blanks removed
   long workedUpTo = 0;                     // log entries taken into `worked` and the longest
-  long longestPoints = 0;
+  long longestKm = 0;                      // of the longest contact, from its locator
   std::string longestCall, longestLocator;
   std::string glanceTime;  // the clock text the figures were drawn at
 
   bool takeLocatorRequested = false;  // F2
-  bool turnRequested = false;         // F7
+  // The contact's locator came from the history (F2), not from the operator.
+  bool locatorFromHistory = false;
+  // F2 met a typed locator that differs: the earlier locator and the typed
+  // one it asked about; a second F2 on the same two replaces it.
+  std::string replaceAsked;
+  bool turnRequested = false;  // F7
 };
 
 }  // namespace logger

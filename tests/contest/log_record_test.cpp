@@ -120,6 +120,46 @@ TEST(SplitLogLine, CutsTheColumnsOfARecord) {
   }
 }
 
+// A duplicate logged before every field had a value ends where its last
+// filled field ends, and its mark stands there: the mark is in no piece, and
+// each piece holds what the same record without the mark holds.
+TEST(SplitLogLine, TheDuplicateMarkIsInNoPieceWhereverTheRecordEnds) {
+  using test_support::recordWithEmptyFields;
+  const test_support::RecordValues full{.call = "DK2XY", .locator = "JN58TD", .points = "412"};
+  struct Case {
+    const char* what;
+    test_support::RecordValues values;
+  };
+  const Case cases[] = {
+      {"every field", full},
+      {"no points", {.call = "DK2XY", .locator = "JN58TD"}},
+      {"no locator or points", {.call = "DK2XY", .locator = ""}},
+      {"only the call", {.call = "DK2XY", .sent = "", .received = "", .locator = ""}},
+      {"no call either", {.sent = "", .received = "", .locator = ""}},
+      {"no call, but the rest", {.locator = "JN58TD", .points = "412"}},
+  };
+  for (const Case& c : cases) {
+    test_support::RecordValues marked = c.values;
+    marked.duplicate = true;
+    const std::string plain = recordWithEmptyFields(c.values), duplicate = recordWithEmptyFields(marked);
+    ASSERT_TRUE(isDuplicateRecord(duplicate) && !isDuplicateRecord(plain)) << c.what;
+    const LogLineFields want = splitLogLine(plain), got = splitLogLine(duplicate);
+    EXPECT_EQ(got.call, want.call) << c.what;
+    EXPECT_EQ(got.locator, want.locator) << c.what;
+    EXPECT_EQ(pointsText(got), pointsText(want)) << c.what;
+    EXPECT_EQ(linePoints(got), linePoints(want)) << c.what;
+    for (std::string_view piece : {got.call, got.locator, got.points})
+      EXPECT_EQ(piece.find('*'), std::string_view::npos) << c.what << ": '" << piece << "'";
+  }
+  // What the pieces hold, read off the columns once.
+  const std::string early = recordWithEmptyFields({.call = "DK2XY", .locator = "", .duplicate = true});
+  const LogLineFields f = splitLogLine(early);
+  EXPECT_EQ(f.call, "DK2XY            ");
+  EXPECT_EQ(f.locator, "");
+  EXPECT_EQ(linePoints(f), std::nullopt);
+  EXPECT_EQ(recordPoints(recordWithEmptyFields({.call = "DK2XY", .points = "412", .duplicate = true})), 412);
+}
+
 // The points read in one word agree with the rule on the piece without its
 // blanks, wherever the digits stand and whatever else the piece holds.
 TEST(PiecePoints, AgreesWithTheRuleOnThePieceWithoutBlanks) {

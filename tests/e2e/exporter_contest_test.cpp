@@ -62,8 +62,15 @@ TEST_F(ExporterContestTest, TheExportedTotalsAreTheLoggersAndTheEvaluators) {
   EXPECT_NE(exported.out.find("QSO 006 OE1EEE: QSO im eigenen Großfeld mit 1 Punkt gewertet\n"),
             std::string::npos)
       << exported.out;
-  EXPECT_NE(exported.out.find("Gewertet: 6 QSOs mit " + std::to_string(loggerScore) +
-                              " Punkten (ohne Doppelte, wie im Logger; der Auswerter zählt " +
+  // The claim is the Region 1 robots' re-score of the same contacts, the
+  // logger's and the evaluator's totals stand beside it.
+  long robotScore = 0;
+  for (int i = 0; i < 7; ++i) {
+    if (i != 3) robotScore += region1Points("JO62QM", contacts[i].locatorShown);
+  }
+  EXPECT_NE(exported.out.find("Gewertet nach »r1«: 6 QSOs mit " + std::to_string(robotScore) +
+                              " Punkten (nach der Regel des Loggers 6 QSOs mit " +
+                              std::to_string(loggerScore) + " Punkten, ohne Doppelte; der Auswerter zählt " +
                               std::to_string(evaluatorTotal) + ")\n"),
             std::string::npos)
       << exported.out << report.out;
@@ -71,11 +78,11 @@ TEST_F(ExporterContestTest, TheExportedTotalsAreTheLoggersAndTheEvaluators) {
   test_support::EdiFile edi = test_support::readEdi(readFile(dir / "juni.edi"));
   EXPECT_EQ(edi.faults, std::vector<std::string>{});
   ASSERT_EQ(edi.records.size(), 7u);
-  EXPECT_EQ(edi.value("CToSc"), std::to_string(loggerScore));
-  EXPECT_EQ(edi.value("CQSOP"), std::to_string(loggerScore));
+  EXPECT_EQ(edi.value("CToSc"), std::to_string(robotScore));
+  EXPECT_EQ(edi.value("CQSOP"), std::to_string(robotScore));
   EXPECT_EQ(edi.value("CQSOs"), "6;1");
-  EXPECT_EQ(edi.value("CWWLs"), std::to_string(evaluatorSquares) + ";0;1");
-  EXPECT_EQ(edi.value("CDXCs"), std::to_string(evaluatorCountries) + ";0;1");
+  EXPECT_EQ(edi.value("CWWLs"), std::to_string(evaluatorSquares) + ";0;0");
+  EXPECT_EQ(edi.value("CDXCs"), std::to_string(evaluatorCountries) + ";0;0");
   EXPECT_EQ(edi.value("PCall"), "DL1ABC");
   EXPECT_EQ(edi.value("PSect"), "b");
   // The duplicate is marked and scores nothing; its points are what the

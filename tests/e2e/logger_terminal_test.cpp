@@ -102,9 +102,9 @@ TEST_F(LoggerTest, TheCursorColourIsSetAndGivenBack) {
 TEST_F(LoggerTest, AnAltKeyEndsTheItemAndXtermSendsAltAsEsc) {
   ASSERT_NO_FATAL_FAILURE(startAtForm());
   pty->write(
-      "dl28ab\x1b"
+      "dl2ab\x1b"
       "a");
-  ASSERT_TRUE(pty->waitForTextAt(27, kCallRow, "DL28AB"));
+  ASSERT_TRUE(pty->waitForTextAt(27, kCallRow, "DL2AB"));
   pty->write("cd");
   ASSERT_TRUE(pty->waitForTextAt(18, 21, "CD "));
   pty->write(keys::kAltF10);

@@ -203,7 +203,9 @@ TEST_P(MangledLogTest, EveryProgramReadsTheSameContactsAndCountsTheNextOne) {
   EXPECT_EQ(after.edi.records.back()[9], "IO91WM");
   EXPECT_TRUE(std::regex_match(after.edi.records.back()[0], std::regex("[0-9]{6}")))
       << after.edi.records.back()[0];
-  EXPECT_EQ(after.edi.value("CToSc"), std::to_string(std::stol(before.edi.value("CToSc")) + points));
+  // The claim grows by the contact's points by the robots' rule.
+  EXPECT_EQ(after.edi.value("CToSc"),
+            std::to_string(std::stol(before.edi.value("CToSc")) + region1Points("JO62QM", "IO91WM")));
   EXPECT_EQ(readFile(dir / "juni.dat").substr(0, 8 + std::to_string(serial).size()),
             "JO62QM\r\n" + std::to_string(serial));
 }

@@ -232,6 +232,30 @@ TEST_F(EvaluatorRunTest, CountryLinesKeepToTheWidthWithLongNames) {
   }
 }
 
+// Duplicates logged before any locator was typed in the run end early, their
+// mark where the locator would stand: it is no big square and no points.
+TEST_F(EvaluatorRunTest, TheMarkOfADuplicateWithoutLocatorIsNoBigSquare) {
+  using test_support::recordWithEmptyFields;
+  writeContest(
+      {record("DK2XY", "JO62RN", 7),
+       recordWithEmptyFields(
+           {.date = "15.06.2024", .call = "DK2XY", .sent = "59002", .locator = "", .duplicate = true}),
+       recordWithEmptyFields({.date = "15.06.2024",
+                              .call = "DK2XY",
+                              .sent = "",
+                              .received = "",
+                              .locator = "",
+                              .duplicate = true}),
+       record("OK1KPA", "JO70FD", 274, false, 4)});
+  Outcome r = run("juni\nj");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string report = units::cp437ToUtf8(printed());
+  EXPECT_NE(report.find("Erreichte Großfelder: \r\n     JO62 1x, JO70 1x\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("Anzahl der Großfelder: 2\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("Gesamtpunkte         : 281 in 2 gewerteten QSOs"), std::string::npos) << report;
+  EXPECT_NE(report.find("(2 laufende Nummer(n) nicht vergeben)"), std::string::npos) << report;
+}
+
 TEST_F(EvaluatorRunTest, NameInAFolderOfOtherCase) {
   std::filesystem::create_directory(dir / "Kontest");
   writeContest(smallContest());

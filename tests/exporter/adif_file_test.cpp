@@ -21,22 +21,24 @@ class AdifFileTest : public testing::ExporterFolder {};
 
 // What a logbook takes from the header: the band on every record whenever one
 // is known (from the option or the header file, in any usual spelling), the
-// operator and the power; no band at all is a finding that names both files.
+// power in watts, and OPERATOR (who logged the contacts) only where one
+// operator did; no band at all is a finding that names both files.
 TEST_F(AdifFileTest, TheStationsFieldsFromTheHeader) {
   writeContest("juni", {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1),
                         qso("14:22", "DL0GTH", "599102", "JO50WS", "220", 2, false, "15.06.2024", "599")});
   const struct {
     const char* header;
     const char* args;
-    const char* band;  // "" for none
-    const char* op;
+    const char* band;   // "" for none
+    const char* op;     // "" for none
     const char* power;  // "" for none
   } cases[] = {
-      {"RName=Max\nPBand=70 cm\nMOpe1=dl1abc; DK2XY\nSPowe=750 W\n", "juni", "70cm", "DL1ABC", "750"},
-      {"RName=Max\nPBand=145 MHz\nSPowe=0,5\n", "juni", "2m", "DK0TV", "0.5"},
-      {"RName=Max\nPBand=2 m\nMOpe1=;OE3XMA\n", "-b 23cm juni", "23cm", "OE3XMA", ""},
-      {"RName=Max\nPBand=2 Meter\n", "juni", "", "DK0TV", ""},
-      {"RName=Max\n", "juni", "", "DK0TV", ""},
+      {"RName=Max\nPBand=70 cm\nMOpe1=dl1abc\nSPowe=750 W\n", "juni", "70cm", "DL1ABC", "750"},
+      {"RName=Max\nPBand=145 MHz\nMOpe1=dl1abc; DK2XY\nSPowe=0,5\n", "juni", "2m", "", "0.5"},
+      {"RName=Max\nPBand=2 m\nMOpe1=;OE3XMA\nSPowe=1,5 kW\n", "-b 23cm juni", "23cm", "OE3XMA", "1500"},
+      {"RName=Max\nPBand=2 Meter\nMOpe1=OE3XMA\nMOpe2=DL1ABC\nSPowe=ca. 100 W\n", "juni", "", "", ""},
+      {"RName=Max\nMOpe1=Erika\n", "juni", "", "", ""},
+      {"RName=Max\n", "juni", "", "", ""},
   };
   for (const auto& c : cases) {
     writeHeader(c.header);
@@ -47,7 +49,7 @@ TEST_F(AdifFileTest, TheStationsFieldsFromTheHeader) {
     ASSERT_EQ(records.size(), 2u) << c.header;
     for (const Record& r : records) {
       EXPECT_EQ(r.contains("band") ? r.at("band") : "", c.band) << c.header;
-      EXPECT_EQ(r.at("operator"), c.op) << c.header;
+      EXPECT_EQ(r.contains("operator") ? r.at("operator") : "", c.op) << c.header;
       EXPECT_EQ(r.at("station_callsign"), "DK0TV") << c.header;
       EXPECT_EQ(r.at("my_gridsquare"), "JO62QM") << c.header;
       EXPECT_EQ(r.contains("tx_pwr") ? r.at("tx_pwr") : "", c.power) << c.header;
@@ -86,7 +88,6 @@ TEST_F(AdifFileTest, EveryFieldReadsBackToTheLogsValue) {
   const Record common = {{"band", "70cm"},
                          {"my_gridsquare", "JO62QM"},
                          {"station_callsign", "DK0TV"},
-                         {"operator", "DK0TV"},
                          {"contest_id", "DARC-UKW"}};
   auto with = [&](Record r) {
     r.insert(common.begin(), common.end());

@@ -54,13 +54,13 @@ TEST(CheckTest, OneFindingPerRecordAndReason) {
   EXPECT_EQ(
       findingLines(log, {}),
       (std::vector<std::string>{
-          "QSO 002 OK1KPA: empfangener Rapport »5702x« ist kein Rapport mit Nummer",
+          "QSO 002 OK1KPA: empfangener Rapport »5702x« ist kein Rapport mit Nummer: nicht gewertet, 0 Punkte",
           "QSO 004 SP3XYZ: Locator »JO82K« ist kein Locator, unvollständig: 0 Punkte statt 237",
           "QSO 004 OZ1FDH: laufende Nummer 004 kommt mehrfach vor",
           "QSO 004 OZ1FDH: kein Locator, unvollständig",
           "QSO 006 PA3CEG: Zeit läuft rückwärts",
           "QSO 008 DK0TV/P: das eigene Rufzeichen im Log",
-          "QSO 009 DL7ACG: Punkte im Log 1, aus den Locatoren gerechnet 5: geschrieben 5",
+          "QSO 009 DL7ACG: Punkte im Log 1, nach der Regel des Loggers 5",
           "QSO 010 DF0MU: Zeit läuft rückwärts",
           "QSO 010 DF0MU: Datum außerhalb des ersten und letzten Tages",
           "Nummer 003: fehlt im Log",
@@ -73,6 +73,49 @@ TEST(CheckTest, OneFindingPerRecordAndReason) {
                       "Log nicht an ") +
               "(Kopfdatei)",
       }));
+}
+
+// REG1TEST takes a sent serial number of at most four digits: one of more
+// is named (the serials below it are missing, named apart). The serials are
+// of one split only ("5910000": no three-digit report with "0000").
+TEST(CheckTest, ASentSerialOfMoreThanFourDigitsIsNamed) {
+  const struct {
+    int serial;
+    const char* finding;  // "" for none
+  } cases[] = {
+      {1000, ""},
+      {10000,
+       "QSO 10000 DK2XY: gesendete laufende Nummer 10000 hat mehr als vier Ziffern: so geschrieben, nimmt "
+       "der "
+       "Auswerte-Robot die EDI-Datei nicht an"},
+      {100000,
+       "QSO 100000 DK2XY: gesendete laufende Nummer 100000 hat mehr als vier Ziffern: so geschrieben, nimmt "
+       "der Auswerte-Robot die EDI-Datei nicht an"},
+  };
+  for (const auto& c : cases) {
+    ExportLog log = logOf({qso("14:05", "DK2XY", "59011", "JO62RN", "7", c.serial)});
+    std::vector<std::string> named;
+    for (const std::string& line : findingLines(log, kFullHeader)) {
+      if (line.find("Ziffern") != std::string::npos) named.push_back(line);
+    }
+    EXPECT_EQ(named, *c.finding ? std::vector<std::string>{c.finding} : std::vector<std::string>{})
+        << c.serial;
+  }
+}
+
+// The station file's texts in the EDI header are folded like every text; a
+// character without an ASCII form is named with the line it leaves.
+TEST(CheckTest, StationTextsWithoutAnAsciiFormAreNamed) {
+  ExportLog log = logOf({qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1)}, units::utf8ToCp437("DK0TV▒"));
+  log.station.group = units::utf8ToCp437("Ä±α");
+  EXPECT_EQ(findingLines(log, kFullHeader),
+            (std::vector<std::string>{
+                "Kopf: PCall »DK0TV▒«: ohne Entsprechung in 7-Bit-ASCII, weggelassen: »▒« (U+2592)",
+                "Kopf: PSect »Ä±α«: ohne Entsprechung in 7-Bit-ASCII, weggelassen: »α« (U+03B1)",
+            }));
+  HeaderValues section = kFullHeader;
+  section["PSect"] = "SO";  // the header file's section stands in the file instead
+  EXPECT_EQ(findingLines(log, section).size(), 1u);
 }
 
 TEST(CheckTest, UnreadableFieldsAreFindingsNotFailures) {
@@ -103,7 +146,9 @@ TEST(CheckTest, ControlBytesAreShownAsGlyphs) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0],
             "QSO 001 DL1←[2J: »DL1←[2J« hat nicht die Form eines Rufzeichens, nicht in EDI- und ADIF-Datei");
-  EXPECT_EQ(lines[1], "QSO 002 DL2ABC: empfangener Rapport »59•011« ist kein Rapport mit Nummer");
+  EXPECT_EQ(
+      lines[1],
+      "QSO 002 DL2ABC: empfangener Rapport »59•011« ist kein Rapport mit Nummer: nicht gewertet, 0 Punkte");
   for (const std::string& line : lines) {
     for (char c : line) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << line;
   }

@@ -24,13 +24,14 @@ struct Row {
   const char* wwl;
   const char* points;
   const char* duplicate;
-  const char* finding;  // the check's line of this contact, "" for none
+  std::string finding;  // the check's line of this contact, "" for none
 };
 
 class ContactTableTest : public testing::ExporterFolder {};
 
 TEST_F(ContactTableTest, EachContactInBothFilesAndTheCheck) {
-  const std::string repeated = qso("14:10", "OE3XMA", "5991044", "JN88EF", "522", 3);
+  const std::string repeated =
+      qso("14:10", "OE3XMA", "5991044", "JN88EF", "522", 3, false, "15.06.2024", "599");
   const Row rows[] = {
       {"clean", qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1), "DK2XY", "59", "011", "JO62RN", "7", "",
        ""},
@@ -39,10 +40,9 @@ TEST_F(ContactTableTest, EachContactInBothFilesAndTheCheck) {
        "QSO 002 HB9QQ: Locator »JN7OAB« ist kein Locator, unvollständig: 0 Punkte statt 2408"},
       {"report of three and number of four digits", repeated, "OE3XMA", "599", "1044", "JN88EF", "522", "",
        ""},
-      {"six digits: the RST split", qso("14:12", "OK1KPA", "599003", "JO70FD", "274", 4), "OK1KPA", "599",
-       "003", "JO70FD", "274", "",
-       "QSO 004 OK1KPA: empfangener Rapport »599003« ist auf zwei Arten zu teilen: geschrieben als 599 und "
-       "003"},
+      {"six digits after a sent RST: the RST split",
+       qso("14:12", "OK1KPA", "599003", "JO70FD", "274", 4, false, "15.06.2024", "599"), "OK1KPA", "599",
+       "003", "JO70FD", "274", "", ""},
       {"unmarked repeat with a suffix", qso("14:14", "DK2XY/P", "59013", "JO62RN", "7", 5), "DK2XY/P", "59",
        "013", "JO62RN", "0", "D",
        "QSO 005 DK2XY/P: doppelt zu QSO 001 DK2XY, im Log nicht markiert: als doppelt mit 0 Punkten "
@@ -62,11 +62,15 @@ TEST_F(ContactTableTest, EachContactInBothFilesAndTheCheck) {
        "018", "JN58TD", "502", "", ""},
       {"marked, but the station's first", qso("14:28", "SP6ABC", "59019", "JO82KJ", "237", 11, true),
        "SP6ABC", "59", "019", "JO82KJ", "237", "",
-       "QSO 011 SP6ABC: im Log als doppelt markiert, ist aber das erste QSO dieser Station: gewertet mit 237 "
-       "Punkten"},
+       "QSO 011 SP6ABC: im Log als doppelt markiert, ist aber das erste QSO dieser Station: gewertet mit " +
+           std::to_string(testing::region1Points("JO62QM", "JO82KJ")) + " Punkten"},
       {"points that are not the locators'", qso("14:30", "I4XCC", "59020", "JN54PD", "900", 12), "I4XCC",
-       "59", "020", "JN54PD", "943", "",
-       "QSO 012 I4XCC: Punkte im Log 900, aus den Locatoren gerechnet 943: geschrieben 943"},
+       "59", "020", "JN54PD", "943", "", "QSO 012 I4XCC: Punkte im Log 900, nach der Regel des Loggers 943"},
+      {"six digits after a sent RS: RS and a number from 1000 on",
+       qso("14:32", "OZ1XYZ", "591207", "JO62RN", "7", 13), "OZ1XYZ", "59", "1207", "JO62RN", "7", "", ""},
+      {"a received report of the other shape", qso("14:34", "LY2ABC", "5991015", "KO24PR", "822", 14),
+       "LY2ABC", "599", "1015", "KO24PR", "822", "",
+       "QSO 014 LY2ABC: gesendeter Rapport »59« ist RS, empfangener »599« RST: Betriebsarten gemischt?"},
   };
   std::vector<std::string> lines;
   for (const Row& r : rows) lines.push_back(r.line);
@@ -81,8 +85,9 @@ TEST_F(ContactTableTest, EachContactInBothFilesAndTheCheck) {
   std::vector<testing::Record> adif =
       testing::objectsOf(testing::readWithAdifParser(dir / "juni.adi"), &header);
   std::size_t written = 0;
+  long claimedPoints = 0;
   for (const Row& r : rows) {
-    if (r.finding[0] != '\0') {
+    if (!r.finding.empty()) {
       EXPECT_NE(o.out.find(std::string("\n") + r.finding + "\n"), std::string::npos) << r.what << "\n"
                                                                                      << o.out;
     }
@@ -94,10 +99,15 @@ TEST_F(ContactTableTest, EachContactInBothFilesAndTheCheck) {
     EXPECT_EQ(f[6], r.rstReceived) << r.what;
     EXPECT_EQ(f[7], r.numberReceived) << r.what;
     EXPECT_EQ(f[9], r.wwl) << r.what;
-    EXPECT_EQ(f[10], r.points) << r.what;
     EXPECT_EQ(f[14], r.duplicate) << r.what;
-    // Points are the contest's, computed here from the rule.
-    EXPECT_EQ(f[10], std::to_string(f[14] == "D" ? 0 : testing::contestPoints("JO62QM", f[9]))) << r.what;
+    // Points are the Region 1 robots', computed here from their rule; the
+    // log's (the logger's rule) where the check names them.
+    const bool claimed = std::string_view(r.points) != "0";
+    EXPECT_EQ(f[10], std::to_string(claimed ? testing::region1Points("JO62QM", f[9]) : 0)) << r.what;
+    if (claimed) {
+      EXPECT_EQ(r.points, std::to_string(testing::contestPoints("JO62QM", f[9]))) << r.what;
+      claimedPoints += testing::region1Points("JO62QM", f[9]);
+    }
     testing::Record& a = adif[written];
     EXPECT_EQ(a["call"], r.call) << r.what;
     EXPECT_EQ(a["rst_rcvd"], r.rstReceived) << r.what;
@@ -109,9 +119,10 @@ TEST_F(ContactTableTest, EachContactInBothFilesAndTheCheck) {
   EXPECT_EQ(edi.records.size(), written);
   EXPECT_EQ(adif.size(), written);
   // Claimed totals: the valid contacts and their points, the longest never an incomplete one.
-  EXPECT_EQ(edi.value("CQSOs"), "7;1");
-  EXPECT_EQ(edi.value("CQSOP"), std::to_string(7 + 522 + 274 + 652 + 502 + 237 + 943));
-  EXPECT_EQ(edi.value("CODXC"), "I4XCC;JN54PD;943");
+  EXPECT_EQ(edi.value("CQSOs"), "9;1");
+  EXPECT_EQ(edi.value("CQSOP"), std::to_string(claimedPoints));
+  EXPECT_EQ(edi.value("CToSc"), std::to_string(claimedPoints));
+  EXPECT_EQ(edi.value("CODXC"), "I4XCC;JN54PD;" + std::to_string(testing::region1Km("JO62QM", "JN54PD")));
 }
 
 // The own locator corrected in the station file after the contest: the log's
@@ -133,13 +144,15 @@ TEST_F(ContactTableTest, AnOwnLocatorChangedAfterTheContestIsSaidOnce) {
   EXPECT_EQ(o.out.find("Punkte im Log"), std::string::npos) << o.out;
   testing::EdiFile edi = testing::readEdi(testing::readFile(dir / "juni.edi"));
   EXPECT_EQ(edi.value("PWWLo"), "JO62QM");
-  EXPECT_EQ(edi.value("CQSOP"), std::to_string(7 + 274 + 502));
-  EXPECT_EQ(edi.value("CODXC"), "DL5MUX;JN58TD;502");
+  EXPECT_EQ(edi.value("CQSOP"), std::to_string(testing::region1Points("JO62QM", "JO62RN") +
+                                               testing::region1Points("JO62QM", "JO70FD") +
+                                               testing::region1Points("JO62QM", "JN58TD")));
+  EXPECT_EQ(edi.value("CODXC"), "DL5MUX;JN58TD;" + std::to_string(testing::region1Km("JO62QM", "JN58TD")));
   std::string header;
   std::vector<testing::Record> adif =
       testing::objectsOf(testing::readWithAdifParser(dir / "juni.adi"), &header);
   ASSERT_EQ(adif.size(), 3u);
-  EXPECT_EQ(adif[2]["distance"], "502");
+  EXPECT_EQ(adif[2]["distance"], std::to_string(testing::region1Km("JO62QM", "JN58TD")));
 }
 
 // An empty log is a finding: the status of findings under --strict.

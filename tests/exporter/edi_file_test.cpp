@@ -85,12 +85,13 @@ TEST_F(EdiFileTest, RecordsFieldByFieldAndTheCountsOfTheHeader) {
   using Fields = std::vector<std::string>;
   EXPECT_EQ(edi.records[0],
             (Fields{"240615", "1401", "DL1ABC", "1", "59", "001", "59", "003", "", "", "0", "", "", "", ""}));
+  const auto r1 = [](const char* wwl) { return std::to_string(testing::region1Points("JO62QM", wwl)); };
   EXPECT_EQ(edi.records[3], (Fields{"240615", "1422", "DL0GTH", "2", "599", "004", "599", "102", "", "JO50WS",
-                                    "220", "", "N", "", ""}));
+                                    r1("JO50WS"), "", "N", "", ""}));
   EXPECT_EQ(edi.records[5], (Fields{"240615", "1503", "DK2XY", "1", "59", "006", "59", "011", "", "JO62RN",
                                     "0", "", "", "", "D"}));
-  EXPECT_EQ(edi.records[9], (Fields{"240616", "0010", "OK2KKW", "1", "59", "010", "599", "1077", "", "JN99AJ",
-                                    "477", "", "N", "", ""}));
+  EXPECT_EQ(edi.records[9], (Fields{"240616", "0010", "OK2KKW", "3", "59", "010", "599", "1077", "", "JN99AJ",
+                                    r1("JN99AJ"), "", "N", "", ""}));
   EXPECT_EQ(edi.records[10][9], "");  // "JO82": an incomplete contact, no WWL of a locator's shape
   EXPECT_EQ(edi.records[10][10], "0");
 
@@ -100,8 +101,8 @@ TEST_F(EdiFileTest, RecordsFieldByFieldAndTheCountsOfTheHeader) {
   std::set<std::string> squares, countries;
   for (std::size_t i = 0; i < edi.records.size(); ++i) {
     const Fields& f = edi.records[i];
-    // The points the contest gives, for a duplicate none.
-    EXPECT_EQ(f[10], std::to_string(f[14] == "D" ? 0 : testing::contestPoints(edi.value("PWWLo"), f[9])))
+    // The points the Region 1 robots give, for a duplicate none.
+    EXPECT_EQ(f[10], std::to_string(f[14] == "D" ? 0 : testing::region1Points(edi.value("PWWLo"), f[9])))
         << "record " << i + 1;
     bool counts = f[14] != "D" && !f[9].empty();
     bool firstSquare = counts && !f[9].empty() && squares.insert(f[9].substr(0, 4)).second;
@@ -123,8 +124,9 @@ TEST_F(EdiFileTest, RecordsFieldByFieldAndTheCountsOfTheHeader) {
   EXPECT_EQ(edi.value("CQSOs"), std::to_string(valid) + ";1");
   EXPECT_EQ(edi.value("CQSOP"), std::to_string(points));
   EXPECT_EQ(edi.value("CToSc"), std::to_string(points));
-  EXPECT_EQ(edi.value("CWWLs"), std::to_string(squares.size()) + ";0;1");
-  EXPECT_EQ(edi.value("CDXCs"), std::to_string(countries.size()) + ";0;1");
+  // No bonus, no multiplier: the claim is the sum of the points.
+  EXPECT_EQ(edi.value("CWWLs"), std::to_string(squares.size()) + ";0;0");
+  EXPECT_EQ(edi.value("CDXCs"), std::to_string(countries.size()) + ";0;0");
   EXPECT_EQ(edi.value("CODXC").substr(0, longestCall.size() + 1), longestCall + ";");
   EXPECT_EQ(valid, 8);
   EXPECT_EQ(countries.size(), 5u);
@@ -157,6 +159,31 @@ TEST_F(EdiFileTest, SectionRemarksAndBandFromTheHeaderFile) {
   edi = test_support::readEdi(testing::readFile(dir / "juni.edi"));
   EXPECT_EQ(edi.value("PSect"), "B");  // the scoring group of the station file
   EXPECT_EQ(edi.remarks, std::vector<std::string>{});
+}
+
+// The header file's texts folded by the table, SPowe as a number of watts,
+// and in the check what has no folding and the unit taken off.
+TEST_F(EdiFileTest, HeaderTextsFoldedAndNamed) {
+  writeHeader(
+      "RName=Anna\tMüller\nSTXEq=Selbstbau 1 kW € 500\nSAnte=4 × 11 Element\nRCity=Turm 中\nSPowe=1,5 kW\n");
+  testing::Outcome o = run("-b 144 -c Juni juni");
+  ASSERT_EQ(o.status, 0) << o.err;
+  test_support::EdiFile edi = test_support::readEdi(testing::readFile(dir / "juni.edi"));
+  EXPECT_EQ(edi.faults, std::vector<std::string>{});
+  EXPECT_EQ(edi.value("RName"), "Anna Mueller");
+  EXPECT_EQ(edi.value("STXEq"), "Selbstbau 1 kW EUR 500");
+  EXPECT_EQ(edi.value("SAnte"), "4 x 11 Element");
+  EXPECT_EQ(edi.value("RCity"), "Turm");
+  EXPECT_EQ(edi.value("SPowe"), "1500");
+  EXPECT_NE(
+      o.out.find("Kopfdatei, Zeile 4: RCity: ohne Entsprechung in 7-Bit-ASCII, weggelassen: »中« (U+4E2D)\n"),
+      std::string::npos)
+      << o.out;
+  EXPECT_NE(
+      o.out.find("Kopfdatei, Zeile 5: SPowe »1,5 kW«: geschrieben 1500, die Zahl der Watt ohne die Einheit "
+                 "»kW«\n"),
+      std::string::npos)
+      << o.out;
 }
 
 // TDate spans the earliest and the latest readable date, whatever stands

@@ -1,6 +1,7 @@
 // The export log's parts: the split of a record and its reports, and the
 // locator shape.
 #include "exporter/export_log.h"
+#include "exporter/modes.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,65 @@ TEST(ReceivedReportTest, SplitByItsShape) {
     if (split) {
       EXPECT_EQ(split->eitherWay, c.eitherWay) << c.text;
     }
+  }
+}
+
+// Where the received text allows two splits, the sent report's shape
+// decides; a split of the other shape than the sent report is marked.
+TEST(ReceivedReportTest, TheSentReportsShapeDecides) {
+  const struct {
+    const char* text;
+    std::size_t sent;  // RS 2, RST 3
+    const char* rst;
+    long number;
+    bool otherShape;
+  } cases[] = {
+      {"591207", 2, "59", 1207, false},  // phone from serial 1000 on
+      {"591207", 3, "591", 207, false},  // the same digits after a sent RST
+      {"592044", 2, "59", 2044, false},  {"599044", 3, "599", 44, false},
+      {"599044", 2, "59", 9044, false},   // the sent shape decides, also here
+      {"59012", 3, "59", 12, true},       // only RS fits: modes mixed
+      {"5991044", 2, "599", 1044, true},  // only RST fits
+      {"59012", 2, "59", 12, false},     {"5991044", 3, "599", 1044, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " after a sent report of " + std::to_string(c.sent) + " digits");
+    std::optional<SplitReport> split = splitReceivedReport(c.text, c.sent);
+    expectSplit(split, c.rst, c.number, c.text);
+    if (split) {
+      EXPECT_FALSE(split->eitherWay);
+      EXPECT_EQ(split->otherShape, c.otherShape);
+    }
+  }
+}
+
+// The EDI mode code from the two reports' shapes: RS is phone, RST CW; the
+// code 3 and 4 for a contact of mixed modes; --mode for what shapes cannot
+// tell.
+TEST(ModeTest, TheCodeFollowsBothReports) {
+  const struct {
+    const char* sent;
+    const char* received;
+    std::optional<ModeCode> given;
+    ModeCode code;
+  } cases[] = {
+      {"59001", "59012", std::nullopt, ModeCode::Ssb},
+      {"599001", "5991044", std::nullopt, ModeCode::Cw},
+      {"59001", "5991044", std::nullopt, ModeCode::SsbCw},
+      {"599001", "59012", std::nullopt, ModeCode::CwSsb},
+      {"59001", "5x", std::nullopt, ModeCode::Ssb},  // the received unreadable: the sent tells
+      {"", "", std::nullopt, ModeCode::None},
+      {"59001", "59012", ModeCode::Fm, ModeCode::Fm},
+  };
+  for (const auto& c : cases) {
+    const std::string line = test_support::record({.date = "15.06.2024",
+                                                   .time = "14:05",
+                                                   .call = "DL0GTH",
+                                                   .sent = c.sent,
+                                                   .received = c.received,
+                                                   .locator = "JO50WS",
+                                                   .points = "220"});
+    EXPECT_EQ(modeOf(splitExportRecord(line, 1), c.given), c.code) << c.sent << " " << c.received;
   }
 }
 

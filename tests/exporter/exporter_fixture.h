@@ -31,6 +31,8 @@ using test_support::crlfLines;
 using test_support::EdiFile;
 using test_support::kRegOneTestKeys;
 using test_support::readEdi;
+using test_support::region1Km;
+using test_support::region1Points;
 
 // A small country file, CP437.
 inline const std::vector<std::string> kCountries = {

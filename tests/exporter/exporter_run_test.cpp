@@ -32,13 +32,56 @@ TEST_F(ExporterRunTest, ThePrintedCheckOfACleanContest) {
   testing::Outcome o = run("--band 144 --contest-name Juni juni");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
+  const long claimed =
+      testing::region1Points("JO62QM", "JO62RN") + testing::region1Points("JO62QM", "JO70FD");
   EXPECT_EQ(o.out,
             "Prüfung vor dem Einsenden: juni\n"
+            "Ohne Kontest-Zeitraum (--period): nicht geprüft, ob die QSOs in ihm liegen.\n"
             "Keine Befunde.\n"
-            "Gewertet: 2 QSOs mit 281 Punkten (ohne Doppelte, wie im Logger; der Auswerter zählt 288)\n"
-            "Großfelder: 2, Länder: 2, weitestes QSO: OK1KPA JO70FD 274 km\n"
-            "Geschrieben: juni.edi, juni.adi, juni.svg\n");
+            "Gewertet nach »r1«: 2 QSOs mit " +
+                std::to_string(claimed) +
+                " Punkten (nach der Regel des Loggers 2 QSOs mit 281 Punkten, ohne Doppelte; der "
+                "Auswerter zählt 288)\n"
+                "Großfelder: 2, Länder: 2, weitestes QSO: OK1KPA JO70FD " +
+                std::to_string(testing::region1Km("JO62QM", "JO70FD")) +
+                " km\n"
+                "Geschrieben: juni.edi, juni.adi, juni.svg\n");
   EXPECT_EQ(run("--strict -b 144 -c Juni juni").status, 0);
+}
+
+// A duplicate logged before any locator was typed in the run ends early, its
+// mark where the locator would stand; one with only its call, where the
+// reports would: the mark is no field the check names.
+TEST_F(ExporterRunTest, TheMarkOfADuplicateIsNoField) {
+  writeHeader(kFullHeader);
+  writeContest("mai",
+               {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1),
+                test_support::recordWithEmptyFields({.date = "15.06.2024",
+                                                     .time = "14:15",
+                                                     .call = "DK2XY",
+                                                     .sent = "59002",
+                                                     .received = "59011",
+                                                     .locator = "",
+                                                     .duplicate = true}),
+                test_support::recordWithEmptyFields({.date = "15.06.2024",
+                                                     .time = "14:16",
+                                                     .call = "DK2XY",
+                                                     .sent = "",
+                                                     .received = "",
+                                                     .locator = "",
+                                                     .duplicate = true})},
+               7);
+  testing::Outcome o = run("-b 144 -c Mai mai");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.find("*"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("QSO 002 DK2XY: kein Locator, unvollständig\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("Logzeile 3 DK2XY: gesendeter Rapport »« ist kein Rapport mit Nummer\n"),
+            std::string::npos)
+      << o.out;
+  const test_support::EdiFile edi = test_support::readEdi(readFile(dir / "mai.edi"));
+  ASSERT_EQ(edi.records.size(), 3u);
+  for (const std::vector<std::string>& record : edi.records)
+    EXPECT_EQ(record[9].find('*'), std::string::npos);
 }
 
 TEST_F(ExporterRunTest, FindingsAreWarningsUnlessStrict) {
@@ -227,7 +270,7 @@ TEST_F(ExporterRunTest, HelpAndVersion) {
                              "--strict", "--no-map", "--help", "--version"}) {
     EXPECT_NE(o.out.find(option), std::string::npos) << option;
   }
-  EXPECT_EQ(o.out.rfind("Aufruf: exporter [OPTION]... NAME\n", 0), 0u) << o.out;
+  EXPECT_EQ(o.out.rfind("Aufruf: exporter [OPTION]... NAME...\n", 0), 0u) << o.out;
   o = run("--version");
   EXPECT_EQ(o.status, 0);
   EXPECT_TRUE(std::regex_match(o.out, std::regex("tarvik-exporter \\(Tarvik\\) [0-9]+\\.[0-9]+\\.[0-9]+\n")))
@@ -243,7 +286,6 @@ TEST_F(ExporterRunTest, AWrongCommandLineIsStatusTwoUnderTheCalledName) {
     const char* message;
   } cases[] = {
       {"", "Der Name der Kontest-Dateien fehlt (NAME für NAME.dat und NAME.log)"},
-      {"juni juli", "Nur ein Kontest-Name, nicht auch »juli«"},
       {"--no-map=ja juni", "Unbekannte Option »--no-map=ja«"},
       {"--strict=1 juni", "Unbekannte Option »--strict=1«"},
       {"-x juni", "Unbekannte Option »-x«"},
@@ -257,9 +299,10 @@ TEST_F(ExporterRunTest, AWrongCommandLineIsStatusTwoUnderTheCalledName) {
   for (const auto& c : cases) {
     testing::Outcome o = run(c.args, {}, "./tarvik-exporter");
     EXPECT_EQ(o.status, 2) << c.args;
-    EXPECT_EQ(o.err,
-              std::string("tarvik-exporter: ") + c.message +
-                  "\nAufruf: tarvik-exporter [OPTION]... NAME\n»tarvik-exporter --help« zeigt die Hilfe.\n")
+    EXPECT_EQ(
+        o.err,
+        std::string("tarvik-exporter: ") + c.message +
+            "\nAufruf: tarvik-exporter [OPTION]... NAME...\n»tarvik-exporter --help« zeigt die Hilfe.\n")
         << c.args;
     EXPECT_EQ(o.out, "") << c.args;
     EXPECT_FALSE(std::filesystem::exists(dir / "juni.edi")) << c.args;

@@ -64,6 +64,64 @@ TEST(HeaderFileTest, SectionAndRemarks) {
   EXPECT_TRUE(h.notes.empty());
 }
 
+// Text is folded to ASCII by the table; what has no folding is named with
+// its line and key, never dropped in silence.
+TEST(HeaderFileTest, FoldedValuesAndWhatHasNoFolding) {
+  HeaderFile h = parseHeaderLines({"STXEq=Selbstbau 1 kW € 500", "SAnte=4 × 11 Element", "RName=Anna\tTab",
+                                   "RCity=Turm 中 Süd 中", "Remarks=λ/4"});
+  EXPECT_EQ(h.values["STXEq"], "Selbstbau 1 kW EUR 500");
+  EXPECT_EQ(h.values["SAnte"], "4 x 11 Element");
+  EXPECT_EQ(h.values["RName"], "Anna Tab");
+  EXPECT_EQ(h.values["RCity"], "Turm  Sued");
+  EXPECT_EQ(h.remarks, std::vector<std::string>{"/4"});
+  EXPECT_EQ(h.notes,
+            (std::vector<std::string>{
+                "Kopfdatei, Zeile 4: RCity: ohne Entsprechung in 7-Bit-ASCII, weggelassen: »中« (U+4E2D)",
+                "Kopfdatei, Zeile 5: Remarks: ohne Entsprechung in 7-Bit-ASCII, weggelassen: »λ« (U+03BB)",
+            }));
+}
+
+// SPowe is the number of watts, as the definition has it: a unit is taken
+// off (and said), a text without a number of watts for certain is kept as
+// typed and said.
+TEST(HeaderFileTest, PowerIsTheNumberOfWatts) {
+  const struct {
+    const char* typed;
+    const char* written;
+    const char* unit;  // the unit named in the note; "" for none, nullptr for no number
+  } cases[] = {
+      {"750", "750", ""},
+      {"0,5", "0.5", ""},
+      {"750 W", "750", "W"},
+      {"100 Watt", "100", "Watt"},
+      {"1 kW", "1000", "kW"},
+      {"1,5 kW", "1500", "kW"},
+      {"1.5KW", "1500", "KW"},
+      {"500 mW", "0.5", "mW"},
+      {"0,250 W", "0.25", "W"},
+      {"ca. 100 W", "ca. 100 W", nullptr},
+      {"750 W PEP", "750 W PEP", nullptr},
+      {"2x100 W", "2x100 W", nullptr},
+      {"1.000 W", "1.000 W", nullptr},  // a thousand, or one?
+      {"5 MW", "5 MW", nullptr},
+      {"1,", "1,", nullptr},
+  };
+  for (const auto& c : cases) {
+    HeaderFile h = parseHeaderLines({"RName=Max", std::string("SPowe=") + c.typed});
+    EXPECT_EQ(h.values["SPowe"], c.written) << c.typed;
+    std::string note;
+    if (c.unit == nullptr) {
+      note = std::string("Kopfdatei, Zeile 2: SPowe »") + c.typed +
+             "« ist keine eindeutige Zahl von Watt (z. B. 750): so übernommen, ohne TX_PWR in der ADIF-Datei";
+    } else if (*c.unit != '\0') {
+      note = std::string("Kopfdatei, Zeile 2: SPowe »") + c.typed + "«: geschrieben " + c.written +
+             ", die Zahl der Watt ohne die Einheit »" + c.unit + "«";
+    }
+    EXPECT_EQ(h.notes, note.empty() ? std::vector<std::string>{} : std::vector<std::string>{note}) << c.typed;
+  }
+  EXPECT_TRUE(parseHeaderLines({"SPowe="}).notes.empty());
+}
+
 TEST(HeaderFileTest, TheTemplateReadsBackEmptyWithoutNotes) {
   std::vector<std::string> lines;
   std::string text = headerTemplate();

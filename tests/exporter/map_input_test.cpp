@@ -43,9 +43,12 @@ TEST(MapInputTest, TheContestAsTheExporterReadIt) {
             "fung");
   EXPECT_EQ(input.date, "15.06.2024 - 16.06.2024");
   // The four-character and the short locator are incomplete contacts: no
-  // points, no square, no country; the points recomputed from the locators.
+  // points, no square, no country; the points recomputed from the locators
+  // by the Region 1 robots' rule.
   EXPECT_EQ(input.contactCount, 3);
-  EXPECT_EQ(input.points, 7 + 274 + 282);
+  EXPECT_EQ(input.points, testing::region1Points("JO62QM", "JO62RN") +
+                              testing::region1Points("JO62QM", "JO70FD") +
+                              testing::region1Points("JO62QM", "JO70AA"));
   EXPECT_EQ(input.bigSquareCount, 2);
   EXPECT_EQ(input.countryCount, 2);
   // In the country file's order, not the log's.
@@ -62,10 +65,10 @@ TEST(MapInputTest, TheContestAsTheExporterReadIt) {
   EXPECT_EQ(input.contacts[1].serial, 2);
   EXPECT_EQ(input.contacts[1].call, "OK1KPA");
   EXPECT_EQ(input.contacts[1].locator, "JO70FD");
-  EXPECT_EQ(input.contacts[1].km, 274);
+  EXPECT_EQ(input.contacts[1].km, testing::region1Km("JO62QM", "JO70FD"));
   EXPECT_EQ(input.contacts[2].call, "OK2ABC");
   EXPECT_EQ(input.longest.call, "OK2ABC");
-  EXPECT_EQ(input.longest.km, 282);
+  EXPECT_EQ(input.longest.km, testing::region1Km("JO62QM", "JO70AA"));
 }
 
 TEST(MapInputTest, ACountryOfSeveralRecordsIsNamedOnceAndTheNextByItsOwnName) {

@@ -44,7 +44,12 @@ testing::AssertionResult namesTheFile(const std::string& message, const std::str
   if (end == std::string::npos) return testing::AssertionFailure() << "no file named in: " << message;
   std::string named = message.substr(start + opening.size(), end - start - opening.size());
   std::string base = lowerCase(fs::path(named).filename().string());
-  bool known = expected.empty() ? clean.after.contains(base) || clean.before.contains(base)
+  // An operation on the folder may be the look for the optional contest
+  // file NAME.ini beside NAME.log, which need not be there.
+  const std::string beside = fs::path(base).replace_extension(".log").string();
+  const bool contestFile =
+      fs::path(base).extension() == ".ini" && (clean.after.contains(beside) || clean.before.contains(beside));
+  bool known = expected.empty() ? clean.after.contains(base) || clean.before.contains(base) || contestFile
                                 : base == lowerCase(expected);
   if (!known)
     return testing::AssertionFailure() << "names " << named << ", not " << expected << ": " << message;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "contest/locator.h"
 #include "logger/locator.h"
 #include "tests/support/form_fixture.h"
+#include "units/text/cp437.h"
 
 namespace logger {
 namespace {
@@ -124,7 +126,7 @@ TEST_F(ClassifyTest, AnItemTakenAsALocatorButNotOfItsShapeIsRefused) {
     classify("DL1ABC");
     classify("JN58TD");
     const CurrentQso before = st.currentQso;
-    const long paused = backend.pausedMs();
+    const long played = tones.playedMs();
     classify(c.item);
     EXPECT_EQ(st.currentQso.call, before.call);
     EXPECT_EQ(st.currentQso.locator, before.locator);
@@ -133,7 +135,75 @@ TEST_F(ClassifyTest, AnItemTakenAsALocatorButNotOfItsShapeIsRefused) {
     EXPECT_EQ(shown(15, 9), "JN58TD   ");
     EXPECT_EQ(shown(16, 4), "502 ");
     EXPECT_EQ(con.rowText(23).substr(7, 71), c.notice + std::string(71 - std::string(c.notice).size(), ' '));
-    EXPECT_EQ(backend.pausedMs() - paused, 200);  // the sweep
+    EXPECT_EQ(tones.playedMs() - played, 200);  // the sweep
+  }
+}
+
+// Six characters of locator shape are the locator wherever on the globe it
+// lies, in either case; the call typed before stays. C: makes such an item a
+// call, L: still forces a locator, and an item of a home field that is not of
+// locator shape is refused as before.
+TEST_F(ClassifyTest, ALocatorOfAnyFieldIsTakenAndTheCallKept) {
+  const struct {
+    const char* item;
+    const char* call;
+    const char* locator;
+  } cases[] = {
+      {"KO24PR", "LY2ABC           ", "KO24PR   "},
+      {"JP40AB", "LY2ABC           ", "JP40AB   "},
+      {"IM58KQ", "LY2ABC           ", "IM58KQ   "},
+      {"RR99XX", "LY2ABC           ", "RR99XX   "},
+      {"AA00AA", "LY2ABC           ", "AA00AA   "},
+      {"kO24pR", "LY2ABC           ", "KO24PR   "},
+      {"L:FN20XR", "LY2ABC           ", "FN20XR   "},
+      {"C:KO24PR", "KO24PR           ", "JO62QN   "},  // a call of locator shape
+      {"JN7OAB", "LY2ABC           ", "JO62QN   "},    // refused: no field changes
+      {"KO24P", "KO24P            ", "JO62QN   "},     // five characters: a call
+      {"SA00AA", "SA00AA           ", "JO62QN   "},    // not of locator shape: a call
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    classify("LY2ABC");
+    classify("JO62QN");
+    classify(c.item);
+    EXPECT_EQ(st.currentQso.call, c.call);
+    EXPECT_EQ(st.currentQso.locator, c.locator);
+    // The distance is the one to the locator now in the field.
+    const contest::Position partner = contest::locatorToPosition(std::string(c.locator).substr(0, 6));
+    EXPECT_EQ(st.currentQso.longitude, partner.longitude);
+    EXPECT_EQ(st.currentQso.latitude, partner.latitude);
+    EXPECT_EQ(shown(15, 6), std::string(c.locator).substr(0, 6));
+  }
+}
+
+TEST_F(ClassifyTest, TheFirstFarLocatorOfARunSaysHowACallOfThatShapeIsTyped) {
+  const std::string farNotice =
+      units::utf8ToCp437("»KO24PR« als Locator genommen. Als Rufzeichen eingeben: C:KO24PR");
+  auto messageRow = [&] { return con.rowText(23).substr(7, 71); };
+  classify("JO62QN");
+  classify("L:FN20XR");  // forced by its prefix: nothing to say
+  EXPECT_EQ(messageRow(), std::string(71, ' '));
+  classify("KO24PR");
+  EXPECT_EQ(messageRow(), farNotice + std::string(71 - farNotice.size(), ' '));
+  classify("DL1ABC");  // a call leaves a notice about a locator standing
+  EXPECT_EQ(messageRow(), farNotice + std::string(71 - farNotice.size(), ' '));
+  classify("JP40AB");  // the next locator takes it away, and it is said once a run
+  EXPECT_EQ(messageRow(), std::string(71, ' '));
+}
+
+// A notice about an item goes once an item of its kind is taken: the right
+// locator after a refused one leaves no "Kein Locator" beside its distance.
+TEST_F(ClassifyTest, ARefusedLocatorsNoticeGoesWithTheNextLocator) {
+  for (bool printerOn : {false, true}) {
+    SCOPED_TRACE(printerOn);
+    st.printerOn = printerOn;
+    classify("JO62QZ");
+    ASSERT_EQ(con.rowText(23).substr(7, 14), "Kein Locator \xAF");
+    classify("DL1ABC");
+    EXPECT_EQ(con.rowText(23).substr(7, 14), "Kein Locator \xAF");
+    classify("JO62QN");
+    const std::string rest = printerOn ? "Drucker ist eingeschaltet." : "";
+    EXPECT_EQ(con.rowText(23).substr(7, 71), rest + std::string(71 - rest.size(), ' '));
   }
 }
 

@@ -54,7 +54,7 @@ TEST_F(CommitTest, RecordAndStationFileByteForByte) {
   EXPECT_FALSE(st.commitRequested);
   EXPECT_FALSE(st.classifyPending);
   // The triple beep: 100 + 50 + 300 + 50 + 100 ms.
-  EXPECT_EQ(backend.pausedMs(), 600);
+  EXPECT_EQ(tones.playedMs(), 600);
   expectScreen(con, "form_after_commit.screen");
 }
 
@@ -69,14 +69,25 @@ TEST_F(CommitTest, WithoutACallNothingIsLogged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     type(c.items);
-    const long paused = backend.pausedMs();
+    const long played = tones.playedMs();
     commit();
     EXPECT_EQ(logRecords(), "");
     EXPECT_EQ(st.stationData.entryCounter, 1);
     EXPECT_EQ(st.stationData.score, 0);
-    EXPECT_EQ(backend.pausedMs() - paused, 200);  // the sweep, not the beep
+    EXPECT_EQ(tones.playedMs() - played, 200);  // the sweep, not the beep
     EXPECT_NE(con.rowText(23).find("Kein Rufzeichen"), std::string::npos);
   }
+}
+
+// The call typed after "Kein Rufzeichen" takes the notice away; a locator
+// does not.
+TEST_F(CommitTest, TheMissingCallsNoticeGoesWithTheCall) {
+  auto messageRow = [this] { return con.rowText(23).substr(7, kNoticeWidth); };
+  commit();
+  type({"JN58TD"});
+  EXPECT_NE(messageRow().find("Kein Rufzeichen"), std::string::npos);
+  type({"DL1ABC"});
+  EXPECT_EQ(messageRow(), std::string(kNoticeWidth, ' '));
 }
 
 // Each notice clears the whole message row: nothing of a longer notice
@@ -244,13 +255,13 @@ TEST_F(CommitTest, AFullTableRefusesTheCommit) {
   type({"DL1ABC", "59", "59012", "JN58TD"});
   const std::string before = readFile(st.logFileName);
   const std::string station = readFile(st.stationFileName);
-  long paused = backend.pausedMs();
+  long played = tones.playedMs();
   commit();
   EXPECT_EQ(readFile(st.logFileName), before);
   EXPECT_EQ(readFile(st.stationFileName), station);
   EXPECT_EQ(st.stationData.entryCounter, 3);
   EXPECT_EQ(st.currentQso.call, "DL1ABC           ");
-  EXPECT_EQ(backend.pausedMs() - paused, 200);  // the sweep, not the beep
+  EXPECT_EQ(tones.playedMs() - played, 200);  // the sweep, not the beep
   EXPECT_NE(con.rowText(23).find("Log ist voll"), std::string::npos);
 }
 

@@ -70,6 +70,35 @@ TEST_F(LoggerTest, TitleScreenWaitsForAKey) {
   EXPECT_EQ(title->cursorShape, units::kCursorHidden);
 }
 
+// Whatever key the operator presses at the title screen, all of it is taken
+// there: an extended key's second code must not become the first character
+// of the own locator (HJO62Q would score every contact wrong).
+TEST_F(LoggerTest, AnyTitleKeyIsTakenWholeAndTheDialogStartsEmpty) {
+  const struct {
+    const char* name;
+    units::Key key;
+  } cases[] = {
+      {"Up", Key::extended(units::scan::kUp)},
+      {"F1", Key::extended(units::scan::kF1)},
+      {"Alt+O", Key::extended(24)},
+      {"Alt+F10", Key::extended(units::scan::kAltF10)},
+      {"an umlaut", Key::plain(0x84)},
+      {"Enter", Key::plain('\r')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "titel" + std::to_string(&c - cases);
+    st = LoggerState{};
+    st.commandLineName = path(name);
+    rec.pushKey(c.key);
+    rec.pushText("jo62qm\rdl1abc\ra\rnn");
+    rec.pushExtended(units::scan::kAltF10);
+    runLogger(rcon, st);
+    const std::string station = readFile(path(name + ".dat"));
+    EXPECT_EQ(station.substr(0, station.find("\r\n")), "JO62QM");
+  }
+}
+
 TEST_F(LoggerTest, EntryFormAsItFirstAppears) {
   startNewContest();
   rec.setTime({2026, 6, 6, 9, 5, 0});

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "contest/contest_files.h"
@@ -28,20 +31,26 @@ std::string record(const char* date, const char* time, const char* call, const c
       {.date = date, .time = time, .call = call, .locator = locator, .points = std::to_string(points)});
 }
 
-std::string logText(const std::vector<std::string>& records) { return test_support::logFile(records); }
+// An earlier contest NAME in `folder`: NAME.log with `records` and NAME.dat.
+void earlierContest(const std::filesystem::path& folder, const std::string& name,
+                    const std::vector<std::string>& records) {
+  test_support::writeContest(folder, name, {.ownLocator = "JO62QM", .ownCall = "DL1XYZ", .group = "A"},
+                             records);
+}
 
 class PositionTest : public testing::LoggerFixture {
  protected:
   void SetUp() override {
     LoggerFixture::SetUp();
     con.setWindow(kFormWindow);
-    // Two earlier contests: DL1ABC from JO50WS in both, from JO40AA once, earlier.
-    writeFile(dir / "april.log", logText({record("12.04.2026  ", "10:00   ", "DL1ABC", "JO50WS   ", 300),
-                                          record("12.04.2026  ", "10:05   ", "DL1ABD", "JO5OWS   ", 300)}));
-    writeFile(dir / "mai.log", logText({record("03.05.2026  ", "09:00   ", "DL1ABC", "JO50WS   ", 300),
-                                        record("03.05.2026  ", "11:00   ", "OK1XYZ", "JN79AA   ", 200)}));
-    writeFile(dir / "maerz.log", logText({record("01.03.2026  ", "09:00   ", "DL1ABC", "JO40AA   ", 400)}));
-    writeFile(dir / "notizen.log", "DL1ABC war da\r\n");  // not a contest log
+    // Three earlier contests: DL1ABC from JO50WS in two, from JO40AA once, earlier.
+    earlierContest(dir, "april",
+                   {record("12.04.2026  ", "10:00   ", "DL1ABC", "JO50WS   ", 300),
+                    record("12.04.2026  ", "10:05   ", "DL1ABD", "JO5OWS   ", 300)});
+    earlierContest(dir, "mai",
+                   {record("03.05.2026  ", "09:00   ", "DL1ABC", "JO50WS   ", 300),
+                    record("03.05.2026  ", "11:00   ", "OK1XYZ", "JN79AA   ", 200)});
+    earlierContest(dir, "maerz", {record("01.03.2026  ", "09:00   ", "DL1ABC", "JO40AA   ", 400)});
     writeFile(dir / "calls.scp", "# calls\nDL1ABC\nDL1AB\nDL1ZZZ\nOK1ABC\nXX1ABCD\n");
     setenv("TARVIK_CALLS", (dir / "calls.scp").c_str(), 1);
     st.logFileName = path("juni.log");
@@ -52,7 +61,7 @@ class PositionTest : public testing::LoggerFixture {
     st.serialText = "002";
     contest::allocateLogTable(st.logTable, 1'000'000);
     // This contest has OK1ABC already.
-    st.logTable.entries[0] = record("06.06.2026  ", "09:00   ", "OK1ABC", "JN89AA   ", 400);
+    st.logTable.entries[0] = record("06.06.2026  ", "09:00   ", "OK1ABC", "JN89AA   ", 432);
     st.stationData.entryCounter = 2;
     st.currentQso.date = "06.06.2026  ";
     st.currentQso.time = "09:30   ";
@@ -160,11 +169,11 @@ TEST_F(PositionTest, TheExactCallAndTheWorkedOnesAreMarked) {
 TEST_F(PositionTest, TheContestAtAGlance) {
   st.logTable.entries[0] = record("06.06.2026  ", "08:30   ", "OK1ABC", "JN89AA   ", 400);  // an hour ago
   st.logTable.entries[1] = record("06.06.2026  ", "08:31   ", "DL3AAA", "JO40AA   ", 500);
-  st.logTable.entries[2] = record("06.06.2026  ", "09:10   ", "DL2AAA", "JO30AA   ", 700);
+  st.logTable.entries[2] = record("06.06.2026  ", "09:10   ", "DL2AAA", "JO30AA   ", 580);
   st.stationData.entryCounter = 4;
   start();
-  EXPECT_EQ(area(kGlanceRow), "60 Min : 2 QSO, 1200 Pkt     ");
-  EXPECT_EQ(area(kLongestRow), "Weitest: DL2AAA JO30AA 700 km");
+  EXPECT_EQ(area(kGlanceRow), "60 Min : 2 QSO, 1080 Pkt     ");
+  EXPECT_EQ(area(kLongestRow), "Weitest: DL2AAA JO30AA 580 km");
 }
 
 // A long call must not push the km out of the area: the label gives way
@@ -175,10 +184,10 @@ TEST_F(PositionTest, TheLongestContactKeepsItsKmWithALongCall) {
   st.stationData.entryCounter = 3;
   start();
   EXPECT_EQ(area(kLongestRow), "HB9/DJ2AB/P JN47PL 631 km    ");
-  st.logTable.entries[3] = record("06.06.2026  ", "09:25   ", "OH/DL1ABCDEFGH/MM", "KP20AA   ", 1495);
+  st.logTable.entries[3] = record("06.06.2026  ", "09:25   ", "OH/DL1ABCDEFGH/MM", "KP20AA   ", 1059);
   st.stationData.entryCounter = 5;
   start();
-  EXPECT_EQ(area(kLongestRow), "OH/DL1ABCDEFGH KP20AA 1495 km");
+  EXPECT_EQ(area(kLongestRow), "OH/DL1ABCDEFGH KP20AA 1059 km");
 }
 
 TEST_F(PositionTest, TheWholeFormWithHistoryAndCallFile) {
@@ -188,17 +197,116 @@ TEST_F(PositionTest, TheWholeFormWithHistoryAndCallFile) {
   expectScreen(con, "form_position.screen");
 }
 
-TEST_F(PositionTest, AnUnreadableHistoryLogIsNamedAndLeftOut) {
-  std::filesystem::create_directory_symlink(dir / "gibt-es-nicht", dir / "kaputt.log");
+// Whatever its title line says, a log with its station file is a contest of
+// the history: a later contest under another title gives the latest locator.
+TEST_F(PositionTest, ALogIsTakenWhateverItsTitleLine) {
+  for (const char* title : {"Tarvik V3.2", "", "Ein anderes Programm 1.0"}) {
+    SCOPED_TRACE(title);
+    earlierContest(dir, "juli", {record("04.07.2026  ", "10:00   ", "DL1ABC", "JO51AA   ", 400)});
+    std::string log = test_support::readFile(dir / "juli.log");
+    writeFile(dir / "juli.log", title + log.substr(log.find("\r\n")));
+    st.position = PositionState{};
+    start();
+    item("dl1abc\r");
+    EXPECT_EQ(st.position.earlier, (EarlierLocator{"JO51AA", "juli", 1}));
+    EXPECT_EQ(con.rowText(23), std::string(80, ' ')) << "no notice";
+  }
+}
+
+// The station file beside a log is found whatever the case of its name, as
+// the programs find the contest files.
+TEST_F(PositionTest, TheStationFileIsFoundInAnyCase) {
+  earlierContest(dir, "Juli", {record("04.07.2026  ", "10:00   ", "DL7ZZ", "JO42AB   ", 400)});
+  std::filesystem::rename(dir / "Juli.dat", dir / "JULI.DAT");
   start();
-  EXPECT_NE(con.rowText(23).find("kaputt.log"), std::string::npos) << con.rowText(23);
-  item("dl1abc\r");
-  EXPECT_EQ(st.position.earlier, (EarlierLocator{"JO50WS", "mai", 2}));
+  item("dl7zz\r");
+  EXPECT_EQ(st.position.earlier, (EarlierLocator{"JO42AB", "Juli", 1}));
+}
+
+// A *.log that is no contest log, or cannot be read, is named with why in the
+// message row; the others still count and the form answers.
+TEST_F(PositionTest, ALogLeftOutIsNamedWithWhy) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;  // makes NAME.log
+    bool withStationFile;
+    const char* notice;  // UTF-8
+  };
+  const Case cases[] = {
+      {"notizen", [](const auto& log) { writeFile(log, "DL1ABC war da\r\n"); }, false,
+       "Frühere Kontests ausgelassen: notizen.log (ohne .dat)"},
+      {"kaputt", [&](const auto& log) { std::filesystem::create_symlink(dir / "gibt-es-nicht", log); }, true,
+       "Frühere Kontests ausgelassen: kaputt.log (nicht lesbar)"},
+      {"ordner", [](const auto& log) { std::filesystem::create_directory(log); }, true,
+       "Frühere Kontests ausgelassen: ordner.log (ein Ordner)"},
+      {"fifo", [](const auto& log) { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); }, true,
+       "Frühere Kontests ausgelassen: fifo.log (keine gewöhnliche Datei)"},
+      {"gross",
+       [](const auto& log) {
+         writeFile(log, "x");
+         std::filesystem::resize_file(log, kSideFileLimit + 1);
+       },
+       true, "Frühere Kontests ausgelassen: gross.log (größer als 64 MB)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path log = dir / (std::string(c.name) + ".log");
+    c.make(log);
+    if (c.withStationFile) writeFile(dir / (std::string(c.name) + ".dat"), "JO62QM\r\n");
+    st.position = PositionState{};
+    start();
+    EXPECT_EQ(
+        con.rowText(23).substr(kMessageColumn, kNoticeWidth),
+        units::utf8ToCp437(c.notice) + std::string(kNoticeWidth - units::utf8ToCp437(c.notice).size(), ' '));
+    item("dl1abc\r");
+    EXPECT_EQ(st.position.earlier, (EarlierLocator{"JO50WS", "mai", 2}));
+    std::filesystem::remove_all(log);
+    std::filesystem::remove(dir / (std::string(c.name) + ".dat"));
+  }
+}
+
+// A call file that is no regular file, or too large, is named and left out:
+// the start does not wait for a FIFO, nothing reads /dev/zero without end,
+// the form answers, and the history still counts.
+TEST_F(PositionTest, ACallFileThatIsNoListIsNamedAndLeftOut) {
+  std::filesystem::create_directory(dir / "hamradio-files");
+  ASSERT_EQ(::mkfifo((dir / "calls.fifo").c_str(), 0600), 0);
+  writeFile(dir / "huge.scp", "DL1ABC\n");
+  std::filesystem::resize_file(dir / "huge.scp", kSideFileLimit + 1);
+  struct Case {
+    std::string path;
+    const char* why;  // UTF-8
+  };
+  const Case cases[] = {
+      {dir.string() + "/hamradio-files", "ein Ordner"},
+      {"/dev/zero", "keine gewöhnliche Datei"},
+      {(dir / "calls.fifo").string(), "keine gewöhnliche Datei"},
+      {(dir / "huge.scp").string(), "größer als 64 MB"},
+      {(dir / "gibt-es-nicht.scp").string(), "nicht gefunden"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    setenv("TARVIK_CALLS", c.path.c_str(), 1);
+    st.position = PositionState{};
+    start();
+    const std::string notice = con.rowText(23).substr(kMessageColumn, kNoticeWidth);
+    EXPECT_TRUE(
+        notice.starts_with(units::utf8ToCp437("Rufzeichenliste ausgelassen (" + std::string(c.why) + "): ")))
+        << notice;
+    EXPECT_NE(notice.find(std::filesystem::path(c.path).filename().string()), std::string::npos) << notice;
+    EXPECT_TRUE(st.position.callFile.empty());
+    item("dl1abc\r");
+    EXPECT_EQ(st.position.earlier, (EarlierLocator{"JO50WS", "mai", 2}));
+    typeOnly("ok1");
+    EXPECT_EQ(st.position.offers, (std::vector<std::string>{"OK1XYZ"}));  // the history's, not a list's
+    item("\r");
+  }
 }
 
 // A log a DOS editor saved (LF only, the end-of-file mark after the last
 // record) reads as every program reads it.
 TEST_F(PositionTest, AHistoryLogIsReadAsEveryProgramReadsIt) {
+  earlierContest(dir, "juli", {});
   writeFile(dir / "juli.log", contest::kTitleLine + "\n" +
                                   record("04.07.2026  ", "10:00   ", "DL7ZZ", "JO42AB   ", 400) + "\n\x1a");
   start();
@@ -208,8 +316,7 @@ TEST_F(PositionTest, AHistoryLogIsReadAsEveryProgramReadsIt) {
 
 TEST_F(PositionTest, HistoryFoldersOfTheSettingCount) {
   std::filesystem::create_directory(dir / "alt");
-  writeFile(dir / "alt" / "juli25.log",
-            logText({record("05.07.2025  ", "10:00   ", "DL5QQ", "JO31AA   ", 400)}));
+  earlierContest(dir / "alt", "juli25", {record("05.07.2025  ", "10:00   ", "DL5QQ", "JO31AA   ", 400)});
   setenv("TARVIK_HISTORY", ("/gibt/es/nicht:" + (dir / "alt").string()).c_str(), 1);
   start();
   item("dl5qq\r");
@@ -248,6 +355,57 @@ TEST_F(PositionTest, ARotatorSettingNotUnderstoodIsANoticeAndNoRotator) {
   EXPECT_EQ(st.position.rotator, nullptr);
   EXPECT_NE(con.rowText(23).find("TARVIK_ROTATOR nicht verstanden"), std::string::npos) << con.rowText(23);
   EXPECT_EQ(area(kPositionBottom).find("F7"), std::string::npos);
+}
+
+// F2 beside F1: a locator the operator typed (heard on air) is not replaced
+// by an earlier one at the first F2; the message row shows both, and only a
+// second F2 takes the earlier one.
+TEST_F(PositionTest, F2AsksBeforeItReplacesATypedLocator) {
+  start();
+  item("dl1abc\r");
+  item("jo73ga\r");
+  const std::int16_t typedPoints = st.currentQso.points;
+  item("", units::scan::kF2);
+  EXPECT_EQ(st.currentQso.locator, "JO73GA   ");
+  EXPECT_EQ(st.currentQso.points, typedPoints);
+  EXPECT_EQ(con.rowText(23).substr(7, 68),
+            units::utf8ToCp437("Locator JO73GA eingegeben, früher JO50WS: F2 noch einmal ersetzt ihn"));
+  item("", units::scan::kF2);
+  EXPECT_EQ(st.currentQso.locator, "JO50WS   ");
+  EXPECT_NE(st.currentQso.points, typedPoints);
+  // The question is answered: the row is clear again.
+  EXPECT_EQ(con.rowText(23).substr(7, 71), std::string(71, ' '));
+}
+
+// A locator that F2 filled in is no typed one: F2 for the next call takes
+// that call's earlier locator at once, and after a commit the contact has
+// no locator, so F2 fills it.
+TEST_F(PositionTest, F2ReplacesALocatorItFilledInItself) {
+  start();
+  item("dl1abc", units::scan::kF2);
+  EXPECT_EQ(st.currentQso.locator, "JO50WS   ");
+  item("ok1xyz", units::scan::kF2);
+  EXPECT_EQ(st.currentQso.locator, "JN79AA   ");
+  EXPECT_EQ(con.rowText(23).substr(7, 71), std::string(71, ' '));
+}
+
+// The earlier line always holds the locator and the count; a long contest
+// name is what gives way, its cut marked by a dot.
+TEST(EarlierTextTest, ALongContestNameIsShortenedNotTheRest) {
+  const struct {
+    EarlierLocator earlier;
+    const char* text;
+  } cases[] = {
+      {{"JO50WS", "mai", 3}, "früher JO50WS (mai, 3x)"},
+      {{"JO47QK", "fruehja24", 1}, "früher JO47QK (fruehja24, 1x)"},  // just fits
+      {{"JO47QK", "fruehjahr24", 1}, "früher JO47QK (fruehjah., 1x)"},
+      {{"JO47QK", "fruehjahr24", 12}, "früher JO47QK (fruehja., 12x)"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = earlierText(c.earlier);
+    EXPECT_EQ(text, units::utf8ToCp437(c.text));
+    EXPECT_LE(text.size(), static_cast<std::size_t>(kPositionWidth));
+  }
 }
 
 }  // namespace

@@ -164,6 +164,39 @@ inline long contestPoints(const std::string& own, const std::string& wwl) {
                      6368.0);  // half up: the distance is positive
 }
 
+// The distance of a contact as the Region 1 robots compute it, written here
+// from their rule and not from the program: the centres of the two
+// subsquares, the great circle by the haversine formula at 111.2 km a degree,
+// truncated to whole km; -1 for a WWL that is not six characters of locator
+// shape (four characters, the big square alone, included).
+inline long region1Km(const std::string& own, const std::string& wwl) {
+  auto shaped = [](const std::string& l) {
+    return l.size() == 6 && l[0] >= 'A' && l[0] <= 'R' && l[1] >= 'A' && l[1] <= 'R' && l[2] >= '0' &&
+           l[2] <= '9' && l[3] >= '0' && l[3] <= '9' && l[4] >= 'A' && l[4] <= 'X' && l[5] >= 'A' &&
+           l[5] <= 'X';
+  };
+  if (!shaped(own) || !shaped(wwl)) return -1;
+  const double pi = std::acos(-1.0), rad = pi / 180;
+  auto lon = [&](const std::string& l) {
+    return (-180 + (l[0] - 'A') * 20 + (l[2] - '0') * 2 + (l[4] - 'A' + 0.5) / 12) * rad;
+  };
+  auto lat = [&](const std::string& l) {
+    return (-90 + (l[1] - 'A') * 10 + (l[3] - '0') + (l[5] - 'A' + 0.5) / 24) * rad;
+  };
+  const double dLat = lat(wwl) - lat(own), dLon = lon(wwl) - lon(own);
+  const double a = std::pow(std::sin(dLat / 2), 2) +
+                   std::cos(lat(own)) * std::cos(lat(wwl)) * std::pow(std::sin(dLon / 2), 2);
+  const double degrees = 2 * std::asin(std::sqrt(std::fmin(1.0, a))) / rad;
+  return static_cast<long>(degrees * 111.2);
+}
+
+// A contact's points by the Region 1 rule: its km and 1 more; 0 without a
+// six-character locator.
+inline long region1Points(const std::string& own, const std::string& wwl) {
+  const long km = region1Km(own, wwl);
+  return km < 0 ? 0 : km + 1;
+}
+
 // The header keys of the definition, in its order.
 inline const std::vector<std::string> kRegOneTestKeys = {
     "TName", "TDate", "PCall", "PWWLo", "PExch", "PAdr1", "PAdr2", "PSect", "PBand",

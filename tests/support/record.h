@@ -34,4 +34,28 @@ inline std::string record(const RecordValues& v) {
                               .duplicate = v.duplicate});
 }
 
+// The record as the logger writes it before every field has had a value in
+// its run: an empty value is an empty field, and empty fields at the end are
+// left out, so a duplicate's mark follows the last filled field.
+inline std::string recordWithEmptyFields(const RecordValues& v) {
+  using contest::kRecord;
+  auto padded = [](const std::string& value, contest::RecordColumn column) {
+    return value.empty() ? std::string() : contest::padToColumn(value, column);
+  };
+  const std::string date = padded(v.date, kRecord.date), time = padded(v.time, kRecord.time),
+                    call = padded(v.call, kRecord.call), sent = padded(v.sent, kRecord.sent),
+                    received = padded(v.received, kRecord.received),
+                    locator = padded(v.locator, kRecord.locator),
+                    points =
+                        v.points.empty() ? std::string() : contest::alignInColumn(v.points, kRecord.points);
+  return contest::joinRecord({.date = date,
+                              .time = time,
+                              .call = call,
+                              .sent = sent,
+                              .received = received,
+                              .locator = locator,
+                              .pointsText = points,
+                              .duplicate = v.duplicate});
+}
+
 }  // namespace test_support

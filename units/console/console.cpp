@@ -202,19 +202,13 @@ std::string Console::readLine() {
   return line;
 }
 
-void Console::startTone(int hz) {
-  if (hz <= 18 || tones_ == nullptr) return;
-  tones_->startTone(hz);
-}
-
-void Console::stopTone() {
-  if (tones_ != nullptr) tones_->stopTone();
+void Console::playSignal(std::span<const ToneStep> signal) {
+  if (tones_ != nullptr) tones_->play(signal);
 }
 
 void Console::pause(int ms) {
   present();
   backend_.sleepMs(ms);
-  if (tones_ != nullptr) tones_->paused(ms);
 }
 
 std::string Console::rowText(int row) const {

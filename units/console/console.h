@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -57,15 +58,20 @@ struct LocalTime {
   friend constexpr bool operator==(const LocalTime&, const LocalTime&) = default;
 };
 
-// A square-wave generator that Console::startTone and stopTone drive.
+// One step of a signal: a tone of `hz` held for `ms` milliseconds; 18 Hz or
+// less is silence.
+struct ToneStep {
+  int hz;
+  int ms;
+};
+
+// Where Console::playSignal sends a signal. play() takes the whole signal and
+// returns at once; the signal sounds beside the program, after the one given
+// before it has ended.
 class ToneOutput {
  public:
   virtual ~ToneOutput() = default;
-  virtual void startTone(int hz) = 0;
-  virtual void stopTone() = 0;
-  // A pause of `ms` has just ended; an output that records the signal takes
-  // its length from here rather than from the clock.
-  virtual void paused(int /*ms*/) {}
+  virtual void play(std::span<const ToneStep> signal) = 0;
 };
 
 class ConsoleBackend {
@@ -137,10 +143,11 @@ class Console {
   // An echoed line; Backspace erases, Enter ends and is not part of the text.
   std::string readLine();
 
-  // Tones and time.
+  // Tones and time. A signal never holds the program: playSignal hands it to
+  // the tone output and returns; without one it is silent. pause presents
+  // the screen and waits.
   void setToneOutput(ToneOutput* tones) { tones_ = tones; }
-  void startTone(int hz);
-  void stopTone();
+  void playSignal(std::span<const ToneStep> signal);
   void pause(int ms);
   LocalTime now() { return backend_.now(); }
 

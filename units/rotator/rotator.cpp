@@ -1,7 +1,8 @@
 // The rotator's thread owns the hamlib handle: it opens it, reads the heading
-// every poll interval, turns on request, and on the first failure closes it
-// and keeps the reason. The caller's side only hands over requests and reads
-// the view under the lock; nothing of hamlib runs on the caller's thread.
+// every poll interval, turns on request, and on the first failure closes it,
+// keeps the reason and tries again every few seconds. The caller's side only
+// hands over requests and reads the view under the lock; nothing of hamlib
+// runs on the caller's thread.
 #include "units/rotator/rotator.h"
 
 #include <hamlib/rotator.h>
@@ -23,6 +24,17 @@ namespace {
 // How long hamlib waits for an answer before it gives up, and no retries:
 // a rotator that does not answer is reported within about a second.
 constexpr const char* kTimeoutMs = "1000";
+
+// How often a rotator switched off is tried again: one that comes back is
+// taken up within a few seconds, and a refused connection costs nothing.
+constexpr auto kRetryEvery = std::chrono::seconds(3);
+
+// How long the end waits for the thread: beyond a poll with its timeout, far
+// short of a connection attempt that nobody answers (minutes). A thread that
+// takes longer ends on its own, after the program if need be.
+constexpr auto kEndWait = std::chrono::seconds(2);
+
+using Clock = std::chrono::steady_clock;
 
 bool allDigits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
@@ -72,6 +84,15 @@ std::string reasonOf(int code) {
   }
 }
 
+// A rotator turns a request beyond its end stops down as one of these; it
+// still answers, so it stays on.
+bool beyondEndStops(int code) { return code == -RIG_EINVAL || code == -RIG_EDOM; }
+
+std::string beyondText(int degrees, double minAz, double maxAz) {
+  return "Rotor erreicht " + std::to_string(degrees) + "\xF8 nicht (" + std::to_string(std::lround(minAz)) +
+         "-" + std::to_string(std::lround(maxAz)) + "\xF8)";
+}
+
 }  // namespace
 
 std::optional<RotatorSetting> parseRotatorSetting(std::string_view text, std::string& error) {
@@ -110,6 +131,12 @@ std::optional<RotatorSetting> parseRotatorSetting(std::string_view text, std::st
   return std::nullopt;
 }
 
+std::optional<double> azimuthWithin(int degrees, double minAz, double maxAz) {
+  for (const double azimuth : {degrees + 0.0, degrees - 360.0, degrees + 360.0})
+    if (azimuth >= minAz && azimuth <= maxAz) return azimuth;
+  return std::nullopt;
+}
+
 int headingDegrees(double azimuth) {
   if (!std::isfinite(azimuth)) return 0;
   long whole = std::lround(std::fmod(azimuth, 360.0));
@@ -121,70 +148,94 @@ struct Rotator::Thread {
   std::chrono::milliseconds pollEvery;
 
   mutable std::mutex mutex;
-  std::condition_variable work;
+  std::condition_variable work;   // a request or the end for the thread
+  std::condition_variable ended;  // the thread has closed the rotator
   bool ending = false;
-  bool wantOpen = true;
+  bool done = false;
+  bool askedOpen = true;  // the start or a turn asks: a failure is reported
+  bool retry = true;      // false when trying again cannot help (no such model)
+  Clock::time_point nextTry;
+  Clock::time_point nextPoll;
   std::optional<int> pendingTurn;
   RotatorView view;
   std::optional<std::string> stop;
+  std::optional<std::string> notice;
 
   ROT* rot = nullptr;  // only the thread touches it
   std::thread thread;
 
   void run() {
     std::unique_lock<std::mutex> lock(mutex);
-    auto nextPoll = std::chrono::steady_clock::now();
     while (!ending) {
-      if (rot == nullptr && wantOpen) {
-        wantOpen = false;
-        lock.unlock();
-        const bool opened = open();
-        lock.lock();
-        view.on = opened;
-        if (opened) wantOpen = false;
-        nextPoll = std::chrono::steady_clock::now();
-        if (!opened) pendingTurn.reset();
-        continue;
-      }
-      if (rot != nullptr && pendingTurn) {
-        const int degrees = *pendingTurn;
-        pendingTurn.reset();
-        view.target = degrees;
-        lock.unlock();
-        const bool turned = turn(degrees);
-        lock.lock();
-        if (!turned) view.on = false;
-        nextPoll = std::chrono::steady_clock::now();
-        continue;
-      }
-      if (rot != nullptr && std::chrono::steady_clock::now() >= nextPoll) {
-        lock.unlock();
-        std::optional<int> heading = poll();
-        lock.lock();
-        if (heading)
-          view.heading = heading;
-        else
-          view.on = false;
-        nextPoll = std::chrono::steady_clock::now() + pollEvery;
-        continue;
-      }
-      auto ready = [this] {
-        return ending || (pendingTurn && rot != nullptr) || (wantOpen && rot == nullptr);
-      };
+      if (doWhatIsDue(lock)) continue;
+      auto ready = [this] { return ending || (rot == nullptr ? askedOpen : pendingTurn.has_value()); };
       if (rot != nullptr)
         work.wait_until(lock, nextPoll, ready);
+      else if (retry)
+        work.wait_until(lock, nextTry, ready);
       else
         work.wait(lock, ready);
     }
     lock.unlock();
     close();
+    lock.lock();
+    done = true;
+    ended.notify_all();
   }
 
-  // Each failure closes the handle and keeps why, for takeStop.
+  // Opens, turns or polls, whichever is due first, with the lock let go
+  // meanwhile; false when nothing is due.
+  bool doWhatIsDue(std::unique_lock<std::mutex>& lock) {
+    const Clock::time_point now = Clock::now();
+    if (rot == nullptr) {
+      if (!askedOpen && !(retry && now >= nextTry)) return false;
+      const bool reported = std::exchange(askedOpen, false);
+      lock.unlock();
+      const bool opened = open(reported);
+      lock.lock();
+      view.on = opened;
+      if (opened)
+        askedOpen = false;  // a turn asked for meanwhile is done, not another open
+      else
+        pendingTurn.reset();
+      nextPoll = Clock::now();
+      return true;
+    }
+    if (pendingTurn) {
+      const int degrees = *std::exchange(pendingTurn, std::nullopt);
+      lock.unlock();
+      turn(degrees);
+      lock.lock();
+      nextPoll = Clock::now();
+      return true;
+    }
+    if (now < nextPoll) return false;
+    lock.unlock();
+    std::optional<int> heading = poll();
+    lock.lock();
+    if (heading) view.heading = heading;
+    nextPoll = Clock::now() + pollEvery;
+    return true;
+  }
+
+  // A failure of an open rotator: closed, off, the reason kept, tried again.
+  // The turn asked for is forgotten: nobody may be carrying it out.
   void fail(const std::string& reason) {
     close();
     std::lock_guard<std::mutex> lock(mutex);
     stop = reason + " (" + setting.path + ")";
+    view.on = false;
+    view.target.reset();
+    nextTry = Clock::now() + kRetryEvery;
+  }
+
+  // A failed open: the reason kept when it is to be reported.
+  bool refused(std::string reason, bool reported, bool again) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (reported) stop = std::move(reason);
+    retry = again;
+    nextTry = Clock::now() + kRetryEvery;
+    return false;
   }
 
   void close() {
@@ -194,14 +245,11 @@ struct Rotator::Thread {
     rot = nullptr;
   }
 
-  bool open() {
+  bool open(bool reported) {
     quietHamlib();
     rot = rot_init(setting.model);
-    if (rot == nullptr) {
-      std::lock_guard<std::mutex> lock(mutex);
-      stop = "Modell " + std::to_string(setting.model) + " unbekannt";
-      return false;
-    }
+    if (rot == nullptr)
+      return refused("Modell " + std::to_string(setting.model) + " unbekannt", reported, false);
     const std::string baud = std::to_string(setting.baud);
     struct Conf {
       const char* name;
@@ -211,37 +259,34 @@ struct Rotator::Thread {
                           {"timeout", kTimeoutMs},
                           {"retry", "0"},
                           {"serial_speed", setting.baud > 0 ? baud.c_str() : nullptr}};
-    for (const Conf& conf : confs) {
-      if (conf.value == nullptr) continue;
-      const int code = rot_set_conf(rot, rot_token_lookup(rot, conf.name), conf.value);
-      if (code != RIG_OK) {
-        fail(reasonOf(code));
-        return false;
-      }
-    }
-    const int code = rot_open(rot);
-    if (code != RIG_OK) {
-      rot_cleanup(rot);  // an unopened handle is only cleaned up
-      rot = nullptr;
-      std::lock_guard<std::mutex> lock(mutex);
-      stop = reasonOf(code) + " (" + setting.path + ")";
-      return false;
-    }
-    return true;
+    int code = RIG_OK;
+    for (const Conf& conf : confs)
+      if (conf.value != nullptr && code == RIG_OK)
+        code = rot_set_conf(rot, rot_token_lookup(rot, conf.name), conf.value);
+    const bool configured = code == RIG_OK;
+    if (configured) code = rot_open(rot);
+    if (code == RIG_OK) return true;
+    rot_cleanup(rot);  // an unopened handle is only cleaned up
+    rot = nullptr;
+    return refused(reasonOf(code) + " (" + setting.path + ")", reported, configured);
   }
 
-  // The heading asked for, within the rotator's range: a rotator of
-  // -180..180 takes 195 as -165, one with an overlap takes it as it is.
-  bool turn(int degrees) {
-    double azimuth = degrees;
-    if (azimuth > rot->state.max_az) azimuth -= 360.0;
-    if (azimuth < rot->state.min_az) azimuth += 360.0;
-    const int code = rot_set_position(rot, static_cast<azimuth_t>(azimuth), 0);
-    if (code != RIG_OK) {
+  // Asks for the heading within the rotator's end stops (a rotator of
+  // -180..180 takes 195 as -165, one with an overlap takes it as it is). One
+  // it cannot reach is a notice naming its range, and the rotator stays on.
+  void turn(int degrees) {
+    const double minAz = rot->state.min_az, maxAz = rot->state.max_az;
+    const std::optional<double> azimuth = azimuthWithin(degrees, minAz, maxAz);
+    const int code = azimuth ? rot_set_position(rot, static_cast<azimuth_t>(*azimuth), 0) : -RIG_EDOM;
+    if (code != RIG_OK && !beyondEndStops(code)) {
       fail(reasonOf(code));
-      return false;
+      return;
     }
-    return true;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (code == RIG_OK)
+      view.target = degrees;
+    else
+      notice = beyondText(degrees, minAz, maxAz);
   }
 
   std::optional<int> poll() {
@@ -257,7 +302,7 @@ struct Rotator::Thread {
 };
 
 Rotator::Rotator(RotatorSetting setting, std::chrono::milliseconds pollEvery)
-    : thread_(std::make_unique<Thread>()) {
+    : thread_(std::make_shared<Thread>()) {
   thread_->setting = std::move(setting);
   thread_->pollEvery = pollEvery;
   // Signals stay with the program's own thread; a write to a rotctld that
@@ -265,24 +310,30 @@ Rotator::Rotator(RotatorSetting setting, std::chrono::milliseconds pollEvery)
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old);
-  thread_->thread = std::thread([t = thread_.get()] { t->run(); });
+  thread_->thread = std::thread([t = thread_] { t->run(); });
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
+// A connection attempt to a host that drops it waits minutes inside hamlib;
+// the program does not wait for that: the thread keeps its share of the
+// state and ends when the attempt does.
 Rotator::~Rotator() {
-  {
-    std::lock_guard<std::mutex> lock(thread_->mutex);
-    thread_->ending = true;
-  }
+  std::unique_lock<std::mutex> lock(thread_->mutex);
+  thread_->ending = true;
   thread_->work.notify_one();
-  thread_->thread.join();
+  const bool finished = thread_->ended.wait_for(lock, kEndWait, [this] { return thread_->done; });
+  lock.unlock();
+  if (finished)
+    thread_->thread.join();
+  else
+    thread_->thread.detach();
 }
 
 void Rotator::turnTo(int degrees) {
   {
     std::lock_guard<std::mutex> lock(thread_->mutex);
     thread_->pendingTurn = ((degrees % 360) + 360) % 360;
-    if (!thread_->view.on) thread_->wantOpen = true;
+    if (!thread_->view.on) thread_->askedOpen = true;
   }
   thread_->work.notify_one();
 }
@@ -290,7 +341,7 @@ void Rotator::turnTo(int degrees) {
 void Rotator::reconnect() {
   {
     std::lock_guard<std::mutex> lock(thread_->mutex);
-    if (!thread_->view.on) thread_->wantOpen = true;
+    if (!thread_->view.on) thread_->askedOpen = true;
   }
   thread_->work.notify_one();
 }
@@ -303,6 +354,11 @@ RotatorView Rotator::view() const {
 std::optional<std::string> Rotator::takeStop() {
   std::lock_guard<std::mutex> lock(thread_->mutex);
   return std::exchange(thread_->stop, std::nullopt);
+}
+
+std::optional<std::string> Rotator::takeNotice() {
+  std::lock_guard<std::mutex> lock(thread_->mutex);
+  return std::exchange(thread_->notice, std::nullopt);
 }
 
 }  // namespace units

@@ -3,9 +3,11 @@
 // "rotctld:HOST:PORT" (a rotctld on the network, hamlib's NET rotctl model)
 // or "hamlib:MODEL:DEVICE[:BAUD]" (a rotator of that hamlib model on that
 // device, opened in this process). The thread reads the heading about once a
-// second and turns the antenna when asked; a rotator that does not answer,
-// refuses or goes away is closed and the reason kept for the caller, until a
-// turn asks for it again. Texts are CP437.
+// second and turns the antenna when asked. A heading beyond the rotator's
+// end stops is not asked for: the rotator stays on and a notice names the
+// range it reaches. A rotator that does not answer or goes away is closed and
+// the reason kept for the caller; while off it is tried again every few
+// seconds, quietly, and a turn tries at once. Texts are CP437.
 #pragma once
 
 #include <chrono>
@@ -30,6 +32,11 @@ std::optional<RotatorSetting> parseRotatorSetting(std::string_view text, std::st
 // whole degrees 0-359.
 int headingDegrees(double azimuth);
 
+// The azimuth to ask a rotator of minAz..maxAz for to face `degrees` (0-359):
+// the heading itself, else one turn less, else one turn more; none when it
+// lies beyond the end stops either way round.
+std::optional<double> azimuthWithin(int degrees, double minAz, double maxAz);
+
 // What the thread knows of the rotator.
 struct RotatorView {
   bool on = false;             // open and answering
@@ -42,12 +49,14 @@ class Rotator {
  public:
   // Starts the thread, which opens the rotator at once.
   explicit Rotator(RotatorSetting setting, std::chrono::milliseconds pollEvery = std::chrono::seconds(1));
-  ~Rotator();  // closes the rotator and ends the thread
+  // Closes the rotator and ends the thread; a thread still caught in a
+  // connection that never answers is left to end on its own.
+  ~Rotator();
   Rotator(const Rotator&) = delete;
   Rotator& operator=(const Rotator&) = delete;
 
   // Hands the thread a turn to `degrees` (0-359) and returns at once; a
-  // rotator switched off is opened again first.
+  // rotator switched off is tried again first, and why it fails is kept.
   void turnTo(int degrees);
   // Opens a rotator switched off again, without a turn.
   void reconnect();
@@ -55,10 +64,13 @@ class Rotator {
   RotatorView view() const;
   // Why the thread switched the rotator off since the last call, if it did.
   std::optional<std::string> takeStop();
+  // A notice for the operator that leaves the rotator on (a heading beyond
+  // its end stops), since the last call; the whole text.
+  std::optional<std::string> takeNotice();
 
  private:
   struct Thread;
-  std::unique_ptr<Thread> thread_;
+  std::shared_ptr<Thread> thread_;  // shared with the thread, which may outlive us
 };
 
 }  // namespace units
