@@ -8,7 +8,7 @@
 // lines for the plain reader (after its last line when that has no line end,
 // nothing follows but CRs), but for the empty title in front of a log whose
 // first line is a record; what lies behind them holds only line ends, blanks
-// and end-of-file marks.
+// and end marks (Ctrl+Z, NUL).
 #include <cstddef>
 #include <cstdint>
 
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(end.recordsEnd == fromText.end().recordsEnd && end.lineEnded == fromText.end().lineEnded);
   for (std::size_t i = end.recordsEnd; i < bytes.size(); ++i) {
     const char c = bytes[i];
-    FUZZ_CHECK(c == '\r' || c == '\n' || c == ' ' || c == '\x1a');
+    FUZZ_CHECK(c == '\r' || c == '\n' || c == ' ' || c == '\x1a' || c == '\0');
   }
 
   writeFile(records, bytes.substr(0, static_cast<std::size_t>(end.recordsEnd)));

@@ -159,12 +159,12 @@ TEST_F(ContestFilesTest, AResumeOfALogWithoutItsTitleGivesNoSerialTwice) {
 // the folder's case included, and the contest's files are found under it:
 // one that the first logger created meanwhile is the second's too.
 TEST_F(ContestFilesTest, OneContestLockWhateverTheLetterCase) {
-  fs::create_directory(dir + "/kontest");
+  fs::create_directory(dir + "/k");
   ContestLocks first;
-  const ContestFileNames names = lockContest(dir + "/kontest/neu", first);
-  EXPECT_EQ(names.logFile, dir + "/kontest/neu.log");
+  const ContestFileNames names = lockContest(dir + "/k/neu", first);
+  EXPECT_EQ(names.logFile, dir + "/k/neu.log");
   createContestFiles(names.stationFile, names.logFile, operatorAnswers());
-  for (const char* other : {"/kontest/neu", "/kontest/NEU", "/KONTEST/Neu"}) {
+  for (const char* other : {"/k/neu", "/k/NEU", "/K/Neu"}) {
     ContestLocks second;
     try {
       lockContest(dir + other, second);
@@ -175,12 +175,12 @@ TEST_F(ContestFilesTest, OneContestLockWhateverTheLetterCase) {
   }
   first.release();
   ContestLocks later;
-  const ContestFileNames found = lockContest(dir + "/KONTEST/NEU", later);
-  EXPECT_EQ(found.stationFile, dir + "/kontest/neu.dat");
-  EXPECT_EQ(found.logFile, dir + "/kontest/neu.log");
+  const ContestFileNames found = lockContest(dir + "/K/NEU", later);
+  EXPECT_EQ(found.stationFile, dir + "/k/neu.dat");
+  EXPECT_EQ(found.logFile, dir + "/k/neu.log");
   later.release();
   std::vector<std::string> left;
-  for (const auto& e : fs::directory_iterator(dir + "/kontest")) left.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(dir + "/k")) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"neu.dat", "neu.log"}));
 }
@@ -416,7 +416,8 @@ TEST_F(ContestFilesTest, ALoneLogIsAdoptedAndKept) {
 }
 
 // A log cut off inside its last line, as a write lost with the power leaves
-// it, or ending in what an editor adds (an end-of-file mark, blank lines):
+// it (its end NUL bytes on some file systems), or ending in what an editor
+// adds (an end-of-file mark, blank lines):
 // the resume completes the line and cuts away what follows the last record,
 // so the next record gets a line of its own and keeps its serial number.
 TEST_F(ContestFilesTest, AResumeMakesTheLogEndReadyForTheNextRecord) {
@@ -444,6 +445,12 @@ TEST_F(ContestFilesTest, AResumeMakesTheLogEndReadyForTheNextRecord) {
       {"a mark before a record stays", "2", logText({first}) + "\x1a\r\n" + second + "\r\n",
        logText({first, "\x1a", second}), 3},
       {"a lone mark", "0", "\x1a", logText({}), 0},
+      // An append a crash cut short, where the file system kept its length
+      // but not its bytes.
+      {"behind a line of NULs", "1", logText({first}) + std::string(second.size() + 2, '\0'),
+       logText({first}), 1},
+      {"NULs behind part of a record", "1", logText({first}) + second.substr(0, 30) + std::string(39, '\0'),
+       logText({first, second.substr(0, 30)}), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
