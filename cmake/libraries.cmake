@@ -9,7 +9,8 @@ add_library(units_text STATIC units/text/command_line.cpp units/text/cp437.cpp u
 target_include_directories(units_text PUBLIC ${CMAKE_SOURCE_DIR})
 
 add_library(units_files STATIC units/files/case_insensitive_path.cpp units/files/file_io.cpp
-                               units/files/free_memory.cpp units/files/installed_data.cpp)
+                               units/files/free_memory.cpp units/files/installed_data.cpp
+                               units/files/temp_names.cpp)
 target_link_libraries(units_files PUBLIC units_text)
 
 add_library(units_console STATIC

@@ -53,7 +53,7 @@ target_link_libraries(units_text_tests PRIVATE units_text test_support GTest::gt
 
 tarvik_test(units_files_tests unit
   tests/units/files/case_insensitive_path_test.cpp tests/units/files/file_io_test.cpp
-  tests/units/files/installed_data_test.cpp)
+  tests/units/files/installed_data_test.cpp tests/units/files/temp_names_test.cpp)
 target_link_libraries(units_files_tests PRIVATE units_files test_support GTest::gtest_main GTest::gmock)
 
 tarvik_test(units_console_tests unit

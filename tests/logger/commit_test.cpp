@@ -250,7 +250,7 @@ TEST_F(CommitTest, ARestoredLogTakesTheRecordKeptOnTheForm) {
 // logs into the log this run has locked by then, not refused as another's.
 TEST_F(CommitTest, AReplacedLogReadInAfterAFailureIsTheRunsOwn) {
   st.logMark = units::fileState(st.logFileName);
-  contest::lockContest({st.stationFileName, st.logFileName}, st.locks);
+  contest::lockContest(path("juni"), st.locks);
   test_support::writeFile(path("kopie.log"), readFile(st.logFileName));
   std::filesystem::rename(path("kopie.log"), st.logFileName);
   std::filesystem::rename(st.stationFileName, path("weg.dat"));
