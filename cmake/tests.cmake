@@ -48,7 +48,7 @@ endfunction()
 # tests/units/<library>: each unit's tests, linking that unit only.
 tarvik_test(units_text_tests unit
   tests/units/text/command_line_test.cpp tests/units/text/cp437_test.cpp tests/units/text/fatal_error_test.cpp
-  tests/units/text/upper_case_test.cpp)
+  tests/units/text/settings_test.cpp tests/units/text/upper_case_test.cpp)
 target_link_libraries(units_text_tests PRIVATE units_text test_support GTest::gtest_main GTest::gmock)
 
 tarvik_test(units_files_tests unit
@@ -126,7 +126,7 @@ if(NOT TARVIK_SANITIZE)
     tests/e2e/logger_contest_test.cpp tests/e2e/logger_form_test.cpp tests/e2e/logger_position_test.cpp
     tests/e2e/logger_startup_test.cpp tests/e2e/logger_terminal_test.cpp tests/e2e/logger_tones_test.cpp
     tests/e2e/mangled_log_test.cpp
-    tests/e2e/printing_test.cpp tests/e2e/readme_sample_test.cpp
+    tests/e2e/printing_test.cpp tests/e2e/readme_sample_test.cpp tests/e2e/settings_file_test.cpp
     tests/e2e/signals_test.cpp tests/e2e/tmux_smoke_test.cpp tests/e2e/vterm_pty_test.cpp)
   target_link_libraries(e2e_tests PRIVATE contest test_support GTest::gtest_main)
   target_compile_definitions(e2e_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -16,6 +16,7 @@
 #include "units/text/command_line.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
+#include "units/text/settings.h"
 
 namespace {
 
@@ -64,6 +65,8 @@ int runProgram(int argc, char** argv, const std::string& name) {
   } catch (const units::ProgramExit& e) {
     return e.status;
   }
+  for (const std::string& note : units::settingNotes())
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), gErrorOutput.text(note).c_str());
   try {
     // Said after the report, where a cleared terminal still shows it.
     std::string countryFile = evaluateContest(name);
