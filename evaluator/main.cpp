@@ -28,7 +28,8 @@ constexpr units::ProgramInfo kProgram = {
     "Drucker. Die Länderdatei laender.dat kommt aus dem aktuellen Ordner, sonst die\n"
     "mitinstallierte.\n"
     "Auch aus einem Skript: printf 'beispiel\\nn' | tarvik-evaluator > bericht.txt\n"
-    "Einstellungen: TARVIK_PRINTER, TARVIK_PRINTER_STATUS.\n",
+    "Einstellungen: TARVIK_PRINTER, TARVIK_PRINTER_STATUS, auch in\n"
+    "~/.config/tarvik/tarvik.conf oder /etc/tarvik.conf.\n",
     ""};
 
 // Set when a signal ended the run: its status stands, whatever the printer left.
