@@ -198,5 +198,6 @@ if(NOT TARVIK_SANITIZE)
   add_test(NAME IncludeArrowsCheck COMMAND Python3::Interpreter
                                            ${CMAKE_SOURCE_DIR}/tests/scripts/check_includes_test.py)
   add_test(NAME NpmLockFetch COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/scripts/fetch_npm_lock_test.py)
-  set_tests_properties(IncludeArrows IncludeArrowsCheck NpmLockFetch PROPERTIES LABELS unit)
+  add_test(NAME InstallDeps COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/scripts/install_deps_test.py)
+  set_tests_properties(IncludeArrows IncludeArrowsCheck NpmLockFetch InstallDeps PROPERTIES LABELS unit)
 endif()
