@@ -126,10 +126,11 @@ deb: deps
 	  cpack -G DEB >/dev/null
 	@ls $(BUILD_DEB)/*.deb
 
-# The package in a fresh Debian root, lintian, and a PREFIX install.
+# The package in a fresh Debian root, lintian, `make deb` in that root, and a
+# PREFIX install.
 package-test: deb
 	@[ -n "$(SKIP_DEPS)" ] || scripts/install-deps test
-	@tests/install/package-test $(BUILD_DEB)/*.deb $(BUILD_DEB)/evaluator
+	@JOBS=$(JOBS) tests/install/package-test $(BUILD_DEB)/*.deb $(BUILD_DEB)/evaluator
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_RELEASE) $(BUILD_FUZZ) $(BUILD_INSTALL) $(BUILD_DEB) build-package-test
