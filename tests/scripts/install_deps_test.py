@@ -36,7 +36,9 @@ def stand_in(folder, name, body):
 
 
 def environment(fakes):
-    env = {k: v for k, v in os.environ.items() if k not in ("MAKEFLAGS", "MAKELEVEL", "MFLAGS")}
+    # Nothing of a make this test runs under: its SKIP_DEPS would skip the step looked at.
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("MAKEFLAGS", "MAKELEVEL", "MFLAGS", "SKIP_DEPS", "DEPS_SET")}
     env["PATH"] = fakes + os.pathsep + env.get("PATH", "/usr/bin:/bin")
     return env
 
@@ -46,10 +48,12 @@ def listed(set_name):
     return out.split()
 
 
-def asked_for(target, fakes):
-    """The packages `make TARGET` names as missing."""
-    result = subprocess.run(["make", "-C", SOURCE, "--no-print-directory", target], capture_output=True, text=True,
-                            env=environment(fakes), timeout=120)
+def asked_for(target, fakes, scratch):
+    """The packages `make TARGET` names as missing. Its build folders are the
+    scratch folder's, should a target ever go on past its packages."""
+    folders = [f"{name}={os.path.join(scratch, name.lower())}" for name in ("BUILD", "BUILD_DEB", "BUILD_INSTALL")]
+    result = subprocess.run(["make", "-C", SOURCE, "--no-print-directory", target, "SKIP_DEPS=", *folders],
+                            capture_output=True, text=True, env=environment(fakes), timeout=120)
     check(f"make {target}: stops", result.returncode != 0, result.stdout + result.stderr)
     for line in result.stderr.splitlines():
         if "apt-get install" in line:
@@ -67,15 +71,15 @@ def main():
         stand_in(fakes, "sudo", "exit 1")
 
         run_set, deb_set, test_set = listed("run"), listed("deb"), listed("test")
-        deb = asked_for("deb", fakes)
+        deb = asked_for("deb", fakes, scratch)
         check("make deb: the deb set", sorted(deb) == sorted(deb_set), f"{deb} against {deb_set}")
         check("make deb: no package of the tests", not set(deb) & TEST_ONLY, set(deb) & TEST_ONLY)
         check("make deb: the programs' set", set(run_set) <= set(deb), set(run_set) - set(deb))
         check("make deb: the packaging tools", {"dpkg-dev", "file"} <= set(deb), deb)
         for target in ("run", "install"):
-            asked = asked_for(target, fakes)
+            asked = asked_for(target, fakes, scratch)
             check(f"make {target}: the programs' set", sorted(asked) == sorted(run_set), f"{asked} against {run_set}")
-        asked = asked_for("build", fakes)
+        asked = asked_for("build", fakes, scratch)
         check("make build: every set", sorted(asked) == sorted(test_set) and set(deb_set) <= set(asked), asked)
         check("the test set: the tests' packages", TEST_ONLY <= set(test_set), TEST_ONLY - set(test_set))
 
