@@ -4,7 +4,8 @@
 # console <- sound; text <- rotator; contest -> files, text.
 
 add_library(units_text STATIC units/text/command_line.cpp units/text/cp437.cpp units/text/fatal_error.cpp
-                              units/text/settings.cpp units/text/upper_case.cpp)
+                              units/text/messages.cpp units/text/settings.cpp
+                              units/text/upper_case.cpp)
 target_include_directories(units_text PUBLIC ${CMAKE_SOURCE_DIR})
 
 add_library(units_files STATIC units/files/case_insensitive_path.cpp units/files/file_io.cpp

@@ -48,7 +48,7 @@ endfunction()
 # tests/units/<library>: each unit's tests, linking that unit only.
 tarvik_test(units_text_tests unit
   tests/units/text/command_line_test.cpp tests/units/text/cp437_test.cpp tests/units/text/fatal_error_test.cpp
-  tests/units/text/settings_test.cpp tests/units/text/upper_case_test.cpp)
+  tests/units/text/messages_test.cpp tests/units/text/settings_test.cpp tests/units/text/upper_case_test.cpp)
 target_link_libraries(units_text_tests PRIVATE units_text test_support GTest::gtest_main GTest::gmock)
 
 tarvik_test(units_files_tests unit
@@ -111,8 +111,9 @@ tarvik_test(exporter_tests unit
   tests/exporter/adif_file_test.cpp tests/exporter/ascii_text_test.cpp tests/exporter/bands_test.cpp
   tests/exporter/check_test.cpp tests/exporter/contact_table_test.cpp tests/exporter/edi_file_test.cpp
   tests/exporter/export_log_test.cpp tests/exporter/exporter_map_run_test.cpp
-  tests/exporter/contest_rules_run_test.cpp tests/exporter/exporter_run_test.cpp tests/exporter/header_file_test.cpp tests/exporter/map_input_test.cpp
-  tests/exporter/options_test.cpp)
+  tests/exporter/contest_rules_run_test.cpp tests/exporter/exporter_run_test.cpp
+  tests/exporter/header_file_test.cpp tests/exporter/map_input_test.cpp tests/exporter/options_test.cpp
+  tests/exporter/station_index_test.cpp)
 target_link_libraries(exporter_tests PRIVATE exporter_core exporter_map test_support PkgConfig::PNG
                                              GTest::gtest_main GTest::gmock)
 target_compile_definitions(exporter_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -156,7 +157,7 @@ if(NOT TARVIK_SANITIZE)
   target_link_libraries(fault_preload PRIVATE ${CMAKE_DL_LIBS})
   tarvik_test(fault_tests fault
     tests/fault/fault_evaluator_test.cpp tests/fault/fault_exporter_test.cpp tests/fault/fault_logger_test.cpp
-    tests/fault/fault_run.cpp)
+    tests/fault/fault_run.cpp tests/fault/full_disk_test.cpp)
   target_link_libraries(fault_tests PRIVATE contest units_files test_support GTest::gtest_main)
   target_compile_definitions(fault_tests PRIVATE TARVIK_FAULT_PRELOAD="$<TARGET_FILE:fault_preload>"
                              TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -199,5 +200,7 @@ if(NOT TARVIK_SANITIZE)
                                            ${CMAKE_SOURCE_DIR}/tests/scripts/check_includes_test.py)
   add_test(NAME NpmLockFetch COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/scripts/fetch_npm_lock_test.py)
   add_test(NAME InstallDeps COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/scripts/install_deps_test.py)
-  set_tests_properties(IncludeArrows IncludeArrowsCheck NpmLockFetch InstallDeps PROPERTIES LABELS unit)
+  add_test(NAME MessageCatalogue COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-messages ${CMAKE_SOURCE_DIR})
+  set_tests_properties(IncludeArrows IncludeArrowsCheck NpmLockFetch InstallDeps MessageCatalogue
+                       PROPERTIES LABELS unit)
 endif()

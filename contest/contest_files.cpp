@@ -124,10 +124,14 @@ void lockContest(const ContestFileNames& names, ContestLocks& locks) {
 
 bool lockLog(const std::string& logFile, ContestLocks& locks) {
   if (!locks.supported) return true;
+  // A second lock of our own on the same file would be refused as another's.
+  const std::optional<units::FileIdentity> now = units::fileIdentity(logFile);
+  if (locks.log.held() && now && now == locks.logIdentity) return true;
   units::FileLock lock;
   switch (units::lockForWriting(logFile, lock)) {
     case units::LockResult::Locked:
       locks.log = std::move(lock);
+      locks.logIdentity = now;
       return true;
     case units::LockResult::HeldElsewhere:
       return false;
@@ -204,7 +208,7 @@ LogLoad resumeContestFiles(const std::string& stationFile, const std::string& lo
                             units::utf8ToCp437("; beide Dateien sind unverändert."));
   }
   settleLogEnd(logFile, load.logEnd);
-  if (load.recomputed) units::replaceFileAtomically(stationFile, loadedStationFileText(loaded));
+  if (load.recomputed) rewriteStationFile(stationFile, loaded);
   stationData = loaded;
   return load;
 }
@@ -219,6 +223,22 @@ LogLoad adoptLogFile(const std::string& stationFile, const std::string& logFile,
   // left alone and the start fails.
   units::createFileDurably(stationFile, loadedStationFileText(stationData));
   return load;
+}
+
+void rewriteStationFile(const std::string& stationFile, const StationData& stationData) {
+  units::replaceFileAtomically(stationFile, loadedStationFileText(stationData));
+}
+
+LogShape inspectLog(const std::string& logFile) {
+  LogReader reader(logFile);
+  std::size_t lines = 0;
+  for (std::string_view line; reader.nextLine(line);) ++lines;
+  LogShape shape;
+  shape.endsInFragment = reader.end().recordsEnd > 0 && !reader.end().lineEnded;
+  // The title is no record; a fragment is none either.
+  const std::size_t whole = shape.endsInFragment ? lines - 1 : lines;
+  shape.wholeRecords = whole > 0 ? whole - 1 : 0;
+  return shape;
 }
 
 void appendLogRecord(const std::string& path, std::string_view record) {

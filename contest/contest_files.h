@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,7 +57,8 @@ ContestFileNames findContestFiles(std::string_view contestName);
 struct ContestLocks {
   units::FileLock contest;
   units::FileLock log;
-  bool supported = true;  // false where the file system cannot lock
+  std::optional<units::FileIdentity> logIdentity;  // the file `log` locks
+  bool supported = true;                           // false where the file system cannot lock
   // Closes both at a normal end (FatalError for a failed close).
   void release();
 };
@@ -72,7 +74,8 @@ void lockContest(const ContestFileNames& names, ContestLocks& locks);
 
 // Locks the log for the rest of the run (a new log, or one that replaced the
 // log read before). False when another logger holds it; true where the file
-// system cannot lock.
+// system cannot lock, and when the file under the name is the one locked
+// already.
 bool lockLog(const std::string& logFile, ContestLocks& locks);
 
 // Creates the files of a new contest: the log with the title line, then the
@@ -131,5 +134,20 @@ LogLoad adoptLogFile(const std::string& stationFile, const std::string& logFile,
 
 // Appends one record as one line, durably.
 void appendLogRecord(const std::string& path, std::string_view record);
+
+// Replaces the station file with the count and score of `stationData` as a
+// logger holds it between commits: entryCounter is the next serial number,
+// one more than the log's records.
+void rewriteStationFile(const std::string& stationFile, const StationData& stationData);
+
+// A log as it stands now, for a logger that finds it changed since its own
+// last write (another file renamed over it, cut or grown in place): how many
+// records it holds with their line end, and whether its last line has none.
+// FatalError naming the file when it cannot be read.
+struct LogShape {
+  std::size_t wholeRecords = 0;
+  bool endsInFragment = false;
+};
+LogShape inspectLog(const std::string& logFile);
 
 }  // namespace contest

@@ -20,10 +20,15 @@ namespace {
 
 constexpr std::size_t kBlockSize = 1 << 16;
 constexpr char kEndOfFileMark = '\x1a';  // Ctrl+Z
+
+// A byte that ends the log when nothing but line ends, blanks and such bytes
+// follow it: the DOS mark, or a NUL, which is what an append cut short by a
+// crash leaves on some file systems (and what a sparse file reads as).
+bool endsTheLog(char c) { return c == kEndOfFileMark || c == '\0'; }
 constexpr std::uint64_t kNone = ~std::uint64_t{0};
 
 // The end of a log: the stretch behind its last byte that counts holds only
-// line ends, blanks and end-of-file marks. Scanned from the back, block by
+// line ends, blanks and end marks. Scanned from the back, block by
 // block.
 struct Tail {
   std::uint64_t firstMark = kNone;     // the first mark in the stretch
@@ -36,7 +41,7 @@ struct Tail {
       const char c = bytes[i];
       if (c == '\n') {
         firstNewline = base + i;
-      } else if (c == kEndOfFileMark) {
+      } else if (endsTheLog(c)) {
         firstMark = base + i;
       } else if (c != '\r' && c != ' ') {
         return true;

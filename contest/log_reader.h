@@ -4,9 +4,11 @@
 // - CR LF, LF alone and CR CR LF end a line; a last line without a line end
 //   counts; every line is cut to the longest the reader is asked for;
 // - UTF-8 byte order marks in front of the file are skipped;
-// - a DOS end-of-file mark (Ctrl+Z, 1Ah) ends the log where nothing but line
-//   ends, blanks and further marks follow it (what stands before it on its
-//   line still counts); anywhere else it is an ordinary byte of its line;
+// - a DOS end-of-file mark (Ctrl+Z, 1Ah) or a NUL byte ends the log where
+//   nothing but line ends, blanks and further marks follow it (what stands
+//   before it on its line still counts); anywhere else it is an ordinary byte
+//   of its line. A tail of NULs is what an append cut short by a crash leaves
+//   on some file systems, and what a sparse file reads as;
 // - blank lines at the end of the log are no records; blank lines between
 //   records are records.
 // Line 1 is the title line; record k is line k + 1.
@@ -27,8 +29,8 @@ namespace contest {
 
 // Where the records of a log end: after the line end of the last line that
 // counts, or where that line stops when it has none (cut by a mark, or at the
-// end of the file), CRs at its end left out. What lies beyond holds nothing a reader counts (an
-// end-of-file mark, blank lines).
+// end of the file), CRs at its end left out. What lies beyond holds nothing a
+// reader counts (end marks, blank lines).
 struct LogEnd {
   std::uint64_t size = 0;  // of the file
   std::uint64_t recordsEnd = 0;

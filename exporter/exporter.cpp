@@ -26,6 +26,7 @@
 #include "units/files/installed_data.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
+#include "units/text/messages.h"
 
 namespace exporter {
 namespace {
@@ -295,8 +296,8 @@ class Report {
     }
     if (!contest_.options.period)
       text_ += "Ohne Kontest-Zeitraum (--period): nicht geprüft, ob die QSOs in ihm liegen.\n";
-    text_ += count_ == 0 ? std::string("Keine Befunde.")
-                         : std::to_string(count_) + (count_ == 1 ? " Befund." : " Befunde.");
+    text_ += count_ == 0 ? std::string(units::tr("Keine Befunde."))
+                         : units::msgn("%1$d Befund.", "%1$d Befunde.", count_);
     text_ += "\n";
     flush();
     printTotals(contest_.log, out_);

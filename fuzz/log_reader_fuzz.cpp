@@ -7,7 +7,7 @@
 // the same end; the bytes up to the end of the records hold exactly those
 // lines for the plain reader (after its last line when that has no line end,
 // nothing follows but CRs); what lies behind them holds only line ends,
-// blanks and end-of-file marks.
+// blanks and end marks (Ctrl+Z, NUL).
 #include <cstddef>
 #include <cstdint>
 
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(end.recordsEnd == fromText.end().recordsEnd && end.lineEnded == fromText.end().lineEnded);
   for (std::size_t i = end.recordsEnd; i < bytes.size(); ++i) {
     const char c = bytes[i];
-    FUZZ_CHECK(c == '\r' || c == '\n' || c == ' ' || c == '\x1a');
+    FUZZ_CHECK(c == '\r' || c == '\n' || c == ' ' || c == '\x1a' || c == '\0');
   }
 
   writeFile(records, bytes.substr(0, static_cast<std::size_t>(end.recordsEnd)));

@@ -204,7 +204,7 @@ void runStartupDialog(units::Console& con, LoggerState& st) {
   } else {
     setUpNewContest(con, st);
   }
-  st.logIdentity = units::fileIdentity(st.logFileName);
+  st.logMark = units::fileState(st.logFileName);
   units::setCursorShape(con, units::kCursorBlock);
   con.highIntensity();
   con.writeLine();

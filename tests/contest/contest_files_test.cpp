@@ -358,7 +358,8 @@ TEST_F(ContestFilesTest, ALoneLogIsAdoptedAndKept) {
 }
 
 // A log cut off inside its last line, as a write lost with the power leaves
-// it, or ending in what an editor adds (an end-of-file mark, blank lines):
+// it (its end NUL bytes on some file systems), or ending in what an editor
+// adds (an end-of-file mark, blank lines):
 // the resume completes the line and cuts away what follows the last record,
 // so the next record gets a line of its own and keeps its serial number.
 TEST_F(ContestFilesTest, AResumeMakesTheLogEndReadyForTheNextRecord) {
@@ -386,6 +387,12 @@ TEST_F(ContestFilesTest, AResumeMakesTheLogEndReadyForTheNextRecord) {
       {"a mark before a record stays", "2", logText({first}) + "\x1a\r\n" + second + "\r\n",
        logText({first, "\x1a", second}), 3},
       {"a lone mark", "0", "\x1a", logText({}), 0},
+      // An append a crash cut short, where the file system kept its length
+      // but not its bytes.
+      {"behind a line of NULs", "1", logText({first}) + std::string(second.size() + 2, '\0'),
+       logText({first}), 1},
+      {"NULs behind part of a record", "1", logText({first}) + second.substr(0, 30) + std::string(39, '\0'),
+       logText({first, second.substr(0, 30)}), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,5 @@
-// The one reading of a log: line ends, byte order marks, the end-of-file mark
-// and blank lines at the end, from a file in blocks and from a text in memory,
+// The one reading of a log: line ends, byte order marks, the end-of-file mark,
+// a tail of NUL bytes and blank lines at the end, from a file in blocks and from a text in memory,
 // and where the records end for the logger's next one.
 #include "contest/log_reader.h"
 
@@ -51,6 +51,7 @@ TEST_F(LogReaderTest, OneRuleForLinesFromAFileAndFromMemory) {
     bool lineEnded;
   };
   const std::string block(70000, 'q');  // the end in the second read
+  auto nuls = [](std::size_t n) { return std::string(n, '\0'); };
   const Case cases[] = {
       {"CR LF", "T\r\none\r\ntwo\r\n", {"T", "one", "two"}, 13, true},
       {"LF alone and CR CR LF", "T\none\r\r\ntwo\n", {"T", "one", "two"}, 12, true},
@@ -70,6 +71,12 @@ TEST_F(LogReaderTest, OneRuleForLinesFromAFileAndFromMemory) {
       {"mark in the middle is a byte", "T\r\none\r\n\x1a\r\ntwo\r\n", {"T", "one", "\x1a", "two"}, 16, true},
       {"mark inside a record", "T\r\no\x1ane\r\n\x1a", {"T", "o\x1ane"}, 9, true},
       {"NUL in a record", std::string("T\r\no\0e\r\n", 8), {"T", std::string("o\0e", 3)}, 8, true},
+      // What a crash in the middle of an append leaves on some file systems.
+      {"a last line of NULs", "T\r\none\r\n" + nuls(69), {"T", "one"}, 8, true},
+      {"NULs and a line end", "T\r\none\r\n" + nuls(5) + "\r\n", {"T", "one"}, 8, true},
+      {"NULs behind a cut-off record", "T\r\none\r\ntw" + nuls(4), {"T", "one", "tw"}, 10, false},
+      {"a sparse tail of many blocks", "T\r\none\r\n" + nuls(200000), {"T", "one"}, 8, true},
+      {"NULs and marks mixed", "T\r\none\r\n\x1a" + nuls(3) + "\x1a", {"T", "one"}, 8, true},
       {"title only", "T\r\n\r\n", {"T"}, 3, true},
       {"empty", "", {}, 0, false},
       {"only a mark", "\x1a", {}, 0, false},

@@ -175,7 +175,8 @@ Snapshot snapshot(const fs::path& dir) {
 }
 
 void failEachOperation(const Scenario& scenario, int err,
-                       const std::function<bool(const TraceEntry&)>& survived) {
+                       const std::function<bool(const TraceEntry&)>& survived,
+                       const std::function<void(const Outcome& run, const Outcome& clean)>& alsoCheck) {
   const Outcome clean = scenario(Injection{});
   ASSERT_TRUE(clean.driverError.empty()) << clean.driverError;
   ASSERT_EQ(clean.status, 0) << clean.message;
@@ -185,7 +186,8 @@ void failEachOperation(const Scenario& scenario, int err,
     SCOPED_TRACE("operation " + std::to_string(n) + " of " + std::to_string(clean.trace.size()) + ": " +
                  planned.op + " " + planned.path + " fails with " + errnoName(err));
     Outcome run = scenario(Injection{n, err, planned.op, planned.path});
-    checkFaultedRun(run, clean, n, err, survived && survived(planned));
+    checkFaultedRun(run, clean, n, err, n <= clean.survivable || (survived && survived(planned)));
+    if (alsoCheck) alsoCheck(run, clean);
   }
 }
 

@@ -58,6 +58,8 @@ struct Outcome {
   Snapshot before, after;
   std::vector<TraceEntry> trace;
   long marked = 0;  // operations counted before the part under test began
+  // Operations up to this one (0: none) are ones the program outlives.
+  long survivable = 0;
 };
 
 using Scenario = std::function<Outcome(const Injection&)>;
@@ -74,10 +76,13 @@ Outcome runLineProgram(const char* program, test_support::SpawnOptions options,
 
 // Fails, in turn, every operation the clean run counts after its `marked` ones
 // with `err`, and checks each run. The clean run must succeed and count at
-// least one such operation. An operation `survived` says yes to is one the
-// program outlives: it ends with status 0 and has told the German reason.
+// least one such operation. An operation up to the clean run's `survivable`
+// one, or one `survived` says yes to, is one the program outlives: it ends
+// with status 0 and has told the German reason. `alsoCheck`, where given,
+// looks at every faulted run beside the clean one.
 void failEachOperation(const Scenario& scenario, int err,
-                       const std::function<bool(const TraceEntry&)>& survived = {});
+                       const std::function<bool(const TraceEntry&)>& survived = {},
+                       const std::function<void(const Outcome& run, const Outcome& clean)>& alsoCheck = {});
 
 // The German reason the programs give for the errno values the tests use.
 std::string germanReason(int err);

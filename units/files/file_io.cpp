@@ -457,6 +457,14 @@ std::optional<FileIdentity> fileIdentity(const std::string& path) {
                       static_cast<unsigned long long>(info.st_ino)};
 }
 
+std::optional<FileState> fileState(const std::string& path) {
+  struct stat info {};
+  if (::stat(systemPath(path).c_str(), &info) < 0) return std::nullopt;
+  return FileState{
+      {static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)},
+      static_cast<std::uint64_t>(info.st_size)};
+}
+
 void checkFolderWritable(const std::string& path) {
   const std::string temp = tempNameFor(path);
   int fd = -1;

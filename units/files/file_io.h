@@ -133,6 +133,17 @@ struct FileIdentity {
 // The file under `path`; nullopt when there is none.
 std::optional<FileIdentity> fileIdentity(const std::string& path);
 
+// The file under `path` and its length right now: a writer that compares it
+// with what its own last write left sees a file replaced or changed since.
+struct FileState {
+  FileIdentity identity;
+  std::uint64_t size = 0;
+  friend bool operator==(const FileState&, const FileState&) = default;
+};
+
+// nullopt when there is no file under `path`.
+std::optional<FileState> fileState(const std::string& path);
+
 // Proves that new files can be made beside `path` (the atomic replace needs
 // them): the temporary name is created and removed again; FatalError if not.
 void checkFolderWritable(const std::string& path);

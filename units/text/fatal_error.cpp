@@ -43,9 +43,10 @@ std::string systemReason(int err) {
   return utf8ToCp437(std::strerror(err));
 }
 
-FatalError fileError(const std::string& path, const std::string& action, int err) {
-  return FatalError(utf8ToCp437("Die Datei »") + path + utf8ToCp437("« konnte nicht ") + action +
-                    utf8ToCp437(" werden: ") + systemReason(err));
+FileError fileError(const std::string& path, const std::string& action, int err) {
+  return FileError(utf8ToCp437("Die Datei »") + path + utf8ToCp437("« konnte nicht ") + action +
+                       utf8ToCp437(" werden: ") + systemReason(err),
+                   path, err);
 }
 
 }  // namespace units

@@ -12,6 +12,7 @@
 
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
+#include "units/text/messages.h"
 
 namespace units {
 namespace {
@@ -28,18 +29,18 @@ std::string_view withoutBlanks(std::string_view text) {
 }
 
 // A piece of a line as a note may show it: no control byte, no broken UTF-8,
-// at most kQuotedCharacters characters.
-std::string quoted(std::string_view text) {
+// at most kQuotedCharacters characters ("..." after a cut).
+std::string shownPiece(std::string_view text) {
   const bool utf8 = isUtf8(text);
   std::string out;
   std::size_t characters = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     const bool continuation = utf8 && (byte & 0xC0) == 0x80;
-    if (!continuation && ++characters > kQuotedCharacters) return "»" + out + "...«";
+    if (!continuation && ++characters > kQuotedCharacters) return out + "...";
     out += byte < 0x20 || byte == 0x7F || (!utf8 && byte >= 0x80) ? '?' : text[i];
   }
-  return "»" + out + "«";
+  return out;
 }
 
 // The whole file, or the note why it cannot be read; nothing for a file that is not there.
@@ -56,7 +57,7 @@ std::optional<std::string> fileText(const std::filesystem::path& path, std::stri
   } else if (!S_ISREG(st.st_mode)) {
     note = cp437ToUtf8(systemReason(kNotARegularFile));
   } else if (st.st_size > kLargestSettingsFile) {
-    note = "größer als " + std::to_string(kLargestSettingsFile / 1024) + " KiB";
+    note = msg("größer als %1$d KiB", kLargestSettingsFile / 1024);
   } else {
     char block[4096];
     ssize_t got;
@@ -110,7 +111,7 @@ void Settings::readFile(const SettingsFile& file) {
   std::string note;
   const std::optional<std::string> text = fileText(file.path, note);
   if (!text) {
-    if (!note.empty()) notes_.push_back(file.name + " nicht gelesen: " + note);
+    if (!note.empty()) notes_.push_back(msg("%1$s nicht gelesen: %2$s", file.name, note));
     return;
   }
   std::string_view rest = *text;
@@ -126,10 +127,10 @@ void Settings::readFile(const SettingsFile& file) {
 
 void Settings::readLine(const SettingsFile& file, std::size_t number, std::string_view line) {
   if (line.empty() || line.front() == '#') return;
-  const std::string where = file.name + ", Zeile " + std::to_string(number) + ": ";
   const std::size_t equals = line.find('=');
   if (equals == std::string_view::npos) {
-    notes_.push_back(where + quoted(line) + " ohne »=«, nicht übernommen");
+    notes_.push_back(
+        msg("%1$s, Zeile %2$d: »%3$s« ohne »=«, nicht übernommen", file.name, number, shownPiece(line)));
     return;
   }
   const std::string_view key = withoutBlanks(line.substr(0, equals));
@@ -137,7 +138,8 @@ void Settings::readLine(const SettingsFile& file, std::size_t number, std::strin
   const auto known =
       std::find_if(keys.begin(), keys.end(), [key](const SettingKey& k) { return k.key == key; });
   if (known == keys.end()) {
-    notes_.push_back(where + quoted(key) + " ist keine Einstellung");
+    notes_.push_back(
+        msg("%1$s, Zeile %2$d: »%3$s« ist keine Einstellung", file.name, number, shownPiece(key)));
     return;
   }
   std::string value(withoutBlanks(line.substr(equals + 1)));

@@ -30,8 +30,11 @@ TEST(SystemReasonTest, AnotherErrorIsTheSystemsText) {
 }
 
 TEST(FileErrorTest, NamesTheFileTheActionAndTheReason) {
-  const FatalError e = fileError("juni.log", utf8ToCp437("geöffnet"), EACCES);
+  const FileError e = fileError("juni.log", utf8ToCp437("geöffnet"), EACCES);
   EXPECT_EQ(e.what(), utf8ToCp437("Die Datei »juni.log« konnte nicht geöffnet werden: Zugriff verweigert"));
+  // What a caller that goes on tells in fewer words.
+  EXPECT_EQ(e.path(), "juni.log");
+  EXPECT_EQ(e.error(), EACCES);
 }
 
 }  // namespace
