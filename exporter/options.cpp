@@ -100,8 +100,9 @@ const std::vector<OptionSpec> kOptions = {
     {"contest-id", 'i', "ID", "CONTEST_ID der ADIF-Datei",
      [](ExportOptions& o, const std::string& v) { o.contestId = asciiFromUtf8(v); }, true},
     {"period", 'p', "BEGINN/ENDE",
-     "Kontest-Zeitraum in UT, z. B. 2025-07-05T14:00/2025-07-06T14:00;\n"
-     "QSOs außerhalb werden genannt und nicht gewertet",
+     "Kontest-Zeitraum in UT,\n"
+     "z. B. 2025-07-05T14:00/2025-07-06T14:00; QSOs außerhalb\n"
+     "werden genannt und nicht gewertet",
      setPeriod, true},
     {"rules", 'r', "REGEL",
      "Wertung: r1 (Region-1-Robots, Vorgabe) oder logger\n"
@@ -115,13 +116,19 @@ const std::vector<OptionSpec> kOptions = {
      [](ExportOptions& o, const std::string& v) { o.squareMultiplier = switchValue(v); }, true},
     {"country-multiplier", 0, "", "QSO-Punkte mal Zahl der Länder",
      [](ExportOptions& o, const std::string& v) { o.countryMultiplier = switchValue(v); }, true},
-    {"section", 'S', "SEKTION", "Sektion (PSect der EDI-Datei) statt der Wertungsgruppe",
+    {"section", 'S', "SEKTION", "Sektion (PSect der EDI-Datei) statt der\nWertungsgruppe",
      [](ExportOptions& o, const std::string& v) { o.section = asciiFromUtf8(v); }, true},
     {"mode", 'm', "ART",
      "Betriebsart, wenn die Rapporte sie nicht zeigen:\n"
      "SSB, CW, SSB/CW, CW/SSB, AM, FM, RTTY, SSTV, ATV",
      setMode, true},
     {"utc-offset", 'u', "STUNDEN", "Log in Ortszeit geführt: so viele Stunden abziehen", setUtcOffset, true},
+    {"edi-name", 'e', "MUSTER",
+     "Name der EDI-Datei: NAME, CALL und BAND ersetzt,\n"
+     "z. B. CALL_BAND gibt DL0ABC_144.edi (Vorgabe NAME)",
+     [](ExportOptions& o, const std::string& v) { o.ediName = v; }, true},
+    {"station", 0, "", "dazu die anderen Kontests der Station (NAME.ini)",
+     [](ExportOptions& o, const std::string&) { o.station = true; }},
     {"save", 0, "", "die Werte des Kontests in NAME.ini schreiben",
      [](ExportOptions& o, const std::string&) { o.save = true; }},
     {"header", 'H', "DATEI", "diese Kopfdatei statt der im Konfigurationsordner",
@@ -181,9 +188,9 @@ ExportOptions parseOptions(const std::vector<std::string>& args) {
   int rest = static_cast<int>(copies.size()) - optind;
   if (rest == 0) throw UsageError("Der Name der Kontest-Dateien fehlt (NAME für NAME.dat und NAME.log)");
   // getopt_long has moved the names behind the options.
-  auto first = static_cast<std::size_t>(optind);
-  if (rest > 1) throw UsageError("Nur ein Kontest-Name, nicht auch »" + std::string(argv[first + 1]) + "«");
-  o.contestName = argv[first];
+  for (std::size_t i = static_cast<std::size_t>(optind); i < copies.size(); ++i)
+    o.contestNames.emplace_back(argv[i]);
+  o.contestName = o.contestNames.front();
   return o;
 }
 
@@ -221,7 +228,7 @@ void applyContestFile(ExportOptions& options, const contest::ContestFile& file, 
 
 namespace {
 
-constexpr std::string_view kSynopsis = "[OPTION]... NAME";
+constexpr std::string_view kSynopsis = "[OPTION]... NAME...";
 
 // The option lines of --help: "  --band=BAND          (-b) text", further
 // lines of the text under its first.
@@ -255,7 +262,8 @@ units::ProgramInfo programInfo(const std::string& options) {
           "Die Kopfzeilen der Station kommen aus $XDG_CONFIG_HOME/tarvik/edi-header\n"
           "(sonst ~/.config/tarvik/edi-header); fehlt sie, wird eine Vorlage geschrieben.\n"
           "Status: 0 fertig (auch mit Befunden), 1 Fehler, 2 falscher Aufruf,\n"
-          "3 Befunde mit --strict.\n",
+          "3 Befunde mit --strict. Mehrere Namen (die Kontests einer Station, ein Band\n"
+          "je Kontest): jeder für sich, dann die Station zusammen.\n",
           options};
 }
 
