@@ -9,6 +9,7 @@
 #include <cstdarg>
 
 #include "units/text/cp437.h"
+#include "units/text/messages.h"
 
 namespace units {
 namespace {
@@ -39,28 +40,28 @@ void quietHamlib() {
 
 struct Reason {
   int code;
-  const char* text;  // UTF-8
+  const char* text;
 };
 
 constexpr Reason kReasons[] = {
-    {RIG_ETIMEOUT, "keine Antwort"},
-    {RIG_EIO, "keine Verbindung"},
-    {RIG_BUSERROR, "keine Verbindung"},
-    {RIG_EPROTO, "unverständliche Antwort"},
-    {RIG_ERJCTED, "Befehl abgelehnt"},
-    {RIG_EINVAL, "Befehl abgelehnt"},
-    {RIG_EDOM, "Befehl abgelehnt"},
-    {RIG_ENIMPL, "vom Modell nicht unterstützt"},
-    {RIG_ENAVAIL, "vom Modell nicht unterstützt"},
-    {RIG_ECONF, "Einstellung abgelehnt"},
+    {RIG_ETIMEOUT, N_("keine Antwort")},
+    {RIG_EIO, N_("keine Verbindung")},
+    {RIG_BUSERROR, N_("keine Verbindung")},
+    {RIG_EPROTO, N_("unverständliche Antwort")},
+    {RIG_ERJCTED, N_("Befehl abgelehnt")},
+    {RIG_EINVAL, N_("Befehl abgelehnt")},
+    {RIG_EDOM, N_("Befehl abgelehnt")},
+    {RIG_ENIMPL, N_("vom Modell nicht unterstützt")},
+    {RIG_ENAVAIL, N_("vom Modell nicht unterstützt")},
+    {RIG_ECONF, N_("Einstellung abgelehnt")},
 };
 
-// What went wrong, in the operator's words.
-std::string reasonOf(int code) {
+// What went wrong, in the operator's words, and where.
+std::string reasonOf(int code, const std::string& path) {
   const int positive = code < 0 ? -code : code;
   for (const Reason& reason : kReasons)
-    if (reason.code == positive) return utf8ToCp437(reason.text);
-  return "Fehler " + std::to_string(positive);
+    if (reason.code == positive) return utf8ToCp437(msg("%1$s (%2$s)", tr(reason.text), path));
+  return utf8ToCp437(msg("Fehler %1$d (%2$s)", positive, path));
 }
 
 }  // namespace
@@ -125,7 +126,7 @@ bool HamlibDevice::openNow(std::unique_lock<std::mutex>& lock) {
 bool HamlibDevice::tryOpen(bool reported) {
   quietHamlib();
   if (!create(setting_.model))
-    return refused("Modell " + std::to_string(setting_.model) + " unbekannt", reported, false);
+    return refused(utf8ToCp437(msg("Modell %1$d unbekannt", setting_.model)), reported, false);
   const std::string baud = std::to_string(setting_.baud);
   struct Conf {
     const char* name;
@@ -143,7 +144,7 @@ bool HamlibDevice::tryOpen(bool reported) {
   opened_ = code == RIG_OK;
   if (opened_) return true;
   destroy(false);  // an unopened handle is only freed
-  return refused(reasonOf(code) + " (" + setting_.path + ")", reported, configured);
+  return refused(reasonOf(code, setting_.path), reported, configured);
 }
 
 // A failed open: the reason kept when it is to be reported.
@@ -159,7 +160,7 @@ bool HamlibDevice::refused(std::string reason, bool reported, bool again) {
 void HamlibDevice::fail(int code) {
   close();
   std::lock_guard<std::mutex> lock(mutex_);
-  stop_ = reasonOf(code) + " (" + setting_.path + ")";
+  stop_ = reasonOf(code, setting_.path);
   on_ = false;
   forget();
   nextTry_ = Clock::now() + kRetryEvery;

@@ -1,8 +1,9 @@
 #include "units/hamlib/hamlib_setting.h"
 
-#include <algorithm>
 #include <charconv>
-#include <cstdio>
+
+#include "units/text/cp437.h"
+#include "units/text/messages.h"
 
 namespace units {
 namespace {
@@ -47,13 +48,8 @@ std::optional<HamlibSetting> modelSetting(std::string_view rest) {
 }
 
 std::string notUnderstood(std::string_view text, const HamlibSettingForm& form) {
-  char message[256];
-  const int shown = static_cast<int>(std::min<std::size_t>(text.size(), 60));
-  std::snprintf(message, sizeof message,
-                "%s nicht verstanden (%s:HOST:PORT oder hamlib:MODELL:GER\x8E"
-                "T[:BAUD]): %.*s",
-                form.variable, form.daemon, shown, text.data());
-  return message;
+  return utf8ToCp437(msg("%1$s nicht verstanden (%2$s:HOST:PORT oder hamlib:MODELL:GERÄT[:BAUD]): %3$s",
+                         form.variable, form.daemon, text.substr(0, 60)));
 }
 
 }  // namespace

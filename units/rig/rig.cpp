@@ -8,6 +8,9 @@
 #include <cmath>
 #include <utility>
 
+#include "units/text/cp437.h"
+#include "units/text/messages.h"
+
 namespace units {
 namespace {
 
@@ -74,7 +77,7 @@ std::string frequencyText(std::int64_t hz) {
 
 std::string rigText(const RigView& view) {
   if (!view.on) return "";
-  std::string text = view.frequency ? frequencyText(*view.frequency) : "Frequenz unbekannt";
+  std::string text = view.frequency ? frequencyText(*view.frequency) : utf8ToCp437(tr("Frequenz unbekannt"));
   if (!view.mode.empty()) text += " " + view.mode;
   return text;
 }

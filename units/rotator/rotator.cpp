@@ -7,6 +7,9 @@
 #include <cmath>
 #include <utility>
 
+#include "units/text/cp437.h"
+#include "units/text/messages.h"
+
 namespace units {
 namespace {
 
@@ -17,8 +20,8 @@ constexpr HamlibSettingForm kRotatorForm{kRotatorVariable, "rotctld", ROT_MODEL_
 bool beyondEndStops(int code) { return code == -RIG_EINVAL || code == -RIG_EDOM; }
 
 std::string beyondText(int degrees, double minAz, double maxAz) {
-  return "Rotor erreicht " + std::to_string(degrees) + "\xF8 nicht (" + std::to_string(std::lround(minAz)) +
-         "-" + std::to_string(std::lround(maxAz)) + "\xF8)";
+  return utf8ToCp437(
+      msg("Rotor erreicht %1$d° nicht (%2$d-%3$d°)", degrees, std::lround(minAz), std::lround(maxAz)));
 }
 
 }  // namespace

@@ -16,6 +16,11 @@
 #include "tests/support/rigctld_daemon.h"
 #include "tests/support/scratch_dir.h"
 
+// hamlib 4.5 keeps 752 bytes of each open of its NET rigctl model in a place
+// the next open takes over, so a rig taken up again leaves those of the open
+// before; the leak checker is not to count hamlib's own.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libhamlib.so\n"; }
+
 namespace units {
 namespace {
 
