@@ -32,7 +32,8 @@ constexpr std::string_view kUmlauts[] = {"ä", "ö", "ü", "Ä", "Ö", "Ü", "ß
 constexpr std::string_view kGarbageBytes = "[O;0123456789~ABCDEPQRSHFZ$^@?\x1b";
 // None makes a call of a locator's shape (two letters, two digits, two
 // letters), which the logger takes as the locator.
-constexpr std::string_view kPrefixes[] = {"dl", "DK", "ok", "SP", "oe", "PA", "g", "ON", "hb", "F", "YU", "lz"};
+constexpr std::string_view kPrefixes[] = {"dl", "DK", "ok", "SP", "oe", "PA",
+                                          "g",  "ON", "hb", "F",  "YU", "lz"};
 
 bool endsProgram(const units::Key& k) {
   return k.kind == units::Key::Kind::Break ||
