@@ -41,7 +41,7 @@ void clearContact(CurrentQso& qso) {
 // The printer thread asks for the status and prints the record if it is on
 // line; otherwise it closes the printer, which notePrinterStop then notes.
 void echoOnPrinter(LoggerState& st, const std::string& record) {
-  if (st.printerOn) units::printerEchoLine(record);
+  if (st.printerOn || st.printerSearching) units::printerEchoLine(record, st.stationData.entryCounter);
 }
 
 void showPrinterStop(units::Console& con, const units::PrinterStop& stop) {

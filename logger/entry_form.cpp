@@ -128,6 +128,7 @@ void drawEntryForm(units::Console& con, const LoggerState& st) {
   con.moveCursor(kMessageColumn, kMessageRow);
   con.lowIntensity();
   if (st.printerOn) con.write("Drucker ist eingeschaltet.");
+  if (st.printerSearching) con.write(kPrinterSearchNotice);
   con.highIntensity();
   con.moveCursor(7, kInputRow);
   con.write("Eingabe : ");

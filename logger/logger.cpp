@@ -15,6 +15,7 @@ namespace logger {
 void runMainLoopPass(units::Console& con, LoggerState& st) {
   // The printer's notice is drawn ahead of the wait, which shows the screen.
   for (notePrinterStop(con, st); !con.keyWaiting(); notePrinterStop(con, st)) {
+    notePrinterAnswer(con, st);
     updateClock(con, st);
     notePosition(con, st);
   }

@@ -431,7 +431,7 @@ TEST_P(LoggerOnAStalledPrinter, EndsWithinSeconds) {
   EXPECT_LT(Clock::now() - start, 5s);
   expectTerminalRestored();
   const std::string report = "logger: Der Drucker \u00bb" + fifo.path().string() +
-                             "\u00ab nimmt nichts an, 1 Zeile ist nicht gedruckt.";
+                             "\u00ab nimmt nichts an, 1 Zeile ist nicht gedruckt (Nr. 1).";
   EXPECT_NE(pty->output().find(report), std::string::npos) << pty->dump();
   const std::string log = readFile(dir / "juni.log");
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;

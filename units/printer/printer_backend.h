@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,6 +45,12 @@ class PrinterBackend {
   // Text that waits for a sheet to fill; sendPending sends it now.
   virtual bool hasPending() const { return false; }
   virtual void sendPending() {}
+  // The line ends in the text that waits for its sheet.
+  virtual std::size_t pendingLines() const { return 0; }
+  // Text that a failed send left behind, known not to have reached the
+  // printer (the server refused it or could not be reached); the backend
+  // keeps it until it is taken.
+  virtual std::string takeUnsent() { return {}; }
 };
 
 // Status byte of a printer that is ready: not busy and selected.
