@@ -483,6 +483,34 @@ TEST_F(LoggerPrintingTest, F5NeverFreezesTheForm) {
   EXPECT_EQ(pty->waitExit(10s), 0);
 }
 
+class PrinterQuestion : public LoggerTest {};
+
+// The start's printer question answered "j" while the server does not
+// answer: the dialog goes on at once, the form says the printer is looked
+// for, and the answer follows.
+TEST_F(PrinterQuestion, AServerThatDoesNotAnswerHoldsUpNoDialog) {
+  for (const char* tool : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin"})
+    if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " missing (Debian package cups)";
+  test_support::CupsDaemon server(dir);
+  ASSERT_TRUE(server.start()) << server.log();
+  ASSERT_EQ(server.tool("lpadmin", {"-p", "TEXT", "-E", "-v", "socket://127.0.0.1:9"}), 0) << server.log();
+  ASSERT_EQ(kill(server.pid(), SIGSTOP), 0);
+  Env env = server.env();
+  env.emplace_back("TARVIK_PRINTER", "cups:TEXT");
+  start({"juni"}, env);
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  ASSERT_NO_FATAL_FAILURE(answerNewContest());
+  ASSERT_NO_FATAL_FAILURE(answerSettings("j"));
+  ASSERT_NO_FATAL_FAILURE(waitForForm());
+  ASSERT_TRUE(pty->waitForText("Drucker nicht bereit: der CUPS-Server antwortet nicht", 10s)) << pty->dump();
+  // The form was there before the answer.
+  EXPECT_NE(pty->output().find("Drucker wird gesucht ..."), std::string::npos);
+  EXPECT_FALSE(pty->screenContains("Drucker ist eingeschaltet."));
+  kill(server.pid(), SIGCONT);
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(10s), 0);
+}
+
 // A printer that cannot take the last sheet at the end: the contest files are
 // complete, so the status stays 0; the reason follows the restored terminal.
 TEST_F(LoggerPrintingTest, TheLastSheetsFailureIsToldAfterTheEnd) {

@@ -1,7 +1,6 @@
-// The printer thread. It takes the printer's lock for every call of the
-// backend, so that a status query of the caller's never meets one of its own.
-// What it holds back is kept with the serial numbers of its lines, so that
-// the end can say which did not reach the paper.
+// The printer thread's run and its commands. It takes the printer's lock for
+// every call of the backend, so that a status query of the caller's never
+// meets one of its own. What it holds back is printer_held.cpp's.
 #include "units/printer/printer_thread.h"
 
 #include <signal.h>
@@ -22,39 +21,10 @@ constexpr auto kHookEvery = std::chrono::milliseconds(50);
 // How long text waits for its sheet; set by tests while the thread may run.
 std::atomic<std::int64_t> gIdleSendMs{60'000};
 
-std::size_t lineEnds(std::string_view text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
-// "1-10, 12": the runs of numbers that follow each other, in their order.
-std::string numberRuns(const std::vector<int>& numbers) {
-  std::string out;
-  for (std::size_t i = 0; i < numbers.size();) {
-    std::size_t last = i;
-    while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1) ++last;
-    if (!out.empty()) out += ", ";
-    out += std::to_string(numbers[i]);
-    if (last > i) out += "-" + std::to_string(numbers[last]);
-    i = last + 1;
-  }
-  return out;
-}
-
-bool carriesText(const Command& c) { return c.kind == Command::Kind::write || c.kind == Command::Kind::echo; }
-
 }  // namespace
 
 std::string portStatusText(const std::optional<std::uint8_t>& status) {
   return status ? printerStatusText(*status) : kNoPort;
-}
-
-std::string unprintedText(long lines, const std::vector<int>& numbers) {
-  std::vector<int> known;
-  std::copy_if(numbers.begin(), numbers.end(), std::back_inserter(known), [](int n) { return n > 0; });
-  std::string text = lines == 1 ? std::string("1 Zeile ist nicht gedruckt")
-                                : std::to_string(lines) + " Zeilen sind nicht gedruckt";
-  if (!known.empty()) text += " (Nr. " + numberRuns(known) + ")";
-  return text;
 }
 
 void setPrinterIdleSend(std::chrono::milliseconds wait) { gIdleSendMs = wait.count(); }
@@ -188,7 +158,7 @@ void PrinterThread::sendPending() {
   } catch (const FatalError& e) {
     fail(e);
   }
-  while (inBackend_.size() > printer_.backend->pendingLines()) inBackend_.pop_front();
+  settle(*printer_.backend);
 }
 
 void PrinterThread::execute(const Command& command) {
@@ -234,8 +204,14 @@ void PrinterThread::execute(const Command& command) {
   } catch (const FatalError& e) {
     fail(e);
   }
-  while (inBackend_.size() > backend->pendingLines()) inBackend_.pop_front();
-  pending_ = open_ && backend->hasPending();
+  settle(*backend);
+}
+
+// After a call of the backend: the lines it still holds, and whether it holds
+// text for a sheet.
+void PrinterThread::settle(PrinterBackend& backend) {
+  while (inBackend_.size() > backend.pendingLines()) inBackend_.pop_front();
+  pending_ = open_ && backend.hasPending();
 }
 
 // Opens the printer and prints what was held first.
@@ -255,7 +231,7 @@ void PrinterThread::openNow(PrinterBackend& backend) {
 
 void PrinterThread::writeTracked(PrinterBackend& backend, const std::string& bytes,
                                  const std::vector<int>& numbers) {
-  const std::size_t ends = lineEnds(bytes);
+  const std::size_t ends = countLineEnds(bytes);
   for (std::size_t i = 0; i < ends; ++i) inBackend_.push_back(i < numbers.size() ? numbers[i] : 0);
   backend.write(bytes);
 }
@@ -284,8 +260,8 @@ void PrinterThread::echo(PrinterBackend& backend, const Command& command) {
     keep({});
 }
 
-// A request to switch printing on: the status, and on "on line" the opening.
-// Its failure is the answer's, not a stop: the printer was not on yet.
+// A request to switch printing on: the status, and on "on line" the opening,
+// whose failure is kept as any failure of the printer's.
 void PrinterThread::ask() {
   PrinterAnswer answer{false, kNoPort, lookUp_(printer_)};
   {
@@ -303,13 +279,12 @@ void PrinterThread::ask() {
           openNow(*backend);
           answer.on = true;
         } catch (const FatalError& e) {
-          closeAfterFailure(*backend);
-          const auto* failure = dynamic_cast<const PrinterFailure*>(&e);
-          answer.reason = failure != nullptr ? failure->reason() : std::string(e.what());
+          // Said as the printer's failure ("Drucker abgeschaltet: ..."), once.
+          fail(e);
+          answer.reason.clear();
         }
         lastWrite_ = std::chrono::steady_clock::now();
-        while (inBackend_.size() > backend->pendingLines()) inBackend_.pop_front();
-        pending_ = open_ && backend->hasPending();
+        settle(*backend);
       }
     }
   }
@@ -338,104 +313,11 @@ void PrinterThread::closeAfterFailure(PrinterBackend& backend) {
   reclaimUnsent(backend);
 }
 
-// Text the backend knows it never sent goes back ahead of what is held, with
-// the numbers of its lines: they are the last the backend was given.
-void PrinterThread::reclaimUnsent(PrinterBackend& backend) {
-  const std::string unsent = backend.takeUnsent();
-  if (unsent.empty()) {
-    inBackend_.clear();
-    return;
-  }
-  const std::size_t ends = lineEnds(unsent);
-  while (inBackend_.size() > ends) inBackend_.pop_front();
-  std::vector<int> numbers(ends - inBackend_.size(), 0);
-  numbers.insert(numbers.end(), inBackend_.begin(), inBackend_.end());
-  inBackend_.clear();
-  std::lock_guard<std::mutex> lock(mutex_);
-  held_.text.insert(0, unsent);
-  held_.numbers.insert(held_.numbers.begin(), numbers.begin(), numbers.end());
-}
-
-void PrinterThread::hold(const Command& command) {
-  std::vector<int> numbers = command.numbers;
-  numbers.resize(lineEnds(command.bytes), 0);
-  std::lock_guard<std::mutex> lock(mutex_);
-  held_.text += command.bytes;
-  held_.numbers.insert(held_.numbers.end(), numbers.begin(), numbers.end());
-}
-
-// The end's last try for what is held: printed where the printer is on line
-// now, otherwise named in the report with the reason.
-void PrinterThread::printHeldAtEnd() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (held_.empty()) return;
-  }
-  std::lock_guard<std::timed_mutex> lock(printer_.lock);
-  PrinterBackend* backend = printer_.backend.get();
-  if (backend == nullptr) {
-    reportHeld(utf8ToCp437("Kein Drucker vorhanden (TARVIK_PRINTER)"));
-    return;
-  }
-  const std::string status = portStatusText(backend->statusByte());
-  if (status != "on line") {
-    std::optional<PrinterFailure> problem = backend->statusProblem();
-    reportHeld(problem ? std::string(problem->what())
-                       : utf8ToCp437("Der Drucker »") + backend->name() +
-                             utf8ToCp437("« ist nicht bereit (") + status + ")");
-    return;
-  }
-  try {
-    openNow(*backend);
-    open_ = false;
-    backend->close();
-  } catch (const FatalError& e) {
-    closeAfterFailure(*backend);
-    reportHeld(e.what());
-  }
-  inBackend_.clear();
-}
-
-// The report of what is held replaces a stop nobody took: it says the reason too.
-void PrinterThread::reportHeld(const std::string& why) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (held_.empty()) return;
-  const std::size_t lines = lineEnds(held_.text);
-  const std::string what = lines > 0 ? unprintedText(static_cast<long>(lines), held_.numbers)
-                                     : std::string("der Rest ist nicht gedruckt");
-  stop_ = PrinterStop{why + "; " + what + ".", what};
-}
-
-// A failure is not overwritten by a later stop before it is taken.
+// A failure is not overwritten by a later stop before it is taken. An answer
+// "on" nobody took yet is one no longer: the printer closed again.
 void PrinterThread::keep(PrinterStop stop) {
+  if (answer_ && answer_->on) *answer_ = PrinterAnswer{false, answer_->status, stop.reason};
   if (!stop_ || stop_->message.empty()) stop_ = std::move(stop);
-}
-
-// The lines held, of the command under way and of those still waiting, said
-// as the failure of a printer that took nothing; under mutex_.
-void PrinterThread::keepUnprinted() {
-  long lines = 0;
-  bool text = false;
-  std::vector<int> numbers;
-  auto count = [&](const std::string& bytes, std::vector<int> numbered) {
-    const std::size_t ends = lineEnds(bytes);
-    lines += static_cast<long>(ends);
-    text = text || !bytes.empty();
-    numbered.resize(ends, 0);
-    numbers.insert(numbers.end(), numbered.begin(), numbered.end());
-  };
-  count(held_.text, held_.numbers);
-  if (carriesText(current_)) count(current_.bytes, current_.numbers);
-  for (const Command& c : commands_)
-    if (carriesText(c)) count(c.bytes, c.numbers);
-  // A request to switch on that did not come through leaves nothing unprinted.
-  if (!text && current_.kind == Command::Kind::ask) return;
-  std::string what = lines > 0                              ? unprintedText(lines, numbers)
-                     : text                                 ? utf8ToCp437("der Rest ist nicht gedruckt")
-                     : current_.kind == Command::Kind::open ? utf8ToCp437("er ließ sich nicht öffnen")
-                                                            : utf8ToCp437("er ließ sich nicht schließen");
-  const std::string reason = utf8ToCp437("nimmt nichts an, ") + what;
-  stop_ = PrinterStop{utf8ToCp437("Der Drucker »") + name_ + utf8ToCp437("« ") + reason + ".", reason};
 }
 
 }  // namespace units

@@ -1,12 +1,13 @@
-// The printer unit's thread, internal to units/printer*.cpp and the unit's
-// tests. It owns the printer's open state and works off the commands handed
-// to it in order; a failure closes the printer and is kept for the caller.
+// The printer unit's thread (printer_thread.cpp, and printer_held.cpp for
+// what it holds back), internal to units/printer*.cpp and the unit's tests. It owns the printer's open state
+// and works off the commands handed to it in order; a failure closes the printer and is kept for the caller.
 // Lines that were handed over but never reached the printer (a queue that
 // refused its sheet, an echo that found the printer not ready) are held:
 // the next opening prints them first, and the end tries them once more and
 // otherwise names them in its report.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -53,6 +55,10 @@ struct HeldLines {
   std::vector<int> numbers;  // one per line end in text; 0 for a line without one
   bool empty() const { return text.empty(); }
 };
+
+inline std::size_t countLineEnds(std::string_view text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 // "1 Zeile ist nicht gedruckt (Nr. 7)", "12 Zeilen sind nicht gedruckt
 // (Nr. 1-10, 12)"; the numbers only where the lines had them (CP437).
@@ -93,6 +99,7 @@ class PrinterThread {
   bool waitForWork(std::unique_lock<std::mutex>& lock);
   void sendPending();
   void execute(const Command& command);
+  void settle(PrinterBackend& backend);
   void openNow(PrinterBackend& backend);
   void writeTracked(PrinterBackend& backend, const std::string& bytes, const std::vector<int>& numbers);
   void echo(PrinterBackend& backend, const Command& command);
