@@ -120,10 +120,11 @@ void notePrinterAnswer(units::Console& con, LoggerState& st) {
   if (!answer) return;
   st.printerSearching = false;
   st.printerOn = answer->on;
-  const std::string notice = answer->on ? st.printerOnNotice
-                             : answer->reason.empty()
-                                 ? std::string()
-                                 : units::utf8ToCp437("Drucker nicht bereit: ") + answer->reason;
+  // An opening that failed is said as every failure of the printer is.
+  const char* why = answer->failed ? "Drucker abgeschaltet: " : "Drucker nicht bereit: ";
+  const std::string notice = answer->on               ? st.printerOnNotice
+                             : answer->reason.empty() ? std::string()
+                                                      : why + answer->reason;
   const int column = con.cursorColumn(), row = con.cursorRow();
   const std::uint8_t attribute = con.attribute();
   con.lowIntensity();

@@ -95,9 +95,10 @@ void printerEchoLine(std::string_view cp437, int number = 0);
 void requestPrinterOn();
 
 struct PrinterAnswer {
-  bool on = false;     // the printer is open now
-  std::string status;  // the status text it answered
-  std::string reason;  // why it is not ready, in German (CP437); may be empty
+  bool on = false;      // the printer is open now
+  std::string status;   // the status text it answered
+  std::string reason;   // why it is not ready, in German (CP437); may be empty
+  bool failed = false;  // it was on line, but opening it failed for `reason`
 };
 
 // The answer to the last requestPrinterOn, once it came. A printer thread

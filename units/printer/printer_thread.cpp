@@ -99,7 +99,7 @@ std::optional<PrinterAnswer> PrinterThread::takeAnswer() {
   // The asks wait behind a printer that takes nothing: answered now, dropped.
   std::erase_if(commands_, [](const Command& c) { return c.kind == Command::Kind::ask; });
   asks_ = 0;
-  return PrinterAnswer{false, printerStatusText(kBusyStatus), utf8ToCp437("er nimmt nichts an")};
+  return PrinterAnswer{false, printerStatusText(kBusyStatus), utf8ToCp437("er nimmt nichts an"), false};
 }
 
 void PrinterThread::run() {
@@ -261,9 +261,9 @@ void PrinterThread::echo(PrinterBackend& backend, const Command& command) {
 }
 
 // A request to switch printing on: the status, and on "on line" the opening,
-// whose failure is kept as any failure of the printer's.
+// whose failure is the answer's: the caller had not switched printing on.
 void PrinterThread::ask() {
-  PrinterAnswer answer{false, kNoPort, lookUp_(printer_)};
+  PrinterAnswer answer{false, kNoPort, lookUp_(printer_), false};
   {
     std::lock_guard<std::timed_mutex> lock(printer_.lock);
     if (PrinterBackend* backend = printer_.backend.get()) {
@@ -279,9 +279,10 @@ void PrinterThread::ask() {
           openNow(*backend);
           answer.on = true;
         } catch (const FatalError& e) {
-          // Said as the printer's failure ("Drucker abgeschaltet: ..."), once.
-          fail(e);
-          answer.reason.clear();
+          closeAfterFailure(*backend);
+          const auto* failure = dynamic_cast<const PrinterFailure*>(&e);
+          answer.reason = failure != nullptr ? failure->reason() : std::string(e.what());
+          answer.failed = true;
         }
         lastWrite_ = std::chrono::steady_clock::now();
         settle(*backend);
@@ -316,7 +317,8 @@ void PrinterThread::closeAfterFailure(PrinterBackend& backend) {
 // A failure is not overwritten by a later stop before it is taken. An answer
 // "on" nobody took yet is one no longer: the printer closed again.
 void PrinterThread::keep(PrinterStop stop) {
-  if (answer_ && answer_->on) *answer_ = PrinterAnswer{false, answer_->status, stop.reason};
+  if (answer_ && answer_->on)
+    *answer_ = PrinterAnswer{false, answer_->status, stop.reason, !stop.message.empty()};
   if (!stop_ || stop_->message.empty()) stop_ = std::move(stop);
 }
 
