@@ -1,15 +1,13 @@
 // The commit of a contact, logger::commitQso on the headless console (the
-// 600 ms signal is counted, not slept), against the floor on the same disk:
-// one durable append and one atomic replace of files of the same sizes in
-// plain system calls (open, write, fsync, close; open, write, fsync, close,
-// rename, fsync of the folder). Both run in scratch folders under /tmp.
+// 600 ms signal is given to a log of signals, which sounds none), against
+// the floor on the same disk (disk_floor.h). Both run in scratch folders
+// under /tmp.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <memory>
 
 #include "bench_report.h"
+#include "disk_floor.h"
 #include "generated_contest.h"
 #include "logger/classify.h"
 #include "logger/clock.h"
@@ -17,6 +15,7 @@
 #include "logger/entry_form.h"
 #include "logger/locator.h"
 #include "tests/support/contest_writer.h"
+#include "tests/support/signal_log.h"
 #include "units/console/headless_backend.h"
 
 namespace {
@@ -24,8 +23,22 @@ namespace {
 constexpr double kAimRatio = 1.3;
 constexpr int kRepetitions = 5;
 
-// A new contest on its files, the form drawn and a contact typed, as the main
-// loop leaves it before F1.
+// A contact typed as the main loop leaves it before F1; a call of its own
+// for each `n` (up to 17,576), so the duplicate check draws nothing.
+void typeContact(units::Console& con, logger::LoggerState& st, long n) {
+  const std::string call = {'D',
+                            'L',
+                            '1',
+                            static_cast<char>('A' + n / 676 % 26),
+                            static_cast<char>('A' + n / 26 % 26),
+                            static_cast<char>('A' + n % 26)};
+  for (const std::string& item : {call, std::string("59"), std::string("59012"), std::string("JN58TD")}) {
+    st.inputLine = item;
+    logger::classifyItem(con, st);
+  }
+}
+
+// A new contest on its files and the form drawn.
 void startContest(units::Console& con, logger::LoggerState& st, const test_support::ScratchDir& folder) {
   std::filesystem::remove(folder.file("juni.dat"));
   std::filesystem::remove(folder.file("juni.log"));
@@ -42,56 +55,35 @@ void startContest(units::Console& con, logger::LoggerState& st, const test_suppo
   st.ownLatitude = own.latitude;
   logger::buildSerialText(st);
   logger::drawEntryForm(con, st);
-  for (const char* item : {"DL1ABC", "59", "59012", "JN58TD"}) {
-    st.inputLine = item;
-    logger::classifyItem(con, st);
-  }
 }
 
 void BM_CommitQso(benchmark::State& state) {
   test_support::ScratchDir folder("bench");
   units::HeadlessBackend backend;
   units::Console con(backend);
+  test_support::SignalLog tones;
+  con.setToneOutput(&tones);
   auto st = std::make_unique<logger::LoggerState>();
   startContest(con, *st, folder);
+  long commitSignalMs = 0;
   for ([[maybe_unused]] auto _ : state) {
-    if (st->stationData.entryCounter >= st->logTable.capacity) {
-      state.PauseTiming();
-      startContest(con, *st, folder);
-      state.ResumeTiming();
-    }
+    // The contact is typed again for every commit, which empties it.
+    state.PauseTiming();
+    if (st->stationData.entryCounter >= st->logTable.capacity) startContest(con, *st, folder);
+    typeContact(con, *st, st->stationData.entryCounter);
+    const long before = tones.playedMs();
+    state.ResumeTiming();
     st->commitRequested = true;
     logger::commitQso(con, *st);
+    commitSignalMs += tones.playedMs() - before;
   }
-  state.counters["signal_ms"] =
-      static_cast<double>(backend.pausedMs()) / static_cast<double>(state.iterations());
-}
-
-void check(bool ok, const char* what) {
-  if (!ok) throw std::runtime_error(std::string("floor: ") + what + " failed");
-}
-
-void writeSynced(int fd, const std::string& bytes) {
-  check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
-  check(::fsync(fd) == 0, "fsync");
-  check(::close(fd) == 0, "close");
+  if (st->stationData.entryCounter < 2) state.SkipWithError("nothing was logged");
+  state.counters["signal_ms"] = static_cast<double>(commitSignalMs) / static_cast<double>(state.iterations());
 }
 
 void BM_FloorAppendAndReplace(benchmark::State& state) {
-  test_support::ScratchDir folder("bench");
-  const std::string log = folder.file("floor.log"), station = folder.file("floor.dat");
-  const std::string temp = station + ".tmp", dir = folder.file("");
-  const std::string record = bench::generatedRecord(1) + "\r\n";
-  const std::string stationBytes =
-      test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1XYZ", .group = "A"}, 1, 502);
-  writeSynced(::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), "Tarvik\r\n");
-  for ([[maybe_unused]] auto _ : state) {
-    writeSynced(::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC), record);
-    writeSynced(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), stationBytes);
-    check(::rename(temp.c_str(), station.c_str()) == 0, "rename");
-    int folderFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    check(folderFd >= 0 && ::fsync(folderFd) == 0 && ::close(folderFd) == 0, "fsync of the folder");
-  }
+  bench::DiskFloor floor;
+  for ([[maybe_unused]] auto _ : state) floor.commitOnce();
 }
 
 BENCHMARK(BM_CommitQso)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(kRepetitions);

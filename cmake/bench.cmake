@@ -3,7 +3,7 @@
 
 if(TARVIK_BENCH AND NOT TARVIK_SANITIZE)
   find_package(benchmark QUIET)
-  set(BENCH_TARGETS commit_bench duplicate_check_bench evaluator_bench_input idle_cpu_bench map_bench
+  set(BENCH_TARGETS commit_bench duplicate_check_bench evaluator_bench_input f1_form_bench idle_cpu_bench map_bench
                     position_bench resume_bench terminal_bytes_bench)
   foreach(name ${BENCH_TARGETS})
     add_executable(${name} bench/${name}.cpp)

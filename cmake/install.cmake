@@ -9,11 +9,34 @@ include(GNUInstallDirs)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 set(TARVIK_PROGRAMS logger evaluator exporter)
 set(TARVIK_DATADIR ${CMAKE_INSTALL_DATADIR}/tarvik)
+# The message catalogues (GNU gettext): po/LANG/*.po, one file a folder of
+# the sources, joined and compiled into the build folder's locale/ for a
+# program run from there, and installed under share/locale.
+find_program(MSGFMT msgfmt REQUIRED)
+find_program(MSGCAT msgcat REQUIRED)
+set(catalogues)
+foreach(language en)
+  file(GLOB parts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/po/${language}/*.po)
+  set(joined ${CMAKE_BINARY_DIR}/po/${language}.po)
+  set(catalogue ${CMAKE_BINARY_DIR}/locale/${language}/LC_MESSAGES/tarvik.mo)
+  add_custom_command(OUTPUT ${catalogue}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/po
+                             ${CMAKE_BINARY_DIR}/locale/${language}/LC_MESSAGES
+                     COMMAND ${MSGCAT} --use-first -o ${joined} ${parts}
+                     COMMAND ${MSGFMT} --check -o ${catalogue} ${joined}
+                     DEPENDS ${parts} VERBATIM)
+  list(APPEND catalogues ${catalogue})
+  install(FILES ${catalogue} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
+endforeach()
+add_custom_target(catalogues ALL DEPENDS ${catalogues})
 add_custom_target(tarvik_installable)
 foreach(program ${TARVIK_PROGRAMS})
   target_compile_definitions(${program} PRIVATE TARVIK_VERSION="${PROJECT_VERSION}"
                              TARVIK_INSTALL_BINDIR="${CMAKE_INSTALL_FULL_BINDIR}"
-                             TARVIK_INSTALL_DATADIR="${CMAKE_INSTALL_PREFIX}/${TARVIK_DATADIR}")
+                             TARVIK_INSTALL_DATADIR="${CMAKE_INSTALL_PREFIX}/${TARVIK_DATADIR}"
+                             TARVIK_INSTALL_LOCALEDIR="${CMAKE_INSTALL_FULL_LOCALEDIR}"
+                             TARVIK_BUILD_LOCALEDIR="${CMAKE_BINARY_DIR}/locale")
+  add_dependencies(${program} catalogues)
   install(PROGRAMS $<TARGET_FILE:${program}> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME tarvik-${program})
   # Stripped as Debian strips, for `cmake --install --strip` and the package.
   install(CODE "if(CMAKE_INSTALL_DO_STRIP)
@@ -37,7 +60,7 @@ foreach(program ${TARVIK_PROGRAMS})
     install(FILES ${packed} DESTINATION ${section})
   endforeach()
   add_custom_target(man_${program} ALL DEPENDS ${packed_pages})
-  add_dependencies(tarvik_installable ${program} man_${program})
+  add_dependencies(tarvik_installable ${program} man_${program} catalogues)
 endforeach()
 install(FILES data/laender.dat data/beispiel.dat data/beispiel.log DESTINATION ${TARVIK_DATADIR})
 set(changelog ${CMAKE_BINARY_DIR}/changelog.gz)

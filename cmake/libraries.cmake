@@ -4,17 +4,19 @@
 # console <- sound; text <- rotator; contest -> files, text.
 
 add_library(units_text STATIC units/text/command_line.cpp units/text/cp437.cpp units/text/fatal_error.cpp
+                              units/text/messages.cpp
                               units/text/upper_case.cpp)
 target_include_directories(units_text PUBLIC ${CMAKE_SOURCE_DIR})
 
 add_library(units_files STATIC units/files/case_insensitive_path.cpp units/files/file_io.cpp
-                               units/files/free_memory.cpp units/files/installed_data.cpp)
+                               units/files/free_memory.cpp units/files/installed_data.cpp
+                               units/files/temp_names.cpp)
 target_link_libraries(units_files PUBLIC units_text)
 
 add_library(units_console STATIC
   units/console/console.cpp units/console/headless_backend.cpp units/console/key_decoder.cpp
-  units/console/line_editor.cpp units/console/screen_unit.cpp units/console/terminal_backend.cpp
-  units/console/terminal_caps.cpp units/console/terminal_renderer.cpp)
+  units/console/key_sequences.cpp units/console/line_editor.cpp units/console/screen_unit.cpp
+  units/console/terminal_backend.cpp units/console/terminal_caps.cpp units/console/terminal_renderer.cpp)
 target_link_libraries(units_console PUBLIC units_text)
 
 # libcups is loaded at run time by the CUPS backend; only its headers are used here.
@@ -28,7 +30,7 @@ target_link_libraries(units_printer PUBLIC units_text PRIVATE ${CMAKE_DL_LIBS})
 add_library(units_rotator STATIC units/rotator/rotator.cpp)
 target_link_libraries(units_rotator PUBLIC units_text PRIVATE PkgConfig::HAMLIB Threads::Threads)
 
-add_library(units_sound STATIC units/sound/square_wave.cpp units/sound/tone_alsa.cpp units/sound/tones.cpp
+add_library(units_sound STATIC units/sound/signal_queue.cpp units/sound/square_wave.cpp units/sound/tone_alsa.cpp units/sound/tones.cpp
                                units/sound/wav_writer.cpp)
 target_link_libraries(units_sound PUBLIC units_console PRIVATE PkgConfig::ALSA Threads::Threads)
 

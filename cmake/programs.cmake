@@ -5,7 +5,7 @@
 add_library(logger_core STATIC
   logger/call_history.cpp logger/call_list.cpp logger/classify.cpp logger/clock.cpp logger/commit.cpp
   logger/duplicate_check.cpp logger/entry_form.cpp logger/input_line.cpp logger/locator.cpp logger/logger.cpp
-  logger/position.cpp logger/startup_dialog.cpp)
+  logger/position.cpp logger/side_file.cpp logger/startup_dialog.cpp)
 target_link_libraries(logger_core PUBLIC contest units_console units_printer units_rotator units_sound)
 
 # The evaluator: the contest library and units only, never the logger's core.
@@ -31,7 +31,7 @@ add_library(exporter_core STATIC
   exporter/adif_writer.cpp exporter/ascii_text.cpp exporter/bands.cpp exporter/check.cpp
   exporter/edi_writer.cpp exporter/export_log.cpp exporter/exporter.cpp exporter/header_file.cpp
   exporter/map_input.cpp exporter/modes.cpp exporter/number_text.cpp exporter/options.cpp
-  exporter/text_pieces.cpp)
+  exporter/station_index.cpp exporter/text_pieces.cpp)
 target_link_libraries(exporter_core PUBLIC contest exporter_map units_console)
 target_compile_definitions(exporter_core PRIVATE TARVIK_VERSION="${PROJECT_VERSION}")
 

@@ -48,12 +48,12 @@ endfunction()
 # tests/units/<library>: each unit's tests, linking that unit only.
 tarvik_test(units_text_tests unit
   tests/units/text/command_line_test.cpp tests/units/text/cp437_test.cpp tests/units/text/fatal_error_test.cpp
-  tests/units/text/upper_case_test.cpp)
+  tests/units/text/messages_test.cpp tests/units/text/upper_case_test.cpp)
 target_link_libraries(units_text_tests PRIVATE units_text test_support GTest::gtest_main GTest::gmock)
 
 tarvik_test(units_files_tests unit
   tests/units/files/case_insensitive_path_test.cpp tests/units/files/file_io_test.cpp
-  tests/units/files/installed_data_test.cpp)
+  tests/units/files/installed_data_test.cpp tests/units/files/temp_names_test.cpp)
 target_link_libraries(units_files_tests PRIVATE units_files test_support GTest::gtest_main GTest::gmock)
 
 tarvik_test(units_console_tests unit
@@ -86,7 +86,8 @@ target_compile_definitions(contest_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOUR
 tarvik_test(logger_tests unit
   tests/logger/classify_test.cpp tests/logger/clock_test.cpp tests/logger/commit_durability_test.cpp
   tests/logger/commit_test.cpp tests/logger/duplicate_check_test.cpp tests/logger/input_line_test.cpp
-  tests/logger/logger_test.cpp tests/logger/position_test.cpp tests/logger/startup_dialog_test.cpp)
+  tests/logger/call_history_test.cpp tests/logger/logger_test.cpp tests/logger/position_test.cpp
+  tests/logger/side_file_test.cpp tests/logger/startup_dialog_test.cpp)
 target_link_libraries(logger_tests PRIVATE logger_core test_support GTest::gtest_main GTest::gmock)
 target_compile_definitions(logger_tests PRIVATE TARVIK_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/logger/golden")
 
@@ -110,8 +111,9 @@ tarvik_test(exporter_tests unit
   tests/exporter/adif_file_test.cpp tests/exporter/ascii_text_test.cpp tests/exporter/bands_test.cpp
   tests/exporter/check_test.cpp tests/exporter/contact_table_test.cpp tests/exporter/edi_file_test.cpp
   tests/exporter/export_log_test.cpp tests/exporter/exporter_map_run_test.cpp
-  tests/exporter/contest_rules_run_test.cpp tests/exporter/exporter_run_test.cpp tests/exporter/header_file_test.cpp tests/exporter/map_input_test.cpp
-  tests/exporter/options_test.cpp)
+  tests/exporter/contest_rules_run_test.cpp tests/exporter/exporter_run_test.cpp
+  tests/exporter/header_file_test.cpp tests/exporter/map_input_test.cpp tests/exporter/options_test.cpp
+  tests/exporter/station_index_test.cpp)
 target_link_libraries(exporter_tests PRIVATE exporter_core exporter_map test_support PkgConfig::PNG
                                              GTest::gtest_main GTest::gmock)
 target_compile_definitions(exporter_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -123,7 +125,8 @@ if(NOT TARVIK_SANITIZE)
     tests/e2e/command_line_test.cpp tests/e2e/contest_guard_test.cpp tests/e2e/evaluator_terminal_test.cpp
     tests/e2e/exporter_contest_test.cpp tests/e2e/gnu_screen_test.cpp tests/e2e/kill_test.cpp
     tests/e2e/logger_contest_test.cpp tests/e2e/logger_form_test.cpp tests/e2e/logger_position_test.cpp
-    tests/e2e/logger_startup_test.cpp tests/e2e/logger_terminal_test.cpp tests/e2e/mangled_log_test.cpp
+    tests/e2e/logger_startup_test.cpp tests/e2e/logger_terminal_test.cpp tests/e2e/logger_tones_test.cpp
+    tests/e2e/mangled_log_test.cpp
     tests/e2e/printing_test.cpp tests/e2e/readme_sample_test.cpp
     tests/e2e/signals_test.cpp tests/e2e/tmux_smoke_test.cpp tests/e2e/vterm_pty_test.cpp)
   target_link_libraries(e2e_tests PRIVATE contest test_support GTest::gtest_main)
@@ -154,7 +157,7 @@ if(NOT TARVIK_SANITIZE)
   target_link_libraries(fault_preload PRIVATE ${CMAKE_DL_LIBS})
   tarvik_test(fault_tests fault
     tests/fault/fault_evaluator_test.cpp tests/fault/fault_exporter_test.cpp tests/fault/fault_logger_test.cpp
-    tests/fault/fault_run.cpp)
+    tests/fault/fault_run.cpp tests/fault/full_disk_test.cpp)
   target_link_libraries(fault_tests PRIVATE contest units_files test_support GTest::gtest_main)
   target_compile_definitions(fault_tests PRIVATE TARVIK_FAULT_PRELOAD="$<TARGET_FILE:fault_preload>"
                              TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -196,5 +199,6 @@ if(NOT TARVIK_SANITIZE)
   add_test(NAME IncludeArrowsCheck COMMAND Python3::Interpreter
                                            ${CMAKE_SOURCE_DIR}/tests/scripts/check_includes_test.py)
   add_test(NAME NpmLockFetch COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/scripts/fetch_npm_lock_test.py)
-  set_tests_properties(IncludeArrows IncludeArrowsCheck NpmLockFetch PROPERTIES LABELS unit)
+  add_test(NAME MessageCatalogue COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-messages ${CMAKE_SOURCE_DIR})
+  set_tests_properties(IncludeArrows IncludeArrowsCheck NpmLockFetch MessageCatalogue PROPERTIES LABELS unit)
 endif()

@@ -1,9 +1,13 @@
 #include "contest/contest_file.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "units/files/file_io.h"
+#include "units/text/cp437.h"
 
 namespace contest {
 namespace {
@@ -107,6 +111,73 @@ ContestFile parseContestFile(std::string_view text, std::string_view shownName) 
 ContestFile readContestFile(const std::string& path, std::string_view shownName) {
   if (!units::canOpenForReading(path)) return {};
   return parseContestFile(units::readWholeFile(path), shownName);
+}
+
+std::optional<std::string> valueOf(const ContestFile& file, std::string_view key) {
+  std::optional<std::string> value;
+  for (const ContestFileEntry& e : file.entries) {
+    if (e.key == key) value = e.value;
+  }
+  return value;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What makes contests one station's: the contest's name and its period, as
+// the contest file gives them (the period in its one written form).
+struct StationKey {
+  std::string contest, period;
+  bool empty() const { return contest.empty() && period.empty(); }
+  friend bool operator==(const StationKey&, const StationKey&) = default;
+};
+
+// `contestFile` as the system names it (UTF-8).
+StationKey stationKeyOf(const fs::path& contestFile) {
+  std::error_code error;
+  if (!fs::is_regular_file(contestFile, error)) return {};
+  ContestFile file;
+  try {
+    file = readContestFile(units::utf8ToCp437(contestFile.string()), contestFile.filename().string());
+  } catch (const std::exception&) {
+    return {};  // a contest file that cannot be read joins no station
+  }
+  StationKey key{valueOf(file, "contest-name").value_or(""), ""};
+  if (std::optional<std::string> period = valueOf(file, "period")) {
+    std::optional<ContestPeriod> p = parsePeriod(*period);
+    key.period = p ? periodText(*p) : *period;
+  }
+  return key;
+}
+
+bool hasExtension(const fs::path& p, std::string_view extension) {
+  std::string ext = p.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext == extension;
+}
+
+}  // namespace
+
+std::vector<std::string> stationContests(const std::string& logFile) {
+  const fs::path own(units::cp437ToUtf8(logFile));
+  const fs::path folder = own.has_parent_path() ? own.parent_path() : fs::path(".");
+  std::vector<std::string> contests{units::utf8ToCp437(own.stem().string())};
+  const StationKey key = stationKeyOf(fs::path(own).replace_extension(".ini"));
+  if (key.empty()) return contests;
+  std::vector<std::string> others;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const fs::path& p = it->path();
+    if (!hasExtension(p, ".ini") || p.stem() == own.stem()) continue;
+    if (stationKeyOf(p) != key) continue;
+    const fs::path log = fs::path(p).replace_extension(".log");
+    if (fs::exists(log, error)) others.push_back(units::utf8ToCp437(p.stem().string()));
+  }
+  std::sort(others.begin(), others.end());
+  contests.insert(contests.end(), others.begin(), others.end());
+  return contests;
 }
 
 std::string contestFileText(const std::vector<std::pair<std::string, std::string>>& entries) {

@@ -59,6 +59,17 @@ std::string contestFileNameFor(std::string_view contestName);
 ContestFile readContestFile(const std::string& path, std::string_view shownName);
 ContestFile parseContestFile(std::string_view text, std::string_view shownName);
 
+// The value of `key` in the file (the last line naming it), or nothing.
+std::optional<std::string> valueOf(const ContestFile& file, std::string_view key);
+
+// The contests of one station in one contest period: those of the folder of
+// `logFile` (NAME.log with its NAME.ini beside it) whose contest files name
+// the same contest (contest-name) and the same period as the contest of
+// `logFile`; its own first, the others in the order of their names. Only the
+// contest itself when its contest file names neither. Names are the files'
+// stems, as the folder holds them.
+std::vector<std::string> stationContests(const std::string& logFile);
+
 // The file's text for these keys and values, in this order, with a comment
 // line on top; CR LF as every contest file has.
 std::string contestFileText(const std::vector<std::pair<std::string, std::string>>& entries);

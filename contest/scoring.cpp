@@ -55,7 +55,8 @@ ContactReach reachBetween(const ContestRules& rules, const Position& own, const 
       return {km, static_cast<long>(pointsBetween(own, partner))};
     }
     case PointsFormula::Region1: {
-      const auto km = static_cast<long>(centralAngle(own, partner) * 180.0 / std::numbers::pi * kRegion1KmPerDegree);
+      const auto km =
+          static_cast<long>(centralAngle(own, partner) * 180.0 / std::numbers::pi * kRegion1KmPerDegree);
       return {km, km + 1};
     }
   }

@@ -16,6 +16,7 @@
 #include "units/text/command_line.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
+#include "units/text/messages.h"
 
 namespace {
 
@@ -91,6 +92,8 @@ int runProgram(int argc, char** argv, const std::string& name) {
 
 int main(int argc, char** argv) {
   const std::string name = units::calledName(argc > 0 ? argv[0] : nullptr, "evaluator");
+  units::startMessages(units::runsFromFolder(TARVIK_INSTALL_BINDIR) ? TARVIK_INSTALL_LOCALEDIR
+                                                                    : TARVIK_BUILD_LOCALEDIR);
   const int status = runProgram(argc, argv, name);
   // What the printer's exit step could not finish (a failed run has said
   // its own failure already); it fails a run that was not broken off.

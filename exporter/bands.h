@@ -12,6 +12,7 @@ struct Band {
   double lowMHz, highMHz;  // the band's edges, both inside it
   std::string_view edi;    // "144 MHz", "1,3 GHz"
   std::string_view adif;   // "2m", "23cm"
+  std::string_view mhz;    // the band by its usual frequency in MHz, "144", "1296": for file names
 };
 
 // "144", "1296", "10368" (MHz, also with a decimal point or comma), "145 MHz",

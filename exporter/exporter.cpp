@@ -3,14 +3,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <optional>
 
 #include "contest/contest_files.h"
 #include "contest/country_table.h"
 #include "exporter/adif_writer.h"
+#include "exporter/ascii_text.h"
 #include "exporter/check.h"
 #include "exporter/edi_writer.h"
 #include "exporter/header_file.h"
@@ -19,8 +24,11 @@
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
 #include "units/files/installed_data.h"
+#include "units/files/temp_names.h"
+#include "units/text/command_line.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
+#include "units/text/messages.h"
 
 namespace exporter {
 namespace {
@@ -65,13 +73,6 @@ HeaderFile headerFor(const ExportOptions& options, std::ostream& out) {
         << "\n";
   }
   return {};
-}
-
-// "juni.log" becomes "juni.edi"; the extension is always in lower case.
-std::string besideLog(const std::string& logFile, const char* extension) {
-  std::filesystem::path p(logFile);
-  p.replace_extension(extension);
-  return p.string();
 }
 
 // The contest's name in the map's title block: as typed in the option, else
@@ -154,10 +155,11 @@ struct Output {
   const char* extension;
   bool ExportOptions::*wanted;  // nullptr: always
   TextPieces (*pieces)(const ExportRun&);
+  std::string ExportOptions::*namePattern = nullptr;  // the option that names the file; nullptr: NAME
 };
 
 constexpr Output kOutputs[] = {
-    {"EDI-Datei", ".edi", nullptr, ediSource},
+    {"EDI-Datei", ".edi", nullptr, ediSource, &ExportOptions::ediName},
     {"ADIF-Datei", ".adi", nullptr, adifSource},
     {"Karte", ".svg", &ExportOptions::map, mapSource},
 };
@@ -217,6 +219,7 @@ ExportLog readContest(const std::string& stationFile, const std::string& logFile
 // the header, the band and the map.
 struct Contest {
   ExportOptions options;
+  std::string name;  // CP437, as contestNameOf reads it
   std::string logFile, contestFile;
   std::vector<std::string> notes;  // the contest file's and the header file's, for the check
   ExportLog log;
@@ -224,6 +227,16 @@ struct Contest {
   std::optional<Band> band;
   std::optional<ContestMap> map;
 };
+
+// A contest's name as CP437: the operand's bytes as UTF-8, or as Latin-1 where
+// they are no UTF-8 (a script in Latin-1); a name that would lose a
+// character, or is too long, is refused.
+std::string contestNameOf(const std::string& given) {
+  const std::optional<std::string> name = units::nameFromBytes(given, units::NameBytes::AsGiven);
+  if (!name) throw units::unreadableName(given, units::NameBytes::AsGiven);
+  contest::checkContestName(*name);
+  return *name;
+}
 
 // The band: the option's, else the header file's PBand when it names one.
 std::optional<Band> bandOf(const ExportOptions& options, HeaderFile& header) {
@@ -243,11 +256,10 @@ std::optional<Band> bandOf(const ExportOptions& options, HeaderFile& header) {
 }
 
 Contest readWholeContest(const ExportOptions& given, std::ostream& out) {
-  Contest c{given, {}, {}, {}, {}, {}, {}, {}};
-  const std::string name = units::utf8ToCp437(given.contestName);
-  c.logFile = units::findPathIgnoringCase(contest::logFileNameFor(name));
-  const std::string stationFile = units::findPathIgnoringCase(contest::stationFileNameFor(name));
-  c.contestFile = units::findPathIgnoringCase(contest::contestFileNameFor(name));
+  Contest c{given, contestNameOf(given.contestName), {}, {}, {}, {}, {}, {}, {}};
+  c.logFile = units::findPathIgnoringCase(contest::logFileNameFor(c.name));
+  const std::string stationFile = units::findPathIgnoringCase(contest::stationFileNameFor(c.name));
+  c.contestFile = units::findPathIgnoringCase(contest::contestFileNameFor(c.name));
   const std::string shown = std::filesystem::path(units::cp437ToUtf8(c.contestFile)).filename().string();
   applyContestFile(c.options, contest::readContestFile(c.contestFile, shown), shown, c.notes);
   ExportSettings settings;
@@ -271,7 +283,7 @@ class Report {
   Report(const Contest& c, std::ostream& out)
       : contest_(c),
         out_(out),
-        text_("Prüfung vor dem Einsenden: " + c.options.contestName + "\n"),
+        text_("Prüfung vor dem Einsenden: " + units::cp437ToUtf8(c.name) + "\n"),
         named_(static_cast<std::size_t>(c.log.recordCount) + 1, false) {
     for (const std::string& note : c.notes) add(note);
   }
@@ -296,8 +308,8 @@ class Report {
     }
     if (!contest_.options.period)
       text_ += "Ohne Kontest-Zeitraum (--period): nicht geprüft, ob die QSOs in ihm liegen.\n";
-    text_ += count_ == 0 ? std::string("Keine Befunde.")
-                         : std::to_string(count_) + (count_ == 1 ? " Befund." : " Befunde.");
+    text_ += count_ == 0 ? std::string(units::tr("Keine Befunde."))
+                         : units::msgn("%1$d Befund.", "%1$d Befunde.", count_);
     text_ += "\n";
     flush();
     printTotals(contest_.log, out_);
@@ -326,8 +338,7 @@ class Report {
 
 // The contest's values into NAME.ini, for the next export.
 std::string saveContestFile(const Contest& c) {
-  const std::string name = units::utf8ToCp437(c.options.contestName);
-  std::string file = c.contestFile.empty() ? contest::contestFileNameFor(name) : c.contestFile;
+  std::string file = c.contestFile.empty() ? contest::contestFileNameFor(c.name) : c.contestFile;
   units::replaceFileAtomically(file, contest::contestFileText(c.options.contestValues));
   return file;
 }
@@ -365,9 +376,49 @@ std::vector<std::string> writeOutputs(const Contest& c, const std::vector<std::s
   return files;
 }
 
-}  // namespace
+// A name pattern's words replaced: NAME by the contest's name, CALL by the
+// own call ("/" as "-"), BAND by the band in MHz (a pattern of BAND without a
+// band keeps NAME).
+std::string fileStem(const std::string& pattern, const Contest& c) {
+  std::string name = std::filesystem::path(units::cp437ToUtf8(c.logFile)).stem().string();
+  if (pattern.empty() || (pattern.find("BAND") != std::string::npos && !c.band)) return name;
+  std::string call = asciiFromCp437(c.log.station.ownCall);
+  for (char& ch : call)
+    ch = ch == '/' ? '-' : static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const std::pair<std::string_view, std::string> words[] = {
+      {"NAME", name}, {"CALL", call}, {"BAND", c.band ? std::string(c.band->mhz) : std::string()}};
+  std::string stem;
+  for (std::size_t i = 0; i < pattern.size();) {
+    const auto* word = std::find_if(std::begin(words), std::end(words), [&](const auto& w) {
+      return pattern.compare(i, w.first.size(), w.first) == 0;
+    });
+    if (word != std::end(words)) {
+      stem += word->second;
+      i += word->first.size();
+    } else {
+      stem += pattern[i++] == '/' ? '-' : pattern[i - 1];
+    }
+  }
+  return stem;
+}
 
-int runExporter(const ExportOptions& options, std::ostream& out) {
+// The file of an output beside the log.
+std::string outputFile(const Output& output, const Contest& c) {
+  const std::string pattern = output.namePattern != nullptr ? c.options.*(output.namePattern) : std::string();
+  std::filesystem::path p(units::cp437ToUtf8(c.logFile));
+  p.replace_filename(fileStem(pattern, c) + output.extension);
+  return units::utf8ToCp437(p.string());
+}
+
+// What a contest's run gives the station's summary.
+struct ContestResult {
+  int status = kStatusDone;
+  std::string name, band;  // UTF-8; the band as the EDI file names it, empty when none
+  long contacts = 0;
+  std::int64_t total = 0;
+};
+
+ContestResult exportContest(const ExportOptions& options, std::ostream& out) {
   Contest c = readWholeContest(options, out);
   Report report(c, out);
   LogCheck check(c.log, c.header.values, [&report](const Finding& f) { report.add(f); });
@@ -375,9 +426,14 @@ int runExporter(const ExportOptions& options, std::ostream& out) {
   try {
     for (const Output& output : kOutputs) {
       if (!isWanted(output, c.options)) continue;
-      files.push_back(besideLog(c.logFile, output.extension));
+      files.push_back(outputFile(output, c));
       checkOutputFile(output.name, files.back());
     }
+    // What exports killed in the middle of writing left beside the contest goes.
+    std::vector<std::string> swept = files;
+    if (c.options.save)
+      swept.push_back(c.contestFile.empty() ? contest::contestFileNameFor(c.name) : c.contestFile);
+    units::removeLeftoverTemps(swept);
   } catch (const units::FatalError&) {
     // A refused output: the check in a pass of its own, then the refusal.
     RecordStream stream(c.log);
@@ -392,7 +448,86 @@ int runExporter(const ExportOptions& options, std::ostream& out) {
   std::string list;
   for (const std::string& file : written) list += (list.empty() ? "" : ", ") + units::cp437ToUtf8(file);
   out << "Geschrieben: " << list << "\n";
-  return options.strict && report.count() > 0 ? kStatusFindings : kStatusDone;
+  return {options.strict && report.count() > 0 ? kStatusFindings : kStatusDone, units::cp437ToUtf8(c.name),
+          c.band ? std::string(c.band->edi) : std::string(), c.log.validCount, c.log.claim.total};
+}
+
+// The contests of the run: the names given, and with --station the other
+// contests of each one's station, each once.
+std::vector<std::string> contestsOfRun(const ExportOptions& options) {
+  std::vector<std::string> names;
+  for (const std::string& given : options.contestNames) {
+    std::vector<std::string> more{given};
+    if (options.station) {
+      const std::string log = units::findPathIgnoringCase(contest::logFileNameFor(contestNameOf(given)));
+      const std::filesystem::path folder = std::filesystem::path(given).parent_path();
+      more.clear();
+      for (const std::string& n : contest::stationContests(log))
+        more.push_back((folder / units::cp437ToUtf8(n)).string());
+      if (!more.empty()) more.front() = given;
+    }
+    for (const std::string& n : more) {
+      if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+    }
+  }
+  return names;
+}
+
+// The station at a glance: each band's contacts and claim, two contests on
+// one band named, and the whole.
+void printStation(const std::vector<ContestResult>& results, std::ostream& out) {
+  out << "\nStation: " << results.size() << " Kontests\n";
+  long contacts = 0;
+  std::int64_t total = 0;
+  std::vector<std::string> bands;
+  for (const ContestResult& r : results) {
+    const std::string band = r.band.empty() ? "ohne Band" : r.band;
+    char line[160];
+    std::snprintf(line, sizeof line, "  %-9s %-20s %6ld QSOs %9lld Punkte\n", band.c_str(), r.name.c_str(),
+                  r.contacts, static_cast<long long>(r.total));
+    out << line;
+    if (!r.band.empty() && std::find(bands.begin(), bands.end(), r.band) != bands.end())
+      out << "  Zwei Kontests der Station auf " << r.band << ": " << r.name << " und ein früherer\n";
+    bands.push_back(r.band);
+    contacts += r.contacts;
+    total += r.total;
+  }
+  char line[160];
+  std::snprintf(line, sizeof line, "  %-30s %6ld QSOs %9lld Punkte\n", "zusammen", contacts,
+                static_cast<long long>(total));
+  out << line;
+}
+
+}  // namespace
+
+int runExporter(const ExportOptions& options, std::ostream& out) {
+  const std::vector<std::string> names = contestsOfRun(options);
+  if (names.size() == 1) {
+    ExportOptions one = options;
+    one.contestName = names.front();
+    return exportContest(one, out).status;
+  }
+  // Each contest on its own; a contest that fails ends the run only after
+  // the others are written.
+  std::vector<ContestResult> results;
+  std::optional<units::FatalError> failed;
+  int status = kStatusDone;
+  for (const std::string& name : names) {
+    if (!results.empty() || failed) out << "\n";
+    ExportOptions one = options;
+    one.contestName = name;
+    try {
+      results.push_back(exportContest(one, out));
+      status = std::max(status, results.back().status);
+    } catch (const units::FatalError& e) {
+      out << name << ": " << units::cp437ToUtf8(e.what()) << "\n";
+      if (!failed) failed = e;
+    }
+  }
+  if (!results.empty()) printStation(results, out);
+  out.flush();
+  if (failed) throw *failed;
+  return status;
 }
 
 }  // namespace exporter

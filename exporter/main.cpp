@@ -12,9 +12,12 @@
 #include "units/text/command_line.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
+#include "units/text/messages.h"
 
 int main(int argc, char** argv) {
   const std::string name = units::calledName(argc > 0 ? argv[0] : nullptr, "tarvik-exporter");
+  units::startMessages(units::runsFromFolder(TARVIK_INSTALL_BINDIR) ? TARVIK_INSTALL_LOCALEDIR
+                                                                    : TARVIK_BUILD_LOCALEDIR);
   try {
     exporter::ExportOptions options = exporter::parseOptions(std::vector<std::string>(argv, argv + argc));
     if (options.help) {

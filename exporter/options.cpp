@@ -122,6 +122,12 @@ const std::vector<OptionSpec> kOptions = {
      "SSB, CW, SSB/CW, CW/SSB, AM, FM, RTTY, SSTV, ATV",
      setMode, true},
     {"utc-offset", 'u', "STUNDEN", "Log in Ortszeit geführt: so viele Stunden abziehen", setUtcOffset, true},
+    {"edi-name", 'e', "MUSTER",
+     "Name der EDI-Datei: NAME, CALL und BAND ersetzt,\n"
+     "z. B. CALL_BAND gibt DL0ABC_144.edi (Vorgabe NAME)",
+     [](ExportOptions& o, const std::string& v) { o.ediName = v; }, true},
+    {"station", 0, "", "dazu die anderen Kontests der Station (NAME.ini)",
+     [](ExportOptions& o, const std::string&) { o.station = true; }},
     {"save", 0, "", "die Werte des Kontests in NAME.ini schreiben",
      [](ExportOptions& o, const std::string&) { o.save = true; }},
     {"header", 'H', "DATEI", "diese Kopfdatei statt der im Konfigurationsordner",
@@ -181,9 +187,9 @@ ExportOptions parseOptions(const std::vector<std::string>& args) {
   int rest = static_cast<int>(copies.size()) - optind;
   if (rest == 0) throw UsageError("Der Name der Kontest-Dateien fehlt (NAME für NAME.dat und NAME.log)");
   // getopt_long has moved the names behind the options.
-  auto first = static_cast<std::size_t>(optind);
-  if (rest > 1) throw UsageError("Nur ein Kontest-Name, nicht auch »" + std::string(argv[first + 1]) + "«");
-  o.contestName = argv[first];
+  for (std::size_t i = static_cast<std::size_t>(optind); i < copies.size(); ++i)
+    o.contestNames.emplace_back(argv[i]);
+  o.contestName = o.contestNames.front();
   return o;
 }
 
@@ -221,7 +227,7 @@ void applyContestFile(ExportOptions& options, const contest::ContestFile& file, 
 
 namespace {
 
-constexpr std::string_view kSynopsis = "[OPTION]... NAME";
+constexpr std::string_view kSynopsis = "[OPTION]... NAME...";
 
 // The option lines of --help: "  --band=BAND          (-b) text", further
 // lines of the text under its first.
@@ -255,7 +261,8 @@ units::ProgramInfo programInfo(const std::string& options) {
           "Die Kopfzeilen der Station kommen aus $XDG_CONFIG_HOME/tarvik/edi-header\n"
           "(sonst ~/.config/tarvik/edi-header); fehlt sie, wird eine Vorlage geschrieben.\n"
           "Status: 0 fertig (auch mit Befunden), 1 Fehler, 2 falscher Aufruf,\n"
-          "3 Befunde mit --strict.\n",
+          "3 Befunde mit --strict. Mehrere Namen (die Kontests einer Station, ein Band\n"
+          "je Kontest): jeder für sich, dann die Station zusammen.\n",
           options};
 }
 

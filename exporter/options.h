@@ -17,7 +17,10 @@
 namespace exporter {
 
 struct ExportOptions {
-  std::string contestName;  // as typed (UTF-8), a folder part allowed
+  std::string contestName;                // as typed (UTF-8), a folder part allowed; the first of them
+  std::vector<std::string> contestNames;  // every name given, in order
+  bool station = false;                   // --station: the other contests of the station too
+  std::string ediName;                    // --edi-name: the EDI file's name (NAME, CALL, BAND replaced)
   std::optional<Band> band;
   std::string tName;         // --contest-name, ASCII
   std::string contestTitle;  // --contest-name as typed (UTF-8), for the map

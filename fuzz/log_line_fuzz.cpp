@@ -1,6 +1,7 @@
 // The cutting of a log line (splitLogLine), against the plain reading of the
 // record columns. Properties: the call is columns 21-37, the locator 54-59
-// and the points piece 61-68 of the line cut to 80, pieces of the line itself;
+// and the points piece 61-68 of the line cut to 80 without the duplicate mark
+// it may end in, pieces of the line itself that never reach into the mark;
 // the quick points paths (the text's and the one that reads the piece in the
 // line) agree with the number rule, and every program reads the same points
 // from a line. The exporter's split of
@@ -67,10 +68,22 @@ bool adifLengthsHold(std::string_view record) {
   return record.substr(at) == "<EOR>\r\n";
 }
 
+// The line without the duplicate mark it ends in, as plainly as it can be said.
+// The columns up to the duplicate mark's: a rig's columns 72-80 left out.
+std::string_view markColumns(std::string_view line) { return line.size() > 71 ? line.substr(0, 71) : line; }
+
+std::string_view withoutMark(std::string_view line) {
+  line = markColumns(line);
+  return line.size() >= 4 && line.substr(line.size() - 4) == "   *" ? line.substr(0, line.size() - 4) : line;
+}
+
 void checkExportSplit(std::string_view cut) {
   exporter::ExportRecord r = exporter::splitExportRecord(cut, 7, 2);
-  FUZZ_CHECK(r.call == trimmed(plainColumns(cut, 21, 37)));
-  FUZZ_CHECK(r.locator == trimmed(plainColumns(cut, 54, 62)));
+  const std::string_view fields = withoutMark(cut);
+  FUZZ_CHECK(r.call == trimmed(plainColumns(fields, 21, 37)));
+  FUZZ_CHECK(r.locator == trimmed(plainColumns(fields, 54, 62)));
+  FUZZ_CHECK(r.sent == trimmed(plainColumns(fields, 38, 45)));
+  FUZZ_CHECK(r.marked == (fields.size() != markColumns(cut).size()));
   FUZZ_CHECK(r.points == contest::recordPoints(cut));
   if (r.sentReport)
     FUZZ_CHECK(std::string(r.sentReport->rst) + contest::serialText(r.sentReport->number) == r.sent);
@@ -79,11 +92,13 @@ void checkExportSplit(std::string_view cut) {
     FUZZ_CHECK(std::stol(std::string(r.received.substr(r.receivedReport->rst.size()))) ==
                r.receivedReport->number);
   }
-  // The line as the only record of a log, through the exporter's writers.
+  // The line as the only record of a log, through the exporter's writers; a
+  // line end in the bytes would make it two.
+  const std::string_view alone = cut.substr(0, cut.find('\n'));
   exporter::ExportLog log;
   log.station.ownLocator = "JO62QM";
-  log.station.ownCall = std::string(plainColumns(cut, 1, 8));
-  exporter::setLogText(log, contest::kTitleLine + "\r\n" + std::string(cut));
+  log.station.ownCall = std::string(plainColumns(alone, 1, 8));
+  exporter::setLogText(log, contest::kTitleLine + "\r\n" + std::string(alone));
   const std::string edi = exporter::ediPieces(log, {}, std::nullopt).all();
   std::string_view records = edi;
   records.remove_prefix(records.find("[QSORecords;") + 1);
@@ -114,10 +129,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view line = asText(data, size);
   std::string_view cut = line.substr(0, contest::kRecord.maxLength);
   contest::LogLineFields fields = contest::splitLogLine(line);
-  FUZZ_CHECK(fields.call == plainColumns(cut, 21, 37));
-  FUZZ_CHECK(fields.locator == plainColumns(cut, 54, 59));
-  FUZZ_CHECK(insideOf(fields.call, line) && insideOf(fields.locator, line));
-  FUZZ_CHECK(fields.points == plainColumns(cut, 61, 68) && insideOf(fields.points, line));
+  // The pieces lie in what is left of the line without its mark.
+  const std::string_view body = withoutMark(cut);
+  FUZZ_CHECK(contest::isDuplicateRecord(cut) == (body.size() != markColumns(cut).size()));
+  FUZZ_CHECK(fields.call == plainColumns(body, 21, 37));
+  FUZZ_CHECK(fields.locator == plainColumns(body, 54, 59));
+  FUZZ_CHECK(insideOf(fields.call, body) && insideOf(fields.locator, body));
+  FUZZ_CHECK(fields.points == plainColumns(body, 61, 68) && insideOf(fields.points, body));
   const std::string pointsText = contest::pointsText(fields);
   FUZZ_CHECK(pointsText == withoutBlanks(fields.points));
 

@@ -1,12 +1,14 @@
 #include "logger/call_history.h"
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 
-#include "contest/contest_files.h"
 #include "contest/locator.h"
 #include "contest/log_reader.h"
 #include "contest/log_record.h"
+#include "units/files/case_insensitive_path.h"
+#include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
 namespace logger {
@@ -37,14 +39,6 @@ std::string callOf(std::string_view piece) {
   return call;
 }
 
-bool isTitleLine(std::string_view firstLine) {
-  while (!firstLine.empty() && (firstLine.back() == '\r' || firstLine.back() == '\n'))
-    firstLine.remove_suffix(1);
-  std::string_view title = contest::kTitleLine;
-  while (!title.empty() && (title.back() == '\r' || title.back() == '\n')) title.remove_suffix(1);
-  return firstLine == title;
-}
-
 bool hasLogExtension(const fs::path& p) {
   std::string ext = p.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(),
@@ -52,12 +46,53 @@ bool hasLogExtension(const fs::path& p) {
   return ext == ".log";
 }
 
-// Whether the file is a contest log: its first line, as the one reader gives
-// it, is the title line. A file that cannot be read says so by throwing.
-bool startsWithTitleLine(const fs::path& p) {
-  contest::LogReader reader(p.string());
-  std::string_view first;
-  return reader.nextLine(first) && isTitleLine(first);
+// A system path (UTF-8) as the contest files' operations take it (CP437);
+// nullopt for a name that code page 437 cannot spell.
+std::optional<std::string> cp437Path(const fs::path& p) {
+  std::string cp437 = units::utf8ToCp437(p.string());
+  if (units::cp437ToUtf8(cp437) != p.string()) return std::nullopt;
+  return cp437;
+}
+
+// Whether NAME.dat stands beside NAME.log, its name in any case.
+bool hasStationFile(const fs::path& log) {
+  fs::path dat = log;
+  dat.replace_extension(".dat");
+  std::error_code ec;
+  if (fs::exists(dat, ec)) return true;
+  const std::optional<std::string> cp437 = cp437Path(dat);
+  if (!cp437) return false;
+  try {
+    return fs::exists(units::cp437ToUtf8(units::findPathIgnoringCase(*cp437)), ec);
+  } catch (const units::FatalError&) {
+    return true;  // several names that differ only in case: there is one
+  }
+}
+
+// Why `log` is no contest log of the history before it is read; None when it may be one.
+SideFileFault faultBeforeReading(const fs::path& log) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(log, ec);
+  if (fs::is_directory(status)) return SideFileFault::Folder;
+  if (fs::exists(status) && !fs::is_regular_file(status)) return SideFileFault::NotAFile;
+  if (!hasStationFile(log)) return SideFileFault::NoStationFile;
+  return SideFileFault::None;
+}
+
+// Takes the contest log into the history; why not, when it is left out. A
+// log that fails in the middle keeps the records read before.
+SideFileFault addLog(CallHistory& history, const fs::path& log) {
+  if (SideFileFault fault = faultBeforeReading(log); fault != SideFileFault::None) return fault;
+  const std::optional<std::string> path = cp437Path(log);
+  if (!path) return SideFileFault::Unreadable;
+  try {
+    contest::LogReader reader(*path);
+    if (reader.end().size > kSideFileLimit) return SideFileFault::TooLarge;
+    history.addContest(units::utf8ToCp437(log.stem().string()), reader);
+  } catch (const units::FatalError&) {
+    return SideFileFault::Unreadable;
+  }
+  return SideFileFault::None;
 }
 
 }  // namespace
@@ -122,7 +157,7 @@ std::optional<EarlierLocator> CallHistory::lookUp(std::string_view call) const {
 
 std::vector<fs::path> historyLogs(const std::string& ownLogFile, std::string_view historyFolders) {
   std::vector<fs::path> folders;
-  const fs::path own(ownLogFile);
+  const fs::path own(units::cp437ToUtf8(ownLogFile));
   folders.push_back(own.has_parent_path() ? own.parent_path() : fs::path("."));
   while (!historyFolders.empty()) {
     const std::size_t colon = historyFolders.find(':');
@@ -141,12 +176,7 @@ std::vector<fs::path> historyLogs(const std::string& ownLogFile, std::string_vie
       const fs::path canonical = fs::weakly_canonical(p, ec);
       if (canonical == ownCanonical || std::find(seen.begin(), seen.end(), canonical) != seen.end()) continue;
       seen.push_back(canonical);
-      // An unreadable log is kept, to be named when it is read.
-      try {
-        if (startsWithTitleLine(p)) found.push_back(p);
-      } catch (const units::FatalError&) {
-        found.push_back(p);
-      }
+      found.push_back(p);
     }
     std::sort(found.begin(), found.end());
     logs.insert(logs.end(), found.begin(), found.end());
@@ -157,15 +187,38 @@ std::vector<fs::path> historyLogs(const std::string& ownLogFile, std::string_vie
 HistoryBuild buildHistory(const std::vector<fs::path>& logs) {
   HistoryBuild build;
   for (const fs::path& log : logs) {
-    try {
-      contest::LogReader reader(log.string());
-      build.history.addContest(log.stem().string(), reader);
-    } catch (const units::FatalError&) {
-      build.unreadable.push_back(log.filename().string());
-    }
+    if (SideFileFault fault = addLog(build.history, log); fault != SideFileFault::None)
+      build.leftOut.push_back({units::utf8ToCp437(log.filename().string()), fault});
   }
   build.history.finish();
   return build;
+}
+
+std::future<HistoryBuild> buildHistoryInBackground(std::vector<fs::path> logs) {
+  return inBackground([logs = std::move(logs)] { return buildHistory(logs); });
+}
+
+std::string leftOutNotice(const std::vector<LeftOutLog>& leftOut, std::size_t width) {
+  if (leftOut.empty()) return {};
+  auto more = [](std::size_t n) {
+    return n == 0 ? std::string() : " und " + std::to_string(n) + (n == 1 ? " weiteres" : " weitere");
+  };
+  auto why = [&](std::size_t i) { return " (" + faultText(leftOut[i].fault) + ")"; };
+  std::string text = units::utf8ToCp437("Frühere Kontests ausgelassen: ");
+  std::size_t shown = 0;
+  for (; shown < leftOut.size(); ++shown) {
+    const std::string entry = (shown == 0 ? "" : ", ") + leftOut[shown].name + why(shown);
+    if (text.size() + entry.size() + more(leftOut.size() - shown - 1).size() > width) break;
+    text += entry;
+  }
+  if (shown == 0) {
+    // A name too long for the row loses its end, so that one stands there.
+    const std::size_t fixed = text.size() + why(0).size() + more(leftOut.size() - 1).size();
+    text += leftOut[0].name.substr(0, width - std::min(width, fixed)) + why(0);
+    shown = 1;
+  }
+  text += more(leftOut.size() - shown);
+  return text.substr(0, width);
 }
 
 }  // namespace logger

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include "contest/log_reader.h"
 #include "logger/call_list.h"
+#include "logger/side_file.h"
 
 namespace logger {
 
@@ -54,19 +56,34 @@ class CallHistory {
   CallList calls_;
 };
 
-// The contest logs that make the history: the *.log files of the folder of
-// `ownLogFile` but that one, and of each folder of `historyFolders` (":"
-// between them), whose first line is the title line. Found, not yet read.
+// The logs that may make the history: the *.log files of the folder of
+// `ownLogFile` (CP437, as the contest's names are) but that one, and of each
+// folder of `historyFolders` (":" between them). Found, not yet opened.
 std::vector<std::filesystem::path> historyLogs(const std::string& ownLogFile,
                                                std::string_view historyFolders);
 
-struct HistoryBuild {
-  CallHistory history;
-  std::vector<std::string> unreadable;  // the file names of logs that could not be read
+// A log of the history's folders that is not in the history, and why.
+struct LeftOutLog {
+  std::string name;  // its file name, CP437
+  SideFileFault fault;
+  friend bool operator==(const LeftOutLog&, const LeftOutLog&) = default;
 };
 
-// Reads the logs into one history; a log that cannot be read is left out
-// and named.
+struct HistoryBuild {
+  CallHistory history;
+  std::vector<LeftOutLog> leftOut;
+};
+
+// Reads the contest logs among `logs` into one history: every NAME.log with
+// its NAME.dat beside it (that name in any case) whose records the log reader
+// takes, whatever its title line says. The others are left out and named.
 HistoryBuild buildHistory(const std::vector<std::filesystem::path>& logs);
+
+// buildHistory on a thread of its own, which the program's end does not wait for.
+std::future<HistoryBuild> buildHistoryInBackground(std::vector<std::filesystem::path> logs);
+
+// The one notice naming the logs left out, CP437, at most `width`
+// characters: as many names as fit, then how many more; empty for none.
+std::string leftOutNotice(const std::vector<LeftOutLog>& leftOut, std::size_t width);
 
 }  // namespace logger

@@ -11,6 +11,14 @@
 #include "units/console/screen_unit.h"
 
 namespace logger {
+namespace {
+
+// F1: a contact whose F1 was typed is logged before an end from outside.
+bool isCommitKey(const units::Key& key) {
+  return key.kind == units::Key::Kind::Extended && key.value == units::scan::kF1;
+}
+
+}  // namespace
 
 void runMainLoopPass(units::Console& con, LoggerState& st) {
   // The printer's notices are drawn ahead of the wait, which shows the screen.
@@ -19,6 +27,7 @@ void runMainLoopPass(units::Console& con, LoggerState& st) {
     notePrinterAnswer(con, st);
     updateClock(con, st);
     notePosition(con, st);
+    retryStationFile(con, st);
   }
   con.highIntensity();
   readInputLine(con, st);
@@ -57,7 +66,10 @@ void runLogger(units::Console& con, LoggerState& st) {
   drawEntryForm(con, st);
   startPosition(con, st);
   forceClockRedraw(st);
+  con.holdEndFor(isCommitKey);
   while (!st.quitRequested) runMainLoopPass(con, st);
+  con.holdEndFor({});
+  catchUpStationFile(st);
   con.setWindow(units::kWholeScreen);
   units::implodeScreen(con, "1");
   units::restoreCursorShape(con);

@@ -12,11 +12,13 @@
 #include "units/console/screen_unit.h"
 #include "units/console/terminal_backend.h"
 #include "units/console/terminal_caps.h"
+#include "units/files/installed_data.h"
 #include "units/printer/printer.h"
 #include "units/sound/tones.h"
 #include "units/text/command_line.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
+#include "units/text/messages.h"
 
 namespace {
 
@@ -81,6 +83,8 @@ int runProgram(int argc, char** argv, const std::string& name) {
 
 int main(int argc, char** argv) {
   const std::string name = units::calledName(argc > 0 ? argv[0] : nullptr, "logger");
+  units::startMessages(units::runsFromFolder(TARVIK_INSTALL_BINDIR) ? TARVIK_INSTALL_LOCALEDIR
+                                                                    : TARVIK_BUILD_LOCALEDIR);
   const int status = runProgram(argc, argv, name);
   reportPrinter(name);
   return status;

@@ -13,7 +13,9 @@
 #include "logger/classify.h"
 #include "logger/entry_form.h"
 #include "logger/locator.h"
+#include "logger/side_file.h"
 #include "units/text/cp437.h"
+#include "units/text/fatal_error.h"
 
 namespace logger {
 namespace {
@@ -238,37 +240,46 @@ void keepingCursor(units::Console& con, Draw draw) {
   con.setAttribute(attribute);
 }
 
-// The call file is found at once and read in the background: MASTER.SCP's
-// 85,000 calls would hold up the form by some tens of milliseconds.
+// The call file is opened at once and read in the background: MASTER.SCP's
+// 85,000 calls would hold up the form by some tens of milliseconds. A file
+// that is none (a folder, a FIFO, a device) or too large is named and left out.
 void loadCallFile(units::Console& con, LoggerState& st) {
   const char* setting = env("TARVIK_CALLS");
   const std::string path = setting != nullptr ? setting : kMasterScp;
   if (path.empty()) return;
-  if (!std::ifstream(path, std::ios::binary)) {
-    if (setting != nullptr) showNotice(con, "Rufzeichenliste nicht lesbar: " + units::utf8ToCp437(path));
+  const SideFile file = openSideFile(path);
+  if (file.fault != SideFileFault::None) {
+    // Without the setting, hamradio-files may just not be installed.
+    if (setting != nullptr || file.fault != SideFileFault::Missing)
+      showNotice(con, sideFileNotice("Rufzeichenliste", file.fault, path, kNoticeWidth));
     return;
   }
   st.position.callFilePath = path;
-  st.position.callFileRead = std::async(std::launch::async, [path]() -> std::optional<CallList> {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+  st.position.callFileRead = inBackground([fd = file.fd, path]() -> std::optional<CallList> {
+    std::string text;
+    if (SideFileFault fault = readSideFile(fd, text); fault != SideFileFault::None)
+      throw units::FatalError(sideFileNotice("Rufzeichenliste", fault, path, kNoticeWidth));
     return CallList::fromText(text);
   });
 }
 
-// The call file once it is read; whether it came now.
+// The call file once it is read; whether it came now. A read that failed
+// brings its notice.
 bool takeCallFile(units::Console& con, LoggerState& st) {
   PositionState& p = st.position;
   if (!p.callFileRead.valid() ||
       p.callFileRead.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
     return false;
-  std::optional<CallList> list = p.callFileRead.get();
-  if (list)
-    p.callFile = std::move(*list);
-  else
-    showNotice(con, "Rufzeichenliste nicht lesbar: " + units::utf8ToCp437(p.callFilePath));
+  try {
+    std::optional<CallList> list = p.callFileRead.get();
+    if (list)
+      p.callFile = std::move(*list);
+    else
+      showNotice(con,
+                 sideFileNotice("Rufzeichenliste", SideFileFault::Unreadable, p.callFilePath, kNoticeWidth));
+  } catch (const units::FatalError& e) {
+    showNotice(con, e.what());
+  }
   p.offeredFor.clear();
   return true;
 }
@@ -284,11 +295,7 @@ bool takeHistory(units::Console& con, LoggerState& st) {
     return false;
   HistoryBuild build = p.historyBuild.get();
   p.history = std::move(build.history);
-  if (!build.unreadable.empty()) {
-    std::string names;
-    for (const std::string& name : build.unreadable) names += (names.empty() ? "" : ", ") + name;
-    showNotice(con, units::utf8ToCp437("Nicht lesbar, ohne sie weiter: ") + units::utf8ToCp437(names));
-  }
+  if (!build.leftOut.empty()) showNotice(con, leftOutNotice(build.leftOut, kNoticeWidth));
   // A call taken meanwhile is looked up now, a typed item offered again.
   p.earlierFor.clear();
   lookUpEarlier(st);
@@ -363,8 +370,7 @@ void startPosition(units::Console& con, LoggerState& st) {
   const char* folders = env("TARVIK_HISTORY");
   std::vector<std::filesystem::path> logs = historyLogs(st.logFileName, folders != nullptr ? folders : "");
   p.historyFound = !logs.empty();
-  if (p.historyFound)
-    p.historyBuild = std::async(std::launch::async, [logs = std::move(logs)] { return buildHistory(logs); });
+  if (p.historyFound) p.historyBuild = buildHistoryInBackground(std::move(logs));
   drawPosition(con, st);
 }
 

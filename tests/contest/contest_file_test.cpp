@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/scratch_dir.h"
+
 namespace contest {
 namespace {
 
@@ -74,6 +76,27 @@ TEST(ContestFileTest, WhatIsWrittenReadsBack) {
     EXPECT_EQ(f.entries[i].value, values[i].second);
   }
   EXPECT_TRUE(f.notes.empty());
+}
+
+// The station's contests: the folder's contests whose contest files name
+// the same contest and period (the period in any of its spellings).
+TEST(StationContestsTest, SameContestAndPeriodInOneFolder) {
+  test_support::ScratchDir dir("station");
+  const auto contest = [&](const std::string& name, const std::string& ini, bool log = true) {
+    if (log) test_support::writeFile(dir.path() / (name + ".log"), "Tarvik V3.2\r\n");
+    if (!ini.empty()) test_support::writeFile(dir.path() / (name + ".ini"), ini);
+  };
+  const std::string juni = "contest-name = Juni\r\nperiod = 2025-06-07T14:00/2025-06-08T14:00\r\n";
+  contest("juni2m", juni + "band = 144\r\n");
+  contest("juni70", "contest-name = Juni\nperiod = 2025-06-07 14:00 / 2025-06-08 14:00:00\nband = 432\n");
+  contest("juni23", juni);
+  contest("juli2m", "contest-name = Juli\r\nperiod = 2025-07-05T14:00/2025-07-06T14:00\r\n");
+  contest("junialt", "contest-name = Juni\r\nperiod = 2024-06-01T14:00/2024-06-02T14:00\r\n");
+  contest("ohnelog", juni, false);
+  contest("ohneini", "");
+  const std::string log = (dir.path() / "juni70.log").string();
+  EXPECT_EQ(stationContests(log), (std::vector<std::string>{"juni70", "juni23", "juni2m"}));
+  EXPECT_EQ(stationContests((dir.path() / "ohneini.log").string()), std::vector<std::string>{"ohneini"});
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The real logger at its entry form: the layout and the clock, the echo of
-// typed keys, F5 with the printer on line and out of paper, and every way out
-// of the program with the terminal restored after it.
+// typed keys, Esc and the key after it, F5 with the printer on line and out of
+// paper, and every way out of the program with the terminal restored after it.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <ctime>
+#include <string>
 #include <thread>
 
 #include "tests/support/logger_pty.h"
@@ -83,6 +84,70 @@ TEST_F(LoggerTest, TypedKeysEchoAndBackspaceErases) {
   pty->write(keys::kEnter);
   ASSERT_TRUE(pty->waitForTextAt(27, 8, "DK0AB"));
   EXPECT_EQ(pty->textAt(18, 21, 20), std::string(20, ' '));  // the input field is blanked
+}
+
+// Esc ends an item and the key after it is typed, however soon it follows. The
+// Esc goes in one write with the item, so one read ends with it: the next
+// write waits until the item's echo shows that read taken. (Two writes with no
+// pause between them may reach the logger in one read, as Esc and a key do
+// from a terminal's Alt: the decoder's own test has that case.)
+class EscThenTypingTest : public LoggerTest, public testing::WithParamInterface<int> {};
+
+TEST_P(EscThenTypingTest, TheCallAfterAnEscKeepsItsFirstLetter) {
+  ASSERT_NO_FATAL_FAILURE(startAtForm());
+  pty->write("59\x1b");
+  ASSERT_TRUE(pty->waitForTextAt(18, 21, "59"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
+  ASSERT_NO_FATAL_FAILURE(enterItem("ok1abc", kCallRow, "OK1ABC")) << pty->dump();
+  EXPECT_EQ(pty->textAt(27, kSentRow, 5), "59001");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses, EscThenTypingTest, testing::Values(5, 20, 40, 80),
+                         [](const testing::TestParamInfo<int>& pause) {
+                           return "After" + std::to_string(pause.param) + "ms";
+                         });
+
+// Items ended by Esc as fast as the logger reads them, each with its own
+// read: every item lands whole in its field.
+TEST_F(LoggerTest, ItemsEndedByEscInQuickSuccessionKeepEveryLetter) {
+  ASSERT_NO_FATAL_FAILURE(startAtForm());
+  const char* const items[][2] = {{"dl7xyz\x1b", "DL7XYZ"}, {"599\x1b", "599"}, {"jo62rm\x1b", "JO62RM"}};
+  for (const auto& [typed, echo] : items) {
+    pty->write(typed);
+    ASSERT_TRUE(pty->waitForTextAt(18, 21, echo));
+  }
+  ASSERT_TRUE(pty->waitForTextAt(27, kLocatorRow, "JO62RM"));
+  EXPECT_EQ(pty->textAt(27, kCallRow, 7), "DL7XYZ ") << pty->dump();
+  EXPECT_EQ(pty->textAt(27, kSentRow, 6), "599001");
+}
+
+// Esc and a letter in one write, as a terminal sends Alt+O: the Alt key ends
+// the item as every extended key does, and the letter is typed nowhere.
+TEST_F(LoggerTest, EscAndALetterInOneWriteIsAnAltKey) {
+  ASSERT_NO_FATAL_FAILURE(startAtForm());
+  pty->write("59");
+  ASSERT_TRUE(pty->waitForTextAt(18, 21, "59"));
+  pty->write("\x1bo");
+  ASSERT_TRUE(pty->waitForTextAt(27, kSentRow, "59001"));
+  EXPECT_EQ(pty->textAt(18, 21, 3), "   ") << pty->dump();
+  ASSERT_NO_FATAL_FAILURE(enterItem("k1abc", kCallRow, "K1ABC "));
+}
+
+// Keys typed while the commit's signal sounds (600 ms, kept silent here) are
+// read as they come: an Esc among them and the key after it are two keys.
+TEST_F(LoggerTest, EscAndTheKeyAfterItDuringTheCommitSignalAreTwoKeys) {
+  ASSERT_NO_FATAL_FAILURE(startAtForm());
+  ASSERT_NO_FATAL_FAILURE(enterItem("dl1abc", kCallRow, "DL1ABC"));
+  const std::string log = readFile(dir / "juni.log");
+  pty->write(keys::kF1);
+  // The record is on disk before the signal sounds.
+  ASSERT_TRUE(pty->waitFor([&] { return readFile(dir / "juni.log") != log; }, "the record"));
+  pty->write("f5ab\x1b");
+  std::this_thread::sleep_for(100ms);
+  pty->write("59");
+  pty->write(keys::kEnter);
+  ASSERT_TRUE(pty->waitForTextAt(27, kSentRow, "59002")) << pty->dump();
+  EXPECT_EQ(pty->textAt(27, kCallRow, 5), "F5AB ");
 }
 
 // A locator item of the wrong shape (letter O for zero) on the real terminal:

@@ -5,8 +5,11 @@
 // contest in the folder taken in with F2; the calls offered after three
 // characters; and the whole form with all of it as a golden screen.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <thread>
 
 #include "tests/support/contest_writer.h"
@@ -39,16 +42,15 @@ class PositionTest : public LoggerTest {
   test_support::RotctldDaemon rotctld{dir};
 
   void writeHistory() {
-    writeFile(dir / "mai.log", test_support::logFile({test_support::record({.date = "03.05.2026",
-                                                                            .time = "09:00",
-                                                                            .call = "DL1ABC",
-                                                                            .locator = "JO50WS",
-                                                                            .points = "300"}),
-                                                      test_support::record({.date = "03.05.2026",
-                                                                            .time = "09:10",
-                                                                            .call = "OK1XYZ",
-                                                                            .locator = "JN79AA",
-                                                                            .points = "250"})}));
+    test_support::writeContest(
+        dir.path(), "mai", {.ownLocator = "JO62QM", .ownCall = "DL1XYZ", .group = "A"},
+        {test_support::record(
+             {.date = "03.05.2026", .time = "09:00", .call = "DL1ABC", .locator = "JO50WS", .points = "300"}),
+         test_support::record({.date = "03.05.2026",
+                               .time = "09:10",
+                               .call = "OK1XYZ",
+                               .locator = "JN79AA",
+                               .points = "250"})});
     writeFile(dir / "calls.scp", "DL1ABC\nOK1ABC\nOK1DEF\nOK1XYZ\nOK2ZZ\n");
   }
 
@@ -145,6 +147,43 @@ TEST_F(PositionTest, TheEarlierLocatorComesInWithF2AndCallsAreOfferedFromTheThir
   EXPECT_EQ(pty->textAt(kAreaColumn, kEarlierRow, 23), "früher JN79AA (mai, 1x)");
   EXPECT_EQ(pty->textAt(27, kCallRow, 6), "OK1XYZ");
   EXPECT_NE(pty->textAt(27, 17, 5), "     ");  // the distance of the locator taken in
+}
+
+// A call file that is no list (a folder, /dev/zero, a FIFO nobody writes to)
+// is named at the start and left out: the form answers, the earlier contests
+// still count, and Alt+F10 or SIGTERM end the logger at once.
+TEST_F(PositionTest, ACallFileThatIsNoListIsNamedAndHoldsUpNothing) {
+  writeHistory();
+  std::filesystem::create_directory(dir / "hamradio-files");
+  ASSERT_EQ(::mkfifo((dir / "calls.fifo").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string notice;
+    bool bySignal;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "Rufzeichenliste ausgelassen (keine gewöhnliche Datei): /dev/zero", false},
+      {"/dev/zero", "Rufzeichenliste ausgelassen (keine gewöhnliche Datei): /dev/zero", true},
+      {(dir / "hamradio-files").string(), "Rufzeichenliste ausgelassen (ein Ordner): ", false},
+      {(dir / "calls.fifo").string(), "Rufzeichenliste ausgelassen (keine gewöhnliche Datei): ", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ASSERT_NO_FATAL_FAILURE(startAtForm({{"TARVIK_CALLS", c.path}}));
+    ASSERT_TRUE(pty->waitForTextAt(8, kMessageRow, c.notice)) << pty->dump();
+    ASSERT_NO_FATAL_FAILURE(enterItem("dl1abc", kCallRow, "DL1ABC"));
+    ASSERT_TRUE(pty->waitForTextAt(kAreaColumn, kEarlierRow, "früher JO50WS (mai, 1x)")) << pty->dump();
+    const auto before = std::chrono::steady_clock::now();
+    if (c.bySignal) {
+      pty->signal(SIGTERM);
+      EXPECT_EQ(pty->waitExit(), 128 + SIGTERM);
+    } else {
+      pty->write(keys::kAltF10);
+      EXPECT_EQ(pty->waitExit(), 0);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 20s);
+    for (const char* file : {"juni.dat", "juni.log"}) std::filesystem::remove(dir / file);
+  }
 }
 
 // The whole form with a rotator, earlier contests and a call file, as the

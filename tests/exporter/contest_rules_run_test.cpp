@@ -55,8 +55,9 @@ TEST_F(ContestRulesRunTest, ContactsOutsideThePeriodAreNamedAtBothEnds) {
   for (const char* contact : {"QSO 002 DK2XY", "QSO 003 OK1KPA"})
     EXPECT_EQ(o.out.find(contact), std::string::npos);
   // Received reports that cannot be read: named, in the EDI file with 0 points, not claimed.
-  EXPECT_NE(o.out.find("\nQSO 007 HB9BAD: empfangener Rapport »59A012« ist kein Rapport mit Nummer: nicht gewertet, "
-                       "0 Punkte\n"),
+  EXPECT_NE(o.out.find(
+                "\nQSO 007 HB9BAD: empfangener Rapport »59A012« ist kein Rapport mit Nummer: nicht gewertet, "
+                "0 Punkte\n"),
             std::string::npos)
       << o.out;
   EXPECT_NE(o.out.find("\nQSO 008 OZ7LONG: empfangener Rapport »6991044« ist kein Rapport mit Nummer"),
@@ -161,6 +162,52 @@ TEST_F(ContestRulesRunTest, TheContestFileIsReadOverriddenAndSaved) {
                                 ": Der Bonus »viel« ist keine ganze Zahl"),
             std::string::npos)
       << overridden.out;
+}
+
+// A station of three bands: one run writes each contest's files and check,
+// the EDI files under the names robots expect for several bands, and then the
+// station as a whole; --station finds the others from one.
+TEST_F(ContestRulesRunTest, AllBandsOfAStationInOneRun) {
+  const std::string period = "period = 2024-06-15T14:00/2024-06-16T14:00\r\ncontest-name = Juni\r\n";
+  const struct {
+    const char* name;
+    const char* band;
+    std::vector<std::string> records;
+  } bands[] = {
+      {"juni2m",
+       "144",
+       {qso("14:05", "DK2XY", "59001", "JO62RN", "7", 1),
+        qso("14:09", "OK1KPA", "59002", "JO70FD", "274", 2)}},
+      {"juni70", "432", {qso("14:20", "DK2XY", "59001", "JO62RN", "7", 1)}},
+      {"juni23", "1296", {qso("15:00", "OK1KPA", "59001", "JO70FD", "274", 1)}},
+  };
+  for (const auto& b : bands) {
+    writeContest(b.name, b.records);
+    testing::writeFile(dir / (std::string(b.name) + ".ini"), period + "band = " + b.band + "\r\n");
+  }
+  testing::Outcome o = run("-e CALL_BAND juni2m juni70 juni23");
+  ASSERT_EQ(o.status, 0) << o.err << o.out;
+  for (const char* edi : {"DK0TV_144.edi", "DK0TV_432.edi", "DK0TV_1296.edi"})
+    EXPECT_TRUE(std::filesystem::exists(dir / edi)) << edi;
+  for (const char* file : {"juni2m.adi", "juni70.adi", "juni23.svg"})
+    EXPECT_TRUE(std::filesystem::exists(dir / file)) << file;
+  for (const char* check : {"Prüfung vor dem Einsenden: juni2m\n", "Prüfung vor dem Einsenden: juni70\n",
+                            "Prüfung vor dem Einsenden: juni23\n", "\nStation: 3 Kontests\n"})
+    EXPECT_NE(o.out.find(check), std::string::npos) << check << o.out;
+  const long two = testing::region1Points("JO62QM", "JO62RN") + testing::region1Points("JO62QM", "JO70FD");
+  const long all =
+      two + testing::region1Points("JO62QM", "JO62RN") + testing::region1Points("JO62QM", "JO70FD");
+  EXPECT_NE(o.out.find("  zusammen                            4 QSOs " +
+                       std::string(9 - std::to_string(all).size(), ' ') + std::to_string(all) + " Punkte\n"),
+            std::string::npos)
+      << o.out;
+  EXPECT_EQ(testing::readEdi(testing::readFile(dir / "DK0TV_144.edi")).value("CToSc"), std::to_string(two));
+
+  // From one of them, the station's others are found.
+  testing::Outcome station = run("--station juni70");
+  ASSERT_EQ(station.status, 0) << station.err;
+  EXPECT_NE(station.out.find("\nStation: 3 Kontests\n"), std::string::npos) << station.out;
+  EXPECT_NE(station.out.find("Prüfung vor dem Einsenden: juni2m\n"), std::string::npos) << station.out;
 }
 
 }  // namespace

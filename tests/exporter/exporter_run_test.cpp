@@ -49,6 +49,41 @@ TEST_F(ExporterRunTest, ThePrintedCheckOfACleanContest) {
   EXPECT_EQ(run("--strict -b 144 -c Juni juni").status, 0);
 }
 
+// A duplicate logged before any locator was typed in the run ends early, its
+// mark where the locator would stand; one with only its call, where the
+// reports would: the mark is no field the check names.
+TEST_F(ExporterRunTest, TheMarkOfADuplicateIsNoField) {
+  writeHeader(kFullHeader);
+  writeContest("mai",
+               {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1),
+                test_support::recordWithEmptyFields({.date = "15.06.2024",
+                                                     .time = "14:15",
+                                                     .call = "DK2XY",
+                                                     .sent = "59002",
+                                                     .received = "59011",
+                                                     .locator = "",
+                                                     .duplicate = true}),
+                test_support::recordWithEmptyFields({.date = "15.06.2024",
+                                                     .time = "14:16",
+                                                     .call = "DK2XY",
+                                                     .sent = "",
+                                                     .received = "",
+                                                     .locator = "",
+                                                     .duplicate = true})},
+               7);
+  testing::Outcome o = run("-b 144 -c Mai mai");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.find("*"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("QSO 002 DK2XY: kein Locator, unvollständig\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("Logzeile 3 DK2XY: gesendeter Rapport »« ist kein Rapport mit Nummer\n"),
+            std::string::npos)
+      << o.out;
+  const test_support::EdiFile edi = test_support::readEdi(readFile(dir / "mai.edi"));
+  ASSERT_EQ(edi.records.size(), 3u);
+  for (const std::vector<std::string>& record : edi.records)
+    EXPECT_EQ(record[9].find('*'), std::string::npos);
+}
+
 TEST_F(ExporterRunTest, FindingsAreWarningsUnlessStrict) {
   writeHeader(kFullHeader);
   testing::Outcome o = run("juni");  // no band, no contest name
@@ -115,6 +150,34 @@ TEST_F(ExporterRunTest, NamesWhateverTheirCaseAndInAFolder) {
   // laender.dat beside the contest files serves when the current folder has none.
   std::filesystem::rename(dir / "laender.dat", dir / "contests" / "laender.dat");
   EXPECT_EQ(run("-b 144 -c Juni contests/juni").status, 0);
+}
+
+// The operand is taken as its bytes, every character kept: UTF-8, or from a
+// script in Latin-1 its Latin-1 letters, both finding the logger's "märz"; a
+// name that would lose a character, or is too long, is refused, never cut.
+TEST_F(ExporterRunTest, TheNameIsTakenAsItsBytes) {
+  writeHeader(kFullHeader);
+  for (const char* extension : {".dat", ".log"}) {
+    std::filesystem::rename(dir / ("juni" + std::string(extension)),
+                            dir / ("m\xC3\xA4rz" + std::string(extension)));
+  }
+  const struct {
+    std::string operand;
+    int status;
+    std::string said;
+  } cases[] = {
+      {"m\xC3\xA4rz", 0, "Geschrieben: m\xC3\xA4rz.edi"},
+      {"m\xE4rz", 0, "Geschrieben: m\xC3\xA4rz.edi"},
+      {"m\x85rz", 1, "exporter: Der Name »m?rz« hat Zeichen, die Codepage 437 nicht kennt"},
+      {std::string(41, 'k'), 1, "exporter: Der Name »" + std::string(41, 'k') + "« ist zu lang"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir / "m\xC3\xA4rz.edi");
+    testing::Outcome o = run("-b 144 -c Juni " + c.operand);
+    EXPECT_EQ(o.status, c.status) << c.operand << o.err;
+    EXPECT_NE((c.status == 0 ? o.out : o.err).find(c.said), std::string::npos) << c.operand << o.out << o.err;
+    EXPECT_EQ(std::filesystem::exists(dir / "m\xC3\xA4rz.edi"), c.status == 0) << c.operand;
+  }
 }
 
 // A missing country file also says where one is to be had.
@@ -207,7 +270,7 @@ TEST_F(ExporterRunTest, HelpAndVersion) {
                              "--strict", "--no-map", "--help", "--version"}) {
     EXPECT_NE(o.out.find(option), std::string::npos) << option;
   }
-  EXPECT_EQ(o.out.rfind("Aufruf: exporter [OPTION]... NAME\n", 0), 0u) << o.out;
+  EXPECT_EQ(o.out.rfind("Aufruf: exporter [OPTION]... NAME...\n", 0), 0u) << o.out;
   o = run("--version");
   EXPECT_EQ(o.status, 0);
   EXPECT_TRUE(std::regex_match(o.out, std::regex("tarvik-exporter \\(Tarvik\\) [0-9]+\\.[0-9]+\\.[0-9]+\n")))
@@ -223,7 +286,6 @@ TEST_F(ExporterRunTest, AWrongCommandLineIsStatusTwoUnderTheCalledName) {
     const char* message;
   } cases[] = {
       {"", "Der Name der Kontest-Dateien fehlt (NAME für NAME.dat und NAME.log)"},
-      {"juni juli", "Nur ein Kontest-Name, nicht auch »juli«"},
       {"--no-map=ja juni", "Unbekannte Option »--no-map=ja«"},
       {"--strict=1 juni", "Unbekannte Option »--strict=1«"},
       {"-x juni", "Unbekannte Option »-x«"},
@@ -237,9 +299,10 @@ TEST_F(ExporterRunTest, AWrongCommandLineIsStatusTwoUnderTheCalledName) {
   for (const auto& c : cases) {
     testing::Outcome o = run(c.args, {}, "./tarvik-exporter");
     EXPECT_EQ(o.status, 2) << c.args;
-    EXPECT_EQ(o.err,
-              std::string("tarvik-exporter: ") + c.message +
-                  "\nAufruf: tarvik-exporter [OPTION]... NAME\n»tarvik-exporter --help« zeigt die Hilfe.\n")
+    EXPECT_EQ(
+        o.err,
+        std::string("tarvik-exporter: ") + c.message +
+            "\nAufruf: tarvik-exporter [OPTION]... NAME...\n»tarvik-exporter --help« zeigt die Hilfe.\n")
         << c.args;
     EXPECT_EQ(o.out, "") << c.args;
     EXPECT_FALSE(std::filesystem::exists(dir / "juni.edi")) << c.args;

@@ -28,7 +28,7 @@ TEST(OptionsTest, LongAndShortForms) {
 
 TEST(OptionsTest, HelpLinesComeFromTheOptionTable) {
   std::string help = helpText("tarvik-exporter");
-  EXPECT_EQ(help.rfind("Aufruf: tarvik-exporter [OPTION]... NAME\n", 0), 0u) << help;
+  EXPECT_EQ(help.rfind("Aufruf: tarvik-exporter [OPTION]... NAME...\n", 0), 0u) << help;
   for (const OptionSpec& spec : kOptions) {
     std::string start = "\n  --" + std::string(spec.name);
     if (!spec.value.empty()) start += "=" + std::string(spec.value);

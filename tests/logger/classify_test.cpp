@@ -126,7 +126,7 @@ TEST_F(ClassifyTest, AnItemTakenAsALocatorButNotOfItsShapeIsRefused) {
     classify("DL1ABC");
     classify("JN58TD");
     const CurrentQso before = st.currentQso;
-    const long paused = backend.pausedMs();
+    const long played = tones.playedMs();
     classify(c.item);
     EXPECT_EQ(st.currentQso.call, before.call);
     EXPECT_EQ(st.currentQso.locator, before.locator);
@@ -135,7 +135,7 @@ TEST_F(ClassifyTest, AnItemTakenAsALocatorButNotOfItsShapeIsRefused) {
     EXPECT_EQ(shown(15, 9), "JN58TD   ");
     EXPECT_EQ(shown(16, 4), "502 ");
     EXPECT_EQ(con.rowText(23).substr(7, 71), c.notice + std::string(71 - std::string(c.notice).size(), ' '));
-    EXPECT_EQ(backend.pausedMs() - paused, 200);  // the sweep
+    EXPECT_EQ(tones.playedMs() - played, 200);  // the sweep
   }
 }
 

@@ -57,7 +57,7 @@ TEST_F(DuplicateTest, MatchesByTheRulesOfTheCallColumn) {
 TEST_F(DuplicateTest, EveryMatchSweepsAndTheLastOneIsShown) {
   EXPECT_TRUE(check("DL1ABC"));
   // Two records match: two sweeps of 50 steps of 4 ms.
-  EXPECT_EQ(backend.pausedMs(), 2 * 200);
+  EXPECT_EQ(tones.playedMs(), 2 * 200);
   EXPECT_EQ(con.rowText(3).substr(6, 73), secondDl1abc() + "      ");
   EXPECT_EQ(con.screen().at(7, 3).attr & 0x0F, 12);  // light red
   EXPECT_EQ(con.attribute(), 0x8C);                  // the call follows blinking light red
@@ -66,7 +66,7 @@ TEST_F(DuplicateTest, EveryMatchSweepsAndTheLastOneIsShown) {
 TEST_F(DuplicateTest, NothingLoggedNothingCompared) {
   st.stationData.entryCounter = 1;
   EXPECT_FALSE(check("DL1ABC"));
-  EXPECT_EQ(backend.pausedMs(), 0);
+  EXPECT_EQ(tones.playedMs(), 0);
 }
 
 TEST_F(DuplicateTest, ANewCheckReplacesTheResult) {

@@ -20,6 +20,7 @@
 #include "logger/locator.h"
 #include "logger/logger_state.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/signal_log.h"
 #include "units/console/headless_backend.h"
 #include "units/printer/printer.h"
 
@@ -40,6 +41,7 @@ class LoggerFixture : public ::testing::Test {
  protected:
   units::HeadlessBackend backend;
   units::Console con{backend};
+  test_support::SignalLog tones;  // the signals the logger gave
   LoggerState st;
   test_support::ScratchDir scratch{"logger"};
   std::filesystem::path dir = scratch.path();
@@ -47,6 +49,7 @@ class LoggerFixture : public ::testing::Test {
   std::unique_ptr<units::PrinterGuard> printer;
 
   void SetUp() override {
+    con.setToneOutput(&tones);
     printerPath = dir / "printer.out";
     usePrinterStatus(nullptr);
     // The form as it stands without a rotator, earlier contests or a call

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "contest/contest_files.h"
@@ -28,20 +31,26 @@ std::string record(const char* date, const char* time, const char* call, const c
       {.date = date, .time = time, .call = call, .locator = locator, .points = std::to_string(points)});
 }
 
-std::string logText(const std::vector<std::string>& records) { return test_support::logFile(records); }
+// An earlier contest NAME in `folder`: NAME.log with `records` and NAME.dat.
+void earlierContest(const std::filesystem::path& folder, const std::string& name,
+                    const std::vector<std::string>& records) {
+  test_support::writeContest(folder, name, {.ownLocator = "JO62QM", .ownCall = "DL1XYZ", .group = "A"},
+                             records);
+}
 
 class PositionTest : public testing::LoggerFixture {
  protected:
   void SetUp() override {
     LoggerFixture::SetUp();
     con.setWindow(kFormWindow);
-    // Two earlier contests: DL1ABC from JO50WS in both, from JO40AA once, earlier.
-    writeFile(dir / "april.log", logText({record("12.04.2026  ", "10:00   ", "DL1ABC", "JO50WS   ", 300),
-                                          record("12.04.2026  ", "10:05   ", "DL1ABD", "JO5OWS   ", 300)}));
-    writeFile(dir / "mai.log", logText({record("03.05.2026  ", "09:00   ", "DL1ABC", "JO50WS   ", 300),
-                                        record("03.05.2026  ", "11:00   ", "OK1XYZ", "JN79AA   ", 200)}));
-    writeFile(dir / "maerz.log", logText({record("01.03.2026  ", "09:00   ", "DL1ABC", "JO40AA   ", 400)}));
-    writeFile(dir / "notizen.log", "DL1ABC war da\r\n");  // not a contest log
+    // Three earlier contests: DL1ABC from JO50WS in two, from JO40AA once, earlier.
+    earlierContest(dir, "april",
+                   {record("12.04.2026  ", "10:00   ", "DL1ABC", "JO50WS   ", 300),
+                    record("12.04.2026  ", "10:05   ", "DL1ABD", "JO5OWS   ", 300)});
+    earlierContest(dir, "mai",
+                   {record("03.05.2026  ", "09:00   ", "DL1ABC", "JO50WS   ", 300),
+                    record("03.05.2026  ", "11:00   ", "OK1XYZ", "JN79AA   ", 200)});
+    earlierContest(dir, "maerz", {record("01.03.2026  ", "09:00   ", "DL1ABC", "JO40AA   ", 400)});
     writeFile(dir / "calls.scp", "# calls\nDL1ABC\nDL1AB\nDL1ZZZ\nOK1ABC\nXX1ABCD\n");
     setenv("TARVIK_CALLS", (dir / "calls.scp").c_str(), 1);
     st.logFileName = path("juni.log");
@@ -201,17 +210,116 @@ TEST_F(PositionTest, TheWholeFormWithHistoryAndCallFile) {
   expectScreen(con, "form_position.screen");
 }
 
-TEST_F(PositionTest, AnUnreadableHistoryLogIsNamedAndLeftOut) {
-  std::filesystem::create_directory_symlink(dir / "gibt-es-nicht", dir / "kaputt.log");
+// Whatever its title line says, a log with its station file is a contest of
+// the history: a later contest under another title gives the latest locator.
+TEST_F(PositionTest, ALogIsTakenWhateverItsTitleLine) {
+  for (const char* title : {"Tarvik V3.2", "", "Ein anderes Programm 1.0"}) {
+    SCOPED_TRACE(title);
+    earlierContest(dir, "juli", {record("04.07.2026  ", "10:00   ", "DL1ABC", "JO51AA   ", 400)});
+    std::string log = test_support::readFile(dir / "juli.log");
+    writeFile(dir / "juli.log", title + log.substr(log.find("\r\n")));
+    st.position = PositionState{};
+    start();
+    item("dl1abc\r");
+    EXPECT_EQ(st.position.earlier, (EarlierLocator{"JO51AA", "juli", 1}));
+    EXPECT_EQ(con.rowText(23), std::string(80, ' ')) << "no notice";
+  }
+}
+
+// The station file beside a log is found whatever the case of its name, as
+// the programs find the contest files.
+TEST_F(PositionTest, TheStationFileIsFoundInAnyCase) {
+  earlierContest(dir, "Juli", {record("04.07.2026  ", "10:00   ", "DL7ZZ", "JO42AB   ", 400)});
+  std::filesystem::rename(dir / "Juli.dat", dir / "JULI.DAT");
   start();
-  EXPECT_NE(con.rowText(23).find("kaputt.log"), std::string::npos) << con.rowText(23);
-  item("dl1abc\r");
-  EXPECT_EQ(st.position.earlier, (EarlierLocator{"JO50WS", "mai", 2}));
+  item("dl7zz\r");
+  EXPECT_EQ(st.position.earlier, (EarlierLocator{"JO42AB", "Juli", 1}));
+}
+
+// A *.log that is no contest log, or cannot be read, is named with why in the
+// message row; the others still count and the form answers.
+TEST_F(PositionTest, ALogLeftOutIsNamedWithWhy) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;  // makes NAME.log
+    bool withStationFile;
+    const char* notice;  // UTF-8
+  };
+  const Case cases[] = {
+      {"notizen", [](const auto& log) { writeFile(log, "DL1ABC war da\r\n"); }, false,
+       "Frühere Kontests ausgelassen: notizen.log (ohne .dat)"},
+      {"kaputt", [&](const auto& log) { std::filesystem::create_symlink(dir / "gibt-es-nicht", log); }, true,
+       "Frühere Kontests ausgelassen: kaputt.log (nicht lesbar)"},
+      {"ordner", [](const auto& log) { std::filesystem::create_directory(log); }, true,
+       "Frühere Kontests ausgelassen: ordner.log (ein Ordner)"},
+      {"fifo", [](const auto& log) { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); }, true,
+       "Frühere Kontests ausgelassen: fifo.log (keine gewöhnliche Datei)"},
+      {"gross",
+       [](const auto& log) {
+         writeFile(log, "x");
+         std::filesystem::resize_file(log, kSideFileLimit + 1);
+       },
+       true, "Frühere Kontests ausgelassen: gross.log (größer als 64 MB)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path log = dir / (std::string(c.name) + ".log");
+    c.make(log);
+    if (c.withStationFile) writeFile(dir / (std::string(c.name) + ".dat"), "JO62QM\r\n");
+    st.position = PositionState{};
+    start();
+    EXPECT_EQ(
+        con.rowText(23).substr(kMessageColumn, kNoticeWidth),
+        units::utf8ToCp437(c.notice) + std::string(kNoticeWidth - units::utf8ToCp437(c.notice).size(), ' '));
+    item("dl1abc\r");
+    EXPECT_EQ(st.position.earlier, (EarlierLocator{"JO50WS", "mai", 2}));
+    std::filesystem::remove_all(log);
+    std::filesystem::remove(dir / (std::string(c.name) + ".dat"));
+  }
+}
+
+// A call file that is no regular file, or too large, is named and left out:
+// the start does not wait for a FIFO, nothing reads /dev/zero without end,
+// the form answers, and the history still counts.
+TEST_F(PositionTest, ACallFileThatIsNoListIsNamedAndLeftOut) {
+  std::filesystem::create_directory(dir / "hamradio-files");
+  ASSERT_EQ(::mkfifo((dir / "calls.fifo").c_str(), 0600), 0);
+  writeFile(dir / "huge.scp", "DL1ABC\n");
+  std::filesystem::resize_file(dir / "huge.scp", kSideFileLimit + 1);
+  struct Case {
+    std::string path;
+    const char* why;  // UTF-8
+  };
+  const Case cases[] = {
+      {dir.string() + "/hamradio-files", "ein Ordner"},
+      {"/dev/zero", "keine gewöhnliche Datei"},
+      {(dir / "calls.fifo").string(), "keine gewöhnliche Datei"},
+      {(dir / "huge.scp").string(), "größer als 64 MB"},
+      {(dir / "gibt-es-nicht.scp").string(), "nicht gefunden"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    setenv("TARVIK_CALLS", c.path.c_str(), 1);
+    st.position = PositionState{};
+    start();
+    const std::string notice = con.rowText(23).substr(kMessageColumn, kNoticeWidth);
+    EXPECT_TRUE(
+        notice.starts_with(units::utf8ToCp437("Rufzeichenliste ausgelassen (" + std::string(c.why) + "): ")))
+        << notice;
+    EXPECT_NE(notice.find(std::filesystem::path(c.path).filename().string()), std::string::npos) << notice;
+    EXPECT_TRUE(st.position.callFile.empty());
+    item("dl1abc\r");
+    EXPECT_EQ(st.position.earlier, (EarlierLocator{"JO50WS", "mai", 2}));
+    typeOnly("ok1");
+    EXPECT_EQ(st.position.offers, (std::vector<std::string>{"OK1XYZ"}));  // the history's, not a list's
+    item("\r");
+  }
 }
 
 // A log a DOS editor saved (LF only, the end-of-file mark after the last
 // record) reads as every program reads it.
 TEST_F(PositionTest, AHistoryLogIsReadAsEveryProgramReadsIt) {
+  earlierContest(dir, "juli", {});
   writeFile(dir / "juli.log", contest::kTitleLine + "\n" +
                                   record("04.07.2026  ", "10:00   ", "DL7ZZ", "JO42AB   ", 400) + "\n\x1a");
   start();
@@ -221,8 +329,7 @@ TEST_F(PositionTest, AHistoryLogIsReadAsEveryProgramReadsIt) {
 
 TEST_F(PositionTest, HistoryFoldersOfTheSettingCount) {
   std::filesystem::create_directory(dir / "alt");
-  writeFile(dir / "alt" / "juli25.log",
-            logText({record("05.07.2025  ", "10:00   ", "DL5QQ", "JO31AA   ", 400)}));
+  earlierContest(dir / "alt", "juli25", {record("05.07.2025  ", "10:00   ", "DL5QQ", "JO31AA   ", 400)});
   setenv("TARVIK_HISTORY", ("/gibt/es/nicht:" + (dir / "alt").string()).c_str(), 1);
   start();
   item("dl5qq\r");

@@ -24,6 +24,7 @@ constexpr int kKeysPerSize = 5'000;
 constexpr int kMaxCommits = 120;  // each commit beeps for 600 ms
 constexpr std::size_t kChunk = 512;
 constexpr auto kStall = 30s;  // the logger taking no keys this long has hung
+constexpr std::string_view kEnterF1 = "\r\x1bOP";
 
 struct Size {
   int columns, rows;
@@ -62,9 +63,23 @@ class SoakTest : public test_support::LoggerTest {
            info.si_pid != 0;
   }
 
+  // Writes `bytes` as fast as the logger takes them. A terminal writes each
+  // key whole, while a pty whose input is full hands on the rest of a write
+  // in a later read, and an Esc that ends a read is the Esc key: so each F1
+  // after an Enter (each contact's) goes in only once the logger has read all
+  // before it, where it arrives whole.
+  void feed(std::string_view bytes) {
+    for (std::size_t at; (at = bytes.find(kEnterF1)) != std::string_view::npos;) {
+      ASSERT_NO_FATAL_FAILURE(flood(bytes.substr(0, at + 1)));
+      ASSERT_NO_FATAL_FAILURE(waitUntilRead());
+      bytes.remove_prefix(at + 1);
+    }
+    ASSERT_NO_FATAL_FAILURE(flood(bytes));
+  }
+
   // Writes `bytes` as fast as the logger takes them, reading its output all
   // the while, so neither side of the pty ever blocks.
-  void feed(std::string_view bytes) {
+  void flood(std::string_view bytes) {
     auto lastTaken = std::chrono::steady_clock::now();
     while (!bytes.empty()) {
       if (loggerEnded()) {

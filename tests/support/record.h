@@ -19,6 +19,7 @@ struct RecordValues {
   std::string locator = "JO62QM";
   std::string points{};  // the digits, right-aligned in their column
   bool duplicate = false;
+  std::string rig{};  // contest::rigText, or empty without a rig
 };
 
 inline std::string record(const RecordValues& v) {
@@ -31,7 +32,33 @@ inline std::string record(const RecordValues& v) {
                               .received = padToColumn(v.received, kRecord.received),
                               .locator = padToColumn(v.locator, kRecord.locator),
                               .pointsText = contest::alignInColumn(v.points, kRecord.points),
-                              .duplicate = v.duplicate});
+                              .duplicate = v.duplicate,
+                              .rig = v.rig});
+}
+
+// The record as the logger writes it before every field has had a value in
+// its run: an empty value is an empty field, and empty fields at the end are
+// left out, so a duplicate's mark follows the last filled field.
+inline std::string recordWithEmptyFields(const RecordValues& v) {
+  using contest::kRecord;
+  auto padded = [](const std::string& value, contest::RecordColumn column) {
+    return value.empty() ? std::string() : contest::padToColumn(value, column);
+  };
+  const std::string date = padded(v.date, kRecord.date), time = padded(v.time, kRecord.time),
+                    call = padded(v.call, kRecord.call), sent = padded(v.sent, kRecord.sent),
+                    received = padded(v.received, kRecord.received),
+                    locator = padded(v.locator, kRecord.locator),
+                    points =
+                        v.points.empty() ? std::string() : contest::alignInColumn(v.points, kRecord.points);
+  return contest::joinRecord({.date = date,
+                              .time = time,
+                              .call = call,
+                              .sent = sent,
+                              .received = received,
+                              .locator = locator,
+                              .pointsText = points,
+                              .duplicate = v.duplicate,
+                              .rig = v.rig});
 }
 
 }  // namespace test_support

@@ -9,11 +9,15 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "units/console/dos_colour.h"
 #include "units/console/key.h"
+#include "units/text/fatal_error.h"
 
 namespace units {
 
@@ -57,15 +61,20 @@ struct LocalTime {
   friend constexpr bool operator==(const LocalTime&, const LocalTime&) = default;
 };
 
-// A square-wave generator that Console::startTone and stopTone drive.
+// One step of a signal: a tone of `hz` held for `ms` milliseconds; 18 Hz or
+// less is silence.
+struct ToneStep {
+  int hz;
+  int ms;
+};
+
+// Where Console::playSignal sends a signal. play() takes the whole signal and
+// returns at once; the signal sounds beside the program, after the one given
+// before it has ended.
 class ToneOutput {
  public:
   virtual ~ToneOutput() = default;
-  virtual void startTone(int hz) = 0;
-  virtual void stopTone() = 0;
-  // A pause of `ms` has just ended; an output that records the signal takes
-  // its length from here rather than from the clock.
-  virtual void paused(int /*ms*/) {}
+  virtual void play(std::span<const ToneStep> signal) = 0;
 };
 
 class ConsoleBackend {
@@ -80,6 +89,9 @@ class ConsoleBackend {
   // Blocks for `ms` milliseconds on the steady clock.
   virtual void sleepMs(int ms) = 0;
   virtual void bell() = 0;
+  // Appends the keys typed but not taken yet, without waiting; never throws.
+  // Asked once a wait has thrown ProgramExit.
+  virtual void takeTypedKeys(std::deque<Key>& /*keys*/) {}
 };
 
 class Console {
@@ -137,10 +149,18 @@ class Console {
   // An echoed line; Backspace erases, Enter ends and is not part of the text.
   std::string readLine();
 
-  // Tones and time.
+  // An end from outside (the backend's ProgramExit: a signal, the terminal
+  // gone) waits while a key typed until then answers true: the keys up to the
+  // last such key are still handed out and the rest dropped, nothing more is
+  // shown, rung or waited for, and the end comes at the first wait for a key
+  // after them. Without such a key, or before this is called, it comes at once.
+  void holdEndFor(std::function<bool(const Key&)> holds) { holdsEnd_ = std::move(holds); }
+
+  // Tones and time. A signal never holds the program: playSignal hands it to
+  // the tone output and returns; without one it is silent. pause presents
+  // the screen and waits.
   void setToneOutput(ToneOutput* tones) { tones_ = tones; }
-  void startTone(int hz);
-  void stopTone();
+  void playSignal(std::span<const ToneStep> signal);
   void pause(int ms);
   LocalTime now() { return backend_.now(); }
 
@@ -158,6 +178,9 @@ class Console {
   void scrollUp();
   void syncCursor();
   Key nextKey();
+  template <class Call>
+  void toBackend(Call call);
+  void putOffEnd(const ProgramExit& end);
 
   ConsoleBackend& backend_;
   Screen screen_;
@@ -171,6 +194,8 @@ class Console {
   ToneOutput* tones_ = nullptr;
   Screen presented_;  // what the backend was last given
   bool presentedOnce_ = false;
+  std::function<bool(const Key&)> holdsEnd_;
+  std::optional<int> ending_;  // the status of an end put off
 };
 
 }  // namespace units

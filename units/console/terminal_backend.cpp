@@ -258,11 +258,7 @@ void TerminalBackend::takeProbeAnswers(std::string_view bytes, std::deque<Key>& 
       if (haveScreen_) present(last_);
     }
   }
-  std::vector<Key> decoded;
-  for (char c : answers.rest) {
-    for (const Key& k : decoder_.feed(static_cast<std::uint8_t>(c))) decoded.push_back(k);
-  }
-  take(decoded, keys);
+  take(decoder_.read(answers.rest), keys);
 }
 
 // Puts everything back as found; each step only if it was taken, errors ignored
@@ -394,9 +390,12 @@ void TerminalBackend::take(const std::vector<Key>& decoded, std::deque<Key>& key
   if (dropped) bell();
 }
 
-// Reads what is there; false when the terminal has gone (hang-up).
+// Reads what is there; false when the terminal has gone (hang-up). The
+// buffer takes all the input the kernel keeps for a terminal (4 KiB), so that
+// a read of ours never splits what came in one go: an Esc and a key in one
+// read are Alt.
 bool TerminalBackend::readInput(std::deque<Key>& keys) {
-  unsigned char buffer[256];
+  char buffer[4096];
   ssize_t n = ::read(kIn, buffer, sizeof buffer);
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
   if (n <= 0) return false;
@@ -404,16 +403,12 @@ bool TerminalBackend::readInput(std::deque<Key>& keys) {
   // sequence only a timeout of the poll passes time: bytes the program reads
   // late are no pause of the terminal's.
   if (decoder_.timeoutLeft() < 0) passTime(keys);
+  const std::string_view bytes(buffer, static_cast<std::size_t>(n));
   if (probePending_ && Clock::now() < probeUntil_) {
     // A slow terminal's answers still come: they must not count as keys.
-    takeProbeAnswers(std::string_view(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n)),
-                     keys);
+    takeProbeAnswers(bytes, keys);
   } else {
-    std::vector<Key> decoded;
-    for (ssize_t i = 0; i < n; ++i) {
-      for (const Key& k : decoder_.feed(buffer[i])) decoded.push_back(k);
-    }
-    take(decoded, keys);
+    take(decoder_.read(bytes), keys);
   }
   decoderCall_ = Clock::now();
   return true;
@@ -451,6 +446,25 @@ void TerminalBackend::waitForKeys(int timeoutMs, std::deque<Key>& keys) {
   }
 }
 
+void TerminalBackend::takeTypedKeys(std::deque<Key>& keys) {
+  while (!early_.empty()) {
+    keys.push_back(early_.front());
+    early_.pop_front();
+  }
+  // Bounded: a terminal that is fed without end must not hold the end off.
+  constexpr int kMaxReads = 64;
+  try {
+    for (int i = 0; i < kMaxReads; ++i) {
+      pollfd in{kIn, POLLIN, 0};
+      if (::poll(&in, 1, 0) <= 0 || (in.revents & POLLIN) == 0 || !readInput(keys)) return;
+    }
+  } catch (const ProgramExit&) {
+    // the bell for keys dropped on a terminal that has gone
+  } catch (const FatalError&) {
+    // the same on a terminal that fails otherwise
+  }
+}
+
 LocalTime TerminalBackend::now() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
@@ -458,15 +472,22 @@ LocalTime TerminalBackend::now() {
   return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+// Waits out `ms` on the steady clock. What the terminal sends meanwhile is
+// read as it comes, each read on its own, and its keys wait for the next
+// waitForKeys: typed during a signal, an Esc and the key after it are two keys.
 void TerminalBackend::sleepMs(int ms) {
   checkSignals();
-  timespec until{};
-  ::clock_gettime(CLOCK_MONOTONIC, &until);
-  long long ns = until.tv_nsec + static_cast<long long>(std::max(ms, 0)) * 1'000'000;
-  until.tv_sec += static_cast<std::time_t>(ns / 1'000'000'000);
-  until.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) checkSignals();
-  checkSignals();
+  const Clock::time_point until = Clock::now() + std::chrono::milliseconds(std::max(ms, 0));
+  for (Clock::time_point now = Clock::now(); now < until; now = Clock::now()) {
+    const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(until - now).count();
+    const timespec left{static_cast<std::time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    // Outside raw mode (stopped, or on the way out) the input is the shell's.
+    pollfd fds[2] = {{saved_->rawMode ? kIn : -1, POLLIN, 0}, {saved_->wakeRead, POLLIN, 0}};
+    const int n = ::ppoll(fds, 2, &left, nullptr);
+    if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && !readInput(early_))
+      throw ProgramExit{128 + SIGHUP};
+    checkSignals();
+  }
 }
 
 void TerminalBackend::bellTone(int hz) {
@@ -476,6 +497,7 @@ void TerminalBackend::bellTone(int hz) {
 }
 
 void TerminalBackend::writeAll(std::string_view bytes) {
+  std::lock_guard lock(writing_);
   while (!bytes.empty()) {
     ssize_t n = ::write(kOut, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;

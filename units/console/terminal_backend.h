@@ -10,6 +10,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,10 +39,14 @@ class TerminalBackend : public ConsoleBackend {
   void sleepMs(int ms) override;
   // The bell goes out at once, ahead of cells drawn but not yet presented.
   void bell() override { writeAll("\a"); }
+  // What the terminal holds unread, read without waiting; nothing once it has
+  // gone.
+  void takeTypedKeys(std::deque<Key>& keys) override;
 
   const TerminalCaps& caps() const { return caps_; }
   // The Linux console's bell sounding at `hz` until the next call, 0 silences
-  // it (linuxBellTone); only where caps().linuxConsole.
+  // it (linuxBellTone); only where caps().linuxConsole. Called from the
+  // tones' thread: its bytes never fall into the middle of a screen's.
   void bellTone(int hz);
 
  private:
@@ -68,13 +73,14 @@ class TerminalBackend : public ConsoleBackend {
   void writeAll(std::string_view bytes);
 
   std::unique_ptr<Saved> saved_;
+  std::mutex writing_;  // one writeAll at a time
   TerminalCaps caps_;
   TerminalRenderer renderer_;
   KeyDecoder decoder_;
   Clock::time_point decoderCall_ = Clock::now();
   Screen last_;
   bool haveScreen_ = false;
-  std::deque<Key> early_;     // keys typed while the probe was awaited
+  std::deque<Key> early_;     // keys read while none was waited for (the probe, a pause)
   std::string cursorStyle_;   // DECSCUSR of the style found; empty: unknown
   std::string cursorColour_;  // OSC 12 of the colour found; empty: unknown
   bool probePending_ = false;

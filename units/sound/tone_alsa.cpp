@@ -1,15 +1,10 @@
-// The ALSA tone output. The calling thread stamps each change with the time
-// of its signal and queues it; the audio thread renders the samples between
-// the changes, and the device plays them a fixed ~100 ms later. Inside a
-// signal the time runs by the caller's pauses, not by the clock: a pause of
-// 4 ms that took 4.2 ms still gives 4 ms of tone, so a sweep of fifty steps
-// lasts its 200 ms however late the sleeps wake. A signal begins with a tone
-// that follows silence without a pause (a tone after some typing), stamped
-// on the steady clock. The audio thread renders a stretch once every change
-// in it is known (a later pause has ended) or, failing that, kRenderLag after
-// its time, so neither a late wake-up, a sleep that overran by less than
-// that, nor the device's buffer moves a change. Between signals the device
-// rests and the thread sleeps on its condition variable.
+// The ALSA tone output. play() places the whole signal on the steady clock at
+// once, each step's change stamped with its time, and queues the changes; the
+// audio thread renders the samples between them as the clock reaches each
+// stretch, and the device plays them a fixed ~100 ms later. The lengths are
+// the steps' own, whatever the calling thread does meanwhile, and a stretch
+// waits for nothing but its time. Between signals the device rests and the
+// thread sleeps on its condition variable.
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
@@ -19,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "units/sound/signal_queue.h"
 #include "units/sound/tones.h"
 
 namespace units {
@@ -30,12 +26,7 @@ using namespace std::chrono_literals;
 constexpr int kChunkFrames = kSampleRate / 200;  // 5 ms per write
 constexpr int kLeadFrames = kSampleRate / 10;    // 100 ms of silence ahead of the first chunk
 constexpr unsigned kBufferUs = 200'000;          // room for the lead, chunks and a late wake-up
-// How long a stretch waits for its changes after its time: room for the
-// sleeps of a signal to overrun its pauses (a sweep's fifty sleeps overran
-// by 5-10 ms in all, one sleep by 30 ms on a machine under heavy load),
-// inside the lead.
-constexpr auto kRenderLag = 80ms;
-constexpr auto kRestAfter = 100ms;  // silence played before the device rests
+constexpr auto kRestAfter = 100ms;               // silence played before the device rests
 
 // ALSA prints its complaints on stderr, right over the screen.
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
@@ -45,9 +36,10 @@ struct ToneEvent {
   int hz;  // 0: stop
 };
 
-class AlsaToneOutput final : public ToneOutput {
+class AlsaToneOutput final : public SignalOutput {
  public:
-  explicit AlsaToneOutput(snd_pcm_t* pcm) : pcm_(pcm), thread_([this] { run(); }) {}
+  explicit AlsaToneOutput(snd_pcm_t* pcm)
+      : pcm_(pcm), schedule_(std::chrono::steady_clock::now()), thread_([this] { run(); }) {}
   ~AlsaToneOutput() override {
     {
       std::lock_guard lock(mutex_);
@@ -58,44 +50,27 @@ class AlsaToneOutput final : public ToneOutput {
     snd_pcm_close(pcm_);
   }
 
-  void startTone(int hz) override {
-    // A tone after silence without a pause, or after a rest whose time has
-    // fallen further behind than a stretch waits, begins a new signal.
-    const ToneTime now = std::chrono::steady_clock::now();
-    if (!sounding_ && (!pausedSinceStop_ || signalTime_ < now - kRenderLag))
-      signalTime_ = std::max(signalTime_, now);
-    sounding_ = true;
-    post(hz);
-  }
-
-  void stopTone() override {
-    post(0);
-    sounding_ = false;
-    pausedSinceStop_ = false;
-  }
-
-  void paused(int ms) override {
-    if (!sounding_) pausedSinceStop_ = true;
-    signalTime_ += std::chrono::milliseconds(ms);
-    {
-      std::lock_guard lock(mutex_);
-      known_ = std::max(known_, signalTime_);
-    }
-    wake_.notify_all();
-  }
-
- private:
-  // The change goes where its signal's pauses put it.
-  void post(int hz) {
+  void play(std::span<const ToneStep> signal) override {
     {
       std::lock_guard lock(mutex_);
       if (broken_) return;
-      events_.push_back({signalTime_, hz});
-      known_ = std::max(known_, signalTime_);
+      // Read under the lock: the audio thread has rendered nothing past it.
+      ToneTime at = schedule_.place(std::chrono::steady_clock::now(), signalLength(signal)).start;
+      for (const ToneStep& step : signal) {
+        events_.push_back({at, stepHz(step)});
+        at += std::chrono::milliseconds(step.ms);
+      }
+      events_.push_back({at, 0});
     }
     wake_.notify_all();
   }
 
+  bool waitUntilSilent(std::chrono::milliseconds limit) override {
+    std::unique_lock lock(mutex_);
+    return wake_.wait_for(lock, limit, [this] { return events_.empty() && !playing_; });
+  }
+
+ private:
   void run();
   void playSignal(std::unique_lock<std::mutex>& lock);
   bool startDevice();
@@ -104,16 +79,12 @@ class AlsaToneOutput final : public ToneOutput {
   snd_pcm_t* pcm_;
   std::mutex mutex_;
   std::condition_variable wake_;
+  SignalSchedule schedule_;
   std::deque<ToneEvent> events_;
   bool quit_ = false;
-  bool broken_ = false;  // the device failed: silence from now on
-  ToneTime known_{};     // no change stamped before this is still to come
-  // The calling thread's own: the time of its signal, whether a tone
-  // sounds, and whether a pause came since the last stop.
-  ToneTime signalTime_{};
-  bool sounding_ = false;
-  bool pausedSinceStop_ = false;
-  std::thread thread_;  // last: starts once the members above exist
+  bool broken_ = false;   // the device failed: silence from now on
+  bool playing_ = false;  // the device runs
+  std::thread thread_;    // last: starts once the members above exist
 };
 
 void AlsaToneOutput::run() {
@@ -123,15 +94,17 @@ void AlsaToneOutput::run() {
     if (quit_) return;
     if (events_.front().hz == 0) {
       events_.pop_front();  // a stop while nothing sounds
-      continue;
+    } else {
+      playing_ = true;
+      playSignal(lock);
+      playing_ = false;
     }
-    playSignal(lock);
+    wake_.notify_all();
   }
 }
 
 // Plays from the first queued tone until the queue is empty and silence has
-// held for kRestAfter; each chunk is rendered once every change that falls
-// into it is known, or kRenderLag after its time.
+// held for kRestAfter; each chunk is rendered when the clock reaches its end.
 void AlsaToneOutput::playSignal(std::unique_lock<std::mutex>& lock) {
   ToneTimeline timeline(events_.front().at);
   ToneTime silentSince = events_.front().at;
@@ -141,8 +114,7 @@ void AlsaToneOutput::playSignal(std::unique_lock<std::mutex>& lock) {
   lock.lock();
   while (ok && !quit_) {
     const ToneTime chunkEnd = timeline.timeOf(timeline.produced() + kChunkFrames);
-    if (wake_.wait_until(lock, chunkEnd + kRenderLag, [&] { return quit_ || known_ >= chunkEnd; }) && quit_)
-      break;
+    if (wake_.wait_until(lock, chunkEnd, [this] { return quit_; })) break;
     for (; !events_.empty() && events_.front().at <= chunkEnd; events_.pop_front()) {
       timeline.renderUntil(events_.front().at, frames);
       timeline.setFrequency(events_.front().hz);
@@ -191,7 +163,7 @@ bool AlsaToneOutput::writeFrames(const std::vector<std::int16_t>& frames) {
 
 }  // namespace
 
-std::unique_ptr<ToneOutput> openAlsaTones(const std::string& device) {
+std::unique_ptr<SignalOutput> openAlsaTones(const std::string& device) {
   snd_lib_error_set_handler(ignoreAlsaError);
   snd_pcm_t* pcm = nullptr;
   // Non-blocking open: a device held by another program must not hang us.

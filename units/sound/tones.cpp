@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "units/sound/signal_queue.h"
 #include "units/sound/wav_writer.h"
 #include "units/text/fatal_error.h"
 
@@ -14,127 +15,116 @@ namespace units {
 
 namespace {
 
-struct ToneStep {
-  int hz;  // 0: silence
-  int ms;
-};
-
 constexpr std::array<ToneStep, 5> kTripleBeep{{{700, 100}, {0, 50}, {700, 300}, {0, 50}, {700, 100}}};
 
 constexpr int kSweepSteps = 50;
 constexpr int kSweepStepHz = 100;
 constexpr int kSweepStepMs = 4;
 
+constexpr std::array<ToneStep, kSweepSteps> sweepSteps() {
+  std::array<ToneStep, kSweepSteps> steps{};
+  for (int i = 0; i < kSweepSteps; ++i)
+    steps[static_cast<std::size_t>(i)] = {kSweepStepHz * (i + 1), kSweepStepMs};
+  return steps;
+}
+
+constexpr std::array<ToneStep, kSweepSteps> kRisingSweep = sweepSteps();
+
 // The rest between two signals that goes into a WAV file: the file shows the
 // signals and their spacing without growing by hours of idle time.
 constexpr std::chrono::seconds kWavMaxSilence{1};
 
-class WavToneOutput final : public ToneOutput {
+std::int64_t samplesIn(ToneTime::duration d) {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+  return std::max<std::int64_t>(ns, 0) / 1000 * kSampleRate / 1'000'000;
+}
+
+// Each signal's samples go to the file in full, each tone and rest exactly
+// as long as its step, the rest between signals as the schedule placed them.
+// The file is written on the queue's thread, so a slow file holds no one;
+// at the end every signal given is written before the file is completed.
+class WavToneOutput final : public SignalOutput {
  public:
   WavToneOutput(const std::string& path, std::function<ToneTime()> clock)
-      : writer_(path), clock_(std::move(clock)), lastChange_(clock_()) {}
+      : writer_(path),
+        queue_(std::move(clock), SignalQueue::AtClose::Finish, [this](const auto& s) { record(s); }) {}
   ~WavToneOutput() override {
+    queue_.close();
     try {
-      stopTone();
       writer_.finish();
     } catch (const FatalError&) {
       // The exit step has no one to report to.
     }
   }
 
-  void startTone(int hz) override {
-    if (wave_.frequency() == 0) writeSilence();
-    wave_.setFrequency(hz);
-  }
-
-  void stopTone() override {
-    if (wave_.frequency() == 0) return;
-    wave_.setFrequency(0);
-    lastChange_ = clock_();
-    pausedSinceStop_ = false;
-  }
-
-  // A tone or a rest inside a signal lasts exactly as its pause says,
-  // however long the pause took on the clock.
-  void paused(int ms) override {
-    const std::int64_t count = std::int64_t{ms} * kSampleRate / 1000;
-    if (wave_.frequency() == 0) {
-      silence_ += count;
-      pausedSinceStop_ = true;
-      return;
-    }
-    samples_.clear();
-    wave_.render(count, samples_);
-    writer_.write(samples_);
-  }
+  void play(std::span<const ToneStep> signal) override { queue_.push(signal); }
+  bool waitUntilSilent(std::chrono::milliseconds limit) override { return queue_.waitUntilDone(limit); }
 
  private:
-  // The rest before a tone: the pauses since the last tone, or, between two
-  // signals, the time on the clock, kept to kWavMaxSilence. Silence goes out
-  // only when a tone follows it, so a file never ends in it.
-  void writeSilence() {
-    if (!pausedSinceStop_) {
-      const auto idle = std::chrono::duration_cast<std::chrono::nanoseconds>(clock_() - lastChange_);
-      silence_ += std::max<std::int64_t>(idle.count(), 0) * kSampleRate / 1'000'000'000;
+  // Silence goes out only when a tone follows it, so a file never ends in it.
+  void record(const SignalQueue::Signal& signal) {
+    silence_ += samplesIn(signal.at.restBefore);
+    for (const ToneStep& step : signal.steps) {
+      const std::int64_t count = std::int64_t{std::max(step.ms, 0)} * kSampleRate / 1000;
+      if (stepHz(step) == 0) {
+        silence_ += count;
+        continue;
+      }
+      samples_.assign(static_cast<std::size_t>(std::min(silence_, kWavMaxSilence.count() * kSampleRate)),
+                      std::int16_t{0});
+      silence_ = 0;
+      wave_.setFrequency(stepHz(step));
+      wave_.render(count, samples_);
+      writer_.write(samples_);
     }
-    const std::int64_t maxSilence = kWavMaxSilence.count() * kSampleRate;
-    samples_.assign(static_cast<std::size_t>(std::min(silence_, maxSilence)), std::int16_t{0});
-    writer_.write(samples_);
-    silence_ = 0;
-    pausedSinceStop_ = false;
   }
 
   WavWriter writer_;
-  std::function<ToneTime()> clock_;
   SquareWave wave_;
-  ToneTime lastChange_;           // the end of the last tone, or the start
-  std::int64_t silence_ = 0;      // samples of rest not written yet
-  bool pausedSinceStop_ = false;  // the rest is made of pauses, not idle time
+  std::int64_t silence_ = 0;  // samples of rest not written yet
   std::vector<std::int16_t> samples_;
+  SignalQueue queue_;  // last: its thread records into the members above
 };
 
-class ConsoleBellTones final : public ToneOutput {
+// The Linux console's bell, switched at each step's time by the queue's
+// thread; the end of the program silences it at once.
+class ConsoleBellTones final : public SignalOutput {
  public:
-  explicit ConsoleBellTones(std::function<void(int)> bellTone) : bellTone_(std::move(bellTone)) {}
+  explicit ConsoleBellTones(std::function<void(int)> bellTone)
+      : bellTone_(std::move(bellTone)),
+        queue_([] { return std::chrono::steady_clock::now(); }, SignalQueue::AtClose::Cut,
+               [this](const auto& s) { ring(s); }) {}
+  ~ConsoleBellTones() override { queue_.close(); }
 
-  void startTone(int hz) override {
-    bellTone_(hz);
-    sounding_ = true;
-  }
-  void stopTone() override {
-    if (!sounding_) return;
-    bellTone_(0);
-    sounding_ = false;
-  }
+  void play(std::span<const ToneStep> signal) override { queue_.push(signal); }
+  bool waitUntilSilent(std::chrono::milliseconds limit) override { return queue_.waitUntilDone(limit); }
 
  private:
+  void ring(const SignalQueue::Signal& signal) {
+    ToneTime at = signal.at.start;
+    bool sounding = false;
+    if (queue_.waitUntil(at)) {
+      for (const ToneStep& step : signal.steps) {
+        if (stepHz(step) > 0 || sounding) bellTone_(stepHz(step));
+        sounding = stepHz(step) > 0;
+        at += std::chrono::milliseconds(step.ms);
+        if (!queue_.waitUntil(at)) break;
+      }
+    }
+    if (sounding) bellTone_(0);
+  }
+
   std::function<void(int)> bellTone_;
-  bool sounding_ = false;
+  SignalQueue queue_;  // last: its thread rings the bell above
 };
 
 }  // namespace
 
-void risingSweep(Console& con) {
-  for (int i = 1; i <= kSweepSteps; ++i) {
-    con.startTone(kSweepStepHz * i);
-    con.pause(kSweepStepMs);
-  }
-  con.stopTone();
-}
+void risingSweep(Console& con) { con.playSignal(kRisingSweep); }
 
-void tripleBeep(Console& con) {
-  for (const ToneStep& step : kTripleBeep) {
-    if (step.hz > 0) {
-      con.startTone(step.hz);
-    } else {
-      con.stopTone();
-    }
-    con.pause(step.ms);
-  }
-  con.stopTone();
-}
+void tripleBeep(Console& con) { con.playSignal(kTripleBeep); }
 
-ToneGuard::ToneGuard(Console& con, std::unique_ptr<ToneOutput> output, ToneBackend backend)
+ToneGuard::ToneGuard(Console& con, std::unique_ptr<SignalOutput> output, ToneBackend backend)
     : con_(&con), output_(std::move(output)), backend_(backend) {
   con_->setToneOutput(output_.get());
 }
@@ -155,10 +145,14 @@ ToneGuard& ToneGuard::operator=(ToneGuard&& other) noexcept {
   return *this;
 }
 
+bool ToneGuard::waitUntilSilent(std::chrono::milliseconds limit) const {
+  return output_ == nullptr || output_->waitUntilSilent(limit);
+}
+
 void ToneGuard::release() noexcept {
   if (output_ == nullptr) return;
   con_->setToneOutput(nullptr);
-  // The output's destructor stops the tone, ends its thread, completes its file.
+  // The output's destructor cuts the tone, ends its thread, completes its file.
   output_.reset();
 }
 

@@ -1,9 +1,9 @@
-// The program's two signals and the tone output behind Console::startTone and
-// stopTone. The output is chosen once at start-up: the ALSA default device,
-// silence, or a WAV file; where no audio device opens, the Linux console's
-// bell tone or silence. A failing audio device is never an error and nothing
-// is ever reported on the screen. Durations are the caller's pauses on the
-// steady clock; the outputs only follow the changes.
+// The program's two signals and the tone output behind Console::playSignal.
+// The output is chosen once at start-up: the ALSA default device, silence, or
+// a WAV file; where no audio device opens, the Linux console's bell tone or
+// silence. A failing audio device is never an error and nothing is ever
+// reported on the screen. A signal returns at once and sounds beside the
+// program, its steps timed on the steady clock, after the signal before it.
 #pragma once
 
 #include <chrono>
@@ -12,14 +12,16 @@
 #include <string>
 
 #include "units/console/console.h"
+#include "units/sound/signal_queue.h"
 #include "units/sound/square_wave.h"
 
 namespace units {
 
 // A rising sweep 100, 200 ... 5000 Hz of 4 ms each, then silence (200 ms).
+// Returns at once.
 void risingSweep(Console& con);
 // 700 Hz for 100 ms, 300 ms and 100 ms with 50 ms of silence between, then
-// silence (600 ms).
+// silence (600 ms). Returns at once.
 void tripleBeep(Console& con);
 
 enum class ToneBackend { None, Alsa, Wav, ConsoleBell };
@@ -34,11 +36,12 @@ struct ToneSettings {
   std::function<ToneTime()> clock = [] { return std::chrono::steady_clock::now(); };
 };
 
-// The tones' exit step: stops the tone, ends the audio thread, completes the
-// WAV file and unregisters the output from the console.
+// The tones' exit step: unregisters the output from the console, cuts a
+// signal still sounding (the program's end is never held by one), ends the
+// output's thread and completes the WAV file with every signal given.
 class ToneGuard {
  public:
-  ToneGuard(Console& con, std::unique_ptr<ToneOutput> output, ToneBackend backend);
+  ToneGuard(Console& con, std::unique_ptr<SignalOutput> output, ToneBackend backend);
   ~ToneGuard();
   ToneGuard(ToneGuard&& other) noexcept;
   ToneGuard& operator=(ToneGuard&& other) noexcept;
@@ -46,12 +49,15 @@ class ToneGuard {
   ToneGuard& operator=(const ToneGuard&) = delete;
 
   ToneBackend backend() const { return backend_; }
+  // Waits until the signals given so far have sounded, at most `limit`; true
+  // when they have (at once without an output).
+  bool waitUntilSilent(std::chrono::milliseconds limit) const;
 
  private:
   void release() noexcept;
 
   Console* con_;
-  std::unique_ptr<ToneOutput> output_;
+  std::unique_ptr<SignalOutput> output_;
   ToneBackend backend_;
 };
 
@@ -63,6 +69,6 @@ ToneGuard startTones(Console& con, ToneSettings settings);
 
 // The ALSA output on `device`, fed by its own audio thread; nullptr when the
 // device does not open.
-std::unique_ptr<ToneOutput> openAlsaTones(const std::string& device);
+std::unique_ptr<SignalOutput> openAlsaTones(const std::string& device);
 
 }  // namespace units

@@ -1,26 +1,19 @@
-// The key decoder: the sequences of each terminal family, the Esc timeout,
-// Meta as Esc, UTF-8 input, control bytes and what it must drop.
+// The key decoder: the sequences of each terminal family, an Esc and the key
+// after it in one read and in two, the Esc timeout, Meta as Esc, UTF-8 input,
+// control bytes and what it must drop.
 #include "units/console/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace units {
 namespace {
 
 using Keys = std::vector<Key>;
-
-// Feeds every byte at once (as one read from the terminal delivers them).
-Keys feedAll(KeyDecoder& d, std::string_view bytes) {
-  Keys out;
-  for (char c : bytes) {
-    for (const Key& k : d.feed(static_cast<std::uint8_t>(c))) out.push_back(k);
-  }
-  return out;
-}
 
 Key ext(std::uint8_t scan) { return Key::extended(scan); }
 
@@ -37,7 +30,7 @@ class KeyDecoderSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
 TEST_P(KeyDecoderSequenceTest, DecodesTheSequenceAtOnce) {
   const SequenceCase& c = GetParam();
   KeyDecoder d;
-  EXPECT_EQ(feedAll(d, c.bytes), c.keys) << c.terminal;
+  EXPECT_EQ(d.read(c.bytes), c.keys) << c.terminal;
   EXPECT_EQ(d.timeoutLeft(), -1) << c.terminal;
   EXPECT_TRUE(d.idle(1000).empty()) << c.terminal;
 }
@@ -94,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyDecoderTest, LoneEscResolvesAfterTheTimeout) {
   KeyDecoder d;
-  EXPECT_TRUE(d.feed(0x1b).empty());
+  EXPECT_TRUE(d.read("\x1b").empty());
   EXPECT_EQ(d.timeoutLeft(), 50);
   EXPECT_TRUE(d.idle(49).empty());
   EXPECT_EQ(d.timeoutLeft(), 1);
@@ -111,27 +104,73 @@ TEST(KeyDecoderTest, PausesAddUpToTheTimeout) {
   };
   for (const std::vector<int>& pauses : cases) {
     KeyDecoder d;
-    d.feed(0x1b);
+    d.read("\x1b");
     for (std::size_t i = 0; i + 1 < pauses.size(); ++i) EXPECT_TRUE(d.idle(pauses[i]).empty()) << i;
     EXPECT_EQ(d.idle(pauses.back()), (Keys{Key::plain(27)})) << pauses.size() << " pauses";
     EXPECT_EQ(d.timeoutLeft(), -1);
   }
 }
 
-TEST(KeyDecoderTest, EachByteRestartsTheTimeout) {
-  KeyDecoder d;
-  EXPECT_TRUE(d.feed(0x1b).empty());
-  EXPECT_TRUE(d.idle(40).empty());
-  EXPECT_TRUE(d.feed('[').empty());
-  EXPECT_TRUE(d.idle(40).empty());
-  EXPECT_EQ(d.feed('A'), (Keys{ext(72)}));
+// Plain keys, one for each character of `text`.
+Keys typed(std::string_view text) {
+  Keys keys;
+  for (char c : text) keys.push_back(Key::plain(static_cast<std::uint8_t>(c)));
+  return keys;
 }
 
-TEST(KeyDecoderTest, AfterTheTimeoutTheBytesAreKeysOfTheirOwn) {
-  KeyDecoder d;
-  d.feed(0x1b);
-  EXPECT_EQ(d.idle(50), (Keys{Key::plain(27)}));
-  EXPECT_EQ(feedAll(d, "[A"), (Keys{Key::plain('['), Key::plain('A')}));
+Keys operator+(Keys a, const Keys& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct ReadsCase {
+  const char* name;
+  std::vector<std::string> reads;  // each as the terminal sent it in one go
+  int gapMs;                       // the pause reported between two reads
+  Keys keys;                       // once the timeout after the last has passed
+};
+
+// An Esc that ends a read is the Esc key, and the next read is typed anew,
+// however soon it comes; Esc and a key in one read are Alt. Only the rest of a
+// key's sequence, split over two reads within the timeout, completes it.
+TEST(KeyDecoderTest, AnEscEndingAReadIsTheEscKey) {
+  const Keys esc{Key::plain(27)};
+  const ReadsCase cases[] = {
+      {"a letter at once", {"\x1b", "o"}, 0, esc + typed("o")},
+      {"a letter 5 ms later", {"\x1b", "o"}, 5, esc + typed("o")},
+      {"a letter 20 ms later", {"\x1b", "o"}, 20, esc + typed("o")},
+      {"a letter 40 ms later", {"\x1b", "o"}, 40, esc + typed("o")},
+      {"a letter 80 ms later", {"\x1b", "o"}, 80, esc + typed("o")},
+      {"Esc and the letter in one read", {"\x1bo"}, 0, {ext(24)}},
+      {"an item, Esc, the next item", {"59\x1b", "ok1abc"}, 5, typed("59") + esc + typed("ok1abc")},
+      {"O, then K", {"\x1b", "O", "K"}, 5, esc + typed("OK")},
+      {"O and K in one read", {"\x1b", "OK"}, 5, esc + typed("OK")},
+      {"a call beginning OH", {"\x1b", "OH2ABC"}, 5, esc + typed("OH2ABC")},
+      {"Esc twice", {"\x1b", "\x1b"}, 5, esc + esc},
+      {"Esc, then Up", {"\x1b", "\x1b[A"}, 5, esc + Keys{ext(72)}},
+      {"Esc, then Alt+O", {"\x1b", "\x1bo"}, 5, esc + Keys{ext(24)}},
+      {"Esc, then an umlaut", {"\x1b", "\xc3\xa4"}, 5, esc + Keys{Key::plain(132)}},
+      {"Esc Esc, then a letter", {"\x1b\x1b", "x"}, 5, esc + esc + typed("x")},
+      {"Alt+[, then a letter", {"\x1b[", "x"}, 5, Keys{ext(26)} + typed("x")},
+      {"Up split after the Esc", {"\x1b", "[A"}, 5, {ext(72)}},
+      {"Up split 40 ms apart", {"\x1b", "[A"}, 40, {ext(72)}},
+      {"Up split after the bracket", {"\x1b[", "A"}, 5, {ext(72)}},
+      {"Ctrl+Left split in its numbers", {"\x1b[1;", "5D"}, 5, {ext(115)}},
+      {"F1 split, more keys after it", {"\x1b", "OP\x1b[B"}, 5, {ext(59), ext(80)}},
+      {"Meta F10 split", {"\x1b\x1b", "[21~"}, 5, {ext(113)}},
+      {"the rest after the timeout", {"\x1b", "[A"}, 50, esc + typed("[A")},
+  };
+  for (const ReadsCase& c : cases) {
+    KeyDecoder d;
+    Keys keys;
+    for (std::size_t i = 0; i < c.reads.size(); ++i) {
+      if (i > 0) keys = keys + d.idle(c.gapMs);
+      keys = keys + d.read(c.reads[i]);
+    }
+    keys = keys + d.idle(KeyDecoder::kEscapeTimeoutMs);
+    EXPECT_EQ(keys, c.keys) << c.name;
+    EXPECT_EQ(d.timeoutLeft(), -1) << c.name;
+  }
 }
 
 struct EscThenF10Case {
@@ -161,11 +200,11 @@ TEST(KeyDecoderTest, EscThenF10WithinTwoSecondsIsAltF10) {
   };
   for (const EscThenF10Case& c : cases) {
     KeyDecoder d;
-    Keys out = feedAll(d, c.before);
+    Keys out = d.read(c.before);
     for (int gap : c.gapsMs) {
       for (const Key& k : d.idle(gap)) out.push_back(k);
     }
-    for (const Key& k : feedAll(d, c.after)) out.push_back(k);
+    for (const Key& k : d.read(c.after)) out.push_back(k);
     EXPECT_EQ(out, c.keys) << c.name;
   }
 }
@@ -191,7 +230,7 @@ TEST(KeyDecoderTest, EscBeforeOtherKeys) {
   };
   for (const EscCase& c : cases) {
     KeyDecoder d;
-    EXPECT_EQ(feedAll(d, c.bytes), c.atOnce) << c.name;
+    EXPECT_EQ(d.read(c.bytes), c.atOnce) << c.name;
     EXPECT_EQ(d.idle(50), c.onTimeout) << c.name;
   }
 }
@@ -209,14 +248,9 @@ TEST(KeyDecoderTest, MetaAsEscIsTheDosAltKey) {
                         {'=', 131}, {' ', 57}, {'/', 53},  {'\\', 43}, {';', 39}};
   for (const Case& c : cases) {
     KeyDecoder d;
-    EXPECT_EQ(feedAll(d, std::string("\x1b") + c.key), (Keys{ext(c.scan)})) << c.key;
+    EXPECT_EQ(d.read(std::string("\x1b") + c.key), (Keys{ext(c.scan)})) << c.key;
     EXPECT_EQ(d.timeoutLeft(), -1);
   }
-  // Typed apart, Esc stays Esc and the letter a letter.
-  KeyDecoder d;
-  EXPECT_TRUE(d.feed(0x1b).empty());
-  EXPECT_EQ(d.idle(50), (Keys{Key::plain(27)}));
-  EXPECT_EQ(feedAll(d, "a"), (Keys{Key::plain('a')}));
 }
 
 // An 8-bit terminal sends Latin-1: its umlauts become their CP437 letters;
@@ -224,13 +258,12 @@ TEST(KeyDecoderTest, MetaAsEscIsTheDosAltKey) {
 TEST(KeyDecoderTest, Latin1OnAnEightBitTerminal) {
   KeyDecoder d;
   d.setLatin1(true);
-  EXPECT_EQ(feedAll(d,
-                    "m\xe4rz \xfc\xdf\xc4"
-                    "a"),
+  EXPECT_EQ(d.read("m\xe4rz \xfc\xdf\xc4"
+                   "a"),
             (Keys{Key::plain('m'), Key::plain(132), Key::plain('r'), Key::plain('z'), Key::plain(' '),
                   Key::plain(129), Key::plain(225), Key::plain(142), Key::plain('a')}));
-  EXPECT_TRUE(feedAll(d, "\x9b\x85").empty());
-  EXPECT_EQ(feedAll(d, "\x1b[D"), (Keys{ext(75)}));
+  EXPECT_TRUE(d.read("\x9b\x85").empty());
+  EXPECT_EQ(d.read("\x1b[D"), (Keys{ext(75)}));
   EXPECT_EQ(d.timeoutLeft(), -1);
 }
 
@@ -265,34 +298,33 @@ TEST(KeyDecoderTest, DropsWhatIsNoKey) {
   };
   for (const DropCase& c : cases) {
     KeyDecoder d;
-    Keys keys = feedAll(d, c.bytes);
+    Keys keys = d.read(c.bytes);
     for (const Key& k : d.idle(50)) keys.push_back(k);
     EXPECT_TRUE(keys.empty()) << c.name << ": " << ::testing::PrintToString(keys);
     EXPECT_EQ(d.timeoutLeft(), -1) << c.name;
-    EXPECT_EQ(feedAll(d, "x"), (Keys{Key::plain('x')})) << c.name;
+    EXPECT_EQ(d.read("x"), (Keys{Key::plain('x')})) << c.name;
   }
 }
 
 TEST(KeyDecoderTest, ABrokenSequenceKeepsTheKeyThatBrokeIt) {
   KeyDecoder d;
-  EXPECT_EQ(feedAll(d, "\x1b[1\r"), (Keys{Key::plain(13)}));
-  EXPECT_EQ(feedAll(d, "\x1b[1\x1b[A"), (Keys{ext(72)}));
-  EXPECT_EQ(feedAll(d,
-                    "\xc3"
-                    "a"),
+  EXPECT_EQ(d.read("\x1b[1\r"), (Keys{Key::plain(13)}));
+  EXPECT_EQ(d.read("\x1b[1\x1b[A"), (Keys{ext(72)}));
+  EXPECT_EQ(d.read("\xc3"
+                   "a"),
             (Keys{Key::plain('a')}));
 }
 
 TEST(KeyDecoderTest, Utf8BecomesCp437) {
   KeyDecoder d;
   // ä ö ü Ä Ö Ü ß ° and a no-break space.
-  EXPECT_EQ(feedAll(d, "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x84\xc3\x96\xc3\x9c\xc3\x9f\xc2\xb0\xc2\xa0"),
+  EXPECT_EQ(d.read("\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x84\xc3\x96\xc3\x9c\xc3\x9f\xc2\xb0\xc2\xa0"),
             (Keys{Key::plain(132), Key::plain(148), Key::plain(129), Key::plain(142), Key::plain(153),
                   Key::plain(154), Key::plain(225), Key::plain(248), Key::plain(255)}));
-  // A box-drawing character, three bytes arriving one by one.
-  EXPECT_TRUE(d.feed(0xe2).empty());
-  EXPECT_TRUE(d.feed(0x94).empty());
-  EXPECT_EQ(d.feed(0x80), (Keys{Key::plain(196)}));
+  // A box-drawing character, its three bytes in three reads.
+  EXPECT_TRUE(d.read("\xe2").empty());
+  EXPECT_TRUE(d.read("\x94").empty());
+  EXPECT_EQ(d.read("\x80"), (Keys{Key::plain(196)}));
 }
 
 TEST(KeyDecoderTest, ControlBytes) {
@@ -307,7 +339,7 @@ TEST(KeyDecoderTest, ControlBytes) {
   };
   for (const Case& c : cases) {
     KeyDecoder d;
-    EXPECT_EQ(d.feed(c.byte), (Keys{c.key})) << int(c.byte);
+    EXPECT_EQ(d.read(std::string(1, static_cast<char>(c.byte))), (Keys{c.key})) << int(c.byte);
   }
 }
 

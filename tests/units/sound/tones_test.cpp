@@ -1,20 +1,23 @@
-// The tones: the signals' frequencies and lengths as recorded in a WAV file,
-// the generator's phase across changes, and the choice of output when sound
-// is off or no audio device opens.
+// The tones: a signal returns at once and sounds beside the caller, after the
+// one given before it; the signals' frequencies and lengths as recorded in a
+// WAV file and through an ALSA device; the generator's phase across changes;
+// the choice of output when sound is off or no audio device opens.
 #include "units/sound/tones.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "tests/support/scratch_dir.h"
+#include "tests/support/wav_recording.h"
 #include "units/console/headless_backend.h"
 #include "units/sound/square_wave.h"
 #include "units/text/fatal_error.h"
@@ -22,37 +25,20 @@
 namespace units {
 namespace {
 
+using namespace std::chrono_literals;
+using test_support::isTripleBeep;
+using test_support::signChanges;
+using test_support::toneSegments;
+
 constexpr int kSamplesPerMs = kSampleRate / 1000;
+constexpr auto kPlenty = 20s;  // for a signal to sound on a loaded machine
 
-// A console whose pauses drive a clock of the test's own.
-class ClockedBackend : public HeadlessBackend {
- public:
-  ToneTime now{};
-  void sleepMs(int ms) override {
-    HeadlessBackend::sleepMs(ms);
-    now += std::chrono::milliseconds(ms);
-  }
-};
-
-// A console whose pauses take real time.
-class SleepingBackend : public HeadlessBackend {
- public:
-  void sleepMs(int ms) override {
-    HeadlessBackend::sleepMs(ms);
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  }
-};
-
-// A run of tone (samples not 0) or of silence, with its sign changes.
-struct Segment {
-  bool tone;
-  std::size_t length;
-  int crossings;
-};
+std::size_t samplesOf(std::chrono::milliseconds d) {
+  return static_cast<std::size_t>(d.count() * kSamplesPerMs);
+}
 
 std::vector<std::int16_t> readWav(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = test_support::readFile(path);
   auto le = [&](std::size_t at, int n) {
     std::uint32_t v = 0;
     for (int i = n - 1; i >= 0; --i)
@@ -67,81 +53,73 @@ std::vector<std::int16_t> readWav(const std::string& path) {
   EXPECT_EQ(bytes.substr(36, 4), "data");
   EXPECT_EQ(le(4, 4), bytes.size() - 8);
   EXPECT_EQ(le(40, 4), bytes.size() - 44);
-  std::vector<std::int16_t> samples;
-  for (std::size_t at = 44; at + 1 < bytes.size(); at += 2)
-    samples.push_back(static_cast<std::int16_t>(le(at, 2)));
-  return samples;
+  return test_support::wavSamples(bytes);
 }
 
-std::vector<Segment> segments(const std::vector<std::int16_t>& samples) {
-  std::vector<Segment> out;
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    const bool tone = samples[i] != 0;
-    if (out.empty() || out.back().tone != tone) {
-      out.push_back({tone, 0, 0});
-    } else if (tone && (samples[i] > 0) != (samples[i - 1] > 0)) {
-      ++out.back().crossings;
-    }
-    ++out.back().length;
-  }
-  return out;
-}
-
-int crossingsIn(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
-  int n = 0;
-  for (std::size_t i = std::max<std::size_t>(from, 1); i < to; ++i) n += (s[i] > 0) != (s[i - 1] > 0);
-  return n;
-}
-
-// The segments of one triple beep, each as (tone?, ms).
-void expectTripleBeep(const std::vector<Segment>& segs, std::size_t first, int slackMs) {
-  const std::pair<bool, int> expected[] = {{true, 100}, {false, 50}, {true, 300}, {false, 50}, {true, 100}};
-  ASSERT_GE(segs.size(), first + 5);
-  for (std::size_t i = 0; i < 5; ++i) {
-    const Segment& seg = segs[first + i];
-    const double ms = static_cast<double>(seg.length) / kSamplesPerMs;
-    SCOPED_TRACE(testing::Message() << "segment " << first + i);
-    EXPECT_EQ(seg.tone, expected[i].first);
-    EXPECT_GE(ms, expected[i].second - 1);
-    EXPECT_LE(ms, expected[i].second + slackMs);
-    if (seg.tone) {
-      EXPECT_NEAR(seg.crossings * 500.0 / ms, 700.0, 10.0);  // two crossings per cycle
-    }
+// A rising sweep whose 200 ms start at sample `from`: 100·i Hz for 4 ms
+// gives 0.8·i half-periods in step i.
+void expectRisingSweep(const std::vector<std::int16_t>& samples, std::size_t from) {
+  ASSERT_GE(samples.size(), from + samplesOf(200ms));
+  const std::size_t step = 4 * kSamplesPerMs;
+  for (std::size_t i = 1; i <= 50; ++i) {
+    EXPECT_NEAR(signChanges(samples, from + (i - 1) * step, from + i * step), 0.8 * static_cast<double>(i),
+                1.0)
+        << "step " << i;
   }
 }
 
 class WavTones : public ::testing::Test {
  protected:
-  ClockedBackend backend;
+  HeadlessBackend backend;
   Console con{backend};
+  ToneTime now{};  // the clock the WAV output places its signals by
   test_support::ScratchDir dir{"tones"};
   std::string path = dir.file("tones.wav");
 
   ToneSettings settings() {
     ToneSettings s;
     s.sound = "wav:" + path;
-    s.clock = [this] { return backend.now; };
+    s.clock = [this] { return now; };
     return s;
   }
 };
 
-TEST_F(WavTones, TwoTripleBeepsInARowAreComplete) {
+struct SpacingCase {
+  const char* name;
+  std::chrono::milliseconds later;  // the second beep given this long after the first
+  std::chrono::milliseconds rest;   // the silence between them in the file
+};
+
+void PrintTo(const SpacingCase& c, std::ostream* os) { *os << c.name; }
+
+class WavSpacing : public WavTones, public ::testing::WithParamInterface<SpacingCase> {};
+
+// Two commits in a row give two whole triple beeps; the second never cuts
+// into the first, and the file keeps the idle rest to a second.
+TEST_P(WavSpacing, TwoTripleBeepsInARowAreComplete) {
+  const SpacingCase& c = GetParam();
   {
     ToneGuard guard = startTones(con, settings());
     ASSERT_EQ(guard.backend(), ToneBackend::Wav);
     tripleBeep(con);
-    backend.now += std::chrono::seconds(5);  // the rest of a commit and some typing
+    now += c.later;
     tripleBeep(con);
   }
-  const auto segs = segments(readWav(path));
+  const auto segs = toneSegments(readWav(path));
   ASSERT_EQ(segs.size(), 11u);
-  expectTripleBeep(segs, 0, 1);
-  // The idle rest between signals is kept to a second in the file.
+  EXPECT_TRUE(isTripleBeep(segs, 0));
   EXPECT_FALSE(segs[5].tone);
-  EXPECT_EQ(segs[5].length, static_cast<std::size_t>(kSampleRate));
-  expectTripleBeep(segs, 6, 1);
-  EXPECT_EQ(backend.pausedMs(), 1200);
+  EXPECT_EQ(segs[5].length, samplesOf(c.rest));
+  EXPECT_TRUE(isTripleBeep(segs, 6));
+  EXPECT_EQ(backend.pausedMs(), 0);  // the caller never waited
 }
+
+INSTANTIATE_TEST_SUITE_P(Tones, WavSpacing,
+                         ::testing::Values(SpacingCase{"GivenWhileTheFirstSounds", 0ms, kSignalGap},
+                                           SpacingCase{"GivenJustAfterItsEnd", 620ms, kSignalGap},
+                                           SpacingCase{"GivenLater", 1200ms, 600ms},
+                                           SpacingCase{"GivenMuchLater", 5s, 1s}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(WavTones, RisingSweepStepsBy100HzEvery4Ms) {
   {
@@ -149,21 +127,14 @@ TEST_F(WavTones, RisingSweepStepsBy100HzEvery4Ms) {
     risingSweep(con);
   }
   const auto samples = readWav(path);
-  ASSERT_EQ(segments(samples).size(), 1u);  // no silence inside, none after
-  ASSERT_EQ(samples.size(), static_cast<std::size_t>(200 * kSamplesPerMs));
-  const std::size_t step = 4 * kSamplesPerMs;
-  for (std::size_t i = 1; i <= 50; ++i) {
-    // 100·i Hz for 4 ms gives 0.8·i half-periods.
-    EXPECT_NEAR(crossingsIn(samples, (i - 1) * step, i * step), 0.8 * static_cast<double>(i), 1.0)
-        << "step " << i;
-  }
+  ASSERT_EQ(toneSegments(samples).size(), 1u);  // no silence inside, none after
+  ASSERT_EQ(samples.size(), samplesOf(200ms));
+  expectRisingSweep(samples, 0);
 }
 
 TEST_F(WavTones, ConsoleForgetsTheOutputWhenTheGuardEnds) {
   { ToneGuard guard = startTones(con, settings()); }
-  con.startTone(700);  // must not reach the destroyed output
-  backend.now += std::chrono::milliseconds(100);
-  con.stopTone();
+  tripleBeep(con);  // must not reach the destroyed output
   EXPECT_TRUE(readWav(path).empty());
 }
 
@@ -172,63 +143,138 @@ TEST_F(WavTones, AnUncreatableFileIsAFatalError) {
   EXPECT_THROW(startTones(con, settings()), FatalError);
 }
 
-// Through the environment and the real steady clock, whose sleeps overrun:
-// the file holds exactly the samples of each tone and rest.
-TEST(WavTonesRealTime, SignalsKeepTheirLengthsExactly) {
+// Into a FIFO that takes nothing until the test reads it, through the
+// environment and the real clock: both signals return while the file still
+// waits for the first, and it then gets both whole, one after the other.
+TEST(WavTonesRealTime, SignalsReturnWhileTheFileTakesNothing) {
   test_support::ScratchDir dir("tones");
-  const std::string path = dir.file("tones.wav");
-  ASSERT_EQ(setenv("TARVIK_SOUND", ("wav:" + path).c_str(), 1), 0);
-  SleepingBackend backend;
+  test_support::RecordingFifo fifo(dir / "tones.wav");
+  ASSERT_EQ(setenv("TARVIK_SOUND", ("wav:" + fifo.path().string()).c_str(), 1), 0);
+  HeadlessBackend backend;
   Console con(backend);
+  std::promise<void> go;
+  std::string bytes;
+  // Reads once the signals have returned; should they wait for the file, it
+  // reads after a while all the same, and the checks below fail, not hang.
+  std::thread reader([&, started = go.get_future()] {
+    started.wait_for(kPlenty);
+    bytes = fifo.drain(kPlenty);
+  });
   {
     ToneGuard guard = startTones(con);
+    unsetenv("TARVIK_SOUND");
     tripleBeep(con);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the rest of a commit
     risingSweep(con);
+    EXPECT_FALSE(guard.waitUntilSilent(0ms));  // the file holds the beep back
+    go.set_value();
+    EXPECT_TRUE(guard.waitUntilSilent(kPlenty));
   }
-  unsetenv("TARVIK_SOUND");
-  const auto segs = segments(readWav(path));
+  reader.join();
+  EXPECT_EQ(backend.pausedMs(), 0);
+  const auto samples = test_support::wavSamples(bytes);
+  const auto segs = toneSegments(samples);
   ASSERT_GE(segs.size(), 7u);
-  std::vector<std::size_t> lengths;
-  for (std::size_t i = segs.size() - 7; i < segs.size(); ++i) lengths.push_back(segs[i].length);
-  const std::vector<std::size_t> expected = {100 * kSamplesPerMs, 50 * kSamplesPerMs,  300 * kSamplesPerMs,
-                                             50 * kSamplesPerMs,  100 * kSamplesPerMs, 0,
-                                             200 * kSamplesPerMs};
-  for (std::size_t i : {0U, 1U, 2U, 3U, 4U, 6U}) EXPECT_EQ(lengths[i], expected[i]) << "segment " << i;
-  // The idle rest between the two signals comes from the clock.
-  EXPECT_GE(lengths[5], static_cast<std::size_t>(30 * kSamplesPerMs));
-  EXPECT_LT(lengths[5], static_cast<std::size_t>(kSampleRate));
-  expectTripleBeep(segs, segs.size() - 7, 0);
+  const std::size_t beep = segs.size() - 7;
+  EXPECT_TRUE(isTripleBeep(segs, beep));
+  EXPECT_FALSE(segs[beep + 5].tone);
+  EXPECT_EQ(segs[beep + 5].length, samplesOf(kSignalGap));  // given while the beep sounded
+  EXPECT_EQ(segs[beep + 6].length, samplesOf(200ms));
+  expectRisingSweep(samples, samples.size() - samplesOf(200ms));
 }
 
-// Sleeps as the console asks and keeps how far the calling thread fell behind
-// the time its pauses give since begin(): the device keeps each change where
-// the pauses put it as long as that lag stays below the 80 ms a stretch waits
-// for its changes. A machine under heavy load can stall the thread longer.
-class LagTakingBackend : public SleepingBackend {
- public:
-  void begin() {
-    start_ = std::chrono::steady_clock::now();
-    asked_ = {};
-  }
-  void sleepMs(int ms) override {
-    SleepingBackend::sleepMs(ms);
-    asked_ += std::chrono::milliseconds(ms);
-    lag = std::max(lag, std::chrono::steady_clock::now() - start_ - asked_);
-  }
-  std::chrono::steady_clock::duration lag{};
+// The console's bell: each change as the pitches go, in turn.
+struct BellLog {
+  std::mutex mutex;
+  std::condition_variable rung;
+  std::vector<int> pitches;
+  std::vector<ToneTime> times;
 
- private:
-  std::chrono::steady_clock::time_point start_;
-  std::chrono::steady_clock::duration asked_{};
+  std::function<void(int)> bell() {
+    return [this](int hz) {
+      {
+        std::lock_guard lock(mutex);
+        pitches.push_back(hz);
+        times.push_back(std::chrono::steady_clock::now());
+      }
+      rung.notify_all();
+    };
+  }
+  bool waitForFirst() {
+    std::unique_lock lock(mutex);
+    return rung.wait_for(lock, kPlenty, [this] { return !pitches.empty(); });
+  }
 };
 
+std::vector<int> bellPitches(std::initializer_list<std::span<const ToneStep>> signals) {
+  std::vector<int> out;
+  for (std::span<const ToneStep> steps : signals) {
+    for (const ToneStep& step : steps) out.push_back(step.hz);
+    out.push_back(0);
+  }
+  return out;
+}
+
+ToneSettings bellOnly(std::function<void(int)> bell) {
+  ToneSettings s;
+  s.alsaDevice = "tarvik_no_such_device";
+  s.bellTone = std::move(bell);
+  return s;
+}
+
+// A signal given while another sounds waits for it: the bell rings the beep
+// whole, then the sweep whole, and the two take at least their lengths and
+// the rest between; the caller had both back at once, while the bell was
+// still held at its first change.
+TEST(BellTones, TwoSignalsSoundOneAfterTheOther) {
+  HeadlessBackend backend;
+  Console con(backend);
+  BellLog log;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  bool heldUntilReleased = true;  // both written on the bell's thread only
+  int changes = 0;
+  auto held = [&, bell = log.bell()](int hz) {
+    if (changes++ == 0 && released.wait_for(kPlenty) != std::future_status::ready) heldUntilReleased = false;
+    bell(hz);
+  };
+  ToneGuard guard = startTones(con, bellOnly(held));
+  ASSERT_EQ(guard.backend(), ToneBackend::ConsoleBell);
+  const ToneTime given = std::chrono::steady_clock::now();
+  tripleBeep(con);
+  risingSweep(con);
+  release.set_value();
+  ASSERT_TRUE(guard.waitUntilSilent(kPlenty));
+  EXPECT_TRUE(heldUntilReleased);
+  EXPECT_EQ(backend.pausedMs(), 0);
+  std::vector<ToneStep> sweep;
+  for (int i = 1; i <= 50; ++i) sweep.push_back({100 * i, 4});
+  const ToneStep beep[] = {{700, 100}, {0, 50}, {700, 300}, {0, 50}, {700, 100}};
+  EXPECT_EQ(log.pitches, bellPitches({beep, sweep}));
+  ASSERT_FALSE(log.times.empty());
+  EXPECT_GE(log.times.back() - given, 600ms + kSignalGap + 200ms);
+}
+
+// The end of the program is never held by a signal: a queue of some seconds
+// is cut, and the bell is left silent.
+TEST(BellTones, TheEndCutsWhatIsStillToSound) {
+  HeadlessBackend backend;
+  Console con(backend);
+  BellLog log;
+  const ToneTime given = std::chrono::steady_clock::now();
+  {
+    ToneGuard guard = startTones(con, bellOnly(log.bell()));
+    for (int i = 0; i < 10; ++i) tripleBeep(con);  // 7.35 s of signals
+    ASSERT_TRUE(log.waitForFirst());
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - given, 5s);
+  ASSERT_FALSE(log.pitches.empty());
+  EXPECT_EQ(log.pitches.back(), 0);
+}
+
 // Through ALSA: a pcm of ALSA's file plugin (its own configuration, in
-// ALSA_CONFIG_PATH) writes every sample the device is given into a raw file,
-// and the pauses sleep on the real clock, which overruns them: each tone and
-// rest of the two signals holds exactly its samples, as in a WAV file. A run
-// in which the calling thread fell further behind than a stretch waits proves
-// nothing about the device; it is run again, at most three times.
+// ALSA_CONFIG_PATH) writes every sample the device is given into a raw file:
+// each tone and rest of the two signals holds exactly its samples, as in a
+// WAV file, whatever the calling thread does meanwhile.
 TEST(AlsaTones, SignalsKeepTheirLengthsThroughTheDevice) {
 #if defined(__SANITIZE_ADDRESS__)
   // The sanitizers slow the audio thread past the device's buffer: its
@@ -241,54 +287,31 @@ TEST(AlsaTones, SignalsKeepTheirLengthsThroughTheDevice) {
   std::ofstream(conf) << "pcm.tarvik_file {\n  type file\n  slave.pcm { type null }\n  file \"" << raw
                       << "\"\n  format \"raw\"\n}\n";
   ASSERT_EQ(setenv("ALSA_CONFIG_PATH", conf.c_str(), 1), 0);
-  std::chrono::steady_clock::duration lag{};
-  for (int run = 1; run <= 3; ++run) {
-    std::remove(raw.c_str());
-    LagTakingBackend backend;
-    Console con(backend);
-    ToneSettings s;
-    s.alsaDevice = "tarvik_file";
-    {
-      ToneGuard guard = startTones(con, s);
-      ASSERT_EQ(guard.backend(), ToneBackend::Alsa);
-      backend.begin();
-      tripleBeep(con);
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the rest of a commit
-      backend.begin();
-      risingSweep(con);
-      con.pause(150);  // the device plays out what it holds
-    }
-    lag = backend.lag;
-    if (lag >= std::chrono::milliseconds(60)) continue;
-    unsetenv("ALSA_CONFIG_PATH");
-    std::ifstream in(raw, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    const auto segs = segments(samples);
-    // Lead-in silence, the beep's five parts, the rest, the sweep, silence.
-    ASSERT_EQ(segs.size(), 9u);
-    expectTripleBeep(segs, 1, 0);
-    for (std::size_t i = 1; i <= 5; ++i) {
-      const int ms[] = {100, 50, 300, 50, 100};
-      EXPECT_EQ(segs[i].length, static_cast<std::size_t>(ms[i - 1] * kSamplesPerMs)) << "segment " << i;
-    }
-    EXPECT_GE(segs[6].length, static_cast<std::size_t>(30 * kSamplesPerMs));
-    const std::size_t sweepStart = segs[0].length + segs[1].length + segs[2].length + segs[3].length +
-                                   segs[4].length + segs[5].length + segs[6].length;
-    EXPECT_EQ(segs[7].length, static_cast<std::size_t>(200 * kSamplesPerMs));
-    const std::size_t step = 4 * kSamplesPerMs;
-    for (std::size_t i = 1; i <= 50; ++i) {
-      EXPECT_NEAR(crossingsIn(samples, sweepStart + (i - 1) * step, sweepStart + i * step),
-                  0.8 * static_cast<double>(i), 1.0)
-          << "step " << i;
-    }
-    return;
+  HeadlessBackend backend;
+  Console con(backend);
+  ToneSettings s;
+  s.alsaDevice = "tarvik_file";
+  {
+    ToneGuard guard = startTones(con, s);
+    ASSERT_EQ(guard.backend(), ToneBackend::Alsa);
+    tripleBeep(con);
+    std::this_thread::sleep_for(30ms);  // the rest of a commit
+    risingSweep(con);
+    EXPECT_TRUE(guard.waitUntilSilent(kPlenty));
   }
   unsetenv("ALSA_CONFIG_PATH");
-  GTEST_SKIP() << "the machine stalled the calling thread by "
-               << std::chrono::duration_cast<std::chrono::milliseconds>(lag).count()
-               << " ms behind its pauses in each of three runs: too loaded to time the device";
+  const std::string bytes = test_support::readFile(raw);
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  const auto segs = toneSegments(samples);
+  // Lead-in silence, the beep's five parts, the rest, the sweep, silence.
+  ASSERT_EQ(segs.size(), 9u);
+  EXPECT_TRUE(isTripleBeep(segs, 1));
+  EXPECT_EQ(segs[6].length, samplesOf(kSignalGap));
+  EXPECT_EQ(segs[7].length, samplesOf(200ms));
+  std::size_t sweepStart = 0;
+  for (std::size_t i = 0; i < 7; ++i) sweepStart += segs[i].length;
+  expectRisingSweep(samples, sweepStart);
 }
 
 TEST(SquareWave, PhaseRunsOnAcrossAFrequencyChange) {
@@ -301,7 +324,7 @@ TEST(SquareWave, PhaseRunsOnAcrossAFrequencyChange) {
   // 10 samples at 1000 Hz are 10/48 of a cycle; the rest of the first half
   // takes 14/48 of a cycle at 500 Hz, 28 samples: 38 high in all, where a
   // waveform restarted at the change would stay high for 10 + 48.
-  const auto segs = segments(out);
+  const auto segs = toneSegments(out);
   ASSERT_EQ(segs.size(), 1u);
   std::size_t firstHalf = 0;
   while (out[firstHalf] > 0) ++firstHalf;
@@ -325,18 +348,17 @@ TEST_P(ToneFallback, ChoosesQuietlyWithoutAnAudioDevice) {
   const FallbackCase& c = GetParam();
   HeadlessBackend backend;
   Console con(backend);
-  std::vector<int> sounded;
-  ToneSettings s;
+  BellLog log;
+  ToneSettings s = bellOnly(c.bellTone ? log.bell() : nullptr);
   s.sound = c.sound;
-  if (c.bellTone) s.bellTone = [&](int hz) { sounded.push_back(hz); };
-  s.alsaDevice = "tarvik_no_such_device";
   {
     ToneGuard guard = startTones(con, s);
     EXPECT_EQ(guard.backend(), c.backend);
     tripleBeep(con);
+    EXPECT_TRUE(guard.waitUntilSilent(kPlenty));
   }
-  EXPECT_EQ(sounded, c.sounded);
-  EXPECT_EQ(backend.pausedMs(), 600);  // a silent signal still takes its time
+  EXPECT_EQ(log.pitches, c.sounded);
+  EXPECT_EQ(backend.pausedMs(), 0);  // sounding or silent, the signal never waits
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -358,9 +380,9 @@ TEST(Tones, DefaultSettingNeverFails) {
 
 // ALSA's null device opens everywhere: a device that opens wins over the
 // console's bell, and its audio thread plays a signal, rests and ends with the
-// guard, also while a tone sounds.
+// guard, also while a signal sounds.
 TEST(Tones, AlsaDeviceIsPreferredAndItsThreadEnds) {
-  SleepingBackend backend;
+  HeadlessBackend backend;
   Console con(backend);
   int bells = 0;
   ToneSettings s;
@@ -371,11 +393,10 @@ TEST(Tones, AlsaDeviceIsPreferredAndItsThreadEnds) {
   EXPECT_EQ(guard.backend(), ToneBackend::Alsa);
   ToneGuard moved = std::move(guard);
   risingSweep(con);
-  con.pause(150);  // the thread comes to rest
+  EXPECT_TRUE(moved.waitUntilSilent(kPlenty));  // the thread comes to rest
   tripleBeep(con);
-  con.startTone(1000);
-  moved = ToneGuard(con, nullptr, ToneBackend::None);  // ends the thread mid-tone
-  con.startTone(1000);
+  moved = ToneGuard(con, nullptr, ToneBackend::None);  // ends the thread mid-signal
+  tripleBeep(con);
   EXPECT_EQ(bells, 0);
 }
 
