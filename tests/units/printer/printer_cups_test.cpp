@@ -467,7 +467,6 @@ class HeldSheet : public CupsPrinterTest, public testing::WithParamInterface<Que
 // Switched on again (F5's request), the printer prints what it held first,
 // in order, then what follows, all of it once.
 TEST_P(HeldSheet, IsPrintedFirstWhenPrintingIsBack) {
-  if (!GetParam().bringBack) GTEST_SKIP() << "stays away";
   fiveLinesAcrossTheFault();
   EXPECT_FALSE(takePrinterStop());  // taken by the failure above
   GetParam().bringBack(*this);
@@ -483,9 +482,11 @@ TEST_P(HeldSheet, IsPrintedFirstWhenPrintingIsBack) {
   EXPECT_EQ(takePrinterReport(), "");
 }
 
+class HeldSheetAtTheEnd : public HeldSheet {};
+
 // The end before the queue is back says which lines did not reach paper and
 // why; one whose queue is back by then prints them.
-TEST_P(HeldSheet, IsNamedOrPrintedAtTheEnd) {
+TEST_P(HeldSheetAtTheEnd, IsNamedOrPrintedAtTheEnd) {
   fiveLinesAcrossTheFault();
   guard_ = PrinterGuard();
   EXPECT_EQ(cp437ToUtf8(takePrinterReport()), std::string("Der Drucker »cups:tarviktest« konnte nicht ") +
@@ -500,26 +501,30 @@ TEST_P(HeldSheet, IsNamedOrPrintedAtTheEnd) {
   EXPECT_EQ(takePrinterReport(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cups, HeldSheet,
-    testing::Values(QueueFault{"QueueDeleted",
+const QueueFault kDeletedQueue{"QueueDeleted",
                                [](HeldSheet& f) {
                                  ASSERT_EQ(f.run("lpadmin", {"-x", kQueue}), 0);
                                },
                                [](HeldSheet& f) { ASSERT_EQ(f.addQueue(), 0); },
-                               "benutzt werden: die Warteschlange »tarviktest« gibt es nicht"},
-                    QueueFault{"QueueRejects",
-                               [](HeldSheet& f) { ASSERT_EQ(f.run("cupsreject", {kQueue}), 0); },
-                               [](HeldSheet& f) { ASSERT_EQ(f.run("cupsaccept", {kQueue}), 0); },
-                               "benutzt werden: die Warteschlange »tarviktest« nimmt keine Aufträge an"},
-                    QueueFault{"ServerGone",
-                               [](HeldSheet& f) {
-                                 ASSERT_EQ(kill(f.daemon().pid(), SIGKILL), 0);
-                                 waitpid(f.daemon().pid(), nullptr, 0);
-                               },
-                               {},
-                               "erreicht werden: der CUPS-Server ist nicht erreichbar"}),
-    [](const auto& param) { return std::string(param.param.name); });
+                               "benutzt werden: die Warteschlange »tarviktest« gibt es nicht"};
+const QueueFault kRejectingQueue{"QueueRejects",
+                                 [](HeldSheet& f) { ASSERT_EQ(f.run("cupsreject", {kQueue}), 0); },
+                                 [](HeldSheet& f) { ASSERT_EQ(f.run("cupsaccept", {kQueue}), 0); },
+                                 "benutzt werden: die Warteschlange »tarviktest« nimmt keine Aufträge an"};
+// A server that is gone and stays away.
+const QueueFault kServerGone{"ServerGone",
+                             [](HeldSheet& f) {
+                               ASSERT_EQ(kill(f.daemon().pid(), SIGKILL), 0);
+                               waitpid(f.daemon().pid(), nullptr, 0);
+                             },
+                             {},
+                             "erreicht werden: der CUPS-Server ist nicht erreichbar"};
+
+std::string faultName(const testing::TestParamInfo<QueueFault>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Cups, HeldSheet, testing::Values(kDeletedQueue, kRejectingQueue), faultName);
+INSTANTIATE_TEST_SUITE_P(Cups, HeldSheetAtTheEnd,
+                         testing::Values(kDeletedQueue, kRejectingQueue, kServerGone), faultName);
 
 // A request to switch on while the server does not answer: the caller goes
 // on at once, and the answer says why after about two seconds.
