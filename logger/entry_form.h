@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "logger/logger_state.h"
@@ -42,6 +43,9 @@ void drawEntryForm(units::Console& con, const LoggerState& st);
 // clearing the whole row, so nothing of an earlier notice stays; cut to the
 // row's width. The cursor is left after it.
 void showNotice(units::Console& con, std::string_view notice);
+
+// The message row as it stands, from its column on (kNoticeWidth characters).
+std::string messageRowText(const units::Console& con);
 
 // A notice about an item of `kind`, in low intensity; the cursor and the
 // attribute stay as they were.

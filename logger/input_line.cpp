@@ -17,6 +17,12 @@ using units::control::kEsc;
 
 constexpr int kDel = 127;
 
+// `notice` as the message row shows it, blanks to its end.
+std::string padded(std::string notice) {
+  notice.resize(kNoticeWidth, ' ');
+  return notice;
+}
+
 // A control character, which the line never stores: the log's lines hold
 // only text (a Ctrl+Z in a record would be an end-of-file mark to a DOS tool).
 // Codes from 128 up are the letters and signs of code page 437.
@@ -125,6 +131,10 @@ void notePrinterAnswer(units::Console& con, LoggerState& st) {
   const std::string notice = answer->on               ? st.printerOnNotice
                              : answer->reason.empty() ? std::string()
                                                       : why + answer->reason;
+  // A notice that took the row meanwhile (a commit's) stays: it is the more
+  // pressing one, and the form shows the printer's line again when drawn.
+  const std::string shown = messageRowText(con);
+  if (shown != padded(kPrinterSearchNotice) && shown != padded("")) return;
   const int column = con.cursorColumn(), row = con.cursorRow();
   const std::uint8_t attribute = con.attribute();
   con.lowIntensity();

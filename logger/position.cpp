@@ -209,10 +209,14 @@ void drawGlance(units::Console& con, LoggerState& st) {
     std::string call = p.longestCall, locator = p.longestLocator;
     const std::size_t room = static_cast<std::size_t>(kPositionWidth) - label.size();
     auto length = [&] { return call.size() + 1 + locator.size() + 1 + km.size(); };
-    if (length() > room && locator.size() > 5) locator = locator.substr(0, 4) + ".";
+    if (length() > room && locator.size() > 5) {
+      locator.resize(4);
+      locator += '.';
+    }
     if (length() > room && call.size() > 2) {
       const std::size_t over = length() - room;
-      call = call.substr(0, call.size() > over + 2 ? call.size() - over - 1 : 1) + ".";
+      call.resize(call.size() > over + 2 ? call.size() - over - 1 : 1);
+      call += '.';
     }
     longest = call + " " + locator + " " + km;
   }

@@ -196,5 +196,22 @@ TEST_F(InputLineTest, F5WhileThePrinterIsLookedForWaitsForItsAnswer) {
   unsetenv("TARVIK_PRINTER");
 }
 
+// A notice that took the message row while the printer was looked for (a
+// commit's) stays when the answer comes; printing is on all the same.
+TEST_F(InputLineTest, TheAnswerLeavesANoticeThatCameMeanwhile) {
+  test_support::ScratchDir dir{"printer-notice"};
+  setenv("TARVIK_PRINTER", ("file:" + dir.file("printer.out")).c_str(), 1);
+  auto guard = std::make_unique<units::PrinterGuard>(units::startPrinterUnit());
+  backend.pushExtended(units::scan::kF5);
+  readInputLine(con, st);
+  const std::string notice = "Stationsdatei nicht geschrieben";
+  showNotice(con, notice);
+  testing::awaitPrinterAnswer(con, st);
+  EXPECT_TRUE(st.printerOn);
+  EXPECT_EQ(con.rowText(23).substr(7, notice.size() + 1), notice + " ");
+  guard.reset();
+  unsetenv("TARVIK_PRINTER");
+}
+
 }  // namespace
 }  // namespace logger

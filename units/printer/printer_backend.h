@@ -24,9 +24,17 @@ class PrinterFailure : public FatalError {
   PrinterFailure(const std::string& message, std::string reason)
       : FatalError(message), reason_(std::move(reason)) {}
   const std::string& reason() const { return reason_; }
+  // The printer (its server) took the request and gave no answer: asking
+  // again would wait as long once more.
+  bool unanswered() const { return unanswered_; }
+  PrinterFailure& markUnanswered() {
+    unanswered_ = true;
+    return *this;
+  }
 
  private:
   std::string reason_;
+  bool unanswered_ = false;
 };
 
 class PrinterBackend {

@@ -366,6 +366,7 @@ std::optional<std::uint8_t> CupsPrinter::statusByte() {
   }
   if (!response || c.cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
     problem_ = failure("erreicht", requestReason(queue_, response != nullptr));
+    if (!response) problem_->markUnanswered();
     return 0;
   }
   ipp_attribute_t* state = c.ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);

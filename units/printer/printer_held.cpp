@@ -80,6 +80,12 @@ void PrinterThread::printHeldAtEnd() {
     reportHeld(utf8ToCp437("Kein Drucker vorhanden (TARVIK_PRINTER)"));
     return;
   }
+  // A printer that gave no answer the last time is not asked again: the end
+  // would wait for it as long once more.
+  if (std::optional<PrinterFailure> last = backend->statusProblem(); last && last->unanswered()) {
+    reportHeld(last->what());
+    return;
+  }
   const std::string status = portStatusText(backend->statusByte());
   if (status != "on line") {
     std::optional<PrinterFailure> problem = backend->statusProblem();

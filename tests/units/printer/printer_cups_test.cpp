@@ -637,9 +637,11 @@ TEST_F(CupsPrinterTest, AServerThatDoesNotAnswerHoldsNothingUp) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
   ASSERT_EQ(kill(cupsd_->pid(), SIGCONT), 0);
   // The server may still take the sheet it had been sent: once at most. The
-  // line that found the server silent was held, and the end prints it.
+  // line that found the server silent was held; once the server answers
+  // again, the end prints it (a server still silent is not asked again).
   std::string printed = receiveJob(std::chrono::seconds(2));
   EXPECT_EQ(printed.find("DL2ABC"), std::string::npos) << printed;
+  EXPECT_EQ(queryPrinterStatus(1), "on line");
   guard = PrinterGuard();
   while (printed.find("DL2ABC") == std::string::npos) {
     const std::string job = receiveJob();
@@ -650,6 +652,24 @@ TEST_F(CupsPrinterTest, AServerThatDoesNotAnswerHoldsNothingUp) {
   EXPECT_NE(printed.find("DL2ABC"), std::string::npos) << printed;
   EXPECT_EQ(printed.find("DL2ABC"), printed.rfind("DL2ABC")) << printed;
   EXPECT_EQ(takePrinterReport(), "");
+}
+
+// A server that gave no answer is not asked again at the end, which would
+// wait as long once more: the held line is named with the reason at once.
+TEST_F(CupsPrinterTest, TheEndDoesNotAskAServerThatGaveNoAnswer) {
+  setenv("TARVIK_PRINTER", "cups:tarviktest", 1);
+  PrinterGuard guard = startPrinterUnit();
+  openPrinter();
+  printerEchoLine("DL1ABC", 1);
+  awaitPrinter();
+  ASSERT_EQ(kill(cupsd_->pid(), SIGSTOP), 0);
+  printerEchoLine("DL2ABC", 2);
+  EXPECT_THROW(awaitPrinter(), FatalError);
+  guard = PrinterGuard();
+  EXPECT_EQ(cp437ToUtf8(takePrinterReport()),
+            "Der Drucker »cups:tarviktest« konnte nicht erreicht werden: der CUPS-Server antwortet nicht; "
+            "1 Zeile ist nicht gedruckt (Nr. 2).\n");
+  ASSERT_EQ(kill(cupsd_->pid(), SIGCONT), 0);
 }
 
 // A server that drops a request connection idle for two seconds.
