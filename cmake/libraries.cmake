@@ -4,7 +4,7 @@
 # console <- sound; text <- rotator; contest -> files, text.
 
 add_library(units_text STATIC units/text/command_line.cpp units/text/cp437.cpp units/text/fatal_error.cpp
-                              units/text/messages.cpp
+                              units/text/messages.cpp units/text/settings.cpp
                               units/text/upper_case.cpp)
 target_include_directories(units_text PUBLIC ${CMAKE_SOURCE_DIR})
 

@@ -48,7 +48,7 @@ endfunction()
 # tests/units/<library>: each unit's tests, linking that unit only.
 tarvik_test(units_text_tests unit
   tests/units/text/command_line_test.cpp tests/units/text/cp437_test.cpp tests/units/text/fatal_error_test.cpp
-  tests/units/text/messages_test.cpp tests/units/text/upper_case_test.cpp)
+  tests/units/text/messages_test.cpp tests/units/text/settings_test.cpp tests/units/text/upper_case_test.cpp)
 target_link_libraries(units_text_tests PRIVATE units_text test_support GTest::gtest_main GTest::gmock)
 
 tarvik_test(units_files_tests unit
@@ -127,7 +127,7 @@ if(NOT TARVIK_SANITIZE)
     tests/e2e/logger_contest_test.cpp tests/e2e/logger_form_test.cpp tests/e2e/logger_position_test.cpp
     tests/e2e/logger_startup_test.cpp tests/e2e/logger_terminal_test.cpp tests/e2e/logger_tones_test.cpp
     tests/e2e/mangled_log_test.cpp
-    tests/e2e/printing_test.cpp tests/e2e/readme_sample_test.cpp
+    tests/e2e/printing_test.cpp tests/e2e/readme_sample_test.cpp tests/e2e/settings_file_test.cpp
     tests/e2e/signals_test.cpp tests/e2e/tmux_smoke_test.cpp tests/e2e/vterm_pty_test.cpp)
   target_link_libraries(e2e_tests PRIVATE contest test_support GTest::gtest_main)
   target_compile_definitions(e2e_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -199,6 +199,8 @@ if(NOT TARVIK_SANITIZE)
   add_test(NAME IncludeArrowsCheck COMMAND Python3::Interpreter
                                            ${CMAKE_SOURCE_DIR}/tests/scripts/check_includes_test.py)
   add_test(NAME NpmLockFetch COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/scripts/fetch_npm_lock_test.py)
+  add_test(NAME InstallDeps COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/scripts/install_deps_test.py)
   add_test(NAME MessageCatalogue COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-messages ${CMAKE_SOURCE_DIR})
-  set_tests_properties(IncludeArrows IncludeArrowsCheck NpmLockFetch MessageCatalogue PROPERTIES LABELS unit)
+  set_tests_properties(IncludeArrows IncludeArrowsCheck NpmLockFetch InstallDeps MessageCatalogue
+                       PROPERTIES LABELS unit)
 endif()

@@ -16,6 +16,7 @@
 #include "logger/side_file.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
+#include "units/text/settings.h"
 
 namespace logger {
 namespace {
@@ -29,7 +30,7 @@ constexpr std::uint8_t kLabelAttribute = 0x06;   // brown, as the form's labels
 constexpr std::uint8_t kValueAttribute = 0x0E;   // yellow, as the values
 constexpr std::uint8_t kWorkedAttribute = 0x0C;  // light red, as a duplicate
 
-const char* env(const char* name) { return std::getenv(name); }
+const char* env(const char* name) { return units::setting(name); }
 
 void showNotice(units::Console& con, std::string text) {
   text.resize(kNoticeWidth, ' ');
@@ -362,6 +363,8 @@ std::string earlierText(const EarlierLocator& earlier) {
 
 void startPosition(units::Console& con, LoggerState& st) {
   PositionState& p = st.position;
+  // The first wrong line of a settings file; a notice of what follows stands over it.
+  if (!units::settingNotes().empty()) showNotice(con, units::utf8ToCp437(units::settingNotes().front()));
   if (const char* setting = env("TARVIK_ROTATOR"); setting != nullptr && *setting != '\0') {
     std::string error;
     std::optional<units::RotatorSetting> rotator = units::parseRotatorSetting(setting, error);

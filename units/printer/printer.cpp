@@ -33,6 +33,7 @@
 #include "units/printer/printer_thread.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
+#include "units/text/settings.h"
 
 namespace units {
 namespace {
@@ -65,7 +66,7 @@ bool isCharDevice(const char* path) {
 // TARVIK_PRINTER_STATUS as a byte, "0x30" or "48"; like every number the
 // programs read, one that does not convert gives 0.
 std::uint8_t statusOverride() {
-  const char* text = std::getenv("TARVIK_PRINTER_STATUS");
+  const char* text = setting("TARVIK_PRINTER_STATUS");
   if (text == nullptr || *text == '\0') return kReadyStatus;
   std::string_view s(text);
   int base = 10;
@@ -189,7 +190,7 @@ PrinterGuard startPrinterUnit(PrinterMode mode, PrinterWaitHook waitHook) {
   finishQuietly();
   gMode = mode;
   gWaitHook = std::move(waitHook);
-  const char* setting = std::getenv("TARVIK_PRINTER");
+  const char* setting = units::setting("TARVIK_PRINTER");
   if (setting == nullptr || *setting == '\0') {
     std::lock_guard<std::mutex> lock(gLookupLock);
     gLookupPending = true;
