@@ -36,8 +36,15 @@ inline const std::string kTitleLine = "Tarvik V3.2 - Contest-Logger";
 void allocateLogTable(LogTable& table);
 void allocateLogTable(LogTable& table, std::uint64_t freeBytes);
 
-// The contest name with ".dat" / ".log", cut to 40 characters. The name is used
-// as it stands, a folder part included ("contests/juni").
+// The longest contest name, a folder part included. A longer one is refused
+// with a message rather than cut, and each file keeps its whole extension.
+inline constexpr std::size_t kMaxContestName = 40;
+
+// FatalError with the German message for a name longer than kMaxContestName.
+void checkContestName(std::string_view contestName);
+
+// The contest name with ".dat" / ".log". The name is used as it stands, a
+// folder part included ("contests/juni").
 std::string stationFileNameFor(std::string_view contestName);
 std::string logFileNameFor(std::string_view contestName);
 
@@ -48,8 +55,8 @@ struct ContestFileNames {
 
 // The two files of a contest as they exist whatever the letter case of each
 // path component (as the evaluator finds them), else as the name builds them.
-// FatalError for a name so long that both would be one file, and for two
-// entries that match only without regard to case.
+// FatalError for a name checkContestName refuses, and for two entries that
+// match only without regard to case.
 ContestFileNames findContestFiles(std::string_view contestName);
 
 // What a running logger holds of its contest: the lock file beside it, which
@@ -63,14 +70,18 @@ struct ContestLocks {
   void release();
 };
 
-// The lock file of the contest whose log is `logFile`: its name and ".lock".
-std::string lockFileNameFor(const std::string& logFile);
+// The lock file of a contest: beside its files, the name of its log in
+// capitals with ".lock" (JUNI.LOG.lock), so that loggers started with the name
+// in any letter case meet at one file.
+std::string lockFileNameFor(std::string_view contestName);
 
-// Takes the contest's lock file, then the log when it exists. FatalError when
-// another logger has the contest open or a file cannot be made or written.
-// Where the file system cannot lock, nothing is held, `supported` goes false
-// and the caller says so once; the run goes on.
-void lockContest(const ContestFileNames& names, ContestLocks& locks);
+// Takes the contest's lock file, then finds the contest's files
+// (findContestFiles: only under the lock is no other logger creating them
+// meanwhile) and locks the log when it exists. FatalError when another logger
+// has the contest open or a file cannot be made or written. Where the file
+// system cannot lock, nothing is held, `supported` goes false and the caller
+// says so once; the run goes on.
+ContestFileNames lockContest(std::string_view contestName, ContestLocks& locks);
 
 // Locks the log for the rest of the run (a new log, or one that replaced the
 // log read before). False when another logger holds it; true where the file
@@ -93,6 +104,7 @@ struct LogLoad {
   bool recomputed = false;       // count and score were taken from the log
   std::int32_t storedScore = 0;  // the station file's score, when recomputed
   LogEnd logEnd;                 // where the log's records end
+  bool untitled = false;         // the log has no title line: its first line is record 1
 };
 
 // Loads the log into the table (the table must be allocated) with

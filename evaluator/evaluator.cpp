@@ -2,12 +2,14 @@
 // two prompts is written, so a failure to find a file shows only its message.
 #include "evaluator/evaluator.h"
 
+#include "contest/contest_files.h"
 #include "contest/log_record.h"
 #include "contest/station_file.h"
 #include "evaluator/listing.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/files/installed_data.h"
 #include "units/printer/printer.h"
+#include "units/text/command_line.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 #include "units/text/upper_case.h"
@@ -34,14 +36,19 @@ std::string askContestName(LineConsole& con) {
   con.writeLine("");
   con.writeLine("");
   con.write("Name der Datei (ohne .EXT) : ");
-  std::string name = con.readLine(kMaxFileNameLength);
+  const std::string bytes = con.readLine();
   // Typed on a terminal, the name and its Enter were echoed; from a pipe they
   // were not, and the next prompt must still start on a line of its own.
   if (!con.inputIsTerminal()) con.writeLine("");
-  return name;
+  // Every character is kept: a name that would lose one, or is longer than a
+  // contest name may be, is refused rather than cut.
+  std::optional<std::string> name = units::nameFromBytes(bytes, con.inputBytes());
+  if (!name) throw units::unreadableName(bytes, con.inputBytes());
+  contest::checkContestName(*name);
+  return *name;
 }
 
-bool askForPrinter(LineConsole& con) {
+bool askForPrinter(LineConsole& con, EvaluatorState& st) {
   std::optional<char> key = con.askKey("Ausgabe auf Drucker? (j/N) ");
   bool yes = key && (*key == 'j' || *key == 'J');
   if (!yes) return false;
@@ -49,8 +56,9 @@ bool askForPrinter(LineConsole& con) {
   // A printer that cannot be asked says why; the report comes on the screen.
   const std::string reason = units::printerStatusReason();
   if (!reason.empty()) {
+    st.printerNotice = units::utf8ToCp437("Drucker nicht bereit: ") + reason;
     con.writeLine("");
-    con.writeLine(units::utf8ToCp437("Drucker nicht bereit: ") + reason);
+    con.writeLine(st.printerNotice);
   }
   return false;
 }
@@ -81,9 +89,9 @@ std::string countryFilePath(EvaluatorState& st) {
 }  // namespace
 
 void setContestName(EvaluatorState& st, const std::string& typedName) {
-  st.fileName = units::upperCaseText(typedName.substr(0, kMaxFileNameLength));
-  st.logFileName = (st.fileName + ".LOG").substr(0, kMaxFileNameLength);
-  st.stationFileName = (st.fileName + ".DAT").substr(0, kMaxFileNameLength);
+  st.fileName = units::upperCaseText(typedName);
+  st.logFileName = st.fileName + ".LOG";
+  st.stationFileName = st.fileName + ".DAT";
 }
 
 void readStationFile(EvaluatorState& st) {
@@ -93,6 +101,9 @@ void readStationFile(EvaluatorState& st) {
 
 void evaluateLog(EvaluatorState& st, LineConsole& con, contest::LogReader& log, ReportChannel& channel) {
   clearScreen(con);
+  // The clearing took the printer's notice: it stands above the report, where
+  // the operator reads it (a pipe has it once, before).
+  if (con.placesCursor() && !st.printerNotice.empty()) con.writeLine(st.printerNotice);
   st.totals = EvaluationTotals{};
   st.nextPageBreak = kLinesPerPage;
   if (st.toPrinter) startListing(st);
@@ -124,7 +135,7 @@ void runEvaluator(LineConsole& con, EvaluatorState& st) {
     throw units::FatalError(std::string(e.what()) + "\n" + contest::whereCountryFilesAre(st.installDataDir));
   }
   readStationFile(st);
-  st.toPrinter = askForPrinter(con);
+  st.toPrinter = askForPrinter(con, st);
 
   PrinterChannel printer;
   ConsoleChannel console(con);

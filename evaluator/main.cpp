@@ -17,6 +17,7 @@
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 #include "units/text/messages.h"
+#include "units/text/settings.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ constexpr units::ProgramInfo kProgram = {
     "Drucker. Die Länderdatei laender.dat kommt aus dem aktuellen Ordner, sonst die\n"
     "mitinstallierte.\n"
     "Auch aus einem Skript: printf 'beispiel\\nn' | tarvik-evaluator > bericht.txt\n"
-    "Einstellungen: TARVIK_PRINTER, TARVIK_PRINTER_STATUS.\n",
+    "Einstellungen: TARVIK_PRINTER, TARVIK_PRINTER_STATUS, auch in\n"
+    "~/.config/tarvik/tarvik.conf oder /etc/tarvik.conf.\n",
     ""};
 
 // Set when a signal ended the run: its status stands, whatever the printer left.
@@ -65,6 +67,8 @@ int runProgram(int argc, char** argv, const std::string& name) {
   } catch (const units::ProgramExit& e) {
     return e.status;
   }
+  for (const std::string& note : units::settingNotes())
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), gErrorOutput.text(note).c_str());
   try {
     // Said after the report, where a cleared terminal still shows it.
     std::string countryFile = evaluateContest(name);

@@ -25,6 +25,8 @@
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
 #include "units/files/installed_data.h"
+#include "units/files/temp_names.h"
+#include "units/text/command_line.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 #include "units/text/messages.h"
@@ -234,6 +236,7 @@ ExportLog readContest(const std::string& stationFile, const std::string& logFile
 // band and the map.
 struct Contest {
   ExportOptions options;
+  std::string name;  // CP437, as contestNameOf reads it
   std::string logFile, contestFile;
   std::vector<std::string> notes;  // the contest file's and the header file's, for the check
   ExportLog log;
@@ -242,6 +245,16 @@ struct Contest {
   std::optional<Band> band;
   std::optional<ContestMap> map;
 };
+
+// A contest's name as CP437: the operand's bytes as UTF-8, or as Latin-1 where
+// they are no UTF-8 (a script in Latin-1); a name that would lose a
+// character, or is too long, is refused.
+std::string contestNameOf(const std::string& given) {
+  const std::optional<std::string> name = units::nameFromBytes(given, units::NameBytes::AsGiven);
+  if (!name) throw units::unreadableName(given, units::NameBytes::AsGiven);
+  contest::checkContestName(*name);
+  return *name;
+}
 
 // The band: the option's, else the header file's PBand when it names one.
 std::optional<Band> bandOf(const ExportOptions& options, HeaderFile& header) {
@@ -261,11 +274,10 @@ std::optional<Band> bandOf(const ExportOptions& options, HeaderFile& header) {
 }
 
 Contest readWholeContest(const ExportOptions& given, std::ostream& out) {
-  Contest c{given, {}, {}, {}, {}, {}, {}, {}, {}};
-  const std::string name = units::utf8ToCp437(given.contestName);
-  c.logFile = units::findPathIgnoringCase(contest::logFileNameFor(name));
-  const std::string stationFile = units::findPathIgnoringCase(contest::stationFileNameFor(name));
-  c.contestFile = units::findPathIgnoringCase(contest::contestFileNameFor(name));
+  Contest c{given, contestNameOf(given.contestName), {}, {}, {}, {}, {}, {}, {}, {}};
+  c.logFile = units::findPathIgnoringCase(contest::logFileNameFor(c.name));
+  const std::string stationFile = units::findPathIgnoringCase(contest::stationFileNameFor(c.name));
+  c.contestFile = units::findPathIgnoringCase(contest::contestFileNameFor(c.name));
   const std::string shown = std::filesystem::path(units::cp437ToUtf8(c.contestFile)).filename().string();
   applyContestFile(c.options, contest::readContestFile(c.contestFile, shown), shown, c.notes);
   ExportSettings settings;
@@ -289,7 +301,7 @@ class Report {
   Report(const Contest& c, std::ostream& out)
       : contest_(c),
         out_(out),
-        text_("Prüfung vor dem Einsenden: " + c.options.contestName + "\n"),
+        text_("Prüfung vor dem Einsenden: " + units::cp437ToUtf8(c.name) + "\n"),
         named_(static_cast<std::size_t>(c.log.recordCount) + 1, false) {
     for (const std::string& note : c.notes) add(note);
   }
@@ -351,8 +363,7 @@ class Report {
 
 // The contest's values into NAME.ini, for the next export.
 std::string saveContestFile(const Contest& c) {
-  const std::string name = units::utf8ToCp437(c.options.contestName);
-  std::string file = c.contestFile.empty() ? contest::contestFileNameFor(name) : c.contestFile;
+  std::string file = c.contestFile.empty() ? contest::contestFileNameFor(c.name) : c.contestFile;
   units::replaceFileAtomically(file, contest::contestFileText(c.options.contestValues));
   return file;
 }
@@ -413,10 +424,19 @@ std::vector<WantedOutput> wantedOutputs(const Contest& c) {
   return wanted;
 }
 
-// The first refusal of an output, found before anything is written.
-std::optional<units::FatalError> refusalOf(const std::vector<WantedOutput>& outputs) {
+// Before anything is written: the outputs checked, and what exports killed
+// in the middle of writing left beside the contest removed. The first
+// refusal, or a folder that cannot be read.
+std::optional<units::FatalError> refusalOf(const Contest& c, const std::vector<WantedOutput>& outputs) {
   try {
-    for (const WantedOutput& w : outputs) checkOutputFile(w.output->name, w.file);
+    std::vector<std::string> swept;
+    for (const WantedOutput& w : outputs) {
+      checkOutputFile(w.output->name, w.file);
+      swept.push_back(w.file);
+    }
+    if (c.options.save)
+      swept.push_back(c.contestFile.empty() ? contest::contestFileNameFor(c.name) : c.contestFile);
+    units::removeLeftoverTemps(swept);
   } catch (const units::FatalError& e) {
     return e;
   }
@@ -518,7 +538,7 @@ std::vector<std::string> writeOutputs(const Contest& c, const std::vector<Wanted
 ContestResult exportContest(const ExportOptions& options, std::ostream& out) {
   Contest c = readWholeContest(options, out);
   const std::vector<WantedOutput> outputs = wantedOutputs(c);
-  const std::optional<units::FatalError> refused = refusalOf(outputs);
+  const std::optional<units::FatalError> refused = refusalOf(c, outputs);
   const auto totalsOutput =
       std::ranges::find(outputs, Pass::Totals, [](const WantedOutput& w) { return w.output->pass; });
   FirstOutput first = gatherTotals(c, refused || totalsOutput == outputs.end() ? nullptr : &*totalsOutput);
@@ -536,7 +556,7 @@ ContestResult exportContest(const ExportOptions& options, std::ostream& out) {
   std::string list;
   for (const std::string& file : written) list += (list.empty() ? "" : ", ") + units::cp437ToUtf8(file);
   out << "Geschrieben: " << list << "\n";
-  return {options.strict && report.count() > 0 ? kStatusFindings : kStatusDone, options.contestName,
+  return {options.strict && report.count() > 0 ? kStatusFindings : kStatusDone, units::cp437ToUtf8(c.name),
           c.band ? std::string(c.band->edi) : std::string(), c.log.validCount, c.log.claim.total};
 }
 
@@ -547,7 +567,7 @@ std::vector<std::string> contestsOfRun(const ExportOptions& options) {
   for (const std::string& given : options.contestNames) {
     std::vector<std::string> more{given};
     if (options.station) {
-      const std::string log = units::findPathIgnoringCase(contest::logFileNameFor(units::utf8ToCp437(given)));
+      const std::string log = units::findPathIgnoringCase(contest::logFileNameFor(contestNameOf(given)));
       const std::filesystem::path folder = std::filesystem::path(given).parent_path();
       more.clear();
       for (const std::string& n : contest::stationContests(log))

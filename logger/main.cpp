@@ -33,8 +33,9 @@ constexpr units::ProgramInfo kProgram = {
     "Tasten: Enter oder Esc beendet einen Eintrag, F1 speichert das QSO, F2 übernimmt\n"
     "den Locator aus früheren Kontesten, F5 schaltet das Drucker-Echo, F7 dreht die\n"
     "Antenne, Alt+F10 (oder Esc, dann F10) beendet das Programm.\n"
-    "Einstellungen: TARVIK_PRINTER, TARVIK_PRINTER_STATUS, TARVIK_SOUND, TARVIK_ROTATOR,\n"
-    "TARVIK_HISTORY, TARVIK_CALLS, NO_COLOR, COLORTERM.\n",
+    "Einstellungen: NO_COLOR, COLORTERM und TARVIK_PRINTER, TARVIK_PRINTER_STATUS,\n"
+    "TARVIK_SOUND, TARVIK_ROTATOR, TARVIK_HISTORY, TARVIK_CALLS, diese auch in\n"
+    "~/.config/tarvik/tarvik.conf oder /etc/tarvik.conf.\n",
     "  --           was folgt, ist keine Option (ein NAME, der mit - beginnt)\n"};
 
 // What is said on the error output after the end, in the terminal's character set.

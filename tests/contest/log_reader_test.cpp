@@ -128,5 +128,39 @@ TEST_F(LogReaderTest, ReadLogFileGivesTitleAndRecords) {
   EXPECT_THROW(readLogFile((dir / "fehlt.log").string()), std::exception);
 }
 
+// A log whose title line is gone starts with a record: every reader takes
+// that line as record 1 behind an empty title, so no contact is lost and no
+// serial number is given twice. Only a line that starts with a record's date
+// and time is taken so.
+TEST_F(LogReaderTest, AFirstLineWithARecordsStampIsRecordOne) {
+  const std::string r1 = "06.06.2026  14:30   OK1KPA           59001", r2 = "06.06.2026  14:31   DL7XY";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+    bool untitled;
+  };
+  const Case cases[] = {
+      {"title", "Titel\r\n" + r1 + "\r\n" + r2 + "\r\n", {"Titel", r1, r2}, false},
+      {"no title", r1 + "\r\n" + r2 + "\r\n", {"", r1, r2}, true},
+      {"no title, one record without its end", r1, {"", r1}, true},
+      {"no title behind a byte order mark", "\xEF\xBB\xBF" + r1 + "\n" + r2, {"", r1, r2}, true},
+      {"a record of date and time only", "06.06.2026  14:30\r\n", {"", "06.06.2026  14:30"}, true},
+      {"a title that starts with a date",
+       "06.06.2026 Juni\r\n" + r1 + "\r\n",
+       {"06.06.2026 Juni", r1},
+       false},
+      {"a title that starts with date and time", "06.06.2026  14:3x\r\n", {"06.06.2026  14:3x"}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fileLines(c.bytes), c.lines) << c.what;
+    EXPECT_EQ(textLines(c.bytes), c.lines) << c.what;
+    test_support::writeFile(dir / "c.log", c.bytes);
+    const LogFileContents log = readLogFile((dir / "c.log").string());
+    EXPECT_EQ(log.untitled, c.untitled) << c.what;
+    EXPECT_EQ(log.records.size() + 1, c.lines.size()) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace contest

@@ -3,11 +3,14 @@
 // files (UPDATE_GOLDEN=1 rewrites them), and the failures with their status
 // and German message.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
 #include "evaluator_fixture.h"
+#include "tests/support/cups_daemon.h"
 #include "tests/support/golden.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/vterm_pty.h"
@@ -103,6 +106,28 @@ TEST_F(EvaluatorRunTest, PrinterNotOnLineGivesTheConsole) {
   EXPECT_EQ(r.status, 0) << r.err;
   expectBytes("console_report.txt", r.out);
   EXPECT_EQ(printed(), "");
+}
+
+// Asked to print while the CUPS server does not answer: the reason is said
+// once, before the report, which comes on the screen.
+TEST_F(EvaluatorRunTest, AServerThatDoesNotAnswerIsSaidBeforeTheReport) {
+  for (const char* tool : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin"})
+    if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " missing (Debian package cups)";
+  writeContest(smallContest());
+  test_support::CupsDaemon server(dir);
+  ASSERT_TRUE(server.start()) << server.log();
+  ASSERT_EQ(server.tool("lpadmin", {"-p", "TEXT", "-E", "-v", "socket://127.0.0.1:9"}), 0) << server.log();
+  ASSERT_EQ(kill(server.pid(), SIGSTOP), 0);
+  test_support::Env settings = server.env();
+  settings.emplace_back("TARVIK_PRINTER", "cups:TEXT");
+  Outcome r = run("juni\nj", settings);
+  kill(server.pid(), SIGCONT);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string reason = "Drucker nicht bereit: der CUPS-Server antwortet nicht\n";
+  const std::size_t said = r.out.find(reason);
+  ASSERT_NE(said, std::string::npos) << r.out;
+  EXPECT_EQ(said, r.out.rfind(reason)) << r.out;
+  EXPECT_LT(said, r.out.find("Gesamtpunkte")) << r.out;
 }
 
 TEST_F(EvaluatorRunTest, ListingAndReportOnThePrinter) {
@@ -265,6 +290,38 @@ TEST_F(EvaluatorRunTest, NameInAFolderOfOtherCase) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Datei: KONTEST/JUNI\n"), std::string::npos);
   EXPECT_NE(r.out.find("Gesamtpunkte         : 3266 in 10 gewerteten QSOs"), std::string::npos) << r.out;
+}
+
+// The name is taken as its bytes, every character kept: UTF-8, or from a
+// script in Latin-1 its Latin-1 letters; a name that would lose a character,
+// or is longer than a contest name may be, is refused, never cut. The files
+// are the logger's: "märz" in UTF-8, a name of 40 characters with its whole
+// extensions.
+TEST_F(EvaluatorRunTest, TheNameIsTakenAsItsBytes) {
+  const std::string forty(40, 'k');
+  test_support::writeContest(dir.path(), "m\xC3\xA4rz",
+                             {.ownLocator = "JO62QM", .ownCall = "DK0TV", .group = "B"}, smallContest());
+  test_support::writeContest(dir.path(), forty, {.ownLocator = "JO62QM", .ownCall = "DK0TV", .group = "B"},
+                             smallContest());
+  const struct {
+    std::string input;
+    int status;
+    std::string said;  // in the report, or in the message
+  } cases[] = {
+      {"m\xC3\xA4rz\nn", 0, "Datei: M\xC3\x84RZ\n"},
+      {"m\xE4rz\nn", 0, "Datei: M\xC3\x84RZ\n"},
+      {forty + "\nn", 0, "Datei: " + std::string(40, 'K') + "\n"},
+      {"m\x85rz\nn", 1, "evaluator: Der Name »m?rz« hat Zeichen, die Codepage 437 nicht kennt"},
+      {forty + "k\nn", 1, "evaluator: Der Name »" + forty + "k« ist zu lang"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = run(c.input);
+    EXPECT_EQ(r.status, c.status) << c.input << r.err;
+    EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.said), std::string::npos) << c.input << r.out << r.err;
+    if (c.status == 0) {
+      EXPECT_NE(r.out.find("Gesamtpunkte         : 3266 in 10 gewerteten QSOs"), std::string::npos) << r.out;
+    }
+  }
 }
 
 TEST_F(EvaluatorRunTest, MissingFilesEndWithStatusOneAndAGermanMessage) {

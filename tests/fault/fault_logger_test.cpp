@@ -11,7 +11,9 @@
 // terminal, and the status stays 0.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <algorithm>
+
 #include <cerrno>
 #include <functional>
 #include <string>
@@ -156,9 +158,12 @@ void drive(VtermPty& pty, const std::vector<Step>& steps, const fs::path& trace,
 constexpr std::string_view kPrinterFile = "printer.out";
 constexpr std::string_view kPrinterNotice = "Drucker abgeschaltet: ";
 
-Outcome runLogger(const Scene& scene, const Injection& injection) {
-  test_support::ScratchDir dir, traceDir;
-  scene.prepare(dir);
+// The scene in a folder of its own, or in `in` as an earlier run left it.
+Outcome runLogger(const Scene& scene, const Injection& injection,
+                  const test_support::ScratchDir* in = nullptr) {
+  test_support::ScratchDir own, traceDir;
+  const test_support::ScratchDir& dir = in != nullptr ? *in : own;
+  if (in == nullptr) scene.prepare(dir);
   Outcome outcome;
   outcome.folder = fs::canonical(dir.path());
   outcome.before = snapshot(dir.path());
@@ -258,11 +263,42 @@ TEST(LoggerFaultAfterCrash, ACommitNeverWritesThroughALeftOverSecondName) {
   EXPECT_EQ(run.after.at("juni.dat.tmp"), run.before.at("juni.dat.tmp"));
 }
 
+// A logger killed in the middle of a commit, at each of its file operations
+// in turn, leaves temporary files; the next start removes them, and the
+// contest resumes with every contact.
+TEST(LoggerKilledInACommit, TheNextStartLeavesNoTemporaryFile) {
+  const Scene& commit = kScenes[2];
+  const Scene resume{"ResumeAfterKill", [](const test_support::ScratchDir&) {},
+                     [] {
+                       std::vector<Step> steps = dialogSteps(false);
+                       steps.push_back(quitAtForm());
+                       return steps;
+                     }};
+  const Outcome clean = runLogger(commit, Injection{});
+  ASSERT_EQ(clean.status, 0) << clean.driverError << clean.message;
+  int left = 0;
+  for (long n = clean.marked + 1; n <= static_cast<long>(clean.trace.size()); ++n) {
+    const TraceEntry& planned = clean.trace[static_cast<std::size_t>(n - 1)];
+    SCOPED_TRACE("killed at operation " + std::to_string(n) + ": " + planned.op + " " + planned.path);
+    test_support::ScratchDir dir;
+    commit.prepare(dir);
+    const Outcome killed = runLogger(commit, Injection{n, 0, planned.op, planned.path, true}, &dir);
+    ASSERT_EQ(killed.status, 128 + SIGKILL) << killed.driverError << killed.message;
+    left += static_cast<int>(temporaryFiles(dir.path()).size());
+    const Outcome next = runLogger(resume, Injection{}, &dir);
+    EXPECT_EQ(next.status, 0) << next.driverError << next.message;
+    EXPECT_EQ(temporaryFiles(dir.path()), std::vector<std::string>{});
+    EXPECT_TRUE(next.after.contains("juni.dat") && next.after.contains("juni.log"));
+  }
+  // Some kills come while a temporary file stands.
+  EXPECT_GT(left, 0);
+}
+
 // A file system that cannot lock (some network shares): the logger says so
 // once and goes on, for a new contest as for a resume, and commits.
 TEST(LoggerWithoutLocks, SaysSoOnceAndGoesOn) {
   constexpr std::string_view kWarning = "Das Dateisystem kann keine Dateien sperren.";
-  for (int err : {ENOLCK, EOPNOTSUPP, EINVAL}) {
+  for (int err : {ENOLCK, EOPNOTSUPP, EINVAL, ENOSYS}) {
     for (bool newContest : {true, false}) {
       SCOPED_TRACE(std::to_string(err) + (newContest ? " new contest" : " resume"));
       test_support::ScratchDir dir, traceDir;

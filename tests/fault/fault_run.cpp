@@ -116,7 +116,7 @@ test_support::Env faultEnv(const test_support::ScratchDir& dir, const fs::path& 
                            const Injection& injection) {
   return {{"LD_PRELOAD", TARVIK_FAULT_PRELOAD},
           {"TARVIK_FAULT_DIR", dir.path().string()},
-          {"TARVIK_FAULT_AT", std::to_string(injection.at)},
+          {injection.kill ? "TARVIK_FAULT_KILL_AT" : "TARVIK_FAULT_AT", std::to_string(injection.at)},
           {"TARVIK_FAULT_ERRNO", std::to_string(injection.err)},
           {"TARVIK_FAULT_TRACE", trace.string()}};
 }
@@ -189,6 +189,16 @@ void failEachOperation(const Scenario& scenario, int err,
     checkFaultedRun(run, clean, n, err, n <= clean.survivable || (survived && survived(planned)));
     if (alsoCheck) alsoCheck(run, clean);
   }
+}
+
+std::vector<std::string> temporaryFiles(const fs::path& dir) {
+  static const std::regex temp(R"(.*\.[0-9]+-[0-9]+\.tmp)");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (std::regex_match(name, temp)) names.push_back(name);
+  }
+  return names;
 }
 
 std::string germanReason(int err) {

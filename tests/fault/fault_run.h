@@ -23,11 +23,13 @@ namespace fault {
 namespace fs = std::filesystem;
 
 // Which counted operation fails and how; at 0 nothing fails. The operation
-// and path are the clean run's for that number.
+// and path are the clean run's for that number. With `kill` the program is
+// killed (SIGKILL) at that operation instead.
 struct Injection {
   long at = 0;
   int err = 0;
   std::string op, path;
+  bool kill = false;
 };
 
 // One counted operation as the injector traced it; the path is relative to
@@ -83,6 +85,9 @@ Outcome runLineProgram(const char* program, test_support::SpawnOptions options,
 void failEachOperation(const Scenario& scenario, int err,
                        const std::function<bool(const TraceEntry&)>& survived = {},
                        const std::function<void(const Outcome& run, const Outcome& clean)>& alsoCheck = {});
+
+// The folder's temporary files of the programs' naming (NAME.<process>-<n>.tmp).
+std::vector<std::string> temporaryFiles(const fs::path& dir);
 
 // The German reason the programs give for the errno values the tests use.
 std::string germanReason(int err);

@@ -104,6 +104,7 @@ TEST_F(CommitTest, EveryNoticeClearsTheWholeMessageRow) {
   commit();  // no call: the longest notice of the commit
   ASSERT_NE(messageRow().find("Kein Rufzeichen"), std::string::npos);
   togglePrinter(con, st);
+  testing::awaitPrinterAnswer(con, st);
   EXPECT_EQ(messageRow(), alone("Druckerausgabe ist aktiviert."));
   type({"L:JN7OAB"});
   togglePrinter(con, st);
@@ -250,7 +251,7 @@ TEST_F(CommitTest, ARestoredLogTakesTheRecordKeptOnTheForm) {
 // logs into the log this run has locked by then, not refused as another's.
 TEST_F(CommitTest, AReplacedLogReadInAfterAFailureIsTheRunsOwn) {
   st.logMark = units::fileState(st.logFileName);
-  contest::lockContest({st.stationFileName, st.logFileName}, st.locks);
+  contest::lockContest(path("juni"), st.locks);
   test_support::writeFile(path("kopie.log"), readFile(st.logFileName));
   std::filesystem::rename(path("kopie.log"), st.logFileName);
   std::filesystem::rename(st.stationFileName, path("weg.dat"));

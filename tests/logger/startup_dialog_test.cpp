@@ -238,6 +238,10 @@ TEST_F(StartupDialogTest, PrinterQuestion) {
     answerNewContest("jo62qm", "dl1abc", "a");
     backend.pushText(std::string(c.key) + "n");
     runStartupDialog(con, st);
+    // Answered "j", the printer is asked on its thread and the dialog goes on.
+    EXPECT_EQ(st.printerSearching, *c.key == 'j' || *c.key == 'J') << c.key;
+    EXPECT_FALSE(st.printerOn);
+    testing::awaitPrinterAnswer(con, st);
     EXPECT_EQ(st.printerOn, c.on) << c.key << (c.status ? c.status : "");
     if (st.printerOn) units::closePrinter();
   }
@@ -315,28 +319,6 @@ TEST_F(StartupDialogTest, ALoneLogIsAdoptedNotOverwritten) {
   EXPECT_EQ(st.stationData.score, 507);
   EXPECT_EQ(readFile(path("los.dat")),
             test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1ABC", .group = "a"}, 2, 507));
-}
-
-// The name on the command line in the terminal's set, never shortened: a
-// byte that is not of the set, or a character code page 437 lacks, gives none.
-TEST(ContestNameTest, ReadInTheTerminalsSetOrNotAtAll) {
-  const struct {
-    const char* argument;
-    bool utf8Terminal;
-    std::optional<std::string> name;
-  } cases[] = {
-      {"juni", true, "juni"},
-      {"j\xC3\xBCni", true, "j\x81ni"},
-      {"j\xFCni", true, std::nullopt},
-      {"j\xFCni", false, "j\x81ni"},
-      {"ju\xC4\x99", true, std::nullopt},  // a letter code page 437 lacks
-      {"j\x85ni", false, std::nullopt},    // a C1 control is no Latin-1 letter
-      {"kontest/juni", false, "kontest/juni"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(contestNameFromArgument(c.argument, c.utf8Terminal), c.name)
-        << c.argument << (c.utf8Terminal ? " UTF-8" : " Latin-1");
-  }
 }
 
 TEST_F(StartupDialogTest, ANameThatWouldLoseCharactersIsRefused) {

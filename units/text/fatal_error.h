@@ -24,7 +24,9 @@ struct ProgramExit {
 // which the programs refuse to open.
 inline constexpr int kNotARegularFile = -1;
 
-// The system's reason for errno value `err` (or kNotARegularFile), in German.
+// The system's reason for errno value `err` (or kNotARegularFile), in German:
+// its text, or for a value no operation of the programs is known to give, its
+// symbolic name ("Systemfehler ENOTUNIQ (Nr. 76)").
 std::string systemReason(int err);
 
 // A failed operation on a file, with the file and the errno value for a
