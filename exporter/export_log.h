@@ -239,7 +239,7 @@ class RecordStream {
   bool titleDone_ = false;
   int serial_ = 0;
   ExportRecord record_;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 // The log's file opened for a pass over it (a log given as text: its text).

@@ -28,9 +28,6 @@ class TextPieces {
   // A text made without a pass over the log (the map).
   explicit TextPieces(std::string text);
 
-  // Whether the pieces come from a pass over the log's records.
-  bool passesRecords() const { return records_ != nullptr; }
-
   using SeeRecord = std::function<void(const ExportRecord&)>;
   // `see` is also given every record of the pass, in log order, as the
   // pieces are made: a second use of the same pass.

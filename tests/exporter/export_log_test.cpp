@@ -245,6 +245,22 @@ TEST(ExportRecordTest, FieldsAreTheirColumnsWithoutOuterBlanks) {
   }
 }
 
+// The rig's columns behind the duplicate mark's are no mark: a record is
+// marked by its mark alone, with or without them.
+TEST(ExportRecordTest, TheDuplicateMarkWithAndWithoutTheRigsColumns) {
+  for (bool duplicate : {false, true}) {
+    for (const std::string& rig :
+         {std::string(), contest::rigText(144300, "USB"), contest::rigText(1296150, "")}) {
+      const std::string line = test_support::record(
+          {.call = "DL1ABC", .locator = "JO62QM", .points = "17", .duplicate = duplicate, .rig = rig});
+      const ExportRecord r = splitExportRecord(line, 1);
+      EXPECT_EQ(r.marked, duplicate) << line;
+      EXPECT_EQ(r.points, 17) << line;
+      EXPECT_EQ(r.locator, "JO62QM") << line;
+    }
+  }
+}
+
 TEST(ExportRecordTest, AShortLineHasEmptyFields) {
   ExportRecord r = splitExportRecord("15.06.2024  14:01   DL1ABC", 1);
   EXPECT_EQ(r.call, "DL1ABC");
