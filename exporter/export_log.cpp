@@ -207,6 +207,44 @@ struct RecordStream::State {
         static_cast<std::uint8_t>((r.newSquare ? kFirstInSquare : 0) | (r.newCountry ? kFirstInCountry : 0));
   }
 
+  // Where the stream finds the stations itself: the line after the current
+  // one, read ahead with its call key, so that its station's place in the
+  // index is fetched into the cache while the current record is decided (a
+  // log of a million stations misses the cache at nearly every look-up).
+  struct HeldLine {
+    std::string line, call;
+    StationIndex::Probe probe;
+  };
+  HeldLine held[2];
+  int current = 0;
+  bool started = false, aheadHeld = false;
+
+  void hold(int slot, std::string_view line) {
+    HeldLine& h = held[slot];
+    h.line.assign(line);
+    assignUpperCase(h.call, callColumn(h.line));
+    h.probe = ownStations->probe(contest::callKey(h.call));
+  }
+
+  // The stream's next line; where the stream finds the stations, with the
+  // look-up of its call made ready a line ahead.
+  bool nextLine(RecordStream& stream, std::string_view& line, StationIndex::Probe& probe) {
+    if (!ownStations) return stream.nextLine(line);
+    if (!started) {
+      started = true;
+      aheadHeld = stream.nextLine(line);
+      if (aheadHeld) hold(0, line);
+    }
+    if (!aheadHeld) return false;
+    line = held[current].line;
+    probe = held[current].probe;
+    current ^= 1;
+    std::string_view ahead;
+    aheadHeld = stream.nextLine(ahead);
+    if (aheadHeld) hold(current, ahead);
+    return true;
+  }
+
   std::unique_ptr<FirstContacts> first;  // where the stream finds them itself
   bool ownKnown = false;
   contest::Position own;
@@ -306,15 +344,13 @@ bool RecordStream::nextLine(std::string_view& line) {
 }
 
 const ExportRecord* RecordStream::next() {
-  std::string_view line;
-  if (!nextLine(line)) return nullptr;
   State& st = *state_;
+  std::string_view line;
+  StationIndex::Probe probe;
+  if (!st.nextLine(*this, line, probe)) return nullptr;
   ExportRecord& r = record_;
   splitColumns(r, line, ++serial_);
   assignUpperCase(r.callText, r.call);
-  // The station's place fetched while the rest of the line is split.
-  StationIndex::Probe probe;
-  if (st.ownStations) probe = st.ownStations->probe(contest::callKey(r.callText));
   splitValues(r, log_.settings.utcOffsetHours);
   if (r.line.find_first_not_of(' ') == std::string_view::npos) {
     r.kind = RecordKind::NoContact;

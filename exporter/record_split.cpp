@@ -132,6 +132,10 @@ bool isSerialText(std::string_view digits) {
 
 }  // namespace
 
+std::string_view callColumn(std::string_view line) {
+  return withoutBlanks(column(contest::withoutDuplicateMark(line), kRecord.call));
+}
+
 void assignUpperCase(std::string& out, std::string_view text) {
   out.assign(text);
   for (char& c : out) {

@@ -21,6 +21,9 @@ void splitColumns(ExportRecord& r, std::string_view line, int serial);
 // `utcOffsetHours` on the real calendar) and the reports.
 void splitValues(ExportRecord& r, int utcOffsetHours);
 
+// The call column of a line without its blanks, as splitColumns cuts it.
+std::string_view callColumn(std::string_view line);
+
 // Letters a-z in capitals, into `out`; every other byte as it is.
 void assignUpperCase(std::string& out, std::string_view text);
 
