@@ -9,8 +9,10 @@
 #include "contest/locator.h"
 #include "contest/log_record.h"
 #include "exporter/ascii_text.h"
+#include "exporter/bands.h"
 #include "units/console/terminal_caps.h"
 #include "units/text/cp437.h"
+#include "units/text/messages.h"
 
 namespace exporter {
 namespace {
@@ -30,6 +32,8 @@ bool mostScoresDiffer(const ExportLog& log) {
 }
 
 using Emit = std::function<void(const Finding&)>;
+
+constexpr const char* kOutsideBand = N_("Frequenz %1$s MHz außerhalb des Kontest-Bands %2$s");
 
 // The serial numbers given out: each once, none missing below the highest.
 void seeSerial(std::vector<std::uint8_t>& seen, const ExportRecord& r, const Emit& emit) {
@@ -83,6 +87,13 @@ std::string periodShown(const contest::ContestPeriod& period) {
     return std::string(text);
   };
   return shown(period.start) + " bis " + shown(period.end) + " UT";
+}
+
+// A contact the rig stamped outside the contest's band: a robot counts it on
+// the contest's band.
+void checkBand(const ExportRecord& r, const std::optional<Band>& band, const Emit& emit) {
+  if (!r.rig || !band || contest::bandOfFrequency(r.rig->kHz) == band) return;
+  emit({r.serial, contactOf(r), units::msg(kOutsideBand, contest::megahertzText(r.rig->kHz), band->edi), true});
 }
 
 void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optional<DateTime>& before,
@@ -198,11 +209,15 @@ void checkHeader(const ExportLog& log, const HeaderValues& header, const Emit& e
 }  // namespace
 
 LogCheck::LogCheck(const ExportLog& log, const HeaderValues& header, std::function<void(const Finding&)> emit)
-    : log_(log), header_(header), emit_(std::move(emit)) {}
+    : log_(log), header_(header), emit_(std::move(emit)) {
+  // The run has put the contest's band into PBand as the EDI file names it.
+  if (auto given = header_.find("PBand"); given != header_.end()) band_ = findBand(given->second);
+}
 
 void LogCheck::record(const ExportRecord& r) {
   seeSerial(serialsSeen_, r, emit_);
   checkRecord(log_, r, before_, emit_);
+  if (r.written()) checkBand(r, band_, emit_);
   if (r.written()) before_ = r.at;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "logger/rig_form.h"
 #include "units/console/screen_unit.h"
 #include "units/text/cp437.h"
 
@@ -107,6 +108,7 @@ void drawEntryForm(units::Console& con, const LoggerState& st) {
     con.moveCursor(kLabelColumn, kLabelRows[i]);
     con.writeLine(kLabels[i]);
   }
+  drawRigRow(con, st);
   con.setTextColour(units::DosColour::Brown);
   if (st.formHighlight) units::setHighlightColours(con);
   for (int row : kSeparatorRows) {

@@ -13,6 +13,7 @@
 #include "logger/classify.h"
 #include "logger/entry_form.h"
 #include "logger/locator.h"
+#include "logger/rig_form.h"
 #include "logger/side_file.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
@@ -373,6 +374,7 @@ void startPosition(units::Console& con, LoggerState& st) {
     else
       showNotice(con, error);
   }
+  startRig(con, st);
   loadCallFile(con, st);
   const char* folders = env("TARVIK_HISTORY");
   std::vector<std::filesystem::path> logs = historyLogs(st.logFileName, folders != nullptr ? folders : "");
@@ -439,6 +441,7 @@ void notePosition(units::Console& con, LoggerState& st) {
       keepingCursor(con, [&] { drawRotator(con, st); });
     }
   }
+  noteRig(con, st);
   if (positionShown(st) && st.currentQso.time != p.glanceTime)
     keepingCursor(con, [&] { drawGlance(con, st); });
 }

@@ -12,6 +12,7 @@
 
 #include "logger/call_history.h"
 #include "logger/call_list.h"
+#include "units/rig/rig.h"
 #include "units/rotator/rotator.h"
 
 namespace logger {
@@ -20,6 +21,11 @@ struct PositionState {
   std::unique_ptr<units::Rotator> rotator;  // TARVIK_ROTATOR; none when unset
   units::RotatorView shownRotator;
   bool rotatorStopShown = false;  // "Rotor abgeschaltet" is in the message row
+
+  std::unique_ptr<units::Rig> rig;  // TARVIK_RIG; none when unset (logger/rig_form.h)
+  units::RigView shownRig;
+  bool rigStopShown = false;  // "Rig abgeschaltet" is in the message row
+  std::string rigBandWarning;  // while the rig is outside the contest's band: the message row's warning (CP437)
 
   CallList callFile;                                  // MASTER.SCP or TARVIK_CALLS
   std::future<std::optional<CallList>> callFileRead;  // while it is read in the background; none: unreadable
