@@ -75,7 +75,7 @@ tarvik_test(units_rotator_tests unit tests/units/rotator/rotator_test.cpp)
 target_link_libraries(units_rotator_tests PRIVATE units_rotator test_support GTest::gtest_main GTest::gmock)
 
 tarvik_test(contest_tests unit
-  tests/contest/big_squares_test.cpp tests/contest/call_key_test.cpp tests/contest/contest_files_test.cpp
+  tests/contest/bands_test.cpp tests/contest/big_squares_test.cpp tests/contest/call_key_test.cpp tests/contest/contest_files_test.cpp
   tests/contest/country_file_test.cpp tests/contest/country_table_test.cpp tests/contest/locator_test.cpp
   tests/contest/log_reader_test.cpp tests/contest/log_record_test.cpp tests/contest/number_rule_test.cpp
   tests/contest/scoring_test.cpp tests/contest/station_file_test.cpp tests/contest/contest_file_test.cpp)
@@ -84,7 +84,7 @@ target_compile_definitions(contest_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOUR
                            TARVIK_HAMRADIO_FILES="/usr/share/hamradio-files")
 
 tarvik_test(logger_tests unit
-  tests/logger/classify_test.cpp tests/logger/clock_test.cpp tests/logger/commit_durability_test.cpp
+  tests/logger/band_log_test.cpp tests/logger/classify_test.cpp tests/logger/clock_test.cpp tests/logger/commit_durability_test.cpp
   tests/logger/commit_test.cpp tests/logger/duplicate_check_test.cpp tests/logger/input_line_test.cpp
   tests/logger/call_history_test.cpp tests/logger/logger_test.cpp tests/logger/position_test.cpp
   tests/logger/side_file_test.cpp tests/logger/startup_dialog_test.cpp)
@@ -108,7 +108,7 @@ tarvik_test(exporter_map_tests unit
 target_link_libraries(exporter_map_tests PRIVATE exporter_map test_support PkgConfig::PNG GTest::gtest_main
                                                  GTest::gmock)
 tarvik_test(exporter_tests unit
-  tests/exporter/adif_file_test.cpp tests/exporter/ascii_text_test.cpp tests/exporter/bands_test.cpp
+  tests/exporter/adif_file_test.cpp tests/exporter/ascii_text_test.cpp
   tests/exporter/check_test.cpp tests/exporter/contact_table_test.cpp tests/exporter/edi_file_test.cpp
   tests/exporter/export_log_test.cpp tests/exporter/exporter_map_run_test.cpp
   tests/exporter/contest_rules_run_test.cpp tests/exporter/exporter_run_test.cpp tests/exporter/header_file_test.cpp tests/exporter/map_input_test.cpp
