@@ -6,12 +6,14 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -237,7 +239,7 @@ class Watcher {
       if (n > 0 && (fds[1].revents & POLLIN) != 0) readEvents(look, discover);
       if (n == 0) {
         look = true;
-        discover = inotifyFd_ < 0 && ++polls % kPollsPerDiscovery == 0;
+        discover = inotifyFd_ < 0 && (folderChanged() || ++polls % kPollsPerDiscovery == 0);
       }
     }
   }
@@ -301,6 +303,17 @@ class Watcher {
     }
   }
 
+  // Whether a file came or went in the folder since the last look; a network
+  // file system may tell late, so a poll looks for contests now and then anyway.
+  bool folderChanged() {
+    struct stat info {};
+    if (::stat(folder_.c_str(), &info) != 0) return false;
+    const bool changed =
+        info.st_mtim.tv_sec != folderTime_.tv_sec || info.st_mtim.tv_nsec != folderTime_.tv_nsec;
+    folderTime_ = info.st_mtim;
+    return changed;
+  }
+
   void stopWatching() {
     ::close(inotifyFd_);
     inotifyFd_ = -1;
@@ -310,6 +323,7 @@ class Watcher {
   // The station as the folder holds it now: a band log for each other
   // contest, kept for those that stay; each notice about it once.
   void findContests() {
+    folderChanged();  // before the listing: a file that comes later changes it again
     std::vector<StationContest> found = findStation(shared_->ownLogFile);
     const auto same = [](const StationContest& a, const StationContest& b) {
       return a.name == b.name && a.label == b.label && a.own == b.own;
@@ -353,6 +367,7 @@ class Watcher {
   std::shared_ptr<StationWatch::Shared> shared_;
   fs::path folder_;
   int inotifyFd_ = -1;
+  std::timespec folderTime_{};
   std::vector<StationContest> station_;
   std::map<std::string, std::unique_ptr<BandLog>> logs_;  // by file name, UTF-8
   std::set<std::string> told_;
