@@ -216,34 +216,39 @@ bool BandLog::readFile(int fd, std::uint64_t size, bool whole, Clock::time_point
 }
 
 // Takes the complete lines of `text`, which starts at taken_; the first is the
-// title when it starts the file. Blank lines at the end are read again with
-// what follows them.
+// title when it starts the file. A tail is read behind a line end of its own,
+// so that its first bytes are ordinary bytes of a line, as in the whole file
+// (a byte order mark counts only in front of the file). Blank lines at the
+// end are read again with what follows them.
 void BandLog::takeLines(std::string_view text, bool fromStart, Clock::time_point now) {
   const std::size_t lastNewline = text.rfind('\n');
   const std::string_view complete =
       text.substr(0, lastNewline == std::string_view::npos ? 0 : lastNewline + 1);
   std::size_t takenNow = 0;
   if (!complete.empty()) {
+    const std::string tail = fromStart ? std::string() : "\n" + std::string(complete);
+    const std::string_view read = fromStart ? complete : std::string_view(tail);
+    const std::size_t lead = read.size() - complete.size();
     auto next = std::make_shared<BandRecords>(*records_);
-    contest::LogReader reader(complete);
+    contest::LogReader reader(read);
     std::string_view line;
-    std::string held;  // a line is added once the next is read
-    bool any = false, title = fromStart;
+    std::string held;                // a line is added once the next is read
+    bool any = false, first = true;  // the title, or the line end put in front
     while (reader.nextLine(line)) {
-      if (std::exchange(title, false)) continue;
+      if (std::exchange(first, false)) continue;
       if (std::exchange(any, true)) next->add(held);
       held = line;
     }
     const contest::LogEnd& end = reader.end();
     const auto cut = static_cast<std::size_t>(end.recordsEnd);
     if (any) next->add(held);
-    takenNow = cut;
+    takenNow = cut - std::min(cut, lead);
     // A last line cut by a mark counts, as for every reader; what follows
     // it may make the mark a byte of that line, so it is read again then.
     provisional_ = !end.lineEnded;
     if (provisional_) {
-      const std::size_t newline = cut == 0 ? std::string_view::npos : complete.rfind('\n', cut - 1);
-      takenNow = newline == std::string_view::npos ? 0 : newline + 1;
+      const std::size_t newline = cut == 0 ? std::string_view::npos : read.rfind('\n', cut - 1);
+      takenNow = newline == std::string_view::npos ? 0 : newline + 1 - std::min(newline + 1, lead);
     }
     if (next->noRecord > records_->noRecord) meet(BandLogFault::NoRecord);
     records_ = std::move(next);

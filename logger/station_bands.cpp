@@ -17,7 +17,7 @@ void tellOperator(units::Console& con, std::string_view text) {
   const int column = con.cursorColumn(), row = con.cursorRow();
   const std::uint8_t attribute = con.attribute();
   con.lowIntensity();
-  showNotice(con, text);
+  logger::showNotice(con, text);
   con.moveCursor(column, row);
   con.setAttribute(attribute);
 }

@@ -134,13 +134,9 @@ fs::path stationLogPath(const std::string& ownLogFile, const std::string& contes
 bool mayFormStation(const std::string& ownLogFile) {
   const fs::path log(units::cp437ToUtf8(ownLogFile));
   const fs::path ini = fs::path(log).replace_extension(".ini");
-  try {
-    const contest::ContestFile file =
-        contest::readContestFile(units::utf8ToCp437(ini.string()), ini.filename().string());
-    return contest::valueOf(file, "contest-name") || contest::valueOf(file, "period");
-  } catch (const std::exception&) {
-    return false;
-  }
+  const contest::ContestFile file =
+      contest::readContestFile(units::utf8ToCp437(ini.string()), ini.filename().string());
+  return contest::valueOf(file, "contest-name") || contest::valueOf(file, "period");
 }
 
 std::vector<std::string> stationNotices(const std::vector<StationContest>& station) {

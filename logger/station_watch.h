@@ -39,7 +39,8 @@ std::vector<StationContest> findStation(const std::string& ownLogFile);
 std::filesystem::path stationLogPath(const std::string& ownLogFile, const std::string& contest);
 
 // Whether the own contest file names a contest or a period, so that other
-// contests may join it.
+// contests may join it. A contest file that is there but cannot be read
+// throws FatalError naming it, as any contest file does.
 bool mayFormStation(const std::string& ownLogFile);
 
 // The notices about the station, CP437: two contests that claim one band, a

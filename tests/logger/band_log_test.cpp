@@ -97,6 +97,7 @@ TEST_F(BandLogTest, WhereverALookComesTheRecordsAreTheWholeFilesOnes) {
       {"blank lines between and at the end", title + "\r\n" + a + "\r\n\r\n" + b + "\r\n\r\n\r\n"},
       {"a line that is no record", title + "\r\nnur ein Vermerk\r\n" + a + "\r\n"},
       {"only the title", title + "\r\n"},
+      {"a byte order mark in a record is a byte", title + "\r\n" + a + "\r\n\xEF\xBB\xBF" + b + "\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shape);

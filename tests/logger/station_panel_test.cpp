@@ -20,6 +20,7 @@
 #include "tests/support/contest_writer.h"
 #include "tests/support/golden.h"
 #include "tests/support/record.h"
+#include "units/text/fatal_error.h"
 
 namespace logger {
 namespace {
@@ -213,6 +214,20 @@ TEST_F(StationPanelTest, APollSettingNotUnderstoodIsNamedAndInotifyWatches) {
       << units::cp437ToUtf8(con.rowText(23));
   ASSERT_TRUE(idleUntil([&] { return stationShown(st); }));
   EXPECT_EQ(st.position.station.watch->mode(), WatchMode::Inotify);
+}
+
+// The own contest file is one of the contest's files: one that is there but
+// cannot be read ends the start with its name, as they do.
+TEST_F(StationPanelTest, AContestFileThatCannotBeReadIsAFailure) {
+  std::filesystem::remove(dir / "juni2m.ini");
+  std::filesystem::create_directory(dir / "juni2m.ini");
+  drawEntryForm(con, st);
+  try {
+    startPosition(con, st);
+    ADD_FAILURE() << "no failure";
+  } catch (const units::FatalError& e) {
+    EXPECT_NE(std::string(e.what()).find("juni2m.ini"), std::string::npos) << e.what();
+  }
 }
 
 // A contest whose file names no contest and no period has no station: the
