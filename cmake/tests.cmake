@@ -88,7 +88,8 @@ tarvik_test(logger_tests unit
   tests/logger/band_log_test.cpp tests/logger/classify_test.cpp tests/logger/clock_test.cpp tests/logger/commit_durability_test.cpp
   tests/logger/commit_test.cpp tests/logger/duplicate_check_test.cpp tests/logger/input_line_test.cpp
   tests/logger/call_history_test.cpp tests/logger/logger_test.cpp tests/logger/position_test.cpp
-  tests/logger/side_file_test.cpp tests/logger/startup_dialog_test.cpp tests/logger/station_panel_test.cpp
+  tests/logger/side_file_test.cpp tests/logger/startup_dialog_test.cpp tests/logger/station_contests_test.cpp
+  tests/logger/station_panel_test.cpp
   tests/logger/station_watch_test.cpp)
 target_link_libraries(logger_tests PRIVATE logger_core test_support GTest::gtest_main GTest::gmock)
 target_compile_definitions(logger_tests PRIVATE TARVIK_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/logger/golden")

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
@@ -20,8 +21,6 @@
 #include <set>
 #include <thread>
 
-#include "contest/contest_file.h"
-#include "logger/side_file.h"
 #include "units/text/cp437.h"
 
 namespace logger {
@@ -30,7 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kLabelWidth = 5;
 // With inotify, the logs are looked at this often all the same, in case an
 // event was lost; a poll looks for new contests of the station every few polls.
 constexpr std::chrono::seconds kBackstop{10};
@@ -56,53 +54,6 @@ constexpr unsigned long kNetworkFileSystems[] = {
     0x0BD00BD0,  // Lustre
 };
 
-struct FaultWords {
-  BandLogFault fault;
-  const char* words;  // UTF-8; none: the side files' words for it
-};
-
-constexpr FaultWords kFaultWords[] = {
-    {BandLogFault::Missing, nullptr},
-    {BandLogFault::Folder, nullptr},
-    {BandLogFault::NotAFile, nullptr},
-    {BandLogFault::Unreadable, nullptr},
-    {BandLogFault::TooLarge, nullptr},
-    {BandLogFault::Replaced, "ersetzt oder gekürzt, neu gelesen"},
-    {BandLogFault::NoRecord, "Zeilen ohne QSO übergangen"},
-    {BandLogFault::HalfWritten, "letzte Zeile unvollständig, bis davor gelesen"},
-};
-
-SideFileFault sideFault(BandLogFault fault) {
-  switch (fault) {
-    case BandLogFault::Missing:
-      return SideFileFault::Missing;
-    case BandLogFault::Folder:
-      return SideFileFault::Folder;
-    case BandLogFault::NotAFile:
-      return SideFileFault::NotAFile;
-    case BandLogFault::TooLarge:
-      return SideFileFault::TooLarge;
-    default:
-      return SideFileFault::Unreadable;
-  }
-}
-
-fs::path folderOf(const std::string& ownLogFile) {
-  const fs::path own(units::cp437ToUtf8(ownLogFile));
-  return own.has_parent_path() ? own.parent_path() : fs::path(".");
-}
-
-std::optional<contest::Band> bandOf(const fs::path& contestFile) {
-  try {
-    const contest::ContestFile file =
-        contest::readContestFile(units::utf8ToCp437(contestFile.string()), contestFile.filename().string());
-    const std::optional<std::string> band = contest::valueOf(file, "band");
-    return band ? contest::findBand(*band) : std::nullopt;
-  } catch (const std::exception&) {
-    return std::nullopt;  // an unreadable contest file names no band
-  }
-}
-
 bool endsWith(std::string_view name, std::string_view extension) {
   if (name.size() < extension.size()) return false;
   return std::equal(extension.begin(), extension.end(), name.end() - static_cast<long>(extension.size()),
@@ -110,66 +61,6 @@ bool endsWith(std::string_view name, std::string_view extension) {
 }
 
 }  // namespace
-
-std::vector<StationContest> findStation(const std::string& ownLogFile) {
-  const fs::path folder = folderOf(ownLogFile);
-  std::vector<StationContest> station;
-  bool own = true;
-  for (const std::string& name : contest::stationContests(ownLogFile)) {
-    StationContest c{name, bandOf(folder / (units::cp437ToUtf8(name) + ".ini")), "",
-                     std::exchange(own, false)};
-    c.label = c.band ? std::string(c.band->mhz) : name.substr(0, kLabelWidth);
-    station.push_back(std::move(c));
-  }
-  std::stable_sort(station.begin(), station.end(), [](const StationContest& a, const StationContest& b) {
-    return (a.band ? a.band->lowMHz : 1e12) < (b.band ? b.band->lowMHz : 1e12);
-  });
-  return station;
-}
-
-fs::path stationLogPath(const std::string& ownLogFile, const std::string& contest) {
-  return folderOf(ownLogFile) / (units::cp437ToUtf8(contest) + ".log");
-}
-
-bool mayFormStation(const std::string& ownLogFile) {
-  const fs::path log(units::cp437ToUtf8(ownLogFile));
-  const fs::path ini = fs::path(log).replace_extension(".ini");
-  const contest::ContestFile file =
-      contest::readContestFile(units::utf8ToCp437(ini.string()), ini.filename().string());
-  return contest::valueOf(file, "contest-name") || contest::valueOf(file, "period");
-}
-
-std::vector<std::string> stationNotices(const std::vector<StationContest>& station) {
-  std::vector<std::string> notices;
-  for (std::size_t i = 0; i < station.size(); ++i) {
-    const StationContest& c = station[i];
-    if (!c.band) {
-      notices.push_back(units::utf8ToCp437("Station: Kontest " + units::cp437ToUtf8(c.name) +
-                                           " ohne Band (band = in " + units::cp437ToUtf8(c.name) + ".ini)"));
-      continue;
-    }
-    // Each band once, named at its first contest.
-    const bool first =
-        std::none_of(station.begin(), station.begin() + static_cast<long>(i),
-                     [&](const StationContest& o) { return o.band && o.band->mhz == c.band->mhz; });
-    if (!first) continue;
-    std::string names;
-    for (const StationContest& o : station)
-      if (o.band && o.band->mhz == c.band->mhz) names += (names.empty() ? "" : ", ") + o.name;
-    if (names.size() > c.name.size())
-      notices.push_back(units::utf8ToCp437("Station: zwei Kontests auf Band ") + c.label + ": " + names);
-  }
-  return notices;
-}
-
-std::string bandLogNotice(std::string_view label, std::string_view fileName, BandLogFault fault) {
-  std::string words;
-  for (const FaultWords& f : kFaultWords) {
-    if (f.fault == fault)
-      words = f.words != nullptr ? units::utf8ToCp437(f.words) : faultText(sideFault(fault));
-  }
-  return "Band " + std::string(label) + " (" + std::string(fileName) + "): " + words;
-}
 
 bool networkFileSystem(const std::string& folder) {
   struct statfs info {};
@@ -214,7 +105,7 @@ namespace {
 class Watcher {
  public:
   explicit Watcher(std::shared_ptr<StationWatch::Shared> shared)
-      : shared_(std::move(shared)), folder_(folderOf(shared_->ownLogFile)) {}
+      : shared_(std::move(shared)), folder_(stationFolder(shared_->ownLogFile)) {}
   ~Watcher() {
     if (inotifyFd_ >= 0) ::close(inotifyFd_);
   }

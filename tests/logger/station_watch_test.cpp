@@ -1,8 +1,6 @@
-// The station of a contest and the watch of its other bands' logs: the
-// contests found and ordered by band, two on one band named; the thread that
-// sees a log grow by inotify or by a poll, also through a bind-mounted folder
-// (as a network share would have it), and a new band joining; its notices
-// once; a log that is no file holding nothing up.
+// The watch of a station's other bands' logs: the thread that sees a log grow by inotify or by a poll, also
+// through a bind-mounted folder (as a network share would have it), and a new band joining; its notices once;
+// a log that is no file holding nothing up.
 #include "logger/station_watch.h"
 
 #include <gtest/gtest.h>
@@ -38,12 +36,6 @@ void appendLine(const fs::path& file, const std::string& line) {
   out << line << "\r\n";
 }
 
-std::vector<std::string> bandLabels(const std::vector<StationContest>& station) {
-  std::vector<std::string> l;
-  for (const StationContest& c : station) l.push_back(c.label + (c.own ? "*" : ""));
-  return l;
-}
-
 // Waits until the watch's snapshot answers `holds`.
 bool waitForSnapshot(const StationWatch& watch, const std::function<bool(const StationSnapshot&)>& holds) {
   const auto end = std::chrono::steady_clock::now() + kWait;
@@ -75,23 +67,6 @@ class StationWatchTest : public ::testing::Test {
     test_support::writeBandContest(folder, "juni23", "1,3 GHz", {});
   }
 };
-
-TEST_F(StationWatchTest, TheContestsOfTheStationOrderedByBand) {
-  writeStation(dir);
-  test_support::writeBandContest(dir, "juni70b", "70 cm", {});
-  test_support::writeBandContest(dir, "junix", "", {});
-  test_support::writeContest(dir, "mai", {.ownLocator = "JO62QM", .ownCall = "DK0TV", .group = "A"}, {});
-  test_support::writeFile(dir / "mai.ini", "contest-name = Mai\r\nband = 144\r\n");
-  const std::vector<StationContest> station = findStation((dir / "juni23.log").string());
-  EXPECT_EQ(bandLabels(station), (std::vector<std::string>{"144", "432", "432", "1296*", "junix"}));
-  EXPECT_EQ(stationNotices(station),
-            (std::vector<std::string>{"Station: zwei Kontests auf Band 432: juni70, juni70b",
-                                      "Station: Kontest junix ohne Band (band = in junix.ini)"}));
-  EXPECT_TRUE(mayFormStation((dir / "juni23.log").string()));
-  EXPECT_FALSE(mayFormStation((dir / "gibtsnicht.log").string()));
-  EXPECT_EQ(bandLabels(findStation((dir / "mai.log").string())), std::vector<std::string>{"144*"})
-      << "another contest: a station of its own";
-}
 
 struct WatchCase {
   const char* name;
