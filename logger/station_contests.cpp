@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 #include <utility>
 
 #include "contest/contest_file.h"
@@ -87,6 +88,10 @@ fs::path stationLogPath(const std::string& ownLogFile, const std::string& contes
 bool mayFormStation(const std::string& ownLogFile) {
   const fs::path log(units::cp437ToUtf8(ownLogFile));
   const fs::path ini = fs::path(log).replace_extension(".ini");
+  // Most contests have none: then nothing is opened beside the printer's
+  // thread, which opens its file at this time.
+  std::error_code error;
+  if (!fs::exists(ini, error) && !error) return false;
   const contest::ContestFile file =
       contest::readContestFile(units::utf8ToCp437(ini.string()), ini.filename().string());
   return contest::valueOf(file, "contest-name") || contest::valueOf(file, "period");
