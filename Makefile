@@ -14,8 +14,10 @@ PACKAGE_TEST ?= auto
 FUZZ_SECONDS ?= 300
 JOBS       ?= $(shell nproc)
 ARGS       ?=
-# Which packages `deps` installs (scripts/install-deps run|test); SKIP_DEPS=1
-# leaves it out (`make test` installs once, then calls the steps).
+# Which packages `deps` installs (scripts/install-deps run|deb|test): `make run`
+# and `make install` the programs' set, `make deb` that and Debian's packaging
+# tools, the rest the test set too; SKIP_DEPS=1 leaves it out (`make test`
+# installs once, then calls the steps).
 DEPS_SET   ?= test
 SKIP_DEPS  ?=
 # The programs the README names; `make run` builds these alone.
@@ -28,6 +30,9 @@ CCACHE = $$(command -v ccache >/dev/null 2>&1 && echo -DCMAKE_C_COMPILER_LAUNCHE
            -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
+# cmake's make runs under this one: its progress lines, without a line for
+# every folder it enters and leaves.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps build build-asan build-fuzz programs run test unit e2e kill fuzz bench install uninstall \
         deb package-test clean
@@ -106,7 +111,8 @@ uninstall:
 
 # The Debian package, built with Debian's compiler flags for /usr; every file
 # in it dated by the changelog's last entry, so that two builds of one source
-# give the same package.
+# give the same package. It installs no package of the tests.
+deb: DEPS_SET = deb
 deb: deps
 	@cmake -S . -B $(BUILD_DEB) -DCMAKE_BUILD_TYPE=None -DTARVIK_WERROR=OFF -DTARVIK_TESTS=OFF \
 	  -DCMAKE_INSTALL_PREFIX=/usr $(CCACHE) \
@@ -120,9 +126,11 @@ deb: deps
 	  cpack -G DEB >/dev/null
 	@ls $(BUILD_DEB)/*.deb
 
-# The package in a fresh Debian root, lintian, and a PREFIX install.
+# The package in a fresh Debian root, lintian, `make deb` in that root, and a
+# PREFIX install.
 package-test: deb
-	@tests/install/package-test $(BUILD_DEB)/*.deb $(BUILD_DEB)/evaluator
+	@[ -n "$(SKIP_DEPS)" ] || scripts/install-deps test
+	@JOBS=$(JOBS) tests/install/package-test $(BUILD_DEB)/*.deb $(BUILD_DEB)/evaluator
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_RELEASE) $(BUILD_FUZZ) $(BUILD_INSTALL) $(BUILD_DEB) build-package-test

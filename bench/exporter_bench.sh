@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Speed of the exporter against the evaluator on the same files plus the
 # floor of writing the exporter's files durably (aim within 1.5x for a contest
-# of 5,000 records, within 2x for a log of 1,000,000 lines), and its peak
-# memory on the large log (aim at most 64 MB). The
+# of 5,000 records, within 2x for a log of 1,000,000 lines, of 14 stations
+# worked again and again, and of a million stations), and its peak memory on
+# the large logs (aim at most 64 MB). The
 # exporter's time includes the check, both files written and flushed to disk
 # and renamed into place. Beside each ratio: the floor of writing the same
-# bytes durably (the two files copied with dd conv=fsync), and the ratio to
+# bytes durably (the files copied with dd conv=fsync), and the ratio to
 # the evaluator plus that floor. Then the map: a contest of 5,000 contacts
 # spread over Europe, exported with the map (NAME.svg, aim under 200 ms) and
 # with --no-map, their ratio, and the map's size in bytes (aim under 1.5 MB).
@@ -25,15 +26,24 @@ printf 'RName=Bench\nRCall=DK0TV\n' > "$work/config/tarvik/edi-header"
 # A contest of $2 records in the logger's layout: calls and locators from a few
 # countries and squares, serial numbers in turn, a duplicate now and then,
 # every 97th without points (the evaluator's benchmark makes the same kind).
+# With $3 = distinct, the same log with a call of its own on every line
+# (the 14 countries' prefixes, a digit and four letters): a station per
+# record, each kept to tell a repeat.
 make_contest() {
-  local name=$1 count=$2
+  local name=$1 count=$2 distinct=${3:-}
   printf 'JO62QM\r\n%s\r\n0\r\n \r\n \r\nDK0TV\r\nB\r\n' "$count" > "$work/$name.dat"
-  gawk -v n="$count" 'BEGIN {
+  gawk -v n="$count" -v distinct="$distinct" 'BEGIN {
     split("DL1ABC DK2XY OK1KPA SP3XYZ OE3XMA HB9XC OZ1FDH I4XCC HA5KDQ G4ASR PA3CEG ON4ZZ LY2WN SM7GVF", calls, " ")
+    split("DL DK OK SP OE HB9 OZ I HA G PA ON LY SM", prefixes, " ")
     split("JO62RN JO70FD JO82KJ JN88EF JN47PG JO55US JN54PD JN97LN JO01EX JO22MT JO20AA KO24PR JO65MJ JO50WS", locs, " ")
     printf "Tarvik V3.2 - Contest-Logger\r\n"
     for (i = 1; i <= n; i++) {
       c = calls[i % 14 + 1]; l = locs[(i * 3) % 14 + 1]
+      if (distinct != "") {
+        k = int(i / 14)
+        c = sprintf("%s%d%c%c%c%c", prefixes[i % 14 + 1], k % 10, 65 + int(k / 10) % 26, 65 + int(k / 260) % 26,
+                    65 + int(k / 6760) % 26, 65 + int(k / 175760) % 26)
+      }
       pts = (i % 97 == 0) ? "     " : sprintf("%5d", (i * 37) % 900 + 1)
       dup = (i % 50 == 0) ? "   *" : ""
       serial = i < 1000 ? sprintf("%03d", i) : sprintf("%d", i)
@@ -81,10 +91,12 @@ run_exporter() { (cd "$work" && XDG_CONFIG_HOME="$work/config" "$build/exporter"
 run_exporter_without_map() { run_exporter --no-map "$1"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 plus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a + b }'; }
-# Writing the exporter's two files again, each flushed to disk.
+# Writing the exporter's files again (EDI, ADIF and the map), each flushed to disk.
 write_floor() {
-  dd if="$work/$1.edi" of="$work/floor.edi" bs=1M conv=fsync status=none
-  dd if="$work/$1.adi" of="$work/floor.adi" bs=1M conv=fsync status=none
+  local extension
+  for extension in edi adi svg; do
+    dd if="$work/$1.$extension" of="$work/floor.$extension" bs=1M conv=fsync status=none
+  done
 }
 # The aim: the exporter within $5 times the evaluator plus the floor of
 # writing the exporter's files durably.
@@ -102,6 +114,7 @@ peak_kb() {
 
 make_contest small 5000
 make_contest large 1000000
+make_contest distinct 1000000 distinct
 make_spread_contest spread 5000
 
 echo "Exporter: $build/exporter"
@@ -111,9 +124,17 @@ report "5,000 records:  " "$t_exp" "$t_eval" "$(best_time 20 write_floor small)"
 t_eval=$(best_time 3 run_evaluator large)
 t_exp=$(best_time 3 run_exporter large)
 report "1,000,000 lines:" "$t_exp" "$t_eval" "$(best_time 3 write_floor large)" 2
-kb=$(peak_kb large)
-echo "                 peak memory $((kb / 1024)) MB (aim <= 64 MB: $([[ $kb -le 65536 ]] && echo met || echo MISSED)), 5,000 records $(( $(peak_kb small) / 1024 )) MB"
-echo "                 written: $(du -m "$work/large.edi" | cut -f1) MB EDI, $(du -m "$work/large.adi" | cut -f1) MB ADIF from $(du -m "$work/large.log" | cut -f1) MB of log"
+memory_line() {
+  local kb
+  kb=$(peak_kb "$1")
+  echo "                 peak memory $((kb / 1024)) MB (aim <= 64 MB: $([[ $kb -le 65536 ]] && echo met || echo MISSED))$2"
+  echo "                 written: $(du -m "$work/$1.edi" | cut -f1) MB EDI, $(du -m "$work/$1.adi" | cut -f1) MB ADIF, $(du -k "$work/$1.svg" | cut -f1) kB map from $(du -m "$work/$1.log" | cut -f1) MB of log"
+}
+memory_line large ", 5,000 records $(( $(peak_kb small) / 1024 )) MB"
+t_eval=$(best_time 3 run_evaluator distinct)
+t_exp=$(best_time 3 run_exporter distinct)
+report "1,000,000 calls:" "$t_exp" "$t_eval" "$(best_time 3 write_floor distinct)" 2
+memory_line distinct ""
 t_map=$(best_time 20 run_exporter spread)
 t_nomap=$(best_time 20 run_exporter_without_map spread)
 ms() { awk -v t="$1" 'BEGIN { printf "%.1f", t * 1000 }'; }

@@ -9,11 +9,34 @@ include(GNUInstallDirs)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 set(TARVIK_PROGRAMS logger evaluator exporter)
 set(TARVIK_DATADIR ${CMAKE_INSTALL_DATADIR}/tarvik)
+# The message catalogues (GNU gettext): po/LANG/*.po, one file a folder of
+# the sources, joined and compiled into the build folder's locale/ for a
+# program run from there, and installed under share/locale.
+find_program(MSGFMT msgfmt REQUIRED)
+find_program(MSGCAT msgcat REQUIRED)
+set(catalogues)
+foreach(language en)
+  file(GLOB parts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/po/${language}/*.po)
+  set(joined ${CMAKE_BINARY_DIR}/po/${language}.po)
+  set(catalogue ${CMAKE_BINARY_DIR}/locale/${language}/LC_MESSAGES/tarvik.mo)
+  add_custom_command(OUTPUT ${catalogue}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/po
+                             ${CMAKE_BINARY_DIR}/locale/${language}/LC_MESSAGES
+                     COMMAND ${MSGCAT} --use-first -o ${joined} ${parts}
+                     COMMAND ${MSGFMT} --check -o ${catalogue} ${joined}
+                     DEPENDS ${parts} VERBATIM)
+  list(APPEND catalogues ${catalogue})
+  install(FILES ${catalogue} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
+endforeach()
+add_custom_target(catalogues ALL DEPENDS ${catalogues})
 add_custom_target(tarvik_installable)
 foreach(program ${TARVIK_PROGRAMS})
   target_compile_definitions(${program} PRIVATE TARVIK_VERSION="${PROJECT_VERSION}"
                              TARVIK_INSTALL_BINDIR="${CMAKE_INSTALL_FULL_BINDIR}"
-                             TARVIK_INSTALL_DATADIR="${CMAKE_INSTALL_PREFIX}/${TARVIK_DATADIR}")
+                             TARVIK_INSTALL_DATADIR="${CMAKE_INSTALL_PREFIX}/${TARVIK_DATADIR}"
+                             TARVIK_INSTALL_LOCALEDIR="${CMAKE_INSTALL_FULL_LOCALEDIR}"
+                             TARVIK_BUILD_LOCALEDIR="${CMAKE_BINARY_DIR}/locale")
+  add_dependencies(${program} catalogues)
   install(PROGRAMS $<TARGET_FILE:${program}> DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME tarvik-${program})
   # Stripped as Debian strips, for `cmake --install --strip` and the package.
   install(CODE "if(CMAKE_INSTALL_DO_STRIP)
@@ -37,7 +60,7 @@ foreach(program ${TARVIK_PROGRAMS})
     install(FILES ${packed} DESTINATION ${section})
   endforeach()
   add_custom_target(man_${program} ALL DEPENDS ${packed_pages})
-  add_dependencies(tarvik_installable ${program} man_${program})
+  add_dependencies(tarvik_installable ${program} man_${program} catalogues)
 endforeach()
 install(FILES data/laender.dat data/beispiel.dat data/beispiel.log DESTINATION ${TARVIK_DATADIR})
 set(changelog ${CMAKE_BINARY_DIR}/changelog.gz)
@@ -45,6 +68,20 @@ add_custom_command(OUTPUT ${changelog} COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/d
                    DEPENDS ${CMAKE_SOURCE_DIR}/docs/debian/changelog VERBATIM)
 add_custom_target(changelog ALL DEPENDS ${changelog})
 add_dependencies(tarvik_installable changelog)
+# bash completion, one script that bash-completion loads under each program's
+# installed name (the others link to the first), and the logger's desktop
+# entry, which opens it in a terminal.
+set(completions ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+list(GET TARVIK_PROGRAMS 0 first_program)
+install(FILES dist/tarvik.bash-completion DESTINATION ${completions} RENAME tarvik-${first_program})
+foreach(program ${TARVIK_PROGRAMS})
+  if(NOT program STREQUAL first_program)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/completions)
+    file(CREATE_LINK tarvik-${first_program} ${CMAKE_BINARY_DIR}/completions/tarvik-${program} SYMBOLIC)
+    install(FILES ${CMAKE_BINARY_DIR}/completions/tarvik-${program} DESTINATION ${completions})
+  endif()
+endforeach()
+install(FILES dist/tarvik-logger.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # The operator's README (README.md is the developers').
 install(FILES docs/debian/README docs/debian/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # lintian takes the German texts for misspelt English.
@@ -58,11 +95,14 @@ if(TARVIK_TESTS)
   add_test(NAME ManPages COMMAND ${CMAKE_SOURCE_DIR}/tests/install/check-man-pages ${program_files})
   add_test(NAME InstallTree COMMAND ${CMAKE_SOURCE_DIR}/tests/install/check-install-tree ${CMAKE_BINARY_DIR}
                                     ${TARVIK_PROGRAMS})
-  set_tests_properties(ManPages InstallTree PROPERTIES LABELS install)
+  add_test(NAME Completion COMMAND ${CMAKE_SOURCE_DIR}/tests/dist/completion-test ${CMAKE_BINARY_DIR})
+  set_tests_properties(ManPages InstallTree Completion PROPERTIES LABELS install)
 endif()
 
 # `make deb`: dependencies from dpkg-shlibdeps; libcups is loaded only when a
-# CUPS queue is used, so it is a recommendation.
+# CUPS queue is used, so it is a recommendation, and so is the call list the
+# logger offers calls from (hamradio-files' MASTER.SCP). rotctld and rigctld
+# (libhamlib-utils) and a CUPS server are what an operating position may add.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarvik)
 set(CPACK_PACKAGE_VENDOR "Tarvik")
@@ -83,5 +123,6 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tarvik project <tarvik@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libcups2)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcups2, hamradio-files")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libhamlib-utils, cups")
 include(CPack)

@@ -32,7 +32,7 @@ add_library(exporter_core STATIC
   exporter/adif_writer.cpp exporter/ascii_text.cpp exporter/check.cpp
   exporter/edi_writer.cpp exporter/export_log.cpp exporter/exporter.cpp exporter/header_file.cpp
   exporter/map_input.cpp exporter/modes.cpp exporter/number_text.cpp exporter/options.cpp
-  exporter/text_pieces.cpp)
+  exporter/station_index.cpp exporter/text_pieces.cpp)
 target_link_libraries(exporter_core PUBLIC contest exporter_map units_console)
 target_compile_definitions(exporter_core PRIVATE TARVIK_VERSION="${PROJECT_VERSION}")
 

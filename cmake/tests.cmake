@@ -5,11 +5,11 @@
 # tests/support: what the tests, benchmarks and fuzz targets share. One scratch
 # folder and its file helpers, the golden-file rule, the entry form's fixture
 # (header only, for targets that link logger_core), libvterm as a screen and
-# on a pty, a cupsd and a rotctld of a test's own.
+# on a pty, a cupsd, a rotctld and a rigctld of a test's own.
 add_library(test_support STATIC
   tests/support/bind_mount.h tests/support/cups_daemon.cpp tests/support/cups_daemon.h tests/support/form_fixture.h
-  tests/support/golden.h
-  tests/support/record.h tests/support/rotctld_daemon.cpp tests/support/rotctld_daemon.h
+  tests/support/golden.h tests/support/eventually.h tests/support/hamlib_daemon.cpp tests/support/hamlib_daemon.h
+  tests/support/record.h tests/support/rigctld_daemon.h tests/support/rotctld_daemon.cpp tests/support/rotctld_daemon.h
   tests/support/scratch_dir.cpp tests/support/scratch_dir.h tests/support/stalled_fifo.h tests/support/vterm_pty.cpp tests/support/vterm_pty.h tests/support/vterm_screen.cpp tests/support/vterm_screen.h)
 target_link_libraries(test_support PUBLIC units_console PkgConfig::VTERM GTest::gtest util)
 
@@ -49,12 +49,12 @@ endfunction()
 # tests/units/<library>: each unit's tests, linking that unit only.
 tarvik_test(units_text_tests unit
   tests/units/text/command_line_test.cpp tests/units/text/cp437_test.cpp tests/units/text/fatal_error_test.cpp
-  tests/units/text/upper_case_test.cpp)
+  tests/units/text/messages_test.cpp tests/units/text/settings_test.cpp tests/units/text/upper_case_test.cpp)
 target_link_libraries(units_text_tests PRIVATE units_text test_support GTest::gtest_main GTest::gmock)
 
 tarvik_test(units_files_tests unit
   tests/units/files/case_insensitive_path_test.cpp tests/units/files/file_io_test.cpp
-  tests/units/files/installed_data_test.cpp)
+  tests/units/files/installed_data_test.cpp tests/units/files/temp_names_test.cpp)
 target_link_libraries(units_files_tests PRIVATE units_files test_support GTest::gtest_main GTest::gmock)
 
 tarvik_test(units_console_tests unit
@@ -72,8 +72,16 @@ target_include_directories(units_printer_tests PRIVATE ${CUPS_INCLUDE_DIRS})
 tarvik_test(units_sound_tests unit tests/units/sound/tones_test.cpp)
 target_link_libraries(units_sound_tests PRIVATE units_sound test_support GTest::gtest_main GTest::gmock)
 
+tarvik_test(units_hamlib_tests unit tests/units/hamlib/hamlib_device_test.cpp
+  tests/units/hamlib/hamlib_setting_test.cpp)
+target_link_libraries(units_hamlib_tests PRIVATE units_hamlib test_support GTest::gtest_main GTest::gmock
+                                                 PkgConfig::HAMLIB)
+
 tarvik_test(units_rotator_tests unit tests/units/rotator/rotator_test.cpp)
 target_link_libraries(units_rotator_tests PRIVATE units_rotator test_support GTest::gtest_main GTest::gmock)
+
+tarvik_test(units_rig_tests unit tests/units/rig/rig_test.cpp)
+target_link_libraries(units_rig_tests PRIVATE units_rig test_support GTest::gtest_main GTest::gmock)
 
 tarvik_test(contest_tests unit
   tests/contest/bands_test.cpp tests/contest/big_squares_test.cpp tests/contest/call_key_test.cpp tests/contest/contest_files_test.cpp
@@ -114,8 +122,9 @@ tarvik_test(exporter_tests unit
   tests/exporter/adif_file_test.cpp tests/exporter/ascii_text_test.cpp
   tests/exporter/check_test.cpp tests/exporter/contact_table_test.cpp tests/exporter/edi_file_test.cpp
   tests/exporter/export_log_test.cpp tests/exporter/exporter_map_run_test.cpp
-  tests/exporter/contest_rules_run_test.cpp tests/exporter/exporter_run_test.cpp tests/exporter/header_file_test.cpp tests/exporter/map_input_test.cpp
-  tests/exporter/options_test.cpp)
+  tests/exporter/contest_rules_run_test.cpp tests/exporter/exporter_run_test.cpp
+  tests/exporter/header_file_test.cpp tests/exporter/map_input_test.cpp tests/exporter/options_test.cpp
+  tests/exporter/station_index_test.cpp)
 target_link_libraries(exporter_tests PRIVATE exporter_core exporter_map test_support PkgConfig::PNG
                                              GTest::gtest_main GTest::gmock)
 target_compile_definitions(exporter_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -130,7 +139,7 @@ if(NOT TARVIK_SANITIZE)
     tests/e2e/logger_startup_test.cpp tests/e2e/logger_station_test.cpp tests/e2e/logger_terminal_test.cpp
     tests/e2e/logger_tones_test.cpp
     tests/e2e/mangled_log_test.cpp
-    tests/e2e/printing_test.cpp tests/e2e/readme_sample_test.cpp
+    tests/e2e/printing_test.cpp tests/e2e/readme_sample_test.cpp tests/e2e/settings_file_test.cpp
     tests/e2e/signals_test.cpp tests/e2e/tmux_smoke_test.cpp tests/e2e/vterm_pty_test.cpp)
   target_link_libraries(e2e_tests PRIVATE contest test_support GTest::gtest_main)
   target_compile_definitions(e2e_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -160,7 +169,7 @@ if(NOT TARVIK_SANITIZE)
   target_link_libraries(fault_preload PRIVATE ${CMAKE_DL_LIBS})
   tarvik_test(fault_tests fault
     tests/fault/fault_evaluator_test.cpp tests/fault/fault_exporter_test.cpp tests/fault/fault_logger_test.cpp
-    tests/fault/fault_run.cpp)
+    tests/fault/fault_run.cpp tests/fault/full_disk_test.cpp)
   target_link_libraries(fault_tests PRIVATE contest units_files test_support GTest::gtest_main)
   target_compile_definitions(fault_tests PRIVATE TARVIK_FAULT_PRELOAD="$<TARGET_FILE:fault_preload>"
                              TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -202,5 +211,8 @@ if(NOT TARVIK_SANITIZE)
   add_test(NAME IncludeArrowsCheck COMMAND Python3::Interpreter
                                            ${CMAKE_SOURCE_DIR}/tests/scripts/check_includes_test.py)
   add_test(NAME NpmLockFetch COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/scripts/fetch_npm_lock_test.py)
-  set_tests_properties(IncludeArrows IncludeArrowsCheck NpmLockFetch PROPERTIES LABELS unit)
+  add_test(NAME InstallDeps COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/scripts/install_deps_test.py)
+  add_test(NAME MessageCatalogue COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-messages ${CMAKE_SOURCE_DIR})
+  set_tests_properties(IncludeArrows IncludeArrowsCheck NpmLockFetch InstallDeps MessageCatalogue
+                       PROPERTIES LABELS unit)
 endif()

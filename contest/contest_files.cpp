@@ -12,15 +12,13 @@
 #include "units/files/free_memory.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
+#include "units/text/upper_case.h"
 
 namespace contest {
 
 namespace {
 
-constexpr std::size_t kMaxFileName = 40;
 constexpr std::string_view kLineEnd = "\r\n";
-
-std::string cut(std::string_view text, std::size_t length) { return std::string(text.substr(0, length)); }
 
 units::FatalError tooManyRecords(const std::string& logFile, std::size_t records, int capacity) {
   return units::FatalError(units::utf8ToCp437("Die Logdatei »") + logFile + units::utf8ToCp437("« enthält ") +
@@ -69,27 +67,22 @@ void allocateLogTable(LogTable& table, std::uint64_t freeBytes) {
   table.entries.assign(static_cast<std::size_t>(table.capacity), std::string());
 }
 
-std::string stationFileNameFor(std::string_view contestName) {
-  return cut(std::string(contestName) + ".dat", kMaxFileName);
+void checkContestName(std::string_view contestName) {
+  if (contestName.size() <= kMaxContestName) return;
+  throw units::FatalError(units::utf8ToCp437("Der Name »") + std::string(contestName) +
+                          units::utf8ToCp437("« ist zu lang: ein Kontestname hat höchstens ") +
+                          std::to_string(kMaxContestName) +
+                          units::utf8ToCp437(" Zeichen, den Ordner mitgezählt."));
 }
 
-std::string logFileNameFor(std::string_view contestName) {
-  return cut(std::string(contestName) + ".log", kMaxFileName);
-}
+std::string stationFileNameFor(std::string_view contestName) { return std::string(contestName) + ".dat"; }
+
+std::string logFileNameFor(std::string_view contestName) { return std::string(contestName) + ".log"; }
 
 ContestFileNames findContestFiles(std::string_view contestName) {
-  ContestFileNames names{stationFileNameFor(contestName), logFileNameFor(contestName)};
-  if (names.stationFile == names.logFile) {
-    throw units::FatalError(units::utf8ToCp437("Der Name »") + std::string(contestName) +
-                            units::utf8ToCp437("« ist zu lang: auf ") + std::to_string(kMaxFileName) +
-                            units::utf8ToCp437(" Zeichen gekürzt wären Stations- und Logdatei dieselbe "
-                                               "Datei »") +
-                            names.stationFile + units::utf8ToCp437("«. Höchstens ") +
-                            std::to_string(kMaxFileName - 2) + " Zeichen.");
-  }
-  names.stationFile = units::findPathIgnoringCase(names.stationFile);
-  names.logFile = units::findPathIgnoringCase(names.logFile);
-  return names;
+  checkContestName(contestName);
+  return {units::findPathIgnoringCase(stationFileNameFor(contestName)),
+          units::findPathIgnoringCase(logFileNameFor(contestName))};
 }
 
 void ContestLocks::release() {
@@ -97,7 +90,15 @@ void ContestLocks::release() {
   contest.release();
 }
 
-std::string lockFileNameFor(const std::string& logFile) { return logFile + ".lock"; }
+std::string lockFileNameFor(std::string_view contestName) {
+  const std::string log = logFileNameFor(contestName);
+  const std::size_t slash = log.rfind('/');
+  if (slash == std::string::npos) return units::upperCaseText(log) + ".lock";
+  // The folder as it exists, whatever case the name gives it.
+  const std::string folder = units::findPathIgnoringCase(log.substr(0, slash == 0 ? 1 : slash));
+  return (folder.ends_with('/') ? folder : folder + "/") + units::upperCaseText(log.substr(slash + 1)) +
+         ".lock";
+}
 
 namespace {
 
@@ -108,26 +109,33 @@ units::FatalError openElsewhere(const std::string& logFile) {
 
 }  // namespace
 
-void lockContest(const ContestFileNames& names, ContestLocks& locks) {
-  switch (units::lockLockFile(lockFileNameFor(names.logFile), locks.contest)) {
+ContestFileNames lockContest(std::string_view contestName, ContestLocks& locks) {
+  checkContestName(contestName);
+  switch (units::lockLockFile(lockFileNameFor(contestName), locks.contest)) {
     case units::LockResult::Locked:
       break;
     case units::LockResult::HeldElsewhere:
-      throw openElsewhere(names.logFile);
+      throw openElsewhere(findContestFiles(contestName).logFile);
     case units::LockResult::NotSupported:
       locks.supported = false;
-      return;
+      return findContestFiles(contestName);
   }
+  ContestFileNames names = findContestFiles(contestName);
   if (units::canOpenForReading(names.logFile) && !lockLog(names.logFile, locks))
     throw openElsewhere(names.logFile);
+  return names;
 }
 
 bool lockLog(const std::string& logFile, ContestLocks& locks) {
   if (!locks.supported) return true;
+  // A second lock of our own on the same file would be refused as another's.
+  const std::optional<units::FileIdentity> now = units::fileIdentity(logFile);
+  if (locks.log.held() && now && now == locks.logIdentity) return true;
   units::FileLock lock;
   switch (units::lockForWriting(logFile, lock)) {
     case units::LockResult::Locked:
       locks.log = std::move(lock);
+      locks.logIdentity = now;
       return true;
     case units::LockResult::HeldElsewhere:
       return false;
@@ -156,6 +164,7 @@ LogLoad loadLogTable(const std::string& logFile, StationData& stationData, LogTa
   LogLoad load;
   load.titleLine = std::move(log.title);
   load.logEnd = log.end;
+  load.untitled = log.untitled;
   load.storedCount = stationData.entryCounter;
   const std::size_t records = log.records.size();
   if (load.storedCount < 0 || load.storedCount > table.capacity) {
@@ -204,7 +213,7 @@ LogLoad resumeContestFiles(const std::string& stationFile, const std::string& lo
                             units::utf8ToCp437("; beide Dateien sind unverändert."));
   }
   settleLogEnd(logFile, load.logEnd);
-  if (load.recomputed) units::replaceFileAtomically(stationFile, loadedStationFileText(loaded));
+  if (load.recomputed) rewriteStationFile(stationFile, loaded);
   stationData = loaded;
   return load;
 }
@@ -219,6 +228,22 @@ LogLoad adoptLogFile(const std::string& stationFile, const std::string& logFile,
   // left alone and the start fails.
   units::createFileDurably(stationFile, loadedStationFileText(stationData));
   return load;
+}
+
+void rewriteStationFile(const std::string& stationFile, const StationData& stationData) {
+  units::replaceFileAtomically(stationFile, loadedStationFileText(stationData));
+}
+
+LogShape inspectLog(const std::string& logFile) {
+  LogReader reader(logFile);
+  std::size_t lines = 0;
+  for (std::string_view line; reader.nextLine(line);) ++lines;
+  LogShape shape;
+  shape.endsInFragment = reader.end().recordsEnd > 0 && !reader.end().lineEnded;
+  // The title is no record; a fragment is none either.
+  const std::size_t whole = shape.endsInFragment ? lines - 1 : lines;
+  shape.wholeRecords = whole > 0 ? whole - 1 : 0;
+  return shape;
 }
 
 void appendLogRecord(const std::string& path, std::string_view record) {

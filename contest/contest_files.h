@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +36,15 @@ inline const std::string kTitleLine = "Tarvik V3.2 - Contest-Logger";
 void allocateLogTable(LogTable& table);
 void allocateLogTable(LogTable& table, std::uint64_t freeBytes);
 
-// The contest name with ".dat" / ".log", cut to 40 characters. The name is used
-// as it stands, a folder part included ("contests/juni").
+// The longest contest name, a folder part included. A longer one is refused
+// with a message rather than cut, and each file keeps its whole extension.
+inline constexpr std::size_t kMaxContestName = 40;
+
+// FatalError with the German message for a name longer than kMaxContestName.
+void checkContestName(std::string_view contestName);
+
+// The contest name with ".dat" / ".log". The name is used as it stands, a
+// folder part included ("contests/juni").
 std::string stationFileNameFor(std::string_view contestName);
 std::string logFileNameFor(std::string_view contestName);
 
@@ -47,8 +55,8 @@ struct ContestFileNames {
 
 // The two files of a contest as they exist whatever the letter case of each
 // path component (as the evaluator finds them), else as the name builds them.
-// FatalError for a name so long that both would be one file, and for two
-// entries that match only without regard to case.
+// FatalError for a name checkContestName refuses, and for two entries that
+// match only without regard to case.
 ContestFileNames findContestFiles(std::string_view contestName);
 
 // What a running logger holds of its contest: the lock file beside it, which
@@ -56,23 +64,29 @@ ContestFileNames findContestFiles(std::string_view contestName);
 struct ContestLocks {
   units::FileLock contest;
   units::FileLock log;
-  bool supported = true;  // false where the file system cannot lock
+  std::optional<units::FileIdentity> logIdentity;  // the file `log` locks
+  bool supported = true;                           // false where the file system cannot lock
   // Closes both at a normal end (FatalError for a failed close).
   void release();
 };
 
-// The lock file of the contest whose log is `logFile`: its name and ".lock".
-std::string lockFileNameFor(const std::string& logFile);
+// The lock file of a contest: beside its files, the name of its log in
+// capitals with ".lock" (JUNI.LOG.lock), so that loggers started with the name
+// in any letter case meet at one file.
+std::string lockFileNameFor(std::string_view contestName);
 
-// Takes the contest's lock file, then the log when it exists. FatalError when
-// another logger has the contest open or a file cannot be made or written.
-// Where the file system cannot lock, nothing is held, `supported` goes false
-// and the caller says so once; the run goes on.
-void lockContest(const ContestFileNames& names, ContestLocks& locks);
+// Takes the contest's lock file, then finds the contest's files
+// (findContestFiles: only under the lock is no other logger creating them
+// meanwhile) and locks the log when it exists. FatalError when another logger
+// has the contest open or a file cannot be made or written. Where the file
+// system cannot lock, nothing is held, `supported` goes false and the caller
+// says so once; the run goes on.
+ContestFileNames lockContest(std::string_view contestName, ContestLocks& locks);
 
 // Locks the log for the rest of the run (a new log, or one that replaced the
 // log read before). False when another logger holds it; true where the file
-// system cannot lock.
+// system cannot lock, and when the file under the name is the one locked
+// already.
 bool lockLog(const std::string& logFile, ContestLocks& locks);
 
 // Creates the files of a new contest: the log with the title line, then the
@@ -90,6 +104,7 @@ struct LogLoad {
   bool recomputed = false;       // count and score were taken from the log
   std::int32_t storedScore = 0;  // the station file's score, when recomputed
   LogEnd logEnd;                 // where the log's records end
+  bool untitled = false;         // the log has no title line: its first line is record 1
 };
 
 // Loads the log into the table (the table must be allocated) with
@@ -131,5 +146,20 @@ LogLoad adoptLogFile(const std::string& stationFile, const std::string& logFile,
 
 // Appends one record as one line, durably.
 void appendLogRecord(const std::string& path, std::string_view record);
+
+// Replaces the station file with the count and score of `stationData` as a
+// logger holds it between commits: entryCounter is the next serial number,
+// one more than the log's records.
+void rewriteStationFile(const std::string& stationFile, const StationData& stationData);
+
+// A log as it stands now, for a logger that finds it changed since its own
+// last write (another file renamed over it, cut or grown in place): how many
+// records it holds with their line end, and whether its last line has none.
+// FatalError naming the file when it cannot be read.
+struct LogShape {
+  std::size_t wholeRecords = 0;
+  bool endsInFragment = false;
+};
+LogShape inspectLog(const std::string& logFile);
 
 }  // namespace contest

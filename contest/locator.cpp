@@ -20,11 +20,12 @@ char upper(char c) { return between(c, 'a', 'z') ? static_cast<char>(c - 'a' + '
 
 }  // namespace
 
+// Without a folded copy: the exporter asks this for every line of a log.
 bool isLocatorShape(std::string_view locator) {
   if (locator.size() != 6) return false;
-  std::string up = foldLocator(locator);
-  return between(up[0], 'A', 'R') && between(up[1], 'A', 'R') && between(up[2], '0', '9') &&
-         between(up[3], '0', '9') && between(up[4], 'A', 'X') && between(up[5], 'A', 'X');
+  auto at = [locator](std::size_t i) { return upper(locator[i]); };
+  return between(at(0), 'A', 'R') && between(at(1), 'A', 'R') && between(at(2), '0', '9') &&
+         between(at(3), '0', '9') && between(at(4), 'A', 'X') && between(at(5), 'A', 'X');
 }
 
 bool isBigSquareShape(std::string_view name) {

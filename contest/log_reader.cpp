@@ -20,10 +20,15 @@ namespace {
 
 constexpr std::size_t kBlockSize = 1 << 16;
 constexpr char kEndOfFileMark = '\x1a';  // Ctrl+Z
+
+// A byte that ends the log when nothing but line ends, blanks and such bytes
+// follow it: the DOS mark, or a NUL, which is what an append cut short by a
+// crash leaves on some file systems (and what a sparse file reads as).
+bool endsTheLog(char c) { return c == kEndOfFileMark || c == '\0'; }
 constexpr std::uint64_t kNone = ~std::uint64_t{0};
 
 // The end of a log: the stretch behind its last byte that counts holds only
-// line ends, blanks and end-of-file marks. Scanned from the back, block by
+// line ends, blanks and end marks. Scanned from the back, block by
 // block.
 struct Tail {
   std::uint64_t firstMark = kNone;     // the first mark in the stretch
@@ -36,7 +41,7 @@ struct Tail {
       const char c = bytes[i];
       if (c == '\n') {
         firstNewline = base + i;
-      } else if (c == kEndOfFileMark) {
+      } else if (endsTheLog(c)) {
         firstMark = base + i;
       } else if (c != '\r' && c != ' ') {
         return true;
@@ -53,6 +58,17 @@ struct Tail {
     return {size, ended ? firstNewline + 1 : cut, ended};
   }
 };
+
+// Whether a line begins as every record does, with the date and time of its
+// contact ("06.06.2026  14:30"): no title line looks like that.
+bool startsWithStamp(std::string_view line) {
+  constexpr std::string_view kStamp = "99.99.9999  99:99";
+  static_assert(kStamp.size() == kRecord.time.first + 4);
+  if (line.size() < kStamp.size()) return false;
+  return std::equal(kStamp.begin(), kStamp.end(), line.begin(), [](char pattern, char c) {
+    return pattern == '9' ? c >= '0' && c <= '9' : c == pattern;
+  });
+}
 
 }  // namespace
 
@@ -174,6 +190,32 @@ bool LogReader::fill() {
 // crosses the buffer's end is pieced together up to its cut; what lies beyond
 // only tells whether the CRs at its end are part of the line end.
 bool LogReader::nextLine(std::string_view& line) {
+  if (start_ != Start::Done) return startLines(line);
+  return readLine(line);
+}
+
+// The title, or for an untitled log an empty title and then its first line.
+bool LogReader::startLines(std::string_view& line) {
+  if (start_ == Start::HeldRecord) {
+    start_ = Start::Done;
+    line = heldRecord_;
+    return true;
+  }
+  start_ = Start::Done;
+  if (!readLine(line)) return false;
+  if (startsWithStamp(line)) {
+    untitled_ = true;
+    // A line of a text in memory stays where it is; one of a file's buffer
+    // would be overwritten by the next read.
+    heldRecord_ = line;
+    if (!path_.empty()) heldRecord_ = heldCopy_ = line;
+    start_ = Start::HeldRecord;
+    line = {};
+  }
+  return true;
+}
+
+bool LogReader::readLine(std::string_view& line) {
   const std::size_t maxLength = maxLength_;
   // The usual line, whole in the buffer.
   const char* at = data_ + begin_;
@@ -233,6 +275,7 @@ LogFileContents readLogFile(const std::string& path) {
   if (reader.nextLine(line)) contents.title = line;
   while (reader.nextLine(line)) contents.records.emplace_back(line);
   contents.end = reader.end();
+  contents.untitled = reader.untitled();
   return contents;
 }
 

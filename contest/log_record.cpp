@@ -95,11 +95,68 @@ std::string joinRecord(const RecordFields& f) {
     }
   }
   cutToMaxLength(record);
+  if (!f.rig.empty()) {
+    // The rig's columns stand behind the mark's, blank for a contact.
+    record.resize(kRecord.duplicateMark.first - 1, ' ');
+    record.append(f.duplicate ? kDuplicateMark : std::string_view("    "));
+    record.append(f.rig.substr(0, kRecord.rig.width));
+    return record;
+  }
   if (f.duplicate) {
     record.append(kDuplicateMark);
     cutToMaxLength(record);
   }
   return record;
+}
+
+const RigMode kRigModes[7] = {
+    {"USB LSB SSB", "SSB", 'S', true},  {"CW CWR", "CW", 'C', false},
+    {"FM WFM FMN", "FM", 'F', true},    {"AM AMS SAM", "AM", 'A', true},
+    {"RTTY RTTYR", "RTTY", 'R', false}, {"PKTUSB PKTLSB PKTFM PKTAM", "PKT", 'D', false},
+    {"SSTV", "SSTV", 'T', true},
+};
+
+namespace {
+
+const RigMode* rigModeNamed(std::string_view name) {
+  for (const RigMode& m : kRigModes) {
+    std::string_view names = m.rigNames;
+    while (!names.empty()) {
+      const std::size_t blank = names.find(' ');
+      if (names.substr(0, blank) == name) return &m;
+      names = blank == std::string_view::npos ? std::string_view() : names.substr(blank + 1);
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string rigText(long kHz, std::string_view rigMode) {
+  const std::size_t digits = kRecord.rig.width - 1;
+  std::string number = std::to_string(kHz);
+  if (kHz <= 0 || number.size() > digits) return {};
+  const RigMode* mode = rigModeNamed(rigMode);
+  return std::string(digits - number.size(), ' ') + number + (mode != nullptr ? mode->letter : ' ');
+}
+
+std::optional<RigStamp> recordRig(std::string_view record) {
+  const std::string_view piece = pieceOf(record.substr(0, kRecord.maxLength), kRecord.rig);
+  if (piece.size() != kRecord.rig.width) return std::nullopt;
+  long kHz = 0;
+  bool digit = false;
+  for (char c : piece.substr(0, kRecord.rig.width - 1)) {
+    if (c == ' ' && !digit) continue;
+    if (c < '0' || c > '9') return std::nullopt;
+    digit = true;
+    kHz = kHz * 10 + (c - '0');
+  }
+  if (!digit || kHz == 0) return std::nullopt;
+  RigStamp stamp{kHz, nullptr};
+  for (const RigMode& m : kRigModes) {
+    if (m.letter == piece.back()) stamp.mode = &m;
+  }
+  return stamp;
 }
 
 std::string serialText(long number) {
@@ -108,7 +165,9 @@ std::string serialText(long number) {
   return text;
 }
 
-bool isDuplicateRecord(std::string_view record) { return record.ends_with(kDuplicateMark); }
+bool isDuplicateRecord(std::string_view record) {
+  return withoutRigColumns(record).ends_with(kDuplicateMark);
+}
 
 std::string pointsText(const LogLineFields& fields) {
   std::string text;

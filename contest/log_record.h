@@ -32,7 +32,13 @@ struct RecordLayout {
   RecordColumn locator;        // the six characters and three blanks
   RecordColumn points;         // right-aligned
   RecordColumn duplicateMark;  // only for a duplicate
-  std::size_t maxLength;       // of a record, and of a line as the readers take it
+  // The rig's frequency and mode at the commit, where a rig gave them: the
+  // kHz right-aligned in eight columns and the mode's letter (rigModes).
+  // Behind every column a reader of the record's first 71 columns takes, so
+  // those read every record as before; a record with them has the duplicate
+  // mark's columns blank where it is no duplicate.
+  RecordColumn rig;
+  std::size_t maxLength;  // of a record, and of a line as the readers take it
 };
 
 inline constexpr RecordLayout kRecord{
@@ -44,13 +50,15 @@ inline constexpr RecordLayout kRecord{
     .locator = {54, 9},
     .points = {63, 5},
     .duplicateMark = {68, 4},
+    .rig = {72, 9},
     .maxLength = 80,
 };
 static_assert(kRecord.time.first == kRecord.date.next() && kRecord.call.first == kRecord.time.next() &&
               kRecord.sent.first == kRecord.call.next() && kRecord.received.first == kRecord.sent.next() &&
               kRecord.locator.first == kRecord.received.next() &&
               kRecord.points.first == kRecord.locator.next() &&
-              kRecord.duplicateMark.first == kRecord.points.next());
+              kRecord.duplicateMark.first == kRecord.points.next() &&
+              kRecord.rig.first == kRecord.duplicateMark.next() && kRecord.rig.last() <= kRecord.maxLength);
 
 inline constexpr std::string_view kDuplicateMark = "   *";
 static_assert(kDuplicateMark.size() == kRecord.duplicateMark.width);
@@ -76,7 +84,38 @@ std::string alignInColumn(std::string text, RecordColumn column);
 struct RecordFields {
   std::string_view date{}, time{}, call{}, sent{}, received{}, locator{}, pointsText{};
   bool duplicate = false;
+  std::string_view rig{};  // rigText, or empty without a rig
 };
+
+// A rig's mode as the record keeps it: one letter, with the names a rig gives
+// for it and what the outside formats call it.
+struct RigMode {
+  std::string_view rigNames;  // hamlib's, blank-separated: "USB LSB"
+  std::string_view adif;      // ADIF MODE
+  char letter;
+  bool phone;  // a report of two digits (RS), else three (RST)
+};
+extern const RigMode kRigModes[7];
+
+// The frequency and mode of a contact, as the rig gave them at the commit.
+struct RigStamp {
+  long kHz = 0;
+  const RigMode* mode = nullptr;  // none: a mode the table does not know
+};
+
+// "  144300S": the kHz in eight columns and the mode's letter (a blank for a
+// mode not in the table); empty for a frequency that does not fit.
+std::string rigText(long kHz, std::string_view rigMode);
+
+// The rig columns of a record; none in a record without them.
+std::optional<RigStamp> recordRig(std::string_view record);
+
+// The record without its rig columns: what every reader of the columns up to
+// the duplicate mark takes.
+constexpr std::string_view withoutRigColumns(std::string_view record) {
+  return record.size() > kRecord.duplicateMark.last() ? record.substr(0, kRecord.duplicateMark.last())
+                                                      : record;
+}
 
 // The fields one after the other, cut to the maximum length; then the
 // duplicate mark for a duplicate, cut again. An empty field before a filled
@@ -88,13 +127,15 @@ std::string joinRecord(const RecordFields& fields);
 // three digits with leading zeros, all digits from 1000 on (and below 0).
 std::string serialText(long number);
 
-// A record of a duplicate contact ends in the duplicate mark.
+// A record of a duplicate contact ends in the duplicate mark, before its rig
+// columns where it has them.
 bool isDuplicateRecord(std::string_view record);
 
 // The record without the duplicate mark it ends in. A record whose last
 // fields were left empty is shorter, and its mark stands further left: in a
 // duplicate logged before any locator it takes the locator's columns.
 constexpr std::string_view withoutDuplicateMark(std::string_view record) {
+  record = withoutRigColumns(record);
   if (record.ends_with(kDuplicateMark)) record.remove_suffix(kDuplicateMark.size());
   return record;
 }

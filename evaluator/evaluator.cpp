@@ -2,12 +2,14 @@
 // two prompts is written, so a failure to find a file shows only its message.
 #include "evaluator/evaluator.h"
 
+#include "contest/contest_files.h"
 #include "contest/log_record.h"
 #include "contest/station_file.h"
 #include "evaluator/listing.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/files/installed_data.h"
 #include "units/printer/printer.h"
+#include "units/text/command_line.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 #include "units/text/upper_case.h"
@@ -34,11 +36,16 @@ std::string askContestName(LineConsole& con) {
   con.writeLine("");
   con.writeLine("");
   con.write("Name der Datei (ohne .EXT) : ");
-  std::string name = con.readLine(kMaxFileNameLength);
+  const std::string bytes = con.readLine();
   // Typed on a terminal, the name and its Enter were echoed; from a pipe they
   // were not, and the next prompt must still start on a line of its own.
   if (!con.inputIsTerminal()) con.writeLine("");
-  return name;
+  // Every character is kept: a name that would lose one, or is longer than a
+  // contest name may be, is refused rather than cut.
+  std::optional<std::string> name = units::nameFromBytes(bytes, con.inputBytes());
+  if (!name) throw units::unreadableName(bytes, con.inputBytes());
+  contest::checkContestName(*name);
+  return *name;
 }
 
 bool askForPrinter(LineConsole& con) {
@@ -81,9 +88,9 @@ std::string countryFilePath(EvaluatorState& st) {
 }  // namespace
 
 void setContestName(EvaluatorState& st, const std::string& typedName) {
-  st.fileName = units::upperCaseText(typedName.substr(0, kMaxFileNameLength));
-  st.logFileName = (st.fileName + ".LOG").substr(0, kMaxFileNameLength);
-  st.stationFileName = (st.fileName + ".DAT").substr(0, kMaxFileNameLength);
+  st.fileName = units::upperCaseText(typedName);
+  st.logFileName = st.fileName + ".LOG";
+  st.stationFileName = st.fileName + ".DAT";
 }
 
 void readStationFile(EvaluatorState& st) {

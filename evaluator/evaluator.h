@@ -4,7 +4,6 @@
 // station file, output, log file; any failure throws FatalError.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 #include "contest/log_reader.h"
@@ -14,9 +13,8 @@
 
 namespace evaluator {
 
-inline constexpr std::size_t kMaxFileNameLength = 40;
-
-// Upper-cases the typed name and builds the two file names from it.
+// Upper-cases the typed name (at most contest::kMaxContestName characters)
+// and builds the two file names from it.
 void setContestName(EvaluatorState& st, const std::string& typedName);
 
 // Own locator (line 1), call (line 6) and group (line 7, first 4 characters)

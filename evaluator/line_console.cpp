@@ -186,25 +186,21 @@ std::optional<char> LineConsole::nextByte() {
   return readByte(inputFd_);
 }
 
-// Typed on an 8-bit terminal the bytes are Latin-1; otherwise UTF-8.
-std::string LineConsole::fromTerminal(std::string_view bytes) const {
-  if (utf8_ || !inputIsTerminal_) return units::utf8ToCp437(bytes);
-  std::string cp437;
-  for (char c : bytes) {
-    if (std::optional<std::uint8_t> code = units::latin1ToCp437(static_cast<std::uint8_t>(c)))
-      cp437 += static_cast<char>(*code);
-  }
-  return cp437;
+// Typed on an 8-bit terminal the bytes are Latin-1, on a UTF-8 one UTF-8;
+// piped in, they are taken as they come.
+units::NameBytes LineConsole::inputBytes() const {
+  if (!inputIsTerminal_) return units::NameBytes::AsGiven;
+  return utf8_ ? units::NameBytes::Utf8 : units::NameBytes::Latin1;
 }
 
-std::string LineConsole::readLine(std::size_t maxLength) {
+std::string LineConsole::readLine() {
   std::string bytes;
   while (std::optional<char> c = nextByte()) {
     if (*c == '\n') break;
     if (bytes.size() < kMaxLineBytes) bytes += *c;
   }
   if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
-  return fromTerminal(bytes).substr(0, maxLength);
+  return bytes;
 }
 
 std::optional<char> LineConsole::askKey(std::string_view prompt) {

@@ -1,16 +1,17 @@
 // The evaluator's console: a line program on standard input and output. Texts
 // go out as UTF-8 (from CP437), every code as its glyph, so no byte of a file
-// reaches the terminal as a control; they come in as CP437. An 8-bit terminal
-// (found by the probe at the first clearing, or by the locale where the input
-// is no terminal) gets Latin-1 instead, and what is typed there is read as
-// Latin-1. Colours (in the colour mode of the environment, none with
-// NO_COLOR; the background with them, so they read on a light terminal) and
-// clearing are sent only to a terminal that can place its cursor, so a report
-// piped into a file or shown in a dumb terminal is plain text. Every
-// write reaches the output before the call returns. While a LineConsole
-// lives, SIGINT, SIGTERM and SIGHUP end the program through ProgramExit (at a
-// read, a write or interruptionPoint) instead of killing it, so the
-// terminal's settings and colours are always put back.
+// reaches the terminal as a control; a typed line comes in as its bytes with
+// the character set they are in. An 8-bit terminal (found by the probe at the
+// first clearing, or by the locale where the input is no terminal) gets
+// Latin-1 instead, and what is typed there is Latin-1. Colours (in the colour
+// mode of the environment, none with NO_COLOR; the background with them, so
+// they read on a light terminal) and clearing are sent only to a terminal
+// that can place its cursor, so a report piped into a file or shown in a dumb
+// terminal is plain text. Every write reaches the output before the call
+// returns. While a LineConsole lives, SIGINT, SIGTERM and SIGHUP end the
+// program through ProgramExit (at a read, a write or interruptionPoint)
+// instead of killing it, so the terminal's settings and colours are always
+// put back.
 #pragma once
 
 #include <optional>
@@ -21,6 +22,7 @@
 
 #include "units/console/dos_colour.h"
 #include "units/console/terminal_caps.h"
+#include "units/text/command_line.h"
 
 namespace evaluator {
 
@@ -51,10 +53,13 @@ class LineConsole {
   void write(std::string_view cp437);
   void writeLine(std::string_view cp437);
 
-  // One line from the input without its line end, at most maxLength
-  // characters kept. Reads byte by byte so that nothing after the line end is
-  // taken from a pipe. On a terminal the line is echoed by the terminal.
-  std::string readLine(std::size_t maxLength);
+  // One line from the input as its bytes, without its line end. Reads byte by
+  // byte so that nothing after the line end is taken from a pipe. On a
+  // terminal the line is echoed by the terminal.
+  std::string readLine();
+  // The character set of those bytes: the terminal's, or, from a pipe, as
+  // the bytes themselves are.
+  units::NameBytes inputBytes() const;
 
   // Writes `prompt`, then reads one byte, not echoed: on a terminal the next
   // key without waiting for Enter (the terminal's settings restored at once;
@@ -69,7 +74,6 @@ class LineConsole {
  private:
   void probeCharacterSet();
   std::optional<char> nextByte();
-  std::string fromTerminal(std::string_view bytes) const;
 
   int inputFd_, outputFd_;
   bool inputIsTerminal_, outputIsTerminal_;

@@ -16,6 +16,8 @@
 #include "units/text/command_line.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
+#include "units/text/messages.h"
+#include "units/text/settings.h"
 
 namespace {
 
@@ -27,7 +29,8 @@ constexpr units::ProgramInfo kProgram = {
     "Drucker. Die Länderdatei laender.dat kommt aus dem aktuellen Ordner, sonst die\n"
     "mitinstallierte.\n"
     "Auch aus einem Skript: printf 'beispiel\\nn' | tarvik-evaluator > bericht.txt\n"
-    "Einstellungen: TARVIK_PRINTER, TARVIK_PRINTER_STATUS.\n",
+    "Einstellungen: TARVIK_PRINTER, TARVIK_PRINTER_STATUS, auch in\n"
+    "~/.config/tarvik/tarvik.conf oder /etc/tarvik.conf.\n",
     ""};
 
 // Set when a signal ended the run: its status stands, whatever the printer left.
@@ -64,6 +67,8 @@ int runProgram(int argc, char** argv, const std::string& name) {
   } catch (const units::ProgramExit& e) {
     return e.status;
   }
+  for (const std::string& note : units::settingNotes())
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), gErrorOutput.text(note).c_str());
   try {
     // Said after the report, where a cleared terminal still shows it.
     std::string countryFile = evaluateContest(name);
@@ -91,6 +96,8 @@ int runProgram(int argc, char** argv, const std::string& name) {
 
 int main(int argc, char** argv) {
   const std::string name = units::calledName(argc > 0 ? argv[0] : nullptr, "evaluator");
+  units::startMessages(units::runsFromFolder(TARVIK_INSTALL_BINDIR) ? TARVIK_INSTALL_LOCALEDIR
+                                                                    : TARVIK_BUILD_LOCALEDIR);
   const int status = runProgram(argc, argv, name);
   // What the printer's exit step could not finish (a failed run has said
   // its own failure already); it fails a run that was not broken off.

@@ -125,8 +125,8 @@ void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optiona
     add("Locator " + quoted(r.locator) + " ist kein Locator, unvollständig" + zero);
   }
   if (r.duplicate && !r.marked) {
-    std::string first(r.firstContact);
-    add(r.repeatedLine
+    std::string first = r.firstContact();
+    add(r.repeatedLine()
             ? "dieselbe Zeile wie " + first + ": als doppelt mit 0 Punkten geschrieben"
             : "doppelt zu " + first + ", im Log nicht markiert: als doppelt mit 0 Punkten geschrieben");
   } else if (!r.duplicate && r.marked) {

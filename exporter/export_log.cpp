@@ -10,6 +10,7 @@
 #include "contest/flat_index.h"
 #include "contest/locator.h"
 #include "contest/log_record.h"
+#include "exporter/station_index.h"
 #include "units/console/terminal_caps.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
@@ -97,6 +98,10 @@ bool isReport(std::string_view rst) {
          rst[1] <= '9' && (rst.size() == 2 || (rst[2] >= '1' && rst[2] <= '9'));
 }
 
+std::optional<long> sentNumberOf(const ExportRecord& r) {
+  return r.sentReport ? std::optional<long>(r.sentReport->number) : std::nullopt;
+}
+
 bool isSerialText(std::string_view digits) {
   if (digits.size() == 3) return digits != "000";
   return digits.size() >= 4 && digits.size() <= 6 && digits[0] != '0';
@@ -110,9 +115,9 @@ class FirstContacts {
     worked_.assign(countrySlots(), false);
   }
 
-  // Counts the contact in its big square; true for the square's first.
+  // Counts the contact in its big square (a locator of a locator's shape, in
+  // capitals); true for the square's first.
   bool newSquare(std::string_view locator) {
-    if (!contest::isLocatorShape(locator)) return false;
     std::uint64_t key = 1ull << 32;
     for (std::size_t i = 0; i < 4; ++i)
       key |= std::uint64_t(static_cast<unsigned char>(locator[i])) << (8 * i);
@@ -267,30 +272,80 @@ ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetH
 
 void setLogText(ExportLog& log, std::string text) { log.text = std::move(text); }
 
+// Written into `out` piece by piece: a log of many repeats names a first
+// contact on nearly every line of the check.
+void appendContactName(std::string& out, std::string_view call, std::optional<long> sentNumber, int serial) {
+  out += sentNumber ? "QSO " : "Logzeile ";
+  out += sentNumber ? contest::serialText(*sentNumber) : std::to_string(serial);
+  out += ' ';
+  if (call.empty()) out += "ohne Rufzeichen";
+  for (char c : call) {
+    // Printable ASCII is its own glyph in code page 437.
+    if (c >= ' ' && c <= '~') {
+      out += c;
+    } else {
+      units::appendTerminalGlyph(out, static_cast<std::uint8_t>(c));
+    }
+  }
+}
+
+std::string ExportRecord::firstContact() const {
+  if (!duplicate || stations == nullptr) return {};
+  std::string firstCall;
+  stations->appendCall(firstCall, station);
+  std::string name;
+  appendContactName(name, firstCall, stations->sentNumber(station), firstOfStation);
+  return name;
+}
+
+bool ExportRecord::repeatedLine() const {
+  return duplicate && stations != nullptr && stations->sameLine(station, line);
+}
+
 std::string contactOf(const ExportRecord& r) {
-  std::string call = r.call.empty() ? std::string("ohne Rufzeichen") : units::terminalText(r.call);
-  if (r.sentReport) return "QSO " + contest::serialText(r.sentReport->number) + " " + call;
-  return "Logzeile " + std::to_string(r.serial) + " " + call;
+  std::string name;
+  appendContactName(name, r.call, sentNumberOf(r), r.serial);
+  return name;
 }
 
 // What a stream keeps from record to record: the own position, the first
-// contacts per big square and country, and each station's first contact.
+// contacts per big square and country, and each station's first contact
+// (found by the stream itself, or the log's from its first pass).
 struct RecordStream::State {
-  struct Station {
-    int serial;
-    std::string label;  // contactOf the first contact
-    std::string line;
-  };
-  explicit State(const ExportLog& log) : first(log.countryLines) {
+  explicit State(const ExportLog& log) : first(log.countryLines), stations(log.stations) {
     std::string ownLocator = contest::foldLocator(log.station.ownLocator);
     ownKnown = contest::isLocatorShape(ownLocator);
     own = contest::locatorToPosition(ownLocator);
+    if (!stations) {
+      ownStations = std::make_shared<StationIndex>();
+      stations = ownStations;
+    }
   }
   FirstContacts first;
   bool ownKnown = false;
   contest::Position own;
-  std::unordered_map<std::string, Station> stations;
-  std::string key;
+  std::shared_ptr<const StationIndex> stations;
+  std::shared_ptr<StationIndex> ownStations;  // where the stream finds the stations itself
+
+  // Whether the record repeats a station; a repeat is told where the
+  // station's first contact is kept.
+  void seeStation(ExportRecord& r) {
+    std::uint32_t station = StationIndex::kNone;
+    if (ownStations) {
+      std::string_view key = contest::callKey(r.callText);
+      station = ownStations->find(key);
+      if (station == StationIndex::kNone)
+        station = ownStations->add(key, r.serial, sentNumberOf(r), r.call, r.line);
+      ownStations->noteRecord(r.serial, station);
+    } else {
+      station = stations->stationOf(r.serial);
+    }
+    r.duplicate = station != StationIndex::kNone && stations->serial(station) != r.serial;
+    if (!r.duplicate) return;
+    r.firstOfStation = stations->serial(station);
+    r.stations = stations.get();
+    r.station = station;
+  }
 
   // The distance and the points to a partner's locator (folded, of a
   // locator's shape) by the contest's rules, and the points by the logger's,
@@ -330,6 +385,8 @@ int RecordStream::countryCount() const { return state_->first.countryCount; }
 
 std::vector<std::string> RecordStream::workedCountryNames() const { return state_->first.workedNames(); }
 
+std::shared_ptr<const StationIndex> RecordStream::takeStations() { return std::move(state_->ownStations); }
+
 const ExportRecord* RecordStream::next() {
   std::string_view line;
   for (;;) {
@@ -363,16 +420,7 @@ const ExportRecord* RecordStream::next() {
     reach = st.reachOf(r.wwl, log_.settings.rules);
     r.distanceKm = reach.km;
   }
-  st.key.assign(contest::callKey(r.callText));
-  auto station = st.stations.find(st.key);
-  r.duplicate = station != st.stations.end();
-  if (r.duplicate) {
-    r.firstOfStation = station->second.serial;
-    r.firstContact = station->second.label;
-    r.repeatedLine = station->second.line == r.line;
-  } else {
-    st.stations.emplace(st.key, State::Station{r.serial, contactOf(r), std::string(r.line)});
-  }
+  st.seeStation(r);
   if (!r.countsForLogger()) {
     r.score = r.loggerScore = 0;
   } else if (st.ownKnown) {
@@ -396,8 +444,8 @@ void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines,
   log.countryLines = countryLines;
   log.settings = settings;
   log.ownLocatorKnown = contest::isLocatorShape(log.station.ownLocator);
+  log.stations.reset();
   RecordStream stream(log);
-  std::unordered_map<std::string, std::size_t> placed;  // call and locator -> place in places
   while (const ExportRecord* record = stream.next()) {
     const ExportRecord& r = *record;
     ++log.recordCount;
@@ -422,14 +470,18 @@ void fillExportLog(ExportLog& log, const std::vector<std::string>& countryLines,
     // Without an own position the km are not known: the points stand for them.
     const long km = r.distanceKm.value_or(r.score);
     if (!log.longest || km > log.longest->km) log.longest = LongestContact{r.serial, r.callText, r.wwl, km};
-    if (placed.try_emplace(r.callText + '\0' + r.wwl, log.places.size()).second) {
+    // A valid contact is its station's first: each call and locator is there once.
+    if (log.places.size() < kMapPlaces) {
       log.places.push_back({r.serial, r.callText, r.wwl, km});
+    } else {
+      ++log.placesLeftOut;
     }
   }
   log.squares = stream.takeSquares();
   log.squareCount = static_cast<int>(log.squares.size());
   log.countryCount = stream.countryCount();
   log.countryNames = stream.workedCountryNames();
+  log.stations = stream.takeStations();
   log.claim = contest::claimOf(log.settings.rules, log.validPoints, log.squareCount, log.countryCount);
 }
 

@@ -18,6 +18,8 @@
 
 namespace exporter {
 
+class StationIndex;
+
 using DateTime = contest::DateTime;
 
 // What the contest's organisers define that reading a log needs: the rules it
@@ -62,10 +64,10 @@ struct ExportRecord {
   RecordKind kind = RecordKind::Contact;
   bool duplicate = false;  // a repeat of an earlier station by the duplicate rule (the mark until decided)
   int firstOfStation = 0;  // for a duplicate: the place of the station's first contact
-  std::string_view firstContact;  // for a duplicate: how the findings name the first contact
-  bool repeatedLine = false;      // a duplicate whose line is the first contact's line
-  std::string callText;           // the call in capitals (CP437)
-  std::string wwl;                // the locator in capitals when it has a locator's shape, else empty
+  const StationIndex* stations = nullptr;  // for a duplicate: where its station's first contact is kept
+  std::uint32_t station = 0;
+  std::string callText;  // the call in capitals (CP437)
+  std::string wwl;       // the locator in capitals when it has a locator's shape, else empty
   // The points the files carry, by the contest's rules: 0 for a contact not
   // claimed (a duplicate, incomplete, outside the period, a received report
   // that cannot be read).
@@ -78,6 +80,10 @@ struct ExportRecord {
   std::optional<long> distanceKm;  // from the own locator when both have a locator's shape
   // In the ADIF file, which keeps every contact a logbook wants.
   bool written() const { return kind == RecordKind::Contact; }
+  // For a duplicate: how the findings name the first contact, and whether
+  // the record's line is the first contact's line (each found when asked).
+  std::string firstContact() const;
+  bool repeatedLine() const;
   // In the EDI file: the contest's contacts, those of its period.
   bool inEdi() const { return written() && inPeriod; }
   // Counts for the score as the logger counts it: not a duplicate, with a valid locator.
@@ -122,6 +128,10 @@ struct WorkedSquareCount {
 // Bytes of the files as the terminal shows them (glyphs, never controls).
 std::string contactOf(const ExportRecord& record);
 
+// The same name from the contact's call as written, its sent serial number
+// and its place in the log, appended to `out`.
+void appendContactName(std::string& out, std::string_view call, std::optional<long> sentNumber, int serial);
+
 // The valid contact of the greatest distance, kept beyond its pass.
 struct LongestContact {
   int serial = 0;
@@ -135,6 +145,11 @@ struct ContactPlace {
   std::string call, wwl;
   long km = 0;
 };
+
+// The map draws the first this many valid contacts of a log: a real contest
+// has far fewer, and beyond them the lines and dots of a page cover each
+// other, while a log of a million contacts would make a map of 50 MB.
+constexpr std::size_t kMapPlaces = 10000;
 
 // A contest as the exporter reads it: the station file, the country file and
 // the totals of one pass over the log. The records themselves are not kept:
@@ -172,7 +187,11 @@ struct ExportLog {
   std::optional<LongestContact> longest;   // the valid contact of the greatest distance
   std::vector<WorkedSquareCount> squares;  // in the order of their first contact
   std::vector<std::string> countryNames;   // the worked ones, in the country file's order (CP437)
-  std::vector<ContactPlace> places;        // the valid contacts, each station and locator once
+  std::vector<ContactPlace> places;        // the first kMapPlaces valid contacts, each a station's first
+  long placesLeftOut = 0;                  // the valid contacts beyond them
+  // Every station's first contact, as the first pass found them; the later
+  // passes look their records up in it.
+  std::shared_ptr<const StationIndex> stations;
 };
 
 // The log's records one by one, each decided as a contest robot decides it:
@@ -195,6 +214,8 @@ class RecordStream {
   std::vector<WorkedSquareCount> takeSquares();
   int countryCount() const;
   std::vector<std::string> workedCountryNames() const;
+  // The stations this stream found; empty where the log's own were used.
+  std::shared_ptr<const StationIndex> takeStations();
 
  private:
   struct State;

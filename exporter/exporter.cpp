@@ -24,8 +24,11 @@
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
 #include "units/files/installed_data.h"
+#include "units/files/temp_names.h"
+#include "units/text/command_line.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
+#include "units/text/messages.h"
 
 namespace exporter {
 namespace {
@@ -216,6 +219,7 @@ ExportLog readContest(const std::string& stationFile, const std::string& logFile
 // the header, the band and the map.
 struct Contest {
   ExportOptions options;
+  std::string name;  // CP437, as contestNameOf reads it
   std::string logFile, contestFile;
   std::vector<std::string> notes;  // the contest file's and the header file's, for the check
   ExportLog log;
@@ -223,6 +227,16 @@ struct Contest {
   std::optional<Band> band;
   std::optional<ContestMap> map;
 };
+
+// A contest's name as CP437: the operand's bytes as UTF-8, or as Latin-1 where
+// they are no UTF-8 (a script in Latin-1); a name that would lose a
+// character, or is too long, is refused.
+std::string contestNameOf(const std::string& given) {
+  const std::optional<std::string> name = units::nameFromBytes(given, units::NameBytes::AsGiven);
+  if (!name) throw units::unreadableName(given, units::NameBytes::AsGiven);
+  contest::checkContestName(*name);
+  return *name;
+}
 
 // The band: the option's, else the header file's PBand when it names one.
 std::optional<Band> bandOf(const ExportOptions& options, HeaderFile& header) {
@@ -242,11 +256,10 @@ std::optional<Band> bandOf(const ExportOptions& options, HeaderFile& header) {
 }
 
 Contest readWholeContest(const ExportOptions& given, std::ostream& out) {
-  Contest c{given, {}, {}, {}, {}, {}, {}, {}};
-  const std::string name = units::utf8ToCp437(given.contestName);
-  c.logFile = units::findPathIgnoringCase(contest::logFileNameFor(name));
-  const std::string stationFile = units::findPathIgnoringCase(contest::stationFileNameFor(name));
-  c.contestFile = units::findPathIgnoringCase(contest::contestFileNameFor(name));
+  Contest c{given, contestNameOf(given.contestName), {}, {}, {}, {}, {}, {}, {}};
+  c.logFile = units::findPathIgnoringCase(contest::logFileNameFor(c.name));
+  const std::string stationFile = units::findPathIgnoringCase(contest::stationFileNameFor(c.name));
+  c.contestFile = units::findPathIgnoringCase(contest::contestFileNameFor(c.name));
   const std::string shown = std::filesystem::path(units::cp437ToUtf8(c.contestFile)).filename().string();
   applyContestFile(c.options, contest::readContestFile(c.contestFile, shown), shown, c.notes);
   ExportSettings settings;
@@ -270,7 +283,7 @@ class Report {
   Report(const Contest& c, std::ostream& out)
       : contest_(c),
         out_(out),
-        text_("Prüfung vor dem Einsenden: " + c.options.contestName + "\n"),
+        text_("Prüfung vor dem Einsenden: " + units::cp437ToUtf8(c.name) + "\n"),
         named_(static_cast<std::size_t>(c.log.recordCount) + 1, false) {
     for (const std::string& note : c.notes) add(note);
   }
@@ -295,8 +308,8 @@ class Report {
     }
     if (!contest_.options.period)
       text_ += "Ohne Kontest-Zeitraum (--period): nicht geprüft, ob die QSOs in ihm liegen.\n";
-    text_ += count_ == 0 ? std::string("Keine Befunde.")
-                         : std::to_string(count_) + (count_ == 1 ? " Befund." : " Befunde.");
+    text_ += count_ == 0 ? std::string(units::tr("Keine Befunde."))
+                         : units::msgn("%1$d Befund.", "%1$d Befunde.", count_);
     text_ += "\n";
     flush();
     printTotals(contest_.log, out_);
@@ -325,8 +338,7 @@ class Report {
 
 // The contest's values into NAME.ini, for the next export.
 std::string saveContestFile(const Contest& c) {
-  const std::string name = units::utf8ToCp437(c.options.contestName);
-  std::string file = c.contestFile.empty() ? contest::contestFileNameFor(name) : c.contestFile;
+  std::string file = c.contestFile.empty() ? contest::contestFileNameFor(c.name) : c.contestFile;
   units::replaceFileAtomically(file, contest::contestFileText(c.options.contestValues));
   return file;
 }
@@ -417,6 +429,11 @@ ContestResult exportContest(const ExportOptions& options, std::ostream& out) {
       files.push_back(outputFile(output, c));
       checkOutputFile(output.name, files.back());
     }
+    // What exports killed in the middle of writing left beside the contest goes.
+    std::vector<std::string> swept = files;
+    if (c.options.save)
+      swept.push_back(c.contestFile.empty() ? contest::contestFileNameFor(c.name) : c.contestFile);
+    units::removeLeftoverTemps(swept);
   } catch (const units::FatalError&) {
     // A refused output: the check in a pass of its own, then the refusal.
     RecordStream stream(c.log);
@@ -431,7 +448,7 @@ ContestResult exportContest(const ExportOptions& options, std::ostream& out) {
   std::string list;
   for (const std::string& file : written) list += (list.empty() ? "" : ", ") + units::cp437ToUtf8(file);
   out << "Geschrieben: " << list << "\n";
-  return {options.strict && report.count() > 0 ? kStatusFindings : kStatusDone, options.contestName,
+  return {options.strict && report.count() > 0 ? kStatusFindings : kStatusDone, units::cp437ToUtf8(c.name),
           c.band ? std::string(c.band->edi) : std::string(), c.log.validCount, c.log.claim.total};
 }
 
@@ -442,7 +459,7 @@ std::vector<std::string> contestsOfRun(const ExportOptions& options) {
   for (const std::string& given : options.contestNames) {
     std::vector<std::string> more{given};
     if (options.station) {
-      const std::string log = units::findPathIgnoringCase(contest::logFileNameFor(units::utf8ToCp437(given)));
+      const std::string log = units::findPathIgnoringCase(contest::logFileNameFor(contestNameOf(given)));
       const std::filesystem::path folder = std::filesystem::path(given).parent_path();
       more.clear();
       for (const std::string& n : contest::stationContests(log))

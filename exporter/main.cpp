@@ -12,9 +12,13 @@
 #include "units/text/command_line.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
+#include "units/text/messages.h"
+#include "units/text/settings.h"
 
 int main(int argc, char** argv) {
   const std::string name = units::calledName(argc > 0 ? argv[0] : nullptr, "tarvik-exporter");
+  units::startMessages(units::runsFromFolder(TARVIK_INSTALL_BINDIR) ? TARVIK_INSTALL_LOCALEDIR
+                                                                    : TARVIK_BUILD_LOCALEDIR);
   try {
     exporter::ExportOptions options = exporter::parseOptions(std::vector<std::string>(argv, argv + argc));
     if (options.help) {
@@ -25,6 +29,8 @@ int main(int argc, char** argv) {
       std::cout << exporter::versionText();
       return exporter::kStatusDone;
     }
+    for (const std::string& note : units::settingNotes())
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), note.c_str());
     if (units::runsFromFolder(TARVIK_INSTALL_BINDIR)) options.installedDataDir = TARVIK_INSTALL_DATADIR;
     options.installDataDir = TARVIK_INSTALL_DATADIR;
     int status = exporter::runExporter(options, std::cout);

@@ -38,6 +38,7 @@ MapInput mapInputOf(const ExportLog& log, const std::string& contestName) {
   input.countries = log.countryNames;
   input.contacts.reserve(log.places.size());
   for (const ContactPlace& p : log.places) input.contacts.push_back({p.serial, p.call, p.wwl, p.km, false});
+  input.contactsLeftOut = log.placesLeftOut;
   input.workedSquares.reserve(log.squares.size());
   for (const WorkedSquareCount& s : log.squares) input.workedSquares.push_back({s.name, s.contacts});
   return input;

@@ -100,8 +100,9 @@ const std::vector<OptionSpec> kOptions = {
     {"contest-id", 'i', "ID", "CONTEST_ID der ADIF-Datei",
      [](ExportOptions& o, const std::string& v) { o.contestId = asciiFromUtf8(v); }, true},
     {"period", 'p', "BEGINN/ENDE",
-     "Kontest-Zeitraum in UT, z. B. 2025-07-05T14:00/2025-07-06T14:00;\n"
-     "QSOs außerhalb werden genannt und nicht gewertet",
+     "Kontest-Zeitraum in UT,\n"
+     "z. B. 2025-07-05T14:00/2025-07-06T14:00; QSOs außerhalb\n"
+     "werden genannt und nicht gewertet",
      setPeriod, true},
     {"rules", 'r', "REGEL",
      "Wertung: r1 (Region-1-Robots, Vorgabe) oder logger\n"
@@ -115,7 +116,7 @@ const std::vector<OptionSpec> kOptions = {
      [](ExportOptions& o, const std::string& v) { o.squareMultiplier = switchValue(v); }, true},
     {"country-multiplier", 0, "", "QSO-Punkte mal Zahl der Länder",
      [](ExportOptions& o, const std::string& v) { o.countryMultiplier = switchValue(v); }, true},
-    {"section", 'S', "SEKTION", "Sektion (PSect der EDI-Datei) statt der Wertungsgruppe",
+    {"section", 'S', "SEKTION", "Sektion (PSect der EDI-Datei) statt der\nWertungsgruppe",
      [](ExportOptions& o, const std::string& v) { o.section = asciiFromUtf8(v); }, true},
     {"mode", 'm', "ART",
      "Betriebsart, wenn die Rapporte sie nicht zeigen:\n"

@@ -69,7 +69,11 @@ bool adifLengthsHold(std::string_view record) {
 }
 
 // The line without the duplicate mark it ends in, as plainly as it can be said.
+// The columns up to the duplicate mark's: a rig's columns 72-80 left out.
+std::string_view markColumns(std::string_view line) { return line.size() > 71 ? line.substr(0, 71) : line; }
+
 std::string_view withoutMark(std::string_view line) {
+  line = markColumns(line);
   return line.size() >= 4 && line.substr(line.size() - 4) == "   *" ? line.substr(0, line.size() - 4) : line;
 }
 
@@ -79,7 +83,7 @@ void checkExportSplit(std::string_view cut) {
   FUZZ_CHECK(r.call == trimmed(plainColumns(fields, 21, 37)));
   FUZZ_CHECK(r.locator == trimmed(plainColumns(fields, 54, 62)));
   FUZZ_CHECK(r.sent == trimmed(plainColumns(fields, 38, 45)));
-  FUZZ_CHECK(r.marked == (fields.size() != cut.size()));
+  FUZZ_CHECK(r.marked == (fields.size() != markColumns(cut).size()));
   FUZZ_CHECK(r.points == contest::recordPoints(cut));
   if (r.sentReport)
     FUZZ_CHECK(std::string(r.sentReport->rst) + contest::serialText(r.sentReport->number) == r.sent);
@@ -127,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   contest::LogLineFields fields = contest::splitLogLine(line);
   // The pieces lie in what is left of the line without its mark.
   const std::string_view body = withoutMark(cut);
-  FUZZ_CHECK(contest::isDuplicateRecord(cut) == (body.size() != cut.size()));
+  FUZZ_CHECK(contest::isDuplicateRecord(cut) == (body.size() != markColumns(cut).size()));
   FUZZ_CHECK(fields.call == plainColumns(body, 21, 37));
   FUZZ_CHECK(fields.locator == plainColumns(body, 54, 59));
   FUZZ_CHECK(insideOf(fields.call, body) && insideOf(fields.locator, body));

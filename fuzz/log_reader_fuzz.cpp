@@ -6,8 +6,9 @@
 // rest is the log. Properties: the file and the text give the same lines and
 // the same end; the bytes up to the end of the records hold exactly those
 // lines for the plain reader (after its last line when that has no line end,
-// nothing follows but CRs); what lies behind them holds only line ends,
-// blanks and end-of-file marks.
+// nothing follows but CRs), but for the empty title in front of a log whose
+// first line is a record; what lies behind them holds only line ends, blanks
+// and end marks (Ctrl+Z, NUL).
 #include <cstddef>
 #include <cstdint>
 
@@ -41,12 +42,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(end.recordsEnd == fromText.end().recordsEnd && end.lineEnded == fromText.end().lineEnded);
   for (std::size_t i = end.recordsEnd; i < bytes.size(); ++i) {
     const char c = bytes[i];
-    FUZZ_CHECK(c == '\r' || c == '\n' || c == ' ' || c == '\x1a');
+    FUZZ_CHECK(c == '\r' || c == '\n' || c == ' ' || c == '\x1a' || c == '\0');
   }
 
   writeFile(records, bytes.substr(0, static_cast<std::size_t>(end.recordsEnd)));
   std::vector<std::string> expected = units::readLines(records);
   std::string_view line, same;
+  if (!expected.empty()) {
+    // The first line tells whether the log has a title line.
+    FUZZ_CHECK(fromFile.nextLine(line) && fromText.nextLine(same) && same == line);
+    FUZZ_CHECK(fromFile.untitled() == fromText.untitled());
+    if (fromFile.untitled()) {
+      FUZZ_CHECK(line.empty());
+    } else {
+      FUZZ_CHECK(line == std::string_view(expected.front()).substr(0, maxLength));
+      expected.erase(expected.begin());
+    }
+  }
   for (const std::string& whole : expected) {
     FUZZ_CHECK(fromFile.nextLine(line));
     FUZZ_CHECK(line == std::string_view(whole).substr(0, maxLength));

@@ -5,9 +5,9 @@
 // FatalError; after success the table holds every record cut to 80, the next
 // serial number follows the longer of count and log, the log on disk is its
 // bytes up to the end of its records and a line end where that was missing
-// (nothing behind them), so a plain line reader finds exactly the title and
-// the records in it, and the station file on disk says what the loaded data
-// says.
+// (nothing behind them), so a plain line reader finds exactly the title
+// (none where the first line is a record) and the records in it, and the
+// station file on disk says what the loaded data says.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +26,9 @@ constexpr int kCapacity = 50;
 void checkTable(const contest::LogTable& table, const std::vector<std::string>& logLines,
                 const contest::LogLoad& load, const contest::StationData& sd) {
   FUZZ_CHECK(static_cast<int>(table.entries.size()) == kCapacity);
-  std::size_t records = logLines.empty() ? 0 : logLines.size() - 1;
+  // A log whose first line is a record has no title line.
+  const std::size_t first = load.untitled ? 0 : 1;
+  std::size_t records = logLines.size() < first ? 0 : logLines.size() - first;
   std::size_t stored = static_cast<std::size_t>(load.storedCount);
   FUZZ_CHECK(sd.entryCounter == static_cast<int>(records) + 1);
   if (sd.numbersRead) {
@@ -35,7 +37,7 @@ void checkTable(const contest::LogTable& table, const std::vector<std::string>& 
   }
   FUZZ_CHECK(load.recomputed == (records != stored || !sd.numbersRead));
   for (std::size_t k = 1; k <= records; ++k) {
-    FUZZ_CHECK(table.entries[k - 1] == logLines[k].substr(0, contest::kRecord.maxLength));
+    FUZZ_CHECK(table.entries[k - 1] == logLines[k - 1 + first].substr(0, contest::kRecord.maxLength));
   }
   for (std::size_t k = records; k < table.entries.size(); ++k) FUZZ_CHECK(table.entries[k].empty());
 }

@@ -18,7 +18,22 @@ std::string buildLogRecord(const CurrentQso& qso);
 // during it leaves the contact on disk.
 // The echo is handed to the printer's thread: the commit never waits for the
 // printer.
+// A failed write never ends the logger. When nothing reached the log the
+// contact stays on the form and the message row says why ("nicht geloggt:
+// ..."); F1 tries again. When only the station file failed, the contact is
+// logged, the message row says so, and the file is written again at the next
+// commit, by retryStationFile or at the end. A log that changed since this
+// run's last write is read first: one that holds fewer of the records this
+// run counts, or ends inside a line, refuses the commit.
 void commitQso(units::Console& con, LoggerState& st);
+
+// From the idle loop: a station file that lags behind the log is written
+// again every few seconds until it succeeds, which the message row tells.
+void retryStationFile(units::Console& con, LoggerState& st);
+
+// At the end: the last try for a station file that lags behind; FatalError
+// when it fails, which says that the log holds every contact.
+void catchUpStationFile(LoggerState& st);
 
 // Takes the printer thread's own switching off: printing is off and the
 // form's printer notice goes, as when the printer is not on line; a failure

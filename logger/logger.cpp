@@ -11,12 +11,21 @@
 #include "units/console/screen_unit.h"
 
 namespace logger {
+namespace {
+
+// F1: a contact whose F1 was typed is logged before an end from outside.
+bool isCommitKey(const units::Key& key) {
+  return key.kind == units::Key::Kind::Extended && key.value == units::scan::kF1;
+}
+
+}  // namespace
 
 void runMainLoopPass(units::Console& con, LoggerState& st) {
   // The printer's notice is drawn ahead of the wait, which shows the screen.
   for (notePrinterStop(con, st); !con.keyWaiting(); notePrinterStop(con, st)) {
     updateClock(con, st);
     notePosition(con, st);
+    retryStationFile(con, st);
   }
   con.highIntensity();
   readInputLine(con, st);
@@ -55,7 +64,10 @@ void runLogger(units::Console& con, LoggerState& st) {
   drawEntryForm(con, st);
   startPosition(con, st);
   forceClockRedraw(st);
+  con.holdEndFor(isCommitKey);
   while (!st.quitRequested) runMainLoopPass(con, st);
+  con.holdEndFor({});
+  catchUpStationFile(st);
   con.setWindow(units::kWholeScreen);
   units::implodeScreen(con, "1");
   units::restoreCursorShape(con);

@@ -49,9 +49,13 @@ struct LoggerState {
   std::string stationFileName;
   std::string logFileName;
   contest::ContestLocks locks;  // the contest and its log, locked for the whole run
-  // The log this run read and writes; another file renamed over its name is
-  // read anew at the next commit.
-  std::optional<units::FileIdentity> logIdentity;
+  // The log as this run last left it; one renamed over it or changed in place
+  // since is looked at before the next record goes in.
+  std::optional<units::FileState> logMark;
+  // The station file lags behind the log (its write at a commit failed), and
+  // the second of the day it was last tried.
+  bool stationFileBehind = false;
+  int stationFileTriedAt = 0;
 
   contest::StationData stationData;
   contest::LogTable logTable;

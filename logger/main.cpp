@@ -12,11 +12,13 @@
 #include "units/console/screen_unit.h"
 #include "units/console/terminal_backend.h"
 #include "units/console/terminal_caps.h"
+#include "units/files/installed_data.h"
 #include "units/printer/printer.h"
 #include "units/sound/tones.h"
 #include "units/text/command_line.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
+#include "units/text/messages.h"
 
 namespace {
 
@@ -31,8 +33,9 @@ constexpr units::ProgramInfo kProgram = {
     "Tasten: Enter oder Esc beendet einen Eintrag, F1 speichert das QSO, F2 übernimmt\n"
     "den Locator aus früheren Kontesten, F5 schaltet das Drucker-Echo, F7 dreht die\n"
     "Antenne, Alt+F10 (oder Esc, dann F10) beendet das Programm.\n"
-    "Einstellungen: TARVIK_PRINTER, TARVIK_PRINTER_STATUS, TARVIK_SOUND, TARVIK_ROTATOR,\n"
-    "TARVIK_HISTORY, TARVIK_CALLS, NO_COLOR, COLORTERM.\n",
+    "Einstellungen: NO_COLOR, COLORTERM und TARVIK_PRINTER, TARVIK_PRINTER_STATUS,\n"
+    "TARVIK_SOUND, TARVIK_ROTATOR, TARVIK_HISTORY, TARVIK_CALLS, diese auch in\n"
+    "~/.config/tarvik/tarvik.conf oder /etc/tarvik.conf.\n",
     "  --           was folgt, ist keine Option (ein NAME, der mit - beginnt)\n"};
 
 // What is said on the error output after the end, in the terminal's character set.
@@ -81,6 +84,8 @@ int runProgram(int argc, char** argv, const std::string& name) {
 
 int main(int argc, char** argv) {
   const std::string name = units::calledName(argc > 0 ? argv[0] : nullptr, "logger");
+  units::startMessages(units::runsFromFolder(TARVIK_INSTALL_BINDIR) ? TARVIK_INSTALL_LOCALEDIR
+                                                                    : TARVIK_BUILD_LOCALEDIR);
   const int status = runProgram(argc, argv, name);
   reportPrinter(name);
   return status;

@@ -18,6 +18,7 @@
 #include "logger/station_panel.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
+#include "units/text/settings.h"
 
 namespace logger {
 namespace {
@@ -31,7 +32,7 @@ constexpr std::uint8_t kLabelAttribute = kAreaLabel;
 constexpr std::uint8_t kValueAttribute = kAreaValue;
 constexpr std::uint8_t kWorkedAttribute = kAreaWorked;
 
-const char* env(const char* name) { return std::getenv(name); }
+const char* env(const char* name) { return units::setting(name); }
 
 void showNotice(units::Console& con, std::string text) {
   text.resize(kNoticeWidth, ' ');
@@ -368,6 +369,8 @@ std::string earlierText(const EarlierLocator& earlier) {
 
 void startPosition(units::Console& con, LoggerState& st) {
   PositionState& p = st.position;
+  // The first wrong line of a settings file; a notice of what follows stands over it.
+  if (!units::settingNotes().empty()) showNotice(con, units::utf8ToCp437(units::settingNotes().front()));
   if (const char* setting = env("TARVIK_ROTATOR"); setting != nullptr && *setting != '\0') {
     std::string error;
     std::optional<units::RotatorSetting> rotator = units::parseRotatorSetting(setting, error);

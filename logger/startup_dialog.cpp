@@ -11,15 +11,15 @@
 #include "units/console/screen_unit.h"
 #include "units/console/terminal_caps.h"
 #include "units/files/file_io.h"
+#include "units/files/temp_names.h"
 #include "units/printer/printer.h"
+#include "units/text/command_line.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 #include "units/text/upper_case.h"
 
 namespace logger {
 namespace {
-
-constexpr std::size_t kNameMax = 40;
 
 std::string cut(std::string text, std::size_t max) {
   if (text.size() > max) text.resize(max);
@@ -32,7 +32,14 @@ std::string askValue(units::Console& con, const char* prompt, std::size_t max) {
   return cut(units::editLine(con, ""), max);
 }
 
-void reportAdopted(units::Console& con, int adopted) {
+// A log without its title line is read with its first line as contact 1;
+// the records taken in beyond the station file's count.
+void reportAdopted(units::Console& con, const contest::LogLoad& load) {
+  if (load.untitled) {
+    con.writeLine(
+        units::utf8ToCp437("   Die Logdatei hat keine Titelzeile: ihre erste Zeile ist Kontakt 1."));
+  }
+  const int adopted = load.adopted;
   if (adopted <= 0) return;
   con.writeLine(units::utf8ToCp437("   ") + std::to_string(adopted) +
                 units::utf8ToCp437(adopted == 1 ? " Kontakt aus der Logdatei übernommen."
@@ -41,7 +48,7 @@ void reportAdopted(units::Console& con, int adopted) {
 
 // What a resume corrected in the station file, in one line each.
 void reportCorrections(units::Console& con, const contest::LogLoad& load, const contest::StationData& sd) {
-  reportAdopted(con, load.adopted);
+  reportAdopted(con, load);
   if (load.missing > 0) {
     con.writeLine(units::utf8ToCp437("   Achtung: ") + std::to_string(load.missing) +
                   units::utf8ToCp437(load.missing == 1 ? " Kontakt fehlt" : " Kontakte fehlen") +
@@ -131,55 +138,46 @@ std::int16_t utcOffsetFromText(std::string_view typed, std::int16_t offeredHours
   return static_cast<std::int16_t>(std::clamp<long>(n.value, -32768, 32767));
 }
 
-std::optional<std::string> contestNameFromArgument(std::string_view argument, bool utf8Terminal) {
-  if (!utf8Terminal) {
-    std::string name;
-    for (char c : argument) {
-      std::optional<std::uint8_t> code = units::latin1ToCp437(static_cast<std::uint8_t>(c));
-      if (!code) return std::nullopt;
-      name += static_cast<char>(*code);
-    }
-    return name;
-  }
-  if (!units::isUtf8(argument)) return std::nullopt;
-  std::string name = units::utf8ToCp437(argument);
-  // Every character but a continuation byte must have come through.
-  const auto characters =
-      static_cast<std::size_t>(std::count_if(argument.begin(), argument.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-      }));
-  if (name.size() != characters) return std::nullopt;
-  return name;
-}
-
 namespace {
 
 // The name as given on the command line, read in the terminal's set.
 std::string nameFromCommandLine(const LoggerState& st) {
   if (st.commandLineArgument.empty()) return st.commandLineName;
-  const bool utf8 = !st.terminalIsUtf8 || st.terminalIsUtf8();
-  if (std::optional<std::string> name = contestNameFromArgument(st.commandLineArgument, utf8)) return *name;
-  std::string shown;
-  for (char c : st.commandLineArgument) shown += static_cast<unsigned char>(c) < 0x80 ? c : '?';
-  throw units::FatalError(units::utf8ToCp437("Der Name »") + shown +
-                          units::utf8ToCp437(utf8
-                                                 ? "« ist kein UTF-8, wie das Terminal es schreibt, oder hat "
-                                                   "Zeichen, die Codepage 437 nicht kennt; er würde verkürzt."
-                                                 : "« hat Zeichen, die Codepage 437 nicht kennt; er würde "
-                                                   "verkürzt."));
+  const units::NameBytes set =
+      !st.terminalIsUtf8 || st.terminalIsUtf8() ? units::NameBytes::Utf8 : units::NameBytes::Latin1;
+  if (std::optional<std::string> name = units::nameFromBytes(st.commandLineArgument, set)) return *name;
+  throw units::unreadableName(st.commandLineArgument, set);
+}
+
+// The name typed at the prompt, asked again while it is empty or too long
+// for a contest name; nothing typed is cut.
+std::string askContestName(units::Console& con) {
+  for (;;) {
+    units::setCursorShape(con, units::kCursorBlock);
+    con.write("   Name der Logdatei ---> ");
+    std::string name = units::editLine(con, "");
+    units::setCursorShape(con, units::kCursorHidden);
+    if (!name.empty() && name.size() <= contest::kMaxContestName) return name;
+    if (!name.empty()) {
+      con.writeLine(units::utf8ToCp437("   Zu lang: ein Kontestname hat höchstens ") +
+                    std::to_string(contest::kMaxContestName) + units::utf8ToCp437(" Zeichen."));
+    }
+  }
 }
 
 }  // namespace
 
 void openContest(LoggerState& st) {
-  contest::ContestFileNames names = contest::findContestFiles(st.contestName);
-  st.stationFileName = names.stationFile;
-  st.logFileName = names.logFile;
   // The folder is proved writable first (its test file is one of this
   // process's own, so no other logger's file is touched), then the contest is
   // locked before anything is read.
-  units::checkFolderWritable(st.stationFileName);
-  contest::lockContest(names, st.locks);
+  units::checkFolderWritable(contest::findContestFiles(st.contestName).stationFile);
+  const contest::ContestFileNames names = contest::lockContest(st.contestName, st.locks);
+  st.stationFileName = names.stationFile;
+  st.logFileName = names.logFile;
+  // What killed runs were writing when they ended goes: under the lock no
+  // other logger writes these files.
+  units::removeLeftoverTemps({st.stationFileName, st.logFileName});
 }
 
 void runStartupDialog(units::Console& con, LoggerState& st) {
@@ -188,12 +186,8 @@ void runStartupDialog(units::Console& con, LoggerState& st) {
   con.setWindow(kFormWindow);
   con.clearWindow();
   con.moveCursor(1, 2);
-  st.contestName = cut(nameFromCommandLine(st), kNameMax);
-  while (st.contestName.empty()) {
-    units::setCursorShape(con, units::kCursorBlock);
-    st.contestName = askValue(con, "   Name der Logdatei ---> ", kNameMax);
-    units::setCursorShape(con, units::kCursorHidden);
-  }
+  st.contestName = nameFromCommandLine(st);
+  if (st.contestName.empty()) st.contestName = askContestName(con);
   openContest(st);
   if (!st.locks.supported) {
     con.writeLine(units::utf8ToCp437("   Achtung: Das Dateisystem kann keine Dateien sperren. Ein zweiter"));
@@ -204,7 +198,7 @@ void runStartupDialog(units::Console& con, LoggerState& st) {
   } else {
     setUpNewContest(con, st);
   }
-  st.logIdentity = units::fileIdentity(st.logFileName);
+  st.logMark = units::fileState(st.logFileName);
   units::setCursorShape(con, units::kCursorBlock);
   con.highIntensity();
   con.writeLine();
@@ -233,7 +227,7 @@ void setUpNewContest(units::Console& con, LoggerState& st) {
     // taken over and the station file is written to match them.
     contest::LogLoad load =
         contest::adoptLogFile(st.stationFileName, st.logFileName, st.stationData, st.logTable);
-    reportAdopted(con, load.adopted);
+    reportAdopted(con, load);
     return;
   }
   contest::createContestFiles(st.stationFileName, st.logFileName, st.stationData);

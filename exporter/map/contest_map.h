@@ -40,6 +40,7 @@ struct MapInput {
   MapContact longest;                  // call, locator and km of the longest contact
   std::vector<std::string> countries;  // names of the worked countries, may be empty
   std::vector<MapContact> contacts;
+  std::int64_t contactsLeftOut = 0;  // contacts of the log beyond those given, not drawn
   std::vector<WorkedSquare> workedSquares;
 };
 

@@ -119,6 +119,11 @@ double drawFigures(Block& block, const MapInput& input) {
                    numberText(input.longest.km) + " km",
                "text-anchor=\"end\" font-weight=\"bold\"");
   }
+  if (input.contactsLeftOut > 0) {
+    block.text(
+        y += 42, 24,
+        "In der Karte: die ersten " + numberText(static_cast<std::int64_t>(input.contacts.size())) + " QSOs");
+  }
   return y;
 }
 

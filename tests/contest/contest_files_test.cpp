@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,14 +27,21 @@ std::string record(const std::string& call, const std::string& points, bool dupl
       {.date = "12.06.2024", .time = "14:05", .call = call, .points = points, .duplicate = duplicate});
 }
 
-TEST(ContestNamesTest, AppendsTheExtensionAndCutsTo40) {
-  const std::string name38(38, 'a');
+// Every name the programs take keeps its whole extension; a longer name is
+// refused, never cut.
+TEST(ContestNamesTest, AppendTheWholeExtensionAndRefuseWhatIsTooLong) {
   EXPECT_EQ(stationFileNameFor("juni"), "juni.dat");
   EXPECT_EQ(logFileNameFor("Juni"), "Juni.log");
   EXPECT_EQ(stationFileNameFor("contests/juni"), "contests/juni.dat");
-  EXPECT_EQ(stationFileNameFor(name38), name38 + ".d");
-  EXPECT_EQ(logFileNameFor(name38), name38 + ".l");
-  EXPECT_EQ(logFileNameFor(std::string(40, 'b')), std::string(40, 'b'));
+  for (std::size_t length : {kMaxContestName - 3, kMaxContestName - 2, kMaxContestName}) {
+    const std::string name(length, 'a');
+    EXPECT_NO_THROW(checkContestName(name)) << length;
+    EXPECT_EQ(stationFileNameFor(name), name + ".dat");
+    EXPECT_EQ(logFileNameFor(name), name + ".log");
+  }
+  const std::string tooLong(kMaxContestName + 1, 'a');
+  EXPECT_THROW(checkContestName(tooLong), units::FatalError);
+  EXPECT_THROW(findContestFiles(tooLong), units::FatalError);
 }
 
 TEST(LogTableTest, CapacityIsFreeMemoryOver100AtMost5000) {
@@ -125,6 +133,56 @@ TEST_F(ContestFilesTest, AResumeLoadsTheStoredRecordsAndChangesNoFile) {
   EXPECT_EQ(table.entries[2], record("DL3C", "600"));
   EXPECT_EQ(readFile(station), stationBytes);
   EXPECT_EQ(readFile(log), logBytes);
+}
+
+// A log whose title line was cut away: its first line is contact 1, the
+// station file's count matches, and the next serial number is the one after
+// the last record, not one of them again.
+TEST_F(ContestFilesTest, AResumeOfALogWithoutItsTitleGivesNoSerialTwice) {
+  const std::string stationBytes = "JO62QM\r\n3\r\n1000\r\n \r\n \r\nDL0XYZ\r\nB\r\n";
+  std::string logBytes = logText({record("DL1A", "100"), record("DL2B", "300"), record("DL3C", "600")});
+  logBytes.erase(0, kTitleLine.size() + 2);
+  writeFile(station, stationBytes);
+  writeFile(log, logBytes);
+  StationData sd;
+  const LogLoad load = resumeContestFiles(station, log, sd, table);
+  EXPECT_TRUE(load.untitled);
+  EXPECT_EQ(load.missing, 0);
+  EXPECT_EQ(sd.entryCounter, 4);
+  EXPECT_EQ(sd.score, 1000);
+  EXPECT_EQ(table.entries[0], record("DL1A", "100"));
+  EXPECT_EQ(readFile(station), stationBytes);
+  EXPECT_EQ(readFile(log), logBytes);
+}
+
+// Loggers started with the name in any letter case meet at one lock file,
+// the folder's case included, and the contest's files are found under it:
+// one that the first logger created meanwhile is the second's too.
+TEST_F(ContestFilesTest, OneContestLockWhateverTheLetterCase) {
+  fs::create_directory(dir + "/k");
+  ContestLocks first;
+  const ContestFileNames names = lockContest(dir + "/k/neu", first);
+  EXPECT_EQ(names.logFile, dir + "/k/neu.log");
+  createContestFiles(names.stationFile, names.logFile, operatorAnswers());
+  for (const char* other : {"/k/neu", "/k/NEU", "/K/Neu"}) {
+    ContestLocks second;
+    try {
+      lockContest(dir + other, second);
+      ADD_FAILURE() << other << " locked twice";
+    } catch (const units::FatalError& e) {
+      EXPECT_NE(std::string(e.what()).find("bereits in einem anderen Logger"), std::string::npos) << e.what();
+    }
+  }
+  first.release();
+  ContestLocks later;
+  const ContestFileNames found = lockContest(dir + "/K/NEU", later);
+  EXPECT_EQ(found.stationFile, dir + "/k/neu.dat");
+  EXPECT_EQ(found.logFile, dir + "/k/neu.log");
+  later.release();
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir + "/k")) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"neu.dat", "neu.log"}));
 }
 
 // The log is written first at a commit; a run that ends before the station
@@ -358,7 +416,8 @@ TEST_F(ContestFilesTest, ALoneLogIsAdoptedAndKept) {
 }
 
 // A log cut off inside its last line, as a write lost with the power leaves
-// it, or ending in what an editor adds (an end-of-file mark, blank lines):
+// it (its end NUL bytes on some file systems), or ending in what an editor
+// adds (an end-of-file mark, blank lines):
 // the resume completes the line and cuts away what follows the last record,
 // so the next record gets a line of its own and keeps its serial number.
 TEST_F(ContestFilesTest, AResumeMakesTheLogEndReadyForTheNextRecord) {
@@ -386,6 +445,12 @@ TEST_F(ContestFilesTest, AResumeMakesTheLogEndReadyForTheNextRecord) {
       {"a mark before a record stays", "2", logText({first}) + "\x1a\r\n" + second + "\r\n",
        logText({first, "\x1a", second}), 3},
       {"a lone mark", "0", "\x1a", logText({}), 0},
+      // An append a crash cut short, where the file system kept its length
+      // but not its bytes.
+      {"behind a line of NULs", "1", logText({first}) + std::string(second.size() + 2, '\0'),
+       logText({first}), 1},
+      {"NULs behind part of a record", "1", logText({first}) + second.substr(0, 30) + std::string(39, '\0'),
+       logText({first, second.substr(0, 30)}), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,5 @@
-// The one reading of a log: line ends, byte order marks, the end-of-file mark
-// and blank lines at the end, from a file in blocks and from a text in memory,
+// The one reading of a log: line ends, byte order marks, the end-of-file mark,
+// a tail of NUL bytes and blank lines at the end, from a file in blocks and from a text in memory,
 // and where the records end for the logger's next one.
 #include "contest/log_reader.h"
 
@@ -51,6 +51,7 @@ TEST_F(LogReaderTest, OneRuleForLinesFromAFileAndFromMemory) {
     bool lineEnded;
   };
   const std::string block(70000, 'q');  // the end in the second read
+  auto nuls = [](std::size_t n) { return std::string(n, '\0'); };
   const Case cases[] = {
       {"CR LF", "T\r\none\r\ntwo\r\n", {"T", "one", "two"}, 13, true},
       {"LF alone and CR CR LF", "T\none\r\r\ntwo\n", {"T", "one", "two"}, 12, true},
@@ -70,6 +71,12 @@ TEST_F(LogReaderTest, OneRuleForLinesFromAFileAndFromMemory) {
       {"mark in the middle is a byte", "T\r\none\r\n\x1a\r\ntwo\r\n", {"T", "one", "\x1a", "two"}, 16, true},
       {"mark inside a record", "T\r\no\x1ane\r\n\x1a", {"T", "o\x1ane"}, 9, true},
       {"NUL in a record", std::string("T\r\no\0e\r\n", 8), {"T", std::string("o\0e", 3)}, 8, true},
+      // What a crash in the middle of an append leaves on some file systems.
+      {"a last line of NULs", "T\r\none\r\n" + nuls(69), {"T", "one"}, 8, true},
+      {"NULs and a line end", "T\r\none\r\n" + nuls(5) + "\r\n", {"T", "one"}, 8, true},
+      {"NULs behind a cut-off record", "T\r\none\r\ntw" + nuls(4), {"T", "one", "tw"}, 10, false},
+      {"a sparse tail of many blocks", "T\r\none\r\n" + nuls(200000), {"T", "one"}, 8, true},
+      {"NULs and marks mixed", "T\r\none\r\n\x1a" + nuls(3) + "\x1a", {"T", "one"}, 8, true},
       {"title only", "T\r\n\r\n", {"T"}, 3, true},
       {"empty", "", {}, 0, false},
       {"only a mark", "\x1a", {}, 0, false},
@@ -119,6 +126,40 @@ TEST_F(LogReaderTest, ReadLogFileGivesTitleAndRecords) {
   EXPECT_EQ(log.records, (std::vector<std::string>{"eins", "", "zwei"}));
   EXPECT_EQ(log.end.recordsEnd, 21u);
   EXPECT_THROW(readLogFile((dir / "fehlt.log").string()), std::exception);
+}
+
+// A log whose title line is gone starts with a record: every reader takes
+// that line as record 1 behind an empty title, so no contact is lost and no
+// serial number is given twice. Only a line that starts with a record's date
+// and time is taken so.
+TEST_F(LogReaderTest, AFirstLineWithARecordsStampIsRecordOne) {
+  const std::string r1 = "06.06.2026  14:30   OK1KPA           59001", r2 = "06.06.2026  14:31   DL7XY";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> lines;
+    bool untitled;
+  };
+  const Case cases[] = {
+      {"title", "Titel\r\n" + r1 + "\r\n" + r2 + "\r\n", {"Titel", r1, r2}, false},
+      {"no title", r1 + "\r\n" + r2 + "\r\n", {"", r1, r2}, true},
+      {"no title, one record without its end", r1, {"", r1}, true},
+      {"no title behind a byte order mark", "\xEF\xBB\xBF" + r1 + "\n" + r2, {"", r1, r2}, true},
+      {"a record of date and time only", "06.06.2026  14:30\r\n", {"", "06.06.2026  14:30"}, true},
+      {"a title that starts with a date",
+       "06.06.2026 Juni\r\n" + r1 + "\r\n",
+       {"06.06.2026 Juni", r1},
+       false},
+      {"a title that starts with date and time", "06.06.2026  14:3x\r\n", {"06.06.2026  14:3x"}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fileLines(c.bytes), c.lines) << c.what;
+    EXPECT_EQ(textLines(c.bytes), c.lines) << c.what;
+    test_support::writeFile(dir / "c.log", c.bytes);
+    const LogFileContents log = readLogFile((dir / "c.log").string());
+    EXPECT_EQ(log.untitled, c.untitled) << c.what;
+    EXPECT_EQ(log.records.size() + 1, c.lines.size()) << c.what;
+  }
 }
 
 }  // namespace

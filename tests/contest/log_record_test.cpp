@@ -216,5 +216,70 @@ TEST(PointsValue, ConvertsSignedDecimalAndHexadecimal) {
   for (const Case& c : cases) EXPECT_EQ(pointsValue(c.text), c.value) << c.text;
 }
 
+// The rig's columns stand behind every column the readers take: a record
+// with them reads as the same record without them, a duplicate stays one
+// although the record no longer ends in the mark, and the stamp reads back.
+TEST(RigColumns, BehindTheMarkAndReadBack) {
+  const struct {
+    const char* what;
+    test_support::RecordValues values;
+    bool emptyFields;
+  } cases[] = {
+      {"a contact", {.call = "DL1ABC", .points = "502"}, false},
+      {"a duplicate", {.call = "DL1ABC", .points = "502", .duplicate = true}, false},
+      {"a duplicate before any locator", {.call = "DL1ABC", .locator = "", .duplicate = true}, true},
+      {"only a call", {.call = "OK1KPA", .sent = "", .received = "", .locator = ""}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::RecordValues with = c.values;
+    with.rig = rigText(144300, "USB");
+    const std::string plain =
+        c.emptyFields ? test_support::recordWithEmptyFields(c.values) : test_support::record(c.values);
+    const std::string stamped =
+        c.emptyFields ? test_support::recordWithEmptyFields(with) : test_support::record(with);
+    EXPECT_EQ(stamped.size(), kRecord.rig.last());
+    EXPECT_LE(stamped.size(), kRecord.maxLength);
+    EXPECT_EQ(isDuplicateRecord(stamped), c.values.duplicate);
+    // The same pieces, but for blanks where a short record ended.
+    const auto trimmed = [](std::string_view piece) {
+      while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+      return piece;
+    };
+    const LogLineFields a = splitLogLine(plain), b = splitLogLine(stamped);
+    EXPECT_EQ(trimmed(a.call), trimmed(b.call));
+    EXPECT_EQ(trimmed(a.locator), trimmed(b.locator));
+    EXPECT_EQ(pointsText(a), pointsText(b));
+    EXPECT_EQ(recordPoints(plain), recordPoints(stamped));
+    const std::optional<RigStamp> stamp = recordRig(stamped);
+    ASSERT_TRUE(stamp.has_value());
+    EXPECT_EQ(stamp->kHz, 144300);
+    ASSERT_NE(stamp->mode, nullptr);
+    EXPECT_EQ(stamp->mode->adif, "SSB");
+    EXPECT_FALSE(recordRig(plain).has_value());
+  }
+}
+
+TEST(RigColumns, TheTextOfFrequenciesAndModes) {
+  const struct {
+    long kHz;
+    const char* mode;
+    const char* text;
+  } cases[] = {
+      {144300, "USB", "  144300S"},
+      {432200, "CW", "  432200C"},
+      {10368100, "FM", "10368100F"},
+      {1296200, "PKTUSB", " 1296200D"},
+      {50200, "XYZ", "   50200 "},  // a mode not in the table
+      {100000000, "USB", ""},       // no room
+      {0, "USB", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rigText(c.kHz, c.mode), c.text) << c.kHz << " " << c.mode;
+  // Columns that are no stamp: none.
+  const std::string base = test_support::record({.call = "DL1ABC", .points = "502"});
+  for (const char* tail : {"    1443xxS", "           ", "    ", "           0S"})
+    EXPECT_FALSE(recordRig(base + tail).has_value()) << tail;
+}
+
 }  // namespace
 }  // namespace contest

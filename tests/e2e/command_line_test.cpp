@@ -50,6 +50,28 @@ TEST(CommandLineTest, VersionAndHelpAnswerWithStatusZero) {
   }
 }
 
+// The help is read in the 80x25 terminal the logger needs: no line of it wraps there.
+TEST(CommandLineTest, EveryHelpLineFitsEightyColumns) {
+  const ProgramCase programs[] = {
+      {"logger", TARVIK_LOGGER}, {"evaluator", TARVIK_EVALUATOR}, {"exporter", TARVIK_EXPORTER}};
+  for (const ProgramCase& p : programs) {
+    ScratchDir dir("command-line");
+    const Outcome help = runProgram(dir, p.path, "--help");
+    ASSERT_EQ(help.status, 0) << p.name;
+    std::size_t lines = 0, columns = 0;
+    for (unsigned char c : help.out) {
+      if (c == '\n') {
+        ++lines;
+        columns = 0;
+      } else if ((c & 0xC0) != 0x80 && ++columns > 80) {
+        ADD_FAILURE() << p.name << ", line " << lines + 1 << " is wider than 80 columns:\n" << help.out;
+        break;
+      }
+    }
+    EXPECT_GT(lines, 5u) << p.name;
+  }
+}
+
 TEST(CommandLineTest, UnknownOptionEndsWithStatusTwoAndAGermanLine) {
   for (const ProgramCase& p : kPrograms) {
     ScratchDir dir("command-line");

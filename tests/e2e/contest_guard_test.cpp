@@ -263,19 +263,65 @@ TEST_F(ContestGuardTest, AStationFileThatIsALinkStaysALinkAndKeepsItsMode) {
   EXPECT_EQ(entries(), (std::set<std::string>{"ablage", "juni.dat", "juni.log"}));
 }
 
-// From 39 characters the cut names would be one file for both.
-TEST_F(ContestGuardTest, ANameTooLongForTwoFilesIsRefusedBeforeTheDialog) {
-  const std::string name(39, 'k');
-  start({name});
+// A name of the longest length keeps both extensions whole; a longer one is
+// refused before the dialog, never cut.
+TEST_F(ContestGuardTest, ANameOfFortyKeepsItsExtensionsALongerOneIsRefused) {
+  const std::string name(40, 'k');
+  start({name + "k"});
   ASSERT_NO_FATAL_FAILURE(leaveTitle());
   expectRefused("ist zu lang");
   EXPECT_TRUE(entries().empty());
+  start({name});
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  ASSERT_NO_FATAL_FAILURE(answerNewContest());
+  ASSERT_NO_FATAL_FAILURE(answerSettings());
+  ASSERT_NO_FATAL_FAILURE(waitForForm());
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(), 0);
+  EXPECT_EQ(entries(), (std::set<std::string>{name + ".dat", name + ".log"}));
 }
 
-TEST_F(ContestGuardTest, AnEmptyNameIsAskedAgain) {
+// Two loggers started at once on one new contest, named in two letter cases:
+// one sets it up, the other is told before any question that the contest is
+// open in the other; one contest, never two.
+TEST_F(ContestGuardTest, TwoLoggersOnOneNewNameInTwoCasesMakeOneContest) {
+  for (const auto& [a, b] : {std::pair{"neu", "NEU"}, std::pair{"NEU", "neu"}}) {
+    SCOPED_TRACE(std::string(a) + " and " + b);
+    std::unique_ptr<VtermPty> loggers[2] = {std::make_unique<VtermPty>(loggerOptions(dir, {a})),
+                                            std::make_unique<VtermPty>(loggerOptions(dir, {b}))};
+    for (auto& logger : loggers) ASSERT_TRUE(logger->waitForTextAt(22, 23, kTitlePrompt));
+    for (auto& logger : loggers) logger->write(" ");
+    constexpr std::string_view kRefused = "bereits in einem anderen Logger";
+    int setUp = -1;
+    for (int i = 0; i < 2; ++i) {
+      VtermPty& logger = *loggers[i];
+      ASSERT_TRUE(logger.waitFor(
+          [&] { return logger.screenContains(kLocatorPrompt) || logger.screenContains(kRefused); },
+          "the locator prompt or the refusal"));
+      if (logger.screenContains(kLocatorPrompt)) setUp = setUp == -1 ? i : 2;
+    }
+    ASSERT_TRUE(setUp == 0 || setUp == 1) << "both set the contest up";
+    pty = std::move(loggers[setUp]);
+    EXPECT_EQ(loggers[1 - setUp]->waitExit(), 1);
+    ASSERT_NO_FATAL_FAILURE(answerNewContest());
+    ASSERT_NO_FATAL_FAILURE(answerSettings());
+    ASSERT_NO_FATAL_FAILURE(waitForForm());
+    pty->write(keys::kAltF10);
+    EXPECT_EQ(pty->waitExit(), 0);
+    const std::string name = setUp == 0 ? a : b;
+    EXPECT_EQ(entries(), (std::set<std::string>{name + ".dat", name + ".log"}));
+    for (const char* file : {".dat", ".log"}) fs::remove(dir / (name + file));
+  }
+}
+
+// At the prompt an empty name, and one too long for a contest name, are
+// asked again; nothing typed is cut.
+TEST_F(ContestGuardTest, AnEmptyOrTooLongNameIsAskedAgain) {
   start({});
   ASSERT_NO_FATAL_FAILURE(leaveTitle());
   ASSERT_NO_FATAL_FAILURE(answer(kNamePrompt, ""));
+  ASSERT_NO_FATAL_FAILURE(answer(kNamePrompt, std::string(41, 'j')));
+  ASSERT_TRUE(pty->waitForText("Zu lang: ein Kontestname hat höchstens 40 Zeichen."));
   ASSERT_NO_FATAL_FAILURE(answer(kNamePrompt, "juni"));
   ASSERT_NO_FATAL_FAILURE(answerNewContest());
   ASSERT_NO_FATAL_FAILURE(answerSettings());

@@ -84,6 +84,9 @@ std::vector<Case> cases() {
       {"ByteOrderMark", "\xEF\xBB\xBF" + clean},
       {"LastLineWithoutItsEnd", clean.substr(0, clean.size() - 2)},
       {"LfOnly", logOf(r, "\n")},
+      // The title line cut away: the first line is contact 1 for every
+      // program, and the next contact is 004, not 003 again.
+      {"NoTitleLine", clean.substr(kTitle.size() + 2)},
       // A log an earlier logger appended to after the mark: the mark's line
       // and the record after it are read, the station file counts them.
       {"MarkBetweenRecords", logOf({r[0], r[1], "\x1a", r[2]}), stationFile(4, kCleanScore), 4, 1, false},

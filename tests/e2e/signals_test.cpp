@@ -21,7 +21,7 @@ namespace e2e {
 using namespace test_support;  // the shared test support as this folder's own
 namespace {
 
-enum class Way { SigTerm, SigHup, HangUp, CtrlC };
+enum class Way { SigTerm, SigHup, HangUp, CtrlC, Kill };
 enum class Moment { TitleScreen, OpeningEffect, Dialog, Typing, CommitStart, CommitBeep, ClosingEffect };
 
 struct SignalEnding {
@@ -60,6 +60,27 @@ std::uint32_t baseSeed() {
   if (const char* s = std::getenv("TARVIK_SIGNAL_SEED"))
     return static_cast<std::uint32_t>(std::strtoul(s, nullptr, 10));
   return std::random_device{}();
+}
+
+// Ends the logger on `pty` the given way.
+void endLogger(VtermPty& pty, Way way) {
+  switch (way) {
+    case Way::SigTerm:
+      pty.signal(SIGTERM);
+      break;
+    case Way::SigHup:
+      pty.signal(SIGHUP);
+      break;
+    case Way::HangUp:
+      pty.hangUp();
+      break;
+    case Way::CtrlC:
+      pty.write(keys::kCtrlC);
+      break;
+    case Way::Kill:
+      pty.signal(SIGKILL);
+      break;
+  }
 }
 
 using SignalCase = std::tuple<SignalEnding, Stage>;
@@ -179,22 +200,7 @@ class SignalTest : public LoggerTest, public testing::WithParamInterface<SignalC
     return stop < 3 ? kNoFiles : 0;
   }
 
-  void end(Way way) {
-    switch (way) {
-      case Way::SigTerm:
-        pty->signal(SIGTERM);
-        break;
-      case Way::SigHup:
-        pty->signal(SIGHUP);
-        break;
-      case Way::HangUp:
-        pty->hangUp();
-        break;
-      case Way::CtrlC:
-        pty->write(keys::kCtrlC);
-        break;
-    }
-  }
+  void end(Way way) { endLogger(*pty, way); }
 
   std::mt19937 rng;
 };
@@ -221,6 +227,57 @@ TEST_P(SignalTest, EndsWithItsStatusAndConsistentFiles) {
     EXPECT_EQ(records, contacts);
   }
 }
+
+// Contacts typed ahead while the logger is busy (each commit's signal holds
+// it for 600 ms): A, B and C each with F1, 0.1 s apart, then the end 0.6 s
+// after C's F1, once the logger has read every key. Whatever ends it, a
+// contact whose F1 was read is logged first; only kill -9 may lose it.
+struct TypeAheadEnding {
+  const char* name;
+  Way way;
+  int status;
+  bool keepsAll;
+};
+const TypeAheadEnding kTypeAheadEndings[] = {
+    {"SigTerm", Way::SigTerm, 128 + SIGTERM, true},
+    {"SigHup", Way::SigHup, 128 + SIGHUP, true},
+    {"HangUp", Way::HangUp, 128 + SIGHUP, true},
+    {"Kill", Way::Kill, 128 + SIGKILL, false},
+};
+
+class TypeAheadEndTest : public LoggerTest, public testing::WithParamInterface<TypeAheadEnding> {
+ protected:
+  // Shows the logger's output meanwhile, so that it never waits on the terminal.
+  void pumpFor(std::chrono::steady_clock::duration span) {
+    for (const auto until = std::chrono::steady_clock::now() + span;
+         std::chrono::steady_clock::now() < until;)
+      pty->pump(10ms);
+  }
+};
+
+TEST_P(TypeAheadEndTest, EveryContactWhoseF1WasReadIsLogged) {
+  const TypeAheadEnding& ending = GetParam();
+  ASSERT_NO_FATAL_FAILURE(startAtForm());
+  for (const char* call : {"dl1aaa", "dl2bbb", "dl3ccc"}) {
+    pty->write(std::string(call) + std::string(keys::kEnter) + std::string(keys::kF1));
+    pumpFor(100ms);
+  }
+  const auto lastF1 = std::chrono::steady_clock::now() - 100ms;
+  ASSERT_TRUE(pty->waitFor([&] { return pty->unreadInput() == 0; }, "every key read", 20s));
+  pumpFor(lastF1 + 600ms - std::chrono::steady_clock::now());
+  endLogger(*pty, ending.way);
+  EXPECT_EQ(pty->waitExit(), ending.status) << pty->dump();
+  int records = -1;
+  EXPECT_TRUE(test_support::contestFilesConsistent(dir.path(), "juni", &records));
+  if (ending.keepsAll) {
+    EXPECT_EQ(records, 3);
+  } else {
+    EXPECT_LE(records, 3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TypeAheadEndTest, testing::ValuesIn(kTypeAheadEndings),
+                         test_support::caseName<TypeAheadEnding>);
 
 std::string signalCaseName(const testing::TestParamInfo<SignalCase>& info) {
   return std::string(std::get<0>(info.param).name) + "During" + std::get<1>(info.param).name;

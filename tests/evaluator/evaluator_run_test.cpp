@@ -267,6 +267,38 @@ TEST_F(EvaluatorRunTest, NameInAFolderOfOtherCase) {
   EXPECT_NE(r.out.find("Gesamtpunkte         : 3266 in 10 gewerteten QSOs"), std::string::npos) << r.out;
 }
 
+// The name is taken as its bytes, every character kept: UTF-8, or from a
+// script in Latin-1 its Latin-1 letters; a name that would lose a character,
+// or is longer than a contest name may be, is refused, never cut. The files
+// are the logger's: "märz" in UTF-8, a name of 40 characters with its whole
+// extensions.
+TEST_F(EvaluatorRunTest, TheNameIsTakenAsItsBytes) {
+  const std::string forty(40, 'k');
+  test_support::writeContest(dir.path(), "m\xC3\xA4rz",
+                             {.ownLocator = "JO62QM", .ownCall = "DK0TV", .group = "B"}, smallContest());
+  test_support::writeContest(dir.path(), forty, {.ownLocator = "JO62QM", .ownCall = "DK0TV", .group = "B"},
+                             smallContest());
+  const struct {
+    std::string input;
+    int status;
+    std::string said;  // in the report, or in the message
+  } cases[] = {
+      {"m\xC3\xA4rz\nn", 0, "Datei: M\xC3\x84RZ\n"},
+      {"m\xE4rz\nn", 0, "Datei: M\xC3\x84RZ\n"},
+      {forty + "\nn", 0, "Datei: " + std::string(40, 'K') + "\n"},
+      {"m\x85rz\nn", 1, "evaluator: Der Name »m?rz« hat Zeichen, die Codepage 437 nicht kennt"},
+      {forty + "k\nn", 1, "evaluator: Der Name »" + forty + "k« ist zu lang"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = run(c.input);
+    EXPECT_EQ(r.status, c.status) << c.input << r.err;
+    EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.said), std::string::npos) << c.input << r.out << r.err;
+    if (c.status == 0) {
+      EXPECT_NE(r.out.find("Gesamtpunkte         : 3266 in 10 gewerteten QSOs"), std::string::npos) << r.out;
+    }
+  }
+}
+
 TEST_F(EvaluatorRunTest, MissingFilesEndWithStatusOneAndAGermanMessage) {
   struct Case {
     const char* missing;

@@ -152,6 +152,34 @@ TEST_F(ExporterRunTest, NamesWhateverTheirCaseAndInAFolder) {
   EXPECT_EQ(run("-b 144 -c Juni contests/juni").status, 0);
 }
 
+// The operand is taken as its bytes, every character kept: UTF-8, or from a
+// script in Latin-1 its Latin-1 letters, both finding the logger's "märz"; a
+// name that would lose a character, or is too long, is refused, never cut.
+TEST_F(ExporterRunTest, TheNameIsTakenAsItsBytes) {
+  writeHeader(kFullHeader);
+  for (const char* extension : {".dat", ".log"}) {
+    std::filesystem::rename(dir / ("juni" + std::string(extension)),
+                            dir / ("m\xC3\xA4rz" + std::string(extension)));
+  }
+  const struct {
+    std::string operand;
+    int status;
+    std::string said;
+  } cases[] = {
+      {"m\xC3\xA4rz", 0, "Geschrieben: m\xC3\xA4rz.edi"},
+      {"m\xE4rz", 0, "Geschrieben: m\xC3\xA4rz.edi"},
+      {"m\x85rz", 1, "exporter: Der Name »m?rz« hat Zeichen, die Codepage 437 nicht kennt"},
+      {std::string(41, 'k'), 1, "exporter: Der Name »" + std::string(41, 'k') + "« ist zu lang"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir / "m\xC3\xA4rz.edi");
+    testing::Outcome o = run("-b 144 -c Juni " + c.operand);
+    EXPECT_EQ(o.status, c.status) << c.operand << o.err;
+    EXPECT_NE((c.status == 0 ? o.out : o.err).find(c.said), std::string::npos) << c.operand << o.out << o.err;
+    EXPECT_EQ(std::filesystem::exists(dir / "m\xC3\xA4rz.edi"), c.status == 0) << c.operand;
+  }
+}
+
 // A missing country file also says where one is to be had.
 TEST_F(ExporterRunTest, AMissingFileEndsWithItsNameAndStatusOne) {
   struct Case {

@@ -99,5 +99,30 @@ TEST(MapInputTest, DateInUniversalTimeAndWithoutReadableTimes) {
   EXPECT_EQ(empty.longest.km, 0);
 }
 
+// The map draws the first valid contacts of a log far larger than a contest;
+// the others are counted, so that the map can say so.
+TEST(MapInputTest, ALogOfMoreContactsThanTheMapDrawsGivesTheFirstAndCountsTheRest) {
+  auto callOf = [](std::size_t k) {
+    std::string call = "DL" + std::to_string(k % 10);
+    for (std::size_t n = k / 10 + 1; n > 0; n /= 26) call += static_cast<char>('A' + n % 26);
+    return call;
+  };
+  constexpr std::size_t kBeyond = 3;
+  std::vector<std::string> lines;
+  for (std::size_t k = 1; k <= kMapPlaces + kBeyond; ++k)
+    lines.push_back(qso("10:00", callOf(k), "59011", "JO70FD", "274", static_cast<int>(k)));
+  // A repeat is no valid contact, neither drawn nor counted.
+  lines.push_back(qso("10:01", callOf(1), "59011", "JO70FD", "274", static_cast<int>(lines.size() + 1)));
+  MapInput input = mapInputOf(mapLogOf(lines), "");
+  EXPECT_EQ(input.contactCount, static_cast<std::int64_t>(kMapPlaces + kBeyond));
+  ASSERT_EQ(input.contacts.size(), kMapPlaces);
+  EXPECT_EQ(input.contactsLeftOut, static_cast<std::int64_t>(kBeyond));
+  for (std::size_t k : {std::size_t{1}, kMapPlaces / 2, kMapPlaces}) {
+    EXPECT_EQ(input.contacts[k - 1].serial, static_cast<std::int64_t>(k));
+    EXPECT_EQ(input.contacts[k - 1].call, callOf(k));
+  }
+  EXPECT_EQ(mapInputOf(mapLogOf({lines[0], lines[1]}), "").contactsLeftOut, 0);
+}
+
 }  // namespace
 }  // namespace exporter

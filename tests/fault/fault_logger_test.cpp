@@ -3,19 +3,24 @@
 // record a commit left behind and completes its cut-off line, and one commit
 // of a contact (printer echo on; its printer is a file in the contest's
 // folder). Each step of a run waits for the screen to show what it answers;
-// a run that ends early simply stops answering. A failing printer does not
-// end the logger: it is switched off with its reason in the message row, or,
-// when its last job fails at the end, the reason follows the restored
+// a run that ends early simply stops answering. A failure at the commit does
+// not end the logger: the message row says whether the contact is logged, F1
+// again logs one that is not, and it is logged once. A failing printer does
+// not end it either: it is switched off with its reason in the message row,
+// or, when its last job fails at the end, the reason follows the restored
 // terminal, and the status stays 0.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <algorithm>
+
 #include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/fault/fault_run.h"
+#include "tests/support/contest_check.h"
 #include "tests/support/contest_writer.h"
 #include "tests/support/logger_pty.h"
 #include "tests/support/record.h"
@@ -30,6 +35,7 @@ using test_support::VtermPty;
 namespace keys = test_support::keys;
 
 constexpr auto kStepTimeout = 10s;
+constexpr std::string_view kNotLogged = "nicht geloggt: ";
 constexpr int kCallRow = 8, kSentRow = 13, kReceivedRow = 14, kLocatorRow = 16;
 
 const std::string kTitle = contest::kTitleLine + "\r\n";
@@ -58,6 +64,10 @@ struct Step {
   std::function<bool(const VtermPty&)> ready;
   std::string keys;
   bool marks = false;  // the part under test begins with these keys
+  // Where set, the keys as the screen decides them; the screen is kept as
+  // what the run told.
+  std::function<std::string(const VtermPty&)> answer = {};
+  bool endsCommit = false;  // the commit is over once this shows
 };
 
 Step onText(std::string_view text, std::string keys) {
@@ -97,7 +107,18 @@ std::vector<Step> commitSteps() {
   steps.push_back(onTextAt(27, kReceivedRow, "59011", "jo62rm\r"));
   steps.push_back(onTextAt(27, kLocatorRow, "JO62RM", std::string(keys::kF1)));
   steps.back().marks = true;
+  // Nothing logged: the contact stays on the form, and F1 again logs it.
+  Step result{"the contact logged or kept",
+              [](const VtermPty& p) {
+                return p.textAt(8, 22, 21) == "Laufende Nummer : 004" || p.screenContains(kNotLogged);
+              },
+              ""};
+  result.answer = [](const VtermPty& p) {
+    return p.screenContains(kNotLogged) ? std::string(keys::kF1) : "";
+  };
+  steps.push_back(result);
   steps.push_back(onTextAt(8, 22, "Laufende Nummer : 004", std::string(keys::kAltF10)));
+  steps.back().endsCommit = true;
   return steps;
 }
 
@@ -116,7 +137,8 @@ struct Scene {
 
 // Answers the steps in order until the logger ends; a step whose screen does
 // not come while the logger runs on is a hang or a screen nobody expected.
-void drive(VtermPty& pty, const std::vector<Step>& steps, const fs::path& trace, Outcome& outcome) {
+void drive(VtermPty& pty, const std::vector<Step>& steps, const fs::path& trace, Outcome& outcome,
+           std::string& told) {
   for (const Step& step : steps) {
     testing::AssertionResult shown = pty.waitFor([&] { return step.ready(pty); }, step.what, kStepTimeout);
     if (!shown) {
@@ -125,7 +147,9 @@ void drive(VtermPty& pty, const std::vector<Step>& steps, const fs::path& trace,
       return;
     }
     if (step.marks) outcome.marked = static_cast<long>(readTrace(trace, outcome.folder).size());
-    pty.write(step.keys);
+    if (step.endsCommit) outcome.survivable = static_cast<long>(readTrace(trace, outcome.folder).size());
+    if (step.answer) told += screenText(pty);
+    pty.write(step.answer ? step.answer(pty) : step.keys);
   }
   outcome.status = pty.waitExit(kStepTimeout);
   if (outcome.status == -1) outcome.driverError = "the logger did not end:\n" + pty.dump();
@@ -134,9 +158,12 @@ void drive(VtermPty& pty, const std::vector<Step>& steps, const fs::path& trace,
 constexpr std::string_view kPrinterFile = "printer.out";
 constexpr std::string_view kPrinterNotice = "Drucker abgeschaltet: ";
 
-Outcome runLogger(const Scene& scene, const Injection& injection) {
-  test_support::ScratchDir dir, traceDir;
-  scene.prepare(dir);
+// The scene in a folder of its own, or in `in` as an earlier run left it.
+Outcome runLogger(const Scene& scene, const Injection& injection,
+                  const test_support::ScratchDir* in = nullptr) {
+  test_support::ScratchDir own, traceDir;
+  const test_support::ScratchDir& dir = in != nullptr ? *in : own;
+  if (in == nullptr) scene.prepare(dir);
   Outcome outcome;
   outcome.folder = fs::canonical(dir.path());
   outcome.before = snapshot(dir.path());
@@ -172,10 +199,11 @@ Outcome runLogger(const Scene& scene, const Injection& injection) {
     env.emplace_back("TARVIK_CALLS", "");
     env.emplace_back("TARVIK_FAULT_UNCOUNTED", "openat openat64 __openat_2 __openat64_2");
     VtermPty pty(test_support::loggerOptions(dir, {"juni"}, env));
-    drive(pty, steps, trace, outcome);
+    std::string told;
+    drive(pty, steps, trace, outcome, told);
     outcome.terminalRestored = !pty.altScreen() && pty.cursorVisible();
-    outcome.message = notice + screenText(pty);
-    if (outcome.status == 0 && !printerFails) outcome.message.clear();
+    outcome.message = told + notice + screenText(pty);
+    if (outcome.status == 0 && !printerFails) outcome.message = told;
   }
   outcome.after = snapshot(dir.path());
   outcome.trace = readTrace(trace, outcome.folder);
@@ -229,16 +257,48 @@ TEST(LoggerFaultAfterCrash, ACommitNeverWritesThroughALeftOverSecondName) {
                             [](const TraceEntry& e) { return e.op == "write" && e.path == "juni.dat.tmp"; });
   ASSERT_NE(write, clean.trace.end());
   const Outcome run = runLogger(afterCrash, Injection{write->number, EIO, write->op, write->path});
-  EXPECT_EQ(run.status, 1) << run.driverError << run.message;
-  EXPECT_EQ(run.after.at("juni.dat"), run.before.at("juni.dat"));
+  // The contact is logged, and the station file written again at the end.
+  EXPECT_EQ(run.status, 0) << run.driverError << run.message;
+  EXPECT_EQ(run.after.at("juni.dat"), clean.after.at("juni.dat"));
   EXPECT_EQ(run.after.at("juni.dat.tmp"), run.before.at("juni.dat.tmp"));
+}
+
+// A logger killed in the middle of a commit, at each of its file operations
+// in turn, leaves temporary files; the next start removes them, and the
+// contest resumes with every contact.
+TEST(LoggerKilledInACommit, TheNextStartLeavesNoTemporaryFile) {
+  const Scene& commit = kScenes[2];
+  const Scene resume{"ResumeAfterKill", [](const test_support::ScratchDir&) {},
+                     [] {
+                       std::vector<Step> steps = dialogSteps(false);
+                       steps.push_back(quitAtForm());
+                       return steps;
+                     }};
+  const Outcome clean = runLogger(commit, Injection{});
+  ASSERT_EQ(clean.status, 0) << clean.driverError << clean.message;
+  int left = 0;
+  for (long n = clean.marked + 1; n <= static_cast<long>(clean.trace.size()); ++n) {
+    const TraceEntry& planned = clean.trace[static_cast<std::size_t>(n - 1)];
+    SCOPED_TRACE("killed at operation " + std::to_string(n) + ": " + planned.op + " " + planned.path);
+    test_support::ScratchDir dir;
+    commit.prepare(dir);
+    const Outcome killed = runLogger(commit, Injection{n, 0, planned.op, planned.path, true}, &dir);
+    ASSERT_EQ(killed.status, 128 + SIGKILL) << killed.driverError << killed.message;
+    left += static_cast<int>(temporaryFiles(dir.path()).size());
+    const Outcome next = runLogger(resume, Injection{}, &dir);
+    EXPECT_EQ(next.status, 0) << next.driverError << next.message;
+    EXPECT_EQ(temporaryFiles(dir.path()), std::vector<std::string>{});
+    EXPECT_TRUE(next.after.contains("juni.dat") && next.after.contains("juni.log"));
+  }
+  // Some kills come while a temporary file stands.
+  EXPECT_GT(left, 0);
 }
 
 // A file system that cannot lock (some network shares): the logger says so
 // once and goes on, for a new contest as for a resume, and commits.
 TEST(LoggerWithoutLocks, SaysSoOnceAndGoesOn) {
   constexpr std::string_view kWarning = "Das Dateisystem kann keine Dateien sperren.";
-  for (int err : {ENOLCK, EOPNOTSUPP, EINVAL}) {
+  for (int err : {ENOLCK, EOPNOTSUPP, EINVAL, ENOSYS}) {
     for (bool newContest : {true, false}) {
       SCOPED_TRACE(std::to_string(err) + (newContest ? " new contest" : " resume"));
       test_support::ScratchDir dir, traceDir;
@@ -254,7 +314,8 @@ TEST(LoggerWithoutLocks, SaysSoOnceAndGoesOn) {
                                std::string(keys::kAltF10)));
       Outcome outcome;
       outcome.folder = fs::canonical(dir.path());
-      drive(pty, steps, traceDir / "trace", outcome);
+      std::string told;
+      drive(pty, steps, traceDir / "trace", outcome, told);
       EXPECT_EQ(outcome.status, 0) << outcome.driverError << screenText(pty);
       EXPECT_TRUE(test_support::readFile(dir / "juni.dat")
                       .starts_with(newContest ? "JO62QM\r\n1\r\n" : "JO62QM\r\n3\r\n"));
@@ -270,10 +331,21 @@ struct LoggerCase {
 
 class LoggerFaultTest : public testing::TestWithParam<LoggerCase> {};
 
+// A run the logger outlived leaves the contact logged once, as in the clean
+// run, and files that the next start reads without taking anything in.
+void expectLoggedOnce(const Outcome& run, const Outcome& clean) {
+  if (run.status != 0 || !run.after.contains("juni.log")) return;
+  EXPECT_EQ(test_support::logRecords(run.after.at("juni.log")).size(),
+            test_support::logRecords(clean.after.at("juni.log")).size());
+  test_support::ScratchDir next;
+  for (const char* name : {"juni.dat", "juni.log"}) test_support::writeFile(next / name, run.after.at(name));
+  EXPECT_TRUE(test_support::contestFilesConsistent(next.path(), "juni"));
+}
+
 TEST_P(LoggerFaultTest, EveryFailedOperationIsToldAndTheTerminalComesBack) {
   const LoggerCase c = GetParam();
   failEachOperation([&c](const Injection& injection) { return runLogger(*c.scene, injection); }, c.err,
-                    [](const TraceEntry& e) { return e.path == kPrinterFile; });
+                    [](const TraceEntry& e) { return e.path == kPrinterFile; }, expectLoggedOnce);
 }
 
 std::vector<LoggerCase> allCases() {

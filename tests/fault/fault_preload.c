@@ -6,6 +6,8 @@
 // line "N name path" (with " FAIL" on the failed one) to the file
 // TARVIK_FAULT_TRACE, so a clean run tells how many operations there are.
 // TARVIK_FAULT_FLOCK_ERRNO makes every flock there fail with that errno.
+// TARVIK_FAULT_KILL_AT kills the program with SIGKILL at the start of that
+// counted operation instead, as a kill -9 or a power cut ends it there.
 // TARVIK_FAULT_UNCOUNTED names opening calls, separated by blanks, that are
 // neither counted nor followed (a listing of the folder from a thread of its
 // own would otherwise move every later number from run to run).
@@ -18,6 +20,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -31,6 +34,7 @@ enum { kMaxFds = 1024 };
 static char gDir[PATH_MAX];
 static size_t gDirLength;
 static long gFailAt;
+static long gKillAt;
 static int gFailErrno = EIO;
 static int gFlockErrno;  // every flock in the folder fails with it: a file system without locks
 static int gTraceFd = -1;
@@ -66,6 +70,8 @@ __attribute__((constructor)) static void setUp(void) {
   gDirLength = strlen(gDir);
   const char* at = getenv("TARVIK_FAULT_AT");
   gFailAt = at != NULL ? strtol(at, NULL, 10) : 0;
+  const char* killAt = getenv("TARVIK_FAULT_KILL_AT");
+  gKillAt = killAt != NULL ? strtol(killAt, NULL, 10) : 0;
   const char* err = getenv("TARVIK_FAULT_ERRNO");
   if (err != NULL && *err != '\0') gFailErrno = (int)strtol(err, NULL, 10);
   const char* flockErr = getenv("TARVIK_FAULT_FLOCK_ERRNO");
@@ -140,6 +146,7 @@ static int countCall(const char* name, const char* path) {
   long count = __atomic_add_fetch(&gCount, 1, __ATOMIC_SEQ_CST);
   int failed = count == gFailAt;
   trace(count, name, path, failed);
+  if (count == gKillAt) kill(getpid(), SIGKILL);
   if (failed) errno = gFailErrno;
   return failed;
 }

@@ -116,7 +116,7 @@ test_support::Env faultEnv(const test_support::ScratchDir& dir, const fs::path& 
                            const Injection& injection) {
   return {{"LD_PRELOAD", TARVIK_FAULT_PRELOAD},
           {"TARVIK_FAULT_DIR", dir.path().string()},
-          {"TARVIK_FAULT_AT", std::to_string(injection.at)},
+          {injection.kill ? "TARVIK_FAULT_KILL_AT" : "TARVIK_FAULT_AT", std::to_string(injection.at)},
           {"TARVIK_FAULT_ERRNO", std::to_string(injection.err)},
           {"TARVIK_FAULT_TRACE", trace.string()}};
 }
@@ -175,7 +175,8 @@ Snapshot snapshot(const fs::path& dir) {
 }
 
 void failEachOperation(const Scenario& scenario, int err,
-                       const std::function<bool(const TraceEntry&)>& survived) {
+                       const std::function<bool(const TraceEntry&)>& survived,
+                       const std::function<void(const Outcome& run, const Outcome& clean)>& alsoCheck) {
   const Outcome clean = scenario(Injection{});
   ASSERT_TRUE(clean.driverError.empty()) << clean.driverError;
   ASSERT_EQ(clean.status, 0) << clean.message;
@@ -185,8 +186,19 @@ void failEachOperation(const Scenario& scenario, int err,
     SCOPED_TRACE("operation " + std::to_string(n) + " of " + std::to_string(clean.trace.size()) + ": " +
                  planned.op + " " + planned.path + " fails with " + errnoName(err));
     Outcome run = scenario(Injection{n, err, planned.op, planned.path});
-    checkFaultedRun(run, clean, n, err, survived && survived(planned));
+    checkFaultedRun(run, clean, n, err, n <= clean.survivable || (survived && survived(planned)));
+    if (alsoCheck) alsoCheck(run, clean);
   }
+}
+
+std::vector<std::string> temporaryFiles(const fs::path& dir) {
+  static const std::regex temp(R"(.*\.[0-9]+-[0-9]+\.tmp)");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (std::regex_match(name, temp)) names.push_back(name);
+  }
+  return names;
 }
 
 std::string germanReason(int err) {

@@ -23,11 +23,13 @@ namespace fault {
 namespace fs = std::filesystem;
 
 // Which counted operation fails and how; at 0 nothing fails. The operation
-// and path are the clean run's for that number.
+// and path are the clean run's for that number. With `kill` the program is
+// killed (SIGKILL) at that operation instead.
 struct Injection {
   long at = 0;
   int err = 0;
   std::string op, path;
+  bool kill = false;
 };
 
 // One counted operation as the injector traced it; the path is relative to
@@ -58,6 +60,8 @@ struct Outcome {
   Snapshot before, after;
   std::vector<TraceEntry> trace;
   long marked = 0;  // operations counted before the part under test began
+  // Operations up to this one (0: none) are ones the program outlives.
+  long survivable = 0;
 };
 
 using Scenario = std::function<Outcome(const Injection&)>;
@@ -74,10 +78,16 @@ Outcome runLineProgram(const char* program, test_support::SpawnOptions options,
 
 // Fails, in turn, every operation the clean run counts after its `marked` ones
 // with `err`, and checks each run. The clean run must succeed and count at
-// least one such operation. An operation `survived` says yes to is one the
-// program outlives: it ends with status 0 and has told the German reason.
+// least one such operation. An operation up to the clean run's `survivable`
+// one, or one `survived` says yes to, is one the program outlives: it ends
+// with status 0 and has told the German reason. `alsoCheck`, where given,
+// looks at every faulted run beside the clean one.
 void failEachOperation(const Scenario& scenario, int err,
-                       const std::function<bool(const TraceEntry&)>& survived = {});
+                       const std::function<bool(const TraceEntry&)>& survived = {},
+                       const std::function<void(const Outcome& run, const Outcome& clean)>& alsoCheck = {});
+
+// The folder's temporary files of the programs' naming (NAME.<process>-<n>.tmp).
+std::vector<std::string> temporaryFiles(const fs::path& dir);
 
 // The German reason the programs give for the errno values the tests use.
 std::string germanReason(int err);

@@ -4,6 +4,8 @@
 #include "logger/commit.h"
 
 #include "contest/contest_files.h"
+#include "contest/log_reader.h"
+#include "contest/log_record.h"
 #include "logger/classify.h"
 #include "logger/clock.h"
 #include "logger/entry_form.h"
@@ -20,6 +22,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace logger {
@@ -114,7 +118,7 @@ TEST_F(CommitTest, EveryNoticeClearsTheWholeMessageRow) {
 // the commit is refused with a notice, nothing is written and the contact
 // stays on the form; once the other lets go, the next F1 logs it.
 TEST_F(CommitTest, AReplacedLogThatAnotherLoggerHoldsRefusesTheCommit) {
-  st.logIdentity = units::fileIdentity(st.logFileName);
+  st.logMark = units::fileState(st.logFileName);
   const std::string station = readFile(st.stationFileName);
   const std::string edited = contest::kTitleLine + "\r\n";
   test_support::writeFile(path("neu.log"), edited);
@@ -128,6 +132,135 @@ TEST_F(CommitTest, AReplacedLogThatAnotherLoggerHoldsRefusesTheCommit) {
   EXPECT_EQ(st.currentQso.call, "DL1ABC           ");
   EXPECT_NE(con.rowText(23).find("Logdatei ersetzt und in einem anderen Logger offen"), std::string::npos);
   other.release();
+  commit();
+  EXPECT_EQ(logRecords(), "06.06.2026  14:30   DL1ABC           59001   59012   JN58TD     502\r\n");
+}
+
+// The log changed under the running logger after three contacts. One that
+// no longer holds all three, or ends inside a line, is not written to: the
+// commit is refused with both counts named and the contact stays on the form.
+// Any other change is read in first, what lies behind its last record cut
+// away, and the record goes on the line of its serial number.
+TEST_F(CommitTest, AChangedLogIsNeverFollowedBlindly) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& log, const std::string& three)> change;
+    const char* notice;  // UTF-8
+    int nextSerial;      // after the F1: unchanged when refused
+  };
+  const std::string title = contest::kTitleLine + "\r\n";
+  auto renameOver = [this](const std::string& log, const std::string& bytes) {
+    test_support::writeFile(path("kopie.log"), bytes);
+    std::filesystem::rename(path("kopie.log"), log);
+  };
+  auto firstRecords = [](const std::string& three, int n) {
+    std::size_t at = three.find("\r\n") + 2;
+    for (int k = 0; k < n; ++k) at = three.find("\r\n", at) + 2;
+    return three.substr(0, at);
+  };
+  const Case cases[] = {
+      {"an older copy renamed over it",
+       [&](const std::string& log, const std::string& three) { renameOver(log, firstRecords(three, 1)); },
+       "nicht geloggt: Logdatei geändert, Kontakte darin: 1 statt 3.", 4},
+      {"cut in place inside the first record",
+       [&](const std::string& log, const std::string&) {
+         std::filesystem::resize_file(log, title.size() + 10);
+       },
+       "nicht geloggt: Logdatei geändert, Kontakte darin: 0 statt 3.", 4},
+      {"cut in place before the last line end",
+       [&](const std::string& log, const std::string& three) {
+         std::filesystem::resize_file(log, three.size() - 2);
+       },
+       "nicht geloggt: Logdatei geändert, Kontakte darin: 2 statt 3.", 4},
+      {"a line begun in place",
+       [&](const std::string& log, const std::string& three) {
+         test_support::writeFile(log, three + "06.06.");
+       },
+       "nicht geloggt: Logdatei geändert, sie endet mitten in einer Zeile.", 4},
+      {"NULs in place, as a crash in mid-append leaves them",
+       [&](const std::string& log, const std::string& three) {
+         std::filesystem::resize_file(log, three.size() + 69);
+       },
+       "Logdatei geändert und neu gelesen: 3 Kontakte wie bisher.", 5},
+      {"an end-of-file mark added",
+       [&](const std::string& log, const std::string& three) {
+         test_support::writeFile(log, three + "\x1a");
+       },
+       "Logdatei geändert und neu gelesen: 3 Kontakte wie bisher.", 5},
+      {"a copy with one more record renamed over it",
+       [&](const std::string& log, const std::string& three) {
+         renameOver(log, three + firstRecords(three, 1).substr(title.size()));
+       },
+       "Logdatei ersetzt und neu gelesen: 4 Kontakte statt 3.", 6},
+      {"removed", [&](const std::string& log, const std::string&) { std::filesystem::remove(log); },
+       "nicht geloggt: Datei oder Verzeichnis nicht gefunden", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    startContest(std::string("c") + std::to_string(&c - cases));
+    st.logMark = units::fileState(st.logFileName);
+    for (const char* call : {"DL1ABC", "OK1XYZ", "SP1AB"}) {
+      type({call, "59", "59012", "JN58TD"});
+      commit();
+    }
+    const std::string three = readFile(st.logFileName);
+    c.change(st.logFileName, three);
+    const bool exists = std::filesystem::exists(st.logFileName);
+    const std::string changed = exists ? readFile(st.logFileName) : "";
+    const std::string station = readFile(st.stationFileName);
+    type({"G4ABC", "59", "59012", "JN58TD"});
+    commit();
+    EXPECT_NE(con.rowText(23).find(units::utf8ToCp437(c.notice)), std::string::npos) << con.rowText(23);
+    EXPECT_EQ(st.stationData.entryCounter, c.nextSerial);
+    if (c.nextSerial == 4) {
+      EXPECT_EQ(exists ? readFile(st.logFileName) : "", changed);
+      EXPECT_EQ(readFile(st.stationFileName), station);
+      EXPECT_EQ(st.currentQso.call, "G4ABC            ");
+      continue;
+    }
+    const std::vector<std::string> records = contest::readLogFile(st.logFileName).records;
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(c.nextSerial - 1));
+    EXPECT_EQ(records.back().substr(contest::kRecord.call.first - 1, 5), "G4ABC");
+    EXPECT_EQ(records.back().substr(contest::kRecord.sent.first + 1, 3),
+              "00" + std::to_string(c.nextSerial - 1));
+    EXPECT_TRUE(readFile(st.stationFileName).starts_with("JO62QM\r\n" + std::to_string(c.nextSerial - 1)));
+  }
+}
+
+// A refused commit keeps the contact: once the log is back as it was, F1
+// logs it with the serial number it would have had.
+TEST_F(CommitTest, ARestoredLogTakesTheRecordKeptOnTheForm) {
+  st.logMark = units::fileState(st.logFileName);
+  type({"DL1ABC", "59", "59012", "JN58TD"});
+  commit();
+  const std::string one = readFile(st.logFileName);
+  std::filesystem::resize_file(st.logFileName, one.size() - 5);
+  type({"OK1XYZ", "59", "59013", "JO62QN"});
+  commit();
+  EXPECT_EQ(st.stationData.entryCounter, 2);
+  test_support::writeFile(st.logFileName, one);
+  commit();
+  EXPECT_EQ(logRecords(),
+            "06.06.2026  14:30   DL1ABC           59001   59012   JN58TD     502\r\n"
+            "06.06.2026  14:30   OK1XYZ           59002   59013   JO62QN       5\r\n");
+}
+
+// A replaced log whose reading fails halfway (here its station file cannot be
+// read) refuses the commit with the reason; F1 again, once it can be read,
+// logs into the log this run has locked by then, not refused as another's.
+TEST_F(CommitTest, AReplacedLogReadInAfterAFailureIsTheRunsOwn) {
+  st.logMark = units::fileState(st.logFileName);
+  contest::lockContest(path("juni"), st.locks);
+  test_support::writeFile(path("kopie.log"), readFile(st.logFileName));
+  std::filesystem::rename(path("kopie.log"), st.logFileName);
+  std::filesystem::rename(st.stationFileName, path("weg.dat"));
+  std::filesystem::create_directory(st.stationFileName);
+  type({"DL1ABC", "59", "59012", "JN58TD"});
+  commit();
+  EXPECT_NE(con.rowText(23).find("nicht geloggt: "), std::string::npos) << con.rowText(23);
+  EXPECT_EQ(logRecords(), "");
+  std::filesystem::remove(st.stationFileName);
+  std::filesystem::rename(path("weg.dat"), st.stationFileName);
   commit();
   EXPECT_EQ(logRecords(), "06.06.2026  14:30   DL1ABC           59001   59012   JN58TD     502\r\n");
 }

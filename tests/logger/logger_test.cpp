@@ -3,6 +3,8 @@
 // handling of F1, F5 and Alt+F10 after typed text.
 #include "logger/logger.h"
 
+#include "contest/log_reader.h"
+#include "contest/log_record.h"
 #include "logger/entry_form.h"
 #include "logger_fixture.h"
 #include "tests/support/golden.h"
@@ -149,6 +151,52 @@ TEST_F(LoggerTest, CtrlBreakEndsWithoutTheClosingEffect) {
     EXPECT_EQ(e.status, 0);
   }
   EXPECT_NE(rcon.rowText(21).find("DL^C"), std::string::npos);
+}
+
+// A signal or the terminal gone while contacts typed ahead wait: every
+// contact whose F1 was typed before the end is logged, keys after the last
+// F1 are not, and the end keeps its status.
+TEST_F(LoggerTest, EveryContactWhoseF1WasTypedIsLoggedBeforeAnEnd) {
+  struct Case {
+    const char* what;
+    const char* script;              // items, F for F1, | for the end
+    std::vector<std::string> calls;  // the log's, in order
+  };
+  const Case cases[] = {
+      {"during the first commit's signal", "DL1AAA\rF|DL2BBB\rFDL3CCC\rFDL4", {"DL1AAA", "DL2BBB", "DL3CCC"}},
+      {"with the last F1 unread", "DL1AAA\rFDL2BBB\r|FDL3", {"DL1AAA", "DL2BBB"}},
+      {"after the last F1", "DL1AAA\rFDL2BBB\rF|DL3CCC\r", {"DL1AAA", "DL2BBB"}},
+      {"no F1 typed", "DL1AAA\r|DL2", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingBackend script;
+    units::Console console{script};
+    st = LoggerState{};
+    st.commandLineName = path(std::string("juni") + std::to_string(&c - cases));
+    script.pushText(" jo62qm\rdl1abc\ra\rnn");
+    for (const char* k = c.script; *k != '\0'; ++k) {
+      if (*k == 'F') {
+        script.pushExtended(units::scan::kF1);
+      } else if (*k == '|') {
+        script.pushEnd(128 + 15);
+      } else {
+        script.pushText(std::string(1, *k));
+      }
+    }
+    try {
+      runLogger(console, st);
+      ADD_FAILURE() << "no end";
+    } catch (const units::ProgramExit& e) {
+      EXPECT_EQ(e.status, 128 + 15);
+    }
+    std::vector<std::string> calls;
+    for (const std::string& record : contest::readLogFile(st.logFileName).records)
+      calls.push_back(record.substr(contest::kRecord.call.first - 1, 6));
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_TRUE(
+        readFile(st.stationFileName).starts_with("JO62QM\r\n" + std::to_string(calls.size()) + "\r\n"));
+  }
 }
 
 TEST_F(LoggerTest, DateAndTimeReturnAfterACommitWithinTheMinute) {

@@ -317,28 +317,6 @@ TEST_F(StartupDialogTest, ALoneLogIsAdoptedNotOverwritten) {
             test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1ABC", .group = "a"}, 2, 507));
 }
 
-// The name on the command line in the terminal's set, never shortened: a
-// byte that is not of the set, or a character code page 437 lacks, gives none.
-TEST(ContestNameTest, ReadInTheTerminalsSetOrNotAtAll) {
-  const struct {
-    const char* argument;
-    bool utf8Terminal;
-    std::optional<std::string> name;
-  } cases[] = {
-      {"juni", true, "juni"},
-      {"j\xC3\xBCni", true, "j\x81ni"},
-      {"j\xFCni", true, std::nullopt},
-      {"j\xFCni", false, "j\x81ni"},
-      {"ju\xC4\x99", true, std::nullopt},  // a letter code page 437 lacks
-      {"j\x85ni", false, std::nullopt},    // a C1 control is no Latin-1 letter
-      {"kontest/juni", false, "kontest/juni"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(contestNameFromArgument(c.argument, c.utf8Terminal), c.name)
-        << c.argument << (c.utf8Terminal ? " UTF-8" : " Latin-1");
-  }
-}
-
 TEST_F(StartupDialogTest, ANameThatWouldLoseCharactersIsRefused) {
   st.commandLineArgument = path("j\xFCni");
   st.terminalIsUtf8 = [] { return true; };

@@ -19,6 +19,7 @@ struct RecordValues {
   std::string locator = "JO62QM";
   std::string points{};  // the digits, right-aligned in their column
   bool duplicate = false;
+  std::string rig{};  // contest::rigText, or empty without a rig
 };
 
 inline std::string record(const RecordValues& v) {
@@ -31,7 +32,8 @@ inline std::string record(const RecordValues& v) {
                               .received = padToColumn(v.received, kRecord.received),
                               .locator = padToColumn(v.locator, kRecord.locator),
                               .pointsText = contest::alignInColumn(v.points, kRecord.points),
-                              .duplicate = v.duplicate});
+                              .duplicate = v.duplicate,
+                              .rig = v.rig});
 }
 
 // The record as the logger writes it before every field has had a value in
@@ -55,7 +57,8 @@ inline std::string recordWithEmptyFields(const RecordValues& v) {
                               .received = received,
                               .locator = locator,
                               .pointsText = points,
-                              .duplicate = v.duplicate});
+                              .duplicate = v.duplicate,
+                              .rig = v.rig});
 }
 
 }  // namespace test_support

@@ -1,5 +1,6 @@
 #include "units/console/console.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "units/text/fatal_error.h"
@@ -63,7 +64,7 @@ void Console::writeLine(std::string_view text) {
 void Console::putChar(std::uint8_t ch) {
   switch (ch) {
     case 7:
-      backend_.bell();
+      toBackend([this] { backend_.bell(); });
       return;
     case 8:
       if (cursorX_ > window_.left) --cursorX_;
@@ -128,6 +129,7 @@ void Console::syncCursor() {
 }
 
 void Console::present() {
+  if (ending_) return;
   syncCursor();
   if (presentedOnce_ && screen_.cursorColumn == presented_.cursorColumn &&
       screen_.cursorRow == presented_.cursorRow && screen_.cursorShape == presented_.cursorShape &&
@@ -136,13 +138,34 @@ void Console::present() {
   }
   presented_ = screen_;
   presentedOnce_ = true;
-  backend_.present(screen_);
+  toBackend([this] { backend_.present(screen_); });
+}
+
+// A call that may bring an end from outside; none once an end is put off.
+template <class Call>
+void Console::toBackend(Call call) {
+  if (ending_) return;
+  try {
+    call();
+  } catch (const ProgramExit& end) {
+    putOffEnd(end);
+  }
+}
+
+void Console::putOffEnd(const ProgramExit& end) {
+  if (!holdsEnd_) throw end;
+  backend_.takeTypedKeys(keys_);
+  const auto last = std::find_if(keys_.rbegin(), keys_.rend(), holdsEnd_);
+  if (last == keys_.rend()) throw end;
+  keys_.erase(last.base(), keys_.end());
+  ending_ = end.status;
 }
 
 Key Console::nextKey() {
   while (keys_.empty()) {
+    if (ending_) throw ProgramExit{*ending_};
     present();
-    backend_.waitForKeys(-1, keys_);
+    toBackend([this] { backend_.waitForKeys(-1, keys_); });
   }
   Key k = keys_.front();
   keys_.pop_front();
@@ -172,8 +195,9 @@ int Console::readKey() {
 
 bool Console::keyWaiting() {
   if (pendingScan_ >= 0 || !keys_.empty()) return true;
+  if (ending_) throw ProgramExit{*ending_};
   present();
-  backend_.waitForKeys(kIdleSliceMs, keys_);
+  toBackend([this] { backend_.waitForKeys(kIdleSliceMs, keys_); });
   return !keys_.empty();
 }
 
@@ -208,7 +232,7 @@ void Console::playSignal(std::span<const ToneStep> signal) {
 
 void Console::pause(int ms) {
   present();
-  backend_.sleepMs(ms);
+  toBackend([this, ms] { backend_.sleepMs(ms); });
 }
 
 std::string Console::rowText(int row) const {

@@ -9,12 +9,15 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "units/console/dos_colour.h"
 #include "units/console/key.h"
+#include "units/text/fatal_error.h"
 
 namespace units {
 
@@ -86,6 +89,9 @@ class ConsoleBackend {
   // Blocks for `ms` milliseconds on the steady clock.
   virtual void sleepMs(int ms) = 0;
   virtual void bell() = 0;
+  // Appends the keys typed but not taken yet, without waiting; never throws.
+  // Asked once a wait has thrown ProgramExit.
+  virtual void takeTypedKeys(std::deque<Key>& /*keys*/) {}
 };
 
 class Console {
@@ -143,6 +149,13 @@ class Console {
   // An echoed line; Backspace erases, Enter ends and is not part of the text.
   std::string readLine();
 
+  // An end from outside (the backend's ProgramExit: a signal, the terminal
+  // gone) waits while a key typed until then answers true: the keys up to the
+  // last such key are still handed out and the rest dropped, nothing more is
+  // shown, rung or waited for, and the end comes at the first wait for a key
+  // after them. Without such a key, or before this is called, it comes at once.
+  void holdEndFor(std::function<bool(const Key&)> holds) { holdsEnd_ = std::move(holds); }
+
   // Tones and time. A signal never holds the program: playSignal hands it to
   // the tone output and returns; without one it is silent. pause presents
   // the screen and waits.
@@ -165,6 +178,9 @@ class Console {
   void scrollUp();
   void syncCursor();
   Key nextKey();
+  template <class Call>
+  void toBackend(Call call);
+  void putOffEnd(const ProgramExit& end);
 
   ConsoleBackend& backend_;
   Screen screen_;
@@ -178,6 +194,8 @@ class Console {
   ToneOutput* tones_ = nullptr;
   Screen presented_;  // what the backend was last given
   bool presentedOnce_ = false;
+  std::function<bool(const Key&)> holdsEnd_;
+  std::optional<int> ending_;  // the status of an end put off
 };
 
 }  // namespace units

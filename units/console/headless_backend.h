@@ -27,6 +27,10 @@ class HeadlessBackend : public ConsoleBackend {
   void pushExtended(std::uint8_t scan) { pushKey(Key::extended(scan)); }
   // The clock changes when the script reaches this point.
   void pushTime(const LocalTime& t) { script_.emplace_back(t); }
+  // The program is ended from outside with `status` when the script reaches
+  // this point: the wait or pause there throws ProgramExit, and the keys
+  // behind it are those typed but not yet taken (takeTypedKeys).
+  void pushEnd(int status) { script_.emplace_back(End{status}); }
   void setTime(const LocalTime& t) { time_ = t; }
 
   // How many idle polls with an empty script are answered before the script
@@ -41,11 +45,17 @@ class HeadlessBackend : public ConsoleBackend {
   void present(const Screen& screen) override;
   void waitForKeys(int timeoutMs, std::deque<Key>& keys) override;
   LocalTime now() override { return time_; }
-  void sleepMs(int ms) override { pausedMs_ += ms; }
+  void sleepMs(int ms) override;
   void bell() override { ++bells_; }
+  void takeTypedKeys(std::deque<Key>& keys) override;
 
  private:
-  std::deque<std::variant<Key, LocalTime>> script_;
+  struct End {
+    int status;
+  };
+  void throwAtEnd() const;
+
+  std::deque<std::variant<Key, LocalTime, End>> script_;
   LocalTime time_{2026, 6, 6, 14, 30, 0};
   int idlePolls_ = 1000;
   int idleLeft_ = 1000;

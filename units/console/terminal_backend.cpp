@@ -446,6 +446,25 @@ void TerminalBackend::waitForKeys(int timeoutMs, std::deque<Key>& keys) {
   }
 }
 
+void TerminalBackend::takeTypedKeys(std::deque<Key>& keys) {
+  while (!early_.empty()) {
+    keys.push_back(early_.front());
+    early_.pop_front();
+  }
+  // Bounded: a terminal that is fed without end must not hold the end off.
+  constexpr int kMaxReads = 64;
+  try {
+    for (int i = 0; i < kMaxReads; ++i) {
+      pollfd in{kIn, POLLIN, 0};
+      if (::poll(&in, 1, 0) <= 0 || (in.revents & POLLIN) == 0 || !readInput(keys)) return;
+    }
+  } catch (const ProgramExit&) {
+    // the bell for keys dropped on a terminal that has gone
+  } catch (const FatalError&) {
+    // the same on a terminal that fails otherwise
+  }
+}
+
 LocalTime TerminalBackend::now() {
   std::time_t t = std::time(nullptr);
   std::tm tm{};

@@ -39,6 +39,9 @@ class TerminalBackend : public ConsoleBackend {
   void sleepMs(int ms) override;
   // The bell goes out at once, ahead of cells drawn but not yet presented.
   void bell() override { writeAll("\a"); }
+  // What the terminal holds unread, read without waiting; nothing once it has
+  // gone.
+  void takeTypedKeys(std::deque<Key>& keys) override;
 
   const TerminalCaps& caps() const { return caps_; }
   // The Linux console's bell sounding at `hz` until the next call, 0 silences

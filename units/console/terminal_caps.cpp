@@ -311,11 +311,6 @@ std::string latin1TerminalText(std::string_view cp437) {
   return out;
 }
 
-std::optional<std::uint8_t> latin1ToCp437(std::uint8_t byte) {
-  if (byte >= 0x80 && byte < 0xA0) return std::nullopt;
-  return unicodeToCp437(byte);
-}
-
 void EightBitEncoder::select(std::string& out, bool lineDrawing) {
   if (known_ && lineDrawing_ == lineDrawing) return;
   out += lineDrawing ? "\x1b(0" : "\x1b(B";

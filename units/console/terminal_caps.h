@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "units/text/cp437.h"  // latin1ToCp437, which reads what an 8-bit terminal sends
+
 namespace units {
 
 enum class ColourMode : std::uint8_t {
@@ -167,9 +169,6 @@ class TerminalCharsetNote {
 // CP437 text for an 8-bit terminal without switching its character set: each
 // code's glyph in Latin-1, '?' where Latin-1 lacks it; never a control byte.
 std::string latin1TerminalText(std::string_view cp437);
-// A byte typed on an 8-bit terminal (Latin-1) as its CP437 code; nothing for
-// a C1 control or a letter code page 437 lacks.
-std::optional<std::uint8_t> latin1ToCp437(std::uint8_t byte);
 
 // The Linux console's bell sounding at `hz` until the next call; 0 silences
 // it and puts the bell's pitch and length back for a plain BEL.

@@ -10,11 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
 
+#include "units/files/temp_names.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
@@ -113,13 +113,6 @@ int syncFolder(const std::string& path) {
   int err = attempt(FileOp::FsyncDir, path, [&] { return ::fsync(fd); });
   if (::close(fd) < 0 && errno != EINTR && err == 0) err = errno;
   return err;
-}
-
-// A temporary name beside `path` that no other process uses: two loggers
-// creating the same contest at once never share one. Its end ".tmp" marks it.
-std::string tempNameFor(const std::string& path) {
-  static std::atomic<unsigned> counter{0};
-  return path + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
 }
 
 // Removes a temporary file of this name that a crashed run of the same
@@ -245,9 +238,6 @@ bool canOpenForReading(const std::string& path) {
   return true;
 }
 
-// The file a symbolic link at `path` leads to, so that the replacement goes
-// where the contest really lives and the link stays; `path` itself when it is
-// no link or its target cannot be named as a CP437 path.
 std::string replacementTarget(const std::string& path) {
   struct stat info {};
   if (::lstat(systemPath(path).c_str(), &info) < 0 || !S_ISLNK(info.st_mode)) return path;
@@ -401,7 +391,9 @@ void FileLock::release() {
 
 namespace {
 
-bool cannotLock(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL; }
+// What flock answers on a file system without locks: ENOSYS comes from some
+// FUSE file systems.
+bool cannotLock(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL || err == ENOSYS; }
 
 // Locks an open descriptor without waiting; closes it unless it is locked.
 LockResult lockDescriptor(const std::string& path, int fd, FileLock& lock) {
@@ -455,6 +447,14 @@ std::optional<FileIdentity> fileIdentity(const std::string& path) {
   if (::stat(systemPath(path).c_str(), &info) < 0) return std::nullopt;
   return FileIdentity{static_cast<unsigned long long>(info.st_dev),
                       static_cast<unsigned long long>(info.st_ino)};
+}
+
+std::optional<FileState> fileState(const std::string& path) {
+  struct stat info {};
+  if (::stat(systemPath(path).c_str(), &info) < 0) return std::nullopt;
+  return FileState{
+      {static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)},
+      static_cast<std::uint64_t>(info.st_size)};
 }
 
 void checkFolderWritable(const std::string& path) {

@@ -53,6 +53,12 @@ bool canOpenForReading(const std::string& path);
 // place (the rename cannot be taken back any more safely) and still throws.
 void replaceFileAtomically(const std::string& path, std::string_view bytes);
 
+// The file a replace of `path` writes: the one a symbolic link at `path`
+// leads to, so that the contest's file is replaced where it really lives and
+// the link stays; `path` itself when it is no link or its target cannot be
+// named as a CP437 path.
+std::string replacementTarget(const std::string& path);
+
 // The same for content made piece by piece: `nextPiece` is called until it
 // gives an empty piece, and each piece is written before the next is asked
 // for, so a large file never has to be held whole.
@@ -108,7 +114,7 @@ class FileLock {
 enum class LockResult {
   Locked,         // the lock is held until the FileLock goes
   HeldElsewhere,  // another process holds it
-  NotSupported,   // the file system cannot lock (flock: ENOLCK, EOPNOTSUPP, EINVAL)
+  NotSupported,   // the file system cannot lock (flock: ENOLCK, EOPNOTSUPP, EINVAL, ENOSYS)
 };
 
 // Opens an existing regular file for appending, which proves it may be
@@ -132,6 +138,17 @@ struct FileIdentity {
 
 // The file under `path`; nullopt when there is none.
 std::optional<FileIdentity> fileIdentity(const std::string& path);
+
+// The file under `path` and its length right now: a writer that compares it
+// with what its own last write left sees a file replaced or changed since.
+struct FileState {
+  FileIdentity identity;
+  std::uint64_t size = 0;
+  friend bool operator==(const FileState&, const FileState&) = default;
+};
+
+// nullopt when there is no file under `path`.
+std::optional<FileState> fileState(const std::string& path);
 
 // Proves that new files can be made beside `path` (the atomic replace needs
 // them): the temporary name is created and removed again; FatalError if not.

@@ -38,6 +38,7 @@
 #include "units/printer/printer_backend.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
+#include "units/text/settings.h"
 
 namespace units {
 namespace {
@@ -89,7 +90,7 @@ bool isCharDevice(const char* path) {
 // TARVIK_PRINTER_STATUS as a byte, "0x30" or "48"; like every number the
 // programs read, one that does not convert gives 0.
 std::uint8_t statusOverride() {
-  const char* text = std::getenv("TARVIK_PRINTER_STATUS");
+  const char* text = setting("TARVIK_PRINTER_STATUS");
   if (text == nullptr || *text == '\0') return kReadyStatus;
   std::string_view s(text);
   int base = 10;
@@ -438,7 +439,7 @@ PrinterGuard startPrinterUnit(PrinterMode mode, PrinterWaitHook waitHook) {
   finishQuietly();
   gMode = mode;
   gWaitHook = std::move(waitHook);
-  const char* setting = std::getenv("TARVIK_PRINTER");
+  const char* setting = units::setting("TARVIK_PRINTER");
   if (setting == nullptr || *setting == '\0')
     gLookupPending = true;
   else

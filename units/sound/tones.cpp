@@ -10,6 +10,7 @@
 #include "units/sound/signal_queue.h"
 #include "units/sound/wav_writer.h"
 #include "units/text/fatal_error.h"
+#include "units/text/settings.h"
 
 namespace units {
 
@@ -174,7 +175,7 @@ ToneGuard startTones(Console& con, ToneSettings settings) {
 
 ToneGuard startTones(Console& con, std::function<void(int)> bellTone) {
   ToneSettings settings;
-  const char* sound = std::getenv("TARVIK_SOUND");
+  const char* sound = setting("TARVIK_SOUND");
   settings.sound = sound != nullptr ? sound : "";
   settings.bellTone = std::move(bellTone);
   return startTones(con, std::move(settings));

@@ -1,7 +1,9 @@
 #include "units/text/command_line.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
 namespace units {
@@ -65,6 +67,45 @@ std::vector<std::string> readCommandLine(int argc, const char* const* argv, cons
     }
   }
   return operands;
+}
+
+namespace {
+
+std::optional<std::string> fromLatin1(std::string_view bytes) {
+  std::string name;
+  for (char c : bytes) {
+    const std::optional<std::uint8_t> code = latin1ToCp437(static_cast<std::uint8_t>(c));
+    if (!code) return std::nullopt;
+    name += static_cast<char>(*code);
+  }
+  return name;
+}
+
+std::optional<std::string> fromUtf8(std::string_view bytes) {
+  if (!isUtf8(bytes)) return std::nullopt;
+  std::string name = utf8ToCp437(bytes);
+  // Every character but a continuation byte must have come through.
+  const auto characters = static_cast<std::size_t>(std::count_if(
+      bytes.begin(), bytes.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  if (name.size() != characters) return std::nullopt;
+  return name;
+}
+
+}  // namespace
+
+std::optional<std::string> nameFromBytes(std::string_view bytes, NameBytes set) {
+  if (set == NameBytes::Latin1 || (set == NameBytes::AsGiven && !isUtf8(bytes))) return fromLatin1(bytes);
+  return fromUtf8(bytes);
+}
+
+FatalError unreadableName(std::string_view bytes, NameBytes set) {
+  std::string shown;
+  for (char c : bytes) shown += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+  const char* why = set == NameBytes::Utf8
+                        ? "« ist kein UTF-8, wie das Terminal es schreibt, oder hat Zeichen, "
+                          "die Codepage 437 nicht kennt; er würde verkürzt."
+                        : "« hat Zeichen, die Codepage 437 nicht kennt; er würde verkürzt.";
+  return FatalError(utf8ToCp437("Der Name »") + shown + utf8ToCp437(why));
 }
 
 }  // namespace units

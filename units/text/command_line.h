@@ -4,9 +4,12 @@
 // operands, in order.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "units/text/fatal_error.h"
 
 namespace units {
 
@@ -32,5 +35,19 @@ std::string versionText(const ProgramInfo& info);
 // standard output and throw ProgramExit{0}; an unknown option writes a German
 // line and the synopsis on standard error and throws ProgramExit{2}.
 std::vector<std::string> readCommandLine(int argc, const char* const* argv, const ProgramInfo& info);
+
+// The character set a name given as bytes is read in: the one a terminal
+// writes, or, where nothing says which (a pipe, an operand of a script),
+// UTF-8 when the bytes are well-formed UTF-8 and Latin-1 when they are not.
+enum class NameBytes { Utf8, Latin1, AsGiven };
+
+// A name given as bytes (an operand, a typed or piped line) as CP437, every
+// character kept. Nothing when a byte is no text of the set or a character
+// has no CP437 code: the name would lose it.
+std::optional<std::string> nameFromBytes(std::string_view bytes, NameBytes set);
+
+// The German message for bytes nameFromBytes refuses, the name shown with "?"
+// for every byte beyond ASCII.
+FatalError unreadableName(std::string_view bytes, NameBytes set);
 
 }  // namespace units

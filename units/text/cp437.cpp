@@ -117,6 +117,11 @@ std::string utf8ToCp437(std::string_view text) {
   return out;
 }
 
+std::optional<std::uint8_t> latin1ToCp437(std::uint8_t byte) {
+  if (byte >= 0x80 && byte < 0xA0) return std::nullopt;
+  return unicodeToCp437(byte);
+}
+
 bool isUtf8(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     char32_t ch = 0;

@@ -32,6 +32,10 @@ std::string cp437ToUtf8(std::string_view text);
 // 437 lacks, and broken sequences, are left out.
 std::string utf8ToCp437(std::string_view text);
 
+// A Latin-1 byte (typed on an 8-bit terminal, or in a name that is no UTF-8)
+// as its CP437 code; nothing for a C1 control or a letter code page 437 lacks.
+std::optional<std::uint8_t> latin1ToCp437(std::uint8_t byte);
+
 // Whether the text is well-formed UTF-8 throughout (plain ASCII is).
 bool isUtf8(std::string_view text);
 

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace units {
 
@@ -23,11 +24,27 @@ struct ProgramExit {
 // which the programs refuse to open.
 inline constexpr int kNotARegularFile = -1;
 
-// The system's reason for errno value `err` (or kNotARegularFile), in German.
+// The system's reason for errno value `err` (or kNotARegularFile), in German:
+// its text, or for a value no operation of the programs is known to give, its
+// symbolic name ("Systemfehler ENOTUNIQ (Nr. 76)").
 std::string systemReason(int err);
+
+// A failed operation on a file, with the file and the errno value for a
+// caller that goes on and tells it in fewer words.
+class FileError : public FatalError {
+ public:
+  FileError(const std::string& message, std::string path, int err)
+      : FatalError(message), path_(std::move(path)), err_(err) {}
+  const std::string& path() const { return path_; }
+  int error() const { return err_; }
+
+ private:
+  std::string path_;
+  int err_;
+};
 
 // "Die Datei »PATH« konnte nicht ACTION werden: REASON"; `action` is a German
 // participle such as "geöffnet" or "geschrieben". Texts are CP437.
-FatalError fileError(const std::string& path, const std::string& action, int err);
+FileError fileError(const std::string& path, const std::string& action, int err);
 
 }  // namespace units

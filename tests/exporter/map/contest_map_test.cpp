@@ -222,6 +222,20 @@ TEST_F(ContestMapTest, TextsAreUtf8AndTheLongestContactIsLabelled) {
   EXPECT_NE(svg.find(label, first + 1), std::string::npos) << "in the map and in the title block";
 }
 
+// Contacts beyond those given are said in the title block, and only then.
+TEST(ContestMapTitleTest, SaysThatItDrawsOnlyTheFirstContactsOfALargerLog) {
+  for (std::int64_t leftOut : {0, 5}) {
+    MapInput input = generatedContest();
+    input.contactsLeftOut = leftOut;
+    ContestMap map = renderContestMap(input);
+    std::string line = "In der Karte: die ersten " + std::to_string(input.contacts.size()) + " QSOs";
+    EXPECT_EQ(map.svg.find(line) != std::string::npos, leftOut > 0) << leftOut;
+    EXPECT_EQ(map.svg.find("In der Karte") != std::string::npos, leftOut > 0) << leftOut;
+    EXPECT_EQ(map.contactsDrawn, static_cast<std::int64_t>(input.contacts.size()));
+    EXPECT_TRUE(test_support::wellFormedXml(map.svg));
+  }
+}
+
 using test_support::dotsIn;
 
 // Big squares have their lines where a square is large enough on the page:

@@ -211,6 +211,79 @@ TEST_F(ConsoleTest, CtrlBreakEchoesAndEndsWithStatusZero) {
   EXPECT_EQ(cells(1, 1, 2), "^C");
 }
 
+// An end from outside while keys that hold it were typed: a reader that
+// takes keys and pauses after each F1 (as a commit's signal does) sees the
+// keys up to the last F1, then the end.
+TEST_F(ConsoleTest, AnEndWaitsForTheKeysThatHoldIt) {
+  struct Case {
+    const char* what;
+    const char* script;  // F: F1, |: the end, other: a typed character
+    bool holds;          // holdEndFor(F1) was called
+    const char* taken;   // F1 as F
+    long pausedMs;
+  };
+  const Case cases[] = {
+      {"no F1 typed: at once", "ab|cd", true, "ab", 0},
+      {"F1s typed unread: up to the last", "ab|cFdFe", true, "abcFdF", 0},
+      {"during the pause after F1: cut short", "aF|bFc", true, "aFbF", 0},
+      {"a pause before the end is whole, none after it", "aFb|cF", true, "aFbcF", 600},
+      {"F1 taken already: nothing waits", "aF|", true, "aF", 0},
+      {"not held: at once", "aF|bF", false, "aF", 0},
+  };
+  constexpr int kStatus = 128 + 15;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessBackend script;
+    Console console{script};
+    for (const char* k = c.script; *k != '\0'; ++k) {
+      if (*k == 'F') {
+        script.pushExtended(scan::kF1);
+      } else if (*k == '|') {
+        script.pushEnd(kStatus);
+      } else {
+        script.pushText(std::string(1, *k));
+      }
+    }
+    if (c.holds) console.holdEndFor([](const Key& k) { return k == Key::extended(scan::kF1); });
+    std::string taken;
+    try {
+      for (;;) {
+        while (!console.keyWaiting()) {
+        }
+        const int key = console.readKey();
+        if (key != 0) {
+          taken += static_cast<char>(key);
+          continue;
+        }
+        taken += console.readKey() == scan::kF1 ? 'F' : '?';
+        console.pause(600);
+      }
+    } catch (const ProgramExit& e) {
+      EXPECT_EQ(e.status, kStatus);
+    }
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(script.pausedMs(), c.pausedMs);
+  }
+}
+
+// Once an end is put off nothing reaches the terminal, which may be gone.
+TEST_F(ConsoleTest, AnEndPutOffShowsAndRingsNothingMore) {
+  backend.pushEnd(128 + 1);
+  backend.pushExtended(scan::kF1);
+  con.holdEndFor([](const Key&) { return true; });
+  con.write("a");
+  EXPECT_TRUE(con.keyWaiting());
+  const int presents = backend.presents();
+  con.write("b\a");
+  con.present();
+  con.pause(100);
+  EXPECT_EQ(backend.presents(), presents);
+  EXPECT_EQ(backend.bells(), 0);
+  EXPECT_EQ(con.readKey(), 0);
+  EXPECT_EQ(con.readKey(), scan::kF1);
+  EXPECT_THROW(con.keyWaiting(), ProgramExit);
+}
+
 TEST_F(ConsoleTest, ReadLineEchoesAndErases) {
   backend.pushText("12\b3");
   backend.pushExtended(scan::kLeft);

@@ -288,18 +288,6 @@ TEST(TerminalCapsTest, EightBitTerminalsGetLatin1AndLineDrawingAndNoC1Byte) {
             "felder: D\xe4nemark ??");
 }
 
-// What an 8-bit terminal sends for typed letters: Latin-1, taken as CP437;
-// its C1 controls and letters that code page 437 lacks are no keys.
-TEST(TerminalCapsTest, TypedLatin1BytesAsCp437) {
-  struct Case {
-    std::uint8_t typed;
-    std::optional<std::uint8_t> code;
-  };
-  const Case cases[] = {{'a', 'a'}, {0xe4, 0x84}, {0xfc, 0x81}, {0xdf, 0xe1}, {0xc4, 0x8e},
-                        {0x9b, {}}, {0x85, {}},   {0xde, {}},   {0xb0, 0xf8}};
-  for (const Case& c : cases) EXPECT_EQ(latin1ToCp437(c.typed), c.code) << int(c.typed);
-}
-
 TEST(TerminalCapsTest, LinuxBellToneSoundsAndIsPutBack) {
   EXPECT_EQ(linuxBellTone(700), "\x1b[10;700]\x1b[11;1999]\a");
   EXPECT_EQ(linuxBellTone(0), "\x1b[10;0]\a\x1b[10]\x1b[11]");

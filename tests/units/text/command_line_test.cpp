@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
 namespace units {
@@ -98,6 +100,39 @@ TEST(CommandLineTest, CalledNameIsTheLastPathComponent) {
   EXPECT_EQ(calledName("", "logger"), "logger");
   EXPECT_EQ(calledName(nullptr, "logger"), "logger");
   EXPECT_EQ(calledName("weird/", "logger"), "logger");
+}
+
+// A name given as bytes keeps every character or is refused, never
+// shortened: read in the terminal's set, or, where nothing says which, as
+// UTF-8 when it is UTF-8 and as Latin-1 when it is not.
+TEST(NameFromBytesTest, EveryCharacterKeptOrNone) {
+  const struct {
+    const char* bytes;
+    NameBytes set;
+    std::optional<std::string> name;
+  } cases[] = {
+      {"juni", NameBytes::Utf8, "juni"},
+      {"j\xC3\xBCni", NameBytes::Utf8, "j\x81ni"},
+      {"j\xFCni", NameBytes::Utf8, std::nullopt},
+      {"j\xFCni", NameBytes::Latin1, "j\x81ni"},
+      {"j\xC4\xBCni", NameBytes::Latin1, "j\x8E\xACni"},  // "jÄ¼ni" from an 8-bit terminal, UTF-8 by chance
+      {"ju\xC4\x99", NameBytes::Utf8, std::nullopt},      // a letter code page 437 lacks
+      {"j\x85ni", NameBytes::Latin1, std::nullopt},       // a C1 control is no Latin-1 letter
+      {"kontest/juni", NameBytes::Latin1, "kontest/juni"},
+      {"m\xC3\xA4rz", NameBytes::AsGiven, "m\x84rz"},
+      {"m\xE4rz", NameBytes::AsGiven, "m\x84rz"},         // a script in Latin-1
+      {"j\xC4\xBCni", NameBytes::AsGiven, std::nullopt},  // UTF-8: a letter code page 437 lacks
+      {"j\x85ni", NameBytes::AsGiven, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(nameFromBytes(c.bytes, c.set), c.name) << c.bytes << " " << static_cast<int>(c.set);
+  }
+}
+
+TEST(NameFromBytesTest, ARefusedNameIsShownWithoutItsForeignBytes) {
+  const std::string message = unreadableName("j\xFCni", NameBytes::AsGiven).what();
+  EXPECT_TRUE(message.starts_with(utf8ToCp437("Der Name »j?ni« hat Zeichen, die Codepage 437 nicht kennt")))
+      << message;
 }
 
 }  // namespace

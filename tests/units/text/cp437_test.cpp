@@ -83,5 +83,17 @@ TEST(Cp437Test, WellFormedUtf8IsRecognised) {
   EXPECT_FALSE(isUtf8("\x99sterreich"));  // the CP437 form of the same name
 }
 
+// What an 8-bit terminal sends for typed letters: Latin-1, taken as CP437;
+// its C1 controls and letters that code page 437 lacks are no keys.
+TEST(Cp437Test, Latin1BytesAsCp437) {
+  struct Case {
+    std::uint8_t typed;
+    std::optional<std::uint8_t> code;
+  };
+  const Case cases[] = {{'a', 'a'}, {0xe4, 0x84}, {0xfc, 0x81}, {0xdf, 0xe1}, {0xc4, 0x8e},
+                        {0x9b, {}}, {0x85, {}},   {0xde, {}},   {0xb0, 0xf8}};
+  for (const Case& c : cases) EXPECT_EQ(latin1ToCp437(c.typed), c.code) << int(c.typed);
+}
+
 }  // namespace
 }  // namespace units

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "units/text/cp437.h"
 
@@ -25,13 +26,24 @@ TEST(SystemReasonTest, GermanForTheErrorsOfFilesAndDevices) {
   for (const auto& c : cases) EXPECT_EQ(systemReason(c.err), utf8ToCp437(c.reason)) << c.err;
 }
 
-TEST(SystemReasonTest, AnotherErrorIsTheSystemsText) {
-  EXPECT_EQ(systemReason(EPIPE), utf8ToCp437(std::strerror(EPIPE)));
+// No reason is the system's English text; those a file, a lock, a pipe or a
+// network share can give have a text of their own, any other its name.
+TEST(SystemReasonTest, NoReasonIsEnglish) {
+  for (int err = 1; err < 134; ++err) {
+    EXPECT_NE(systemReason(err), utf8ToCp437(std::strerror(err))) << err;
+  }
+  for (int err : {ENOSYS, ENOLCK, EOPNOTSUPP, EAGAIN, EXDEV, ESTALE, EPIPE, ETXTBSY, EINVAL, EINTR}) {
+    EXPECT_FALSE(systemReason(err).starts_with("Systemfehler")) << err << " " << std::strerror(err);
+  }
+  EXPECT_EQ(systemReason(ENOTUNIQ), "Systemfehler ENOTUNIQ (Nr. " + std::to_string(ENOTUNIQ) + ")");
 }
 
 TEST(FileErrorTest, NamesTheFileTheActionAndTheReason) {
-  const FatalError e = fileError("juni.log", utf8ToCp437("geöffnet"), EACCES);
+  const FileError e = fileError("juni.log", utf8ToCp437("geöffnet"), EACCES);
   EXPECT_EQ(e.what(), utf8ToCp437("Die Datei »juni.log« konnte nicht geöffnet werden: Zugriff verweigert"));
+  // What a caller that goes on tells in fewer words.
+  EXPECT_EQ(e.path(), "juni.log");
+  EXPECT_EQ(e.error(), EACCES);
 }
 
 }  // namespace
