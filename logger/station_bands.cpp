@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 
 #include "logger/entry_form.h"
 #include "units/text/cp437.h"
+#include "units/text/messages.h"
+#include "units/text/settings.h"
 
 namespace logger {
 namespace {
@@ -25,15 +26,15 @@ void tellOperator(units::Console& con, std::string_view text) {
 // TARVIK_STATION_POLL: seconds from 1 to 60; unset or empty: 0, inotify
 // where it works. A value not understood is named and left out.
 int pollSetting(units::Console& con) {
-  const char* value = std::getenv(kStationPollSetting);
+  const char* value = units::setting(kStationPollSetting);
   if (value == nullptr || *value == '\0') return 0;
   char* end = nullptr;
   errno = 0;
   const long seconds = std::strtol(value, &end, 10);
   if (errno == 0 && *end == '\0' && seconds >= 1 && seconds <= kMaxPollSeconds)
     return static_cast<int>(seconds);
-  tellOperator(con, units::utf8ToCp437(std::string(kStationPollSetting) + " nicht verstanden: »" + value +
-                                       "« (Sekunden von 1 bis " + std::to_string(kMaxPollSeconds) + ")"));
+  tellOperator(con, units::utf8ToCp437(units::msg("%1$s nicht verstanden: »%2$s« (Sekunden von 1 bis %3$d)",
+                                                  kStationPollSetting, value, kMaxPollSeconds)));
   return 0;
 }
 
@@ -65,11 +66,12 @@ void takeInOwnLog(LoggerState& st) {
   StationBands& s = st.position.station;
   const long logged =
       std::min<long>(st.stationData.entryCounter - 1, static_cast<long>(st.logTable.entries.size()));
-  // The log read anew (another file under its name): its records from the first.
-  if (logged < s.ownUpTo || s.ownLog != st.logIdentity) {
+  // A log read anew (replaced or changed under the logger) is another table,
+  // whose entries are another block: its records from the first.
+  if (logged < s.ownUpTo || s.ownTable != st.logTable.entries.data()) {
     s.own = BandRecords{};
     s.ownUpTo = 0;
-    s.ownLog = st.logIdentity;
+    s.ownTable = st.logTable.entries.data();
   }
   for (; s.ownUpTo < logged; ++s.ownUpTo) s.own.add(st.logTable.entries[static_cast<std::size_t>(s.ownUpTo)]);
 }

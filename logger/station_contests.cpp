@@ -8,6 +8,7 @@
 #include "contest/contest_file.h"
 #include "logger/side_file.h"
 #include "units/text/cp437.h"
+#include "units/text/messages.h"
 
 namespace logger {
 namespace {
@@ -27,9 +28,9 @@ constexpr FaultWords kFaultWords[] = {
     {BandLogFault::NotAFile, nullptr},
     {BandLogFault::Unreadable, nullptr},
     {BandLogFault::TooLarge, nullptr},
-    {BandLogFault::Replaced, "ersetzt oder gekürzt, neu gelesen"},
-    {BandLogFault::NoRecord, "Zeilen ohne QSO übergangen"},
-    {BandLogFault::HalfWritten, "letzte Zeile unvollständig, bis davor gelesen"},
+    {BandLogFault::Replaced, N_("ersetzt oder gekürzt, neu gelesen")},
+    {BandLogFault::NoRecord, N_("Zeilen ohne QSO übergangen")},
+    {BandLogFault::HalfWritten, N_("letzte Zeile unvollständig, bis davor gelesen")},
 };
 
 SideFileFault sideFault(BandLogFault fault) {
@@ -102,8 +103,8 @@ std::vector<std::string> stationNotices(const std::vector<StationContest>& stati
   for (std::size_t i = 0; i < station.size(); ++i) {
     const StationContest& c = station[i];
     if (!c.band) {
-      notices.push_back(units::utf8ToCp437("Station: Kontest " + units::cp437ToUtf8(c.name) +
-                                           " ohne Band (band = in " + units::cp437ToUtf8(c.name) + ".ini)"));
+      notices.push_back(units::utf8ToCp437(
+          units::msg("Station: Kontest %1$s ohne Band (band = in %1$s.ini)", units::cp437ToUtf8(c.name))));
       continue;
     }
     // Each band once, named at its first contest.
@@ -112,10 +113,14 @@ std::vector<std::string> stationNotices(const std::vector<StationContest>& stati
                      [&](const StationContest& o) { return o.band && o.band->mhz == c.band->mhz; });
     if (!first) continue;
     std::string names;
-    for (const StationContest& o : station)
-      if (o.band && o.band->mhz == c.band->mhz) names += (names.empty() ? "" : ", ") + o.name;
-    if (names.size() > c.name.size())
-      notices.push_back(units::utf8ToCp437("Station: zwei Kontests auf Band ") + c.label + ": " + names);
+    int count = 0;
+    for (const StationContest& o : station) {
+      if (!o.band || o.band->mhz != c.band->mhz) continue;
+      names += (count++ == 0 ? "" : ", ") + units::cp437ToUtf8(o.name);
+    }
+    if (count > 1)
+      notices.push_back(units::utf8ToCp437(units::msg("Station: %1$d Kontests auf Band %2$s: %3$s", count,
+                                                      units::cp437ToUtf8(c.label), names)));
   }
   return notices;
 }
@@ -124,9 +129,10 @@ std::string bandLogNotice(std::string_view label, std::string_view fileName, Ban
   std::string words;
   for (const FaultWords& f : kFaultWords) {
     if (f.fault == fault)
-      words = f.words != nullptr ? units::utf8ToCp437(f.words) : faultText(sideFault(fault));
+      words = f.words != nullptr ? units::tr(f.words) : units::cp437ToUtf8(faultText(sideFault(fault)));
   }
-  return "Band " + std::string(label) + " (" + std::string(fileName) + "): " + words;
+  return units::utf8ToCp437(
+      units::msg("Band %1$s (%2$s): %3$s", units::cp437ToUtf8(label), units::cp437ToUtf8(fileName), words));
 }
 
 }  // namespace logger

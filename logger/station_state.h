@@ -14,7 +14,6 @@
 
 #include "logger/band_log.h"
 #include "logger/station_watch.h"
-#include "units/files/file_io.h"
 
 namespace logger {
 
@@ -40,7 +39,7 @@ struct StationBands {
 
   BandRecords own;  // the own log table's records
   long ownUpTo = 0;
-  std::optional<units::FileIdentity> ownLog;  // the log they came from
+  const std::string* ownTable = nullptr;  // the log table's entries they came from
 
   std::string shownTime;  // the clock text the figures were drawn at
 

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "units/text/cp437.h"
+#include "units/text/messages.h"
 
 namespace logger {
 namespace {
@@ -269,7 +270,7 @@ void watchStation(const std::shared_ptr<StationWatch::Shared>& shared) {
     try {
       Watcher(shared).run();
     } catch (const std::exception& e) {
-      if (!std::exchange(told, true)) shared->tell(units::utf8ToCp437("Station: ") + e.what());
+      if (!std::exchange(told, true)) shared->tell(units::utf8ToCp437(units::msg("Station: %1$s", e.what())));
       pollfd wake{shared->wakeFd, POLLIN, 0};
       ::poll(&wake, 1, kPollSeconds * 1000);
     }

@@ -37,7 +37,7 @@ TEST_F(StationContestsTest, TheContestsOfTheStationOrderedByBand) {
   const std::vector<StationContest> station = findStation((dir / "juni23.log").string());
   EXPECT_EQ(bandLabels(station), (std::vector<std::string>{"144", "432", "432", "1296*", "junix"}));
   EXPECT_EQ(stationNotices(station),
-            (std::vector<std::string>{"Station: zwei Kontests auf Band 432: juni70, juni70b",
+            (std::vector<std::string>{"Station: 2 Kontests auf Band 432: juni70, juni70b",
                                       "Station: Kontest junix ohne Band (band = in junix.ini)"}));
   EXPECT_TRUE(mayFormStation((dir / "juni23.log").string()));
   EXPECT_FALSE(mayFormStation((dir / "gibtsnicht.log").string()));

@@ -199,7 +199,7 @@ TEST_F(StationPanelTest, TheStartNamesTwoContestsOnOneBand) {
   drawEntryForm(con, st);
   startPosition(con, st);
   EXPECT_TRUE(idleUntil([&] {
-    return units::cp437ToUtf8(con.rowText(23)).find("Station: zwei Kontests auf Band 432: juni70, juni70b") !=
+    return units::cp437ToUtf8(con.rowText(23)).find("Station: 2 Kontests auf Band 432: juni70, juni70b") !=
            std::string::npos;
   })) << units::cp437ToUtf8(con.rowText(23));
 }

@@ -128,7 +128,7 @@ TEST_F(StationWatchTest, EachNoticeOnce) {
   std::this_thread::sleep_for(1500ms);  // a poll more: nothing new to name
   EXPECT_EQ(watch.takeNotices(),
             (std::vector<std::string>{
-                "Station: zwei Kontests auf Band 432: juni70, juni70b",
+                "Station: 2 Kontests auf Band 432: juni70, juni70b",
                 units::utf8ToCp437("Band 432 (juni70.log): ersetzt oder gekürzt, neu gelesen")}));
 }
 
