@@ -93,7 +93,8 @@ std::string periodShown(const contest::ContestPeriod& period) {
 // the contest's band.
 void checkBand(const ExportRecord& r, const std::optional<Band>& band, const Emit& emit) {
   if (!r.rig || !band || contest::bandOfFrequency(r.rig->kHz) == band) return;
-  emit({r.serial, contactOf(r), units::msg(kOutsideBand, contest::megahertzText(r.rig->kHz), band->edi), true});
+  emit({r.serial, contactOf(r), units::msg(kOutsideBand, contest::megahertzText(r.rig->kHz), band->edi),
+        true});
 }
 
 void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optional<DateTime>& before,

@@ -59,8 +59,8 @@ struct ExportRecord {
   std::optional<DateTime> at;  // date and time when both are well-formed, moved to UT
   bool noSuchDay = false;      // date and time of their shape, but no such day or time
   std::optional<SplitReport> sentReport, receivedReport;
-  std::optional<long> points;  // the points column as the evaluator reads it
-  bool marked = false;         // the log's duplicate mark
+  std::optional<long> points;            // the points column as the evaluator reads it
+  bool marked = false;                   // the log's duplicate mark
   std::optional<contest::RigStamp> rig;  // the rig's frequency and mode at the commit, where a rig gave them
   // Decided by the exporter (fillExportLog).
   RecordKind kind = RecordKind::Contact;

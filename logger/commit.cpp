@@ -182,8 +182,8 @@ void notePrinterStop(units::Console& con, LoggerState& st) {
 }
 
 std::string buildLogRecord(const CurrentQso& qso, std::string_view rig) {
-  return contest::joinRecord(
-      {qso.date, qso.time, qso.call, qso.sent, qso.received, qso.locator, qso.pointsText, qso.duplicate, rig});
+  return contest::joinRecord({qso.date, qso.time, qso.call, qso.sent, qso.received, qso.locator,
+                              qso.pointsText, qso.duplicate, rig});
 }
 
 void commitQso(units::Console& con, LoggerState& st) {

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "contest/contest_file.h"
 #include "contest/log_record.h"
 #include "logger/entry_form.h"
+#include "logger/station_contests.h"
 #include "units/text/cp437.h"
-#include "units/text/fatal_error.h"
 #include "units/text/messages.h"
 #include "units/text/settings.h"
 
@@ -95,19 +94,6 @@ void noteBand(units::Console& con, LoggerState& st, bool& redraw) {
   if (!p.rigBandWarning.empty() && messageRowFree(con, st)) showRigNotice(con, p.rigBandWarning);
 }
 
-// The band of the contest file's `band` key; none without the file or key.
-// A file that cannot be read leaves the band to the first contact.
-std::optional<contest::Band> contestFileBand(const LoggerState& st) {
-  const std::string stem = st.logFileName.substr(0, st.logFileName.size() - std::min<std::size_t>(4, st.logFileName.size()));
-  try {
-    const contest::ContestFile file = contest::readContestFile(contest::contestFileNameFor(stem), "");
-    const std::optional<std::string> band = contest::valueOf(file, "band");
-    return band ? contest::findBand(*band) : std::nullopt;
-  } catch (const units::FatalError&) {
-    return std::nullopt;
-  }
-}
-
 }  // namespace
 
 void startRig(units::Console& con, LoggerState& st) {
@@ -121,7 +107,7 @@ void startRig(units::Console& con, LoggerState& st) {
     return;
   }
   p.rig = std::make_unique<units::Rig>(std::move(*rig));
-  p.fileBand = contestFileBand(st);
+  p.fileBand = ownContestBand(st.logFileName);
   drawRigRow(con, st);
 }
 
