@@ -29,9 +29,10 @@ struct PositionState {
   bool rigStopShown = false;  // "Rig abgeschaltet" is in the message row
   std::string
       rigBandWarning;  // while the rig is outside the contest's band: the message row's warning (CP437)
-  std::optional<contest::Band> fileBand;      // the contest file's band
-  std::optional<contest::Band> firstRigBand;  // else the band of the first contact logged with a rig
-  long rigBandLookedUpTo = 0;                 // log entries looked at for it
+  std::optional<contest::Band> fileBand;        // the contest file's band
+  std::optional<contest::Band> firstRigBand;    // else the band of the first contact logged with a rig
+  long rigBandLookedUpTo = 0;                   // log entries looked at for it
+  std::optional<contest::Band> rigBandChecked;  // the band rigBandWarning was made for
 
   CallList callFile;                                  // MASTER.SCP or TARVIK_CALLS
   std::future<std::optional<CallList>> callFileRead;  // while it is read in the background; none: unreadable

@@ -71,9 +71,7 @@ std::string bandText(long kHz) {
 
 // The warning while the rig's frequency lies outside the contest's band; ""
 // within it, and without a band or a frequency.
-std::string bandWarning(LoggerState& st) {
-  const units::RigView& view = st.position.shownRig;
-  const std::optional<contest::Band> band = contestBand(st);
+std::string bandWarning(const units::RigView& view, const std::optional<contest::Band>& band) {
   if (!view.on || !view.frequency || !band) return "";
   const long kHz = static_cast<long>(*view.frequency / 1000);
   if (contest::bandOfFrequency(kHz) == band) return "";
@@ -81,15 +79,20 @@ std::string bandWarning(LoggerState& st) {
 }
 
 // A warning that no longer holds goes, where it still stands; one that
-// holds stands whenever the message row is free.
+// holds stands whenever the message row is free. It is made anew only when
+// the frequency or the band changed.
 void noteBand(units::Console& con, LoggerState& st, bool& redraw) {
   PositionState& p = st.position;
-  std::string warning = bandWarning(st);
-  if (warning != p.rigBandWarning) {
-    redraw = true;
-    if (!p.rigBandWarning.empty() && messageRowText(con) == rowOf(p.rigBandWarning))
-      showRigNotice(con, st.printerOn ? kPrinterLine : "");
-    p.rigBandWarning = std::move(warning);
+  const std::optional<contest::Band> band = contestBand(st);
+  if (redraw || band != p.rigBandChecked) {
+    p.rigBandChecked = band;
+    std::string warning = bandWarning(p.shownRig, band);
+    if (warning != p.rigBandWarning) {
+      redraw = true;
+      if (!p.rigBandWarning.empty() && messageRowText(con) == rowOf(p.rigBandWarning))
+        showRigNotice(con, st.printerOn ? kPrinterLine : "");
+      p.rigBandWarning = std::move(warning);
+    }
   }
   if (!p.rigBandWarning.empty() && messageRowFree(con, st)) showRigNotice(con, p.rigBandWarning);
 }
