@@ -47,10 +47,12 @@ void showRigNotice(units::Console& con, const std::string& cp437) {
   });
 }
 
-// The message row holds nothing of its own: blank, or the printer's line.
+// The message row holds nothing the warning must leave standing: blank, the
+// printer's line, or the rig's own word that it is back.
 bool messageRowFree(const units::Console& con, const LoggerState& st) {
   const std::string row = messageRowText(con);
-  return row == rowOf("") || (st.printerOn && row == rowOf(kPrinterLine));
+  return row == rowOf("") || (st.printerOn && row == rowOf(kPrinterLine)) ||
+         row == rowOf(units::utf8ToCp437(units::tr(kRigBack)));
 }
 
 void drawRigValue(units::Console& con, const LoggerState& st) {

@@ -41,14 +41,8 @@ class RigFormTest : public testing::ContestFixture {
  protected:
   test_support::RigctldDaemon rigctld{scratch};
 
-  void SetUp() override {
-    ContestFixture::SetUp();
-    unsetenv("TARVIK_RIG");
-  }
-
   void TearDown() override {
     st = LoggerState{};  // the rig ends before its daemon
-    unsetenv("TARVIK_RIG");
     ContestFixture::TearDown();
   }
 
@@ -179,9 +173,10 @@ TEST_F(RigFormTest, TheWarningDoesNotTakeARowThatSaysSomethingElse) {
 }
 
 // A rig that goes away is a notice and "aus" on the form; contacts are logged
-// without a frequency; the rig started again is taken up without a key.
+// without a frequency; the rig started again is taken up without a key, and
+// a warning of its band then takes the row from the word that it is back.
 TEST_F(RigFormTest, ARigThatGoesAwayIsANoticeAndIsTakenUpAgain) {
-  ASSERT_NO_FATAL_FAILURE(startWithRig(144'300'000, "USB"));
+  ASSERT_NO_FATAL_FAILURE(startWithRig(144'300'000, "USB", "144"));
   ASSERT_TRUE(rigShows("144.300,0 USB"));
   rigctld.kill();
   ASSERT_TRUE(rigShows("aus"));
@@ -202,6 +197,9 @@ TEST_F(RigFormTest, ARigThatGoesAwayIsANoticeAndIsTakenUpAgain) {
       15s))
       << rigRow();
   EXPECT_EQ(message(), "Rig wieder verbunden");
+  ASSERT_TRUE(rigctld.tune(432'200'000, "CW", 500));
+  ASSERT_TRUE(rigShows("432.200,0 CW"));
+  EXPECT_EQ(message(), "Rig auf 432 MHz, der Kontest ist 144 MHz");
 }
 
 TEST_F(RigFormTest, ASettingNotUnderstoodIsANoticeAndTheFormStaysAsWithoutARig) {
