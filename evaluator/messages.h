@@ -69,7 +69,8 @@ inline constexpr const char* kJobTitle = N_("Auswertung %1$s");
 
 // Said on the error output.
 inline constexpr const char* kPrinterTakesNothing = N_("Der Drucker nimmt nichts an; Strg+C bricht ab.");
-inline constexpr const char* kInstalledCountryFile = N_("keine laender.dat im aktuellen Ordner, genommen: %1$s");
+inline constexpr const char* kInstalledCountryFile =
+    N_("keine laender.dat im aktuellen Ordner, genommen: %1$s");
 inline constexpr const char* kInternalError = N_("Interner Fehler: %1$s");
 inline constexpr const char* kOutputFailed = N_("Die Standardausgabe konnte nicht geschrieben werden: %1$s");
 inline constexpr const char* kInputFailed = N_("Die Standardeingabe konnte nicht gelesen werden: %1$s");
@@ -91,7 +92,8 @@ template <class... Args>
 std::string cp437Message(const char* german, const Args&... args) {
   std::array<std::string, sizeof...(Args) + 1> buffers;
   std::size_t i = 0;
-  const std::array<std::string_view, sizeof...(Args) + 1> texts{units::detail::argText(args, buffers[i++])..., ""};
+  const std::array<std::string_view, sizeof...(Args) + 1> texts{units::detail::argText(args, buffers[i++])...,
+                                                                ""};
   return units::placeArguments(units::utf8ToCp437(units::tr(german)), texts.data(), sizeof...(Args));
 }
 

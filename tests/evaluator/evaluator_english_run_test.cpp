@@ -53,7 +53,8 @@ class EvaluatorEnglishRunTest : public testing::EvaluatorRun {
   // The station with values as long as the report shows them.
   void writeLongContest() {
     std::vector<std::string> records = testing::smallContest();
-    for (int serial = 13; serial <= 52; ++serial) records.push_back(record("OK1KPA", "JO70FD", 274, false, serial));
+    for (int serial = 13; serial <= 52; ++serial)
+      records.push_back(record("OK1KPA", "JO70FD", 274, false, serial));
     test_support::writeContest(dir.path(), "juni",
                                {.ownLocator = "JO62QM", .ownCall = "DL0ABC/P", .group = "GRUPPE-A"}, records);
   }
@@ -135,8 +136,8 @@ TEST_F(EvaluatorEnglishRunTest, TheYesKeyIsTheLanguages) {
     char key;
     bool printed;
   } cases[] = {
-      {&kGermanEnv, 'j', true},   {&kGermanEnv, 'J', true},   {&kGermanEnv, 'y', false},
-      {&kEnglishEnv, 'y', true},  {&kEnglishEnv, 'Y', true},  {&kEnglishEnv, 'j', false},
+      {&kGermanEnv, 'j', true},   {&kGermanEnv, 'J', true},    {&kGermanEnv, 'y', false},
+      {&kEnglishEnv, 'y', true},  {&kEnglishEnv, 'Y', true},   {&kEnglishEnv, 'j', false},
       {&kEnglishEnv, 'n', false}, {&kEnglishEnv, '\n', false},
   };
   for (const auto& c : cases) {
@@ -163,7 +164,8 @@ TEST_F(EvaluatorEnglishRunTest, TheHelpInEnglishWithinEightyColumns) {
   EXPECT_GT(lines.size(), 5u);
   for (const std::string& line : lines) {
     EXPECT_LE(columnsOf(line), 80u) << line;
-    for (std::string_view mark : {"ä", "ö", "ü", "ß", "»"}) EXPECT_EQ(line.find(mark), std::string::npos) << line;
+    for (std::string_view mark : {"ä", "ö", "ü", "ß", "»"})
+      EXPECT_EQ(line.find(mark), std::string::npos) << line;
   }
 }
 

@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "units/printer/printer_backend.h"
-#include "units/printer/printer_thread.h"
 #include "units/printer/printer_messages.h"
+#include "units/printer/printer_thread.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 #include "units/text/settings.h"

@@ -36,7 +36,8 @@ bool carriesText(const Command& c) { return c.kind == Command::Kind::write || c.
 std::string unprintedText(long lines, const std::vector<int>& numbers) {
   std::vector<int> known;
   std::copy_if(numbers.begin(), numbers.end(), std::back_inserter(known), [](int n) { return n > 0; });
-  return utf8ToCp437(known.empty() ? unprintedLines(lines) : unprintedNumberedLines(lines, numberRuns(known)));
+  return utf8ToCp437(known.empty() ? unprintedLines(lines)
+                                   : unprintedNumberedLines(lines, numberRuns(known)));
 }
 
 // Text the backend knows it never sent goes back ahead of what is held, with

@@ -50,7 +50,8 @@ inline constexpr const char* kServerRefusesJob = N_("der CUPS-Server lässt den 
 inline constexpr const char* kServerError = N_("der CUPS-Server meldet den Fehler %1$s");
 inline constexpr const char* kQueueMissing = N_("die Warteschlange »%1$s« gibt es nicht");
 inline constexpr const char* kQueueTakesNoJobs = N_("die Warteschlange »%1$s« nimmt keine Aufträge an");
-inline constexpr const char* kQueueRefusesFormat = N_("die Warteschlange »%1$s« nimmt dieses Format nicht an");
+inline constexpr const char* kQueueRefusesFormat =
+    N_("die Warteschlange »%1$s« nimmt dieses Format nicht an");
 inline constexpr const char* kQueueStopped = N_("die Warteschlange »%1$s« ist angehalten");
 inline constexpr const char* kNoDefaultQueue = N_("kein Standarddrucker eingerichtet");
 inline constexpr const char* kNotOpen = N_("nicht geöffnet");
@@ -60,7 +61,8 @@ inline constexpr const char* kJobSheet = N_("%1$s, Blatt %2$s");
 // "1 Zeile ist nicht gedruckt", with the lines' serial numbers where they
 // have them ("1-10, 12").
 inline std::string unprintedLines(long lines) {
-  return msgn("%1$d Zeile ist nicht gedruckt", "%1$d Zeilen sind nicht gedruckt", static_cast<unsigned long>(lines));
+  return msgn("%1$d Zeile ist nicht gedruckt", "%1$d Zeilen sind nicht gedruckt",
+              static_cast<unsigned long>(lines));
 }
 inline std::string unprintedNumberedLines(long lines, const std::string& numbers) {
   return msgn("%1$d Zeile ist nicht gedruckt (Nr. %2$s)", "%1$d Zeilen sind nicht gedruckt (Nr. %2$s)",
