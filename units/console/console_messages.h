@@ -16,7 +16,7 @@ inline constexpr const char* kTermNotSet =
 inline constexpr const char* kTerminalSettingsUnread =
     N_("Die Einstellungen des Terminals lassen sich nicht lesen: %1$s");
 inline constexpr const char* kNoSignalChannel = N_("Kein Signal-Kanal: %1$s");
-inline constexpr const char* kTerminalNotSet = N_("Das Terminal lässt sich nicht einstellen: %1$s");
+inline constexpr const char* kTerminalCannotBeSetUp = N_("Das Terminal lässt sich nicht einstellen: %1$s");
 inline constexpr const char* kTerminalWaitFailed = N_("Warten auf das Terminal fehlgeschlagen: %1$s");
 inline constexpr const char* kTerminalOutputFailed = N_("Ausgabe auf das Terminal fehlgeschlagen: %1$s");
 

@@ -164,7 +164,7 @@ void TerminalBackend::enter() {
     ::sigaction(kSignals[i], &action, &saved_->actions[i]);
   saved_->actionsInstalled = true;
 
-  if (!setRawMode()) throw terminalError(kTerminalNotSet, errno);
+  if (!setRawMode()) throw terminalError(kTerminalCannotBeSetUp, errno);
   const std::string entering = enterBytes(true);
   writeAll(entering);
   probe();
