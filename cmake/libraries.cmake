@@ -21,7 +21,8 @@ target_link_libraries(units_console PUBLIC units_text)
 
 # libcups is loaded at run time by the CUPS backend; only its headers are used here.
 add_library(units_printer STATIC units/printer/printer.cpp units/printer/printer_cups.cpp
-                                 units/printer/printer_device.cpp)
+                                 units/printer/printer_device.cpp units/printer/printer_held.cpp
+                                 units/printer/printer_thread.cpp)
 target_include_directories(units_printer PRIVATE ${CUPS_INCLUDE_DIRS})
 target_link_libraries(units_printer PUBLIC units_text PRIVATE ${CMAKE_DL_LIBS})
 
