@@ -32,6 +32,7 @@ Language languageOf(const char* language, const char* lcAll, const char* lcMessa
 }
 
 void startMessages(const char* localeDir) {
+  gStarted = false;
   gLanguage = languageOf(std::getenv("LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
                          std::getenv("LANG"));
   if (gLanguage != Language::English) return;
