@@ -5,6 +5,7 @@
 
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
+#include "units/text/messages.h"
 
 namespace units {
 namespace {
@@ -17,10 +18,14 @@ void writeTo(std::FILE* stream, const std::string& text) {
 }
 
 std::string usageLine(const ProgramInfo& info, std::string_view called) {
-  return "Aufruf: " + std::string(called) + " " + std::string(info.synopsis) + "\n";
+  return msg("Aufruf: %1$s %2$s", called, info.synopsis) + "\n";
 }
 
 }  // namespace
+
+std::string usageHint(const ProgramInfo& info, std::string_view called) {
+  return usageLine(info, called) + msg("»%1$s --help« zeigt die Hilfe.", called) + "\n";
+}
 
 std::string calledName(const char* argv0, std::string_view fallback) {
   std::string_view path = argv0 != nullptr ? argv0 : "";
@@ -30,12 +35,10 @@ std::string calledName(const char* argv0, std::string_view fallback) {
 }
 
 std::string helpText(const ProgramInfo& info, std::string_view called) {
-  return usageLine(info, called) + std::string(info.help) + "\nOptionen:\n" + std::string(info.options) +
-         "  --help       (-h) diese Hilfe zeigen und beenden\n"
-         "  --version    (-V) die Version zeigen und beenden\n"
-         "\n"
-         "Mehr in der Handbuchseite: man " +
-         std::string(info.name) + "\n";
+  return usageLine(info, called) + std::string(info.help) + "\n" + tr("Optionen:") + "\n" +
+         std::string(info.options) + "  --help       (-h) " + tr("diese Hilfe zeigen und beenden") + "\n" +
+         "  --version    (-V) " + tr("die Version zeigen und beenden") + "\n\n" +
+         msg("Mehr in der Handbuchseite: man %1$s", info.name) + "\n";
 }
 
 std::string versionText(const ProgramInfo& info) {
@@ -57,10 +60,7 @@ std::vector<std::string> readCommandLine(int argc, const char* const* argv, cons
       writeTo(stdout, versionText(info));
       throw ProgramExit{0};
     } else if (options && arg.size() > 1 && arg.front() == '-') {
-      std::string message = called + ": unbekannte Option »";
-      message.append(arg).append("«\n").append(usageLine(info, called));
-      message.append("»").append(called).append(" --help« zeigt die Hilfe.\n");
-      writeTo(stderr, message);
+      writeTo(stderr, called + ": " + msg("unbekannte Option »%1$s«", arg) + "\n" + usageHint(info, called));
       throw ProgramExit{kUsageStatus};
     } else {
       operands.emplace_back(arg);

@@ -18,7 +18,7 @@ namespace units {
 struct ProgramInfo {
   std::string_view name;      // the installed name, "tarvik-logger"
   std::string_view version;   // "3.3.0"
-  std::string_view synopsis;  // what follows the name in "Aufruf: ", "[--] [NAME]"
+  std::string_view synopsis;  // what follows the name in the usage line, "[--] [NAME]"
   std::string_view help;      // the lines after the synopsis, each ending in "\n"
   std::string_view options;   // option lines of its own, before --help and --version
 };
@@ -31,9 +31,13 @@ std::string calledName(const char* argv0, std::string_view fallback);
 std::string helpText(const ProgramInfo& info, std::string_view called);
 std::string versionText(const ProgramInfo& info);
 
+// The lines under the message of a wrong command line: how the program is
+// called and where its help is, each ending in "\n".
+std::string usageHint(const ProgramInfo& info, std::string_view called);
+
 // The operands of the command line. --help and --version write their text on
-// standard output and throw ProgramExit{0}; an unknown option writes a German
-// line and the synopsis on standard error and throws ProgramExit{2}.
+// standard output and throw ProgramExit{0}; an unknown option writes a line
+// and the usage hint on standard error and throws ProgramExit{2}.
 std::vector<std::string> readCommandLine(int argc, const char* const* argv, const ProgramInfo& info);
 
 // The character set a name given as bytes is read in: the one a terminal
