@@ -10,6 +10,7 @@
 #include "contest/flat_index.h"
 #include "contest/locator.h"
 #include "contest/log_record.h"
+#include "exporter/messages.h"
 #include "exporter/station_index.h"
 #include "units/console/terminal_caps.h"
 #include "units/files/case_insensitive_path.h"
@@ -275,17 +276,22 @@ void setLogText(ExportLog& log, std::string text) { log.text = std::move(text); 
 // Written into `out` piece by piece: a log of many repeats names a first
 // contact on nearly every line of the check.
 void appendContactName(std::string& out, std::string_view call, std::optional<long> sentNumber, int serial) {
-  out += sentNumber ? "QSO " : "Logzeile ";
-  out += sentNumber ? contest::serialText(*sentNumber) : std::to_string(serial);
-  out += ' ';
-  if (call.empty()) out += "ohne Rufzeichen";
+  std::string shown;
   for (char c : call) {
     // Printable ASCII is its own glyph in code page 437.
     if (c >= ' ' && c <= '~') {
-      out += c;
+      shown += c;
     } else {
-      units::appendTerminalGlyph(out, static_cast<std::uint8_t>(c));
+      units::appendTerminalGlyph(shown, static_cast<std::uint8_t>(c));
     }
+  }
+  if (sentNumber) {
+    const std::string number = contest::serialText(*sentNumber);
+    out += call.empty() ? units::msg(kContactBySerialNoCall, number)
+                        : units::msg(kContactBySerial, number, shown);
+  } else {
+    out +=
+        call.empty() ? units::msg(kContactByLineNoCall, serial) : units::msg(kContactByLine, serial, shown);
   }
 }
 
