@@ -203,9 +203,8 @@ ExportLog readContest(const std::string& stationFile, const std::string& logFile
     return readExportLog(stationFile, logFile, countryFile, settings);
   } catch (const units::FatalError& e) {
     const std::string message = e.what();
-    if (units::canOpenForReading(countryFile) ||
-        message.find(units::utf8ToCp437("»") + countryFile + units::utf8ToCp437("«")) == std::string::npos)
-      throw;
+    // The message names the file in the quotes of the operator's language.
+    if (units::canOpenForReading(countryFile) || message.find(countryFile) == std::string::npos) throw;
     throw units::FatalError(message + "\n" + contest::whereCountryFilesAre(options.installDataDir));
   }
 }
