@@ -1,7 +1,7 @@
 # The libraries under the programs: the units (the platform and support layer,
 # one library a folder; none knows a program) and the contest library every
 # program builds on. The arrows: text <- files, console, printer;
-# console <- sound; text <- rotator; contest -> files, text.
+# console <- sound; text <- hamlib <- rotator, rig; contest -> files, text.
 
 add_library(units_text STATIC units/text/command_line.cpp units/text/cp437.cpp units/text/fatal_error.cpp
                               units/text/messages.cpp units/text/settings.cpp
@@ -21,13 +21,21 @@ target_link_libraries(units_console PUBLIC units_text)
 
 # libcups is loaded at run time by the CUPS backend; only its headers are used here.
 add_library(units_printer STATIC units/printer/printer.cpp units/printer/printer_cups.cpp
-                                 units/printer/printer_device.cpp)
+                                 units/printer/printer_device.cpp units/printer/printer_held.cpp
+                                 units/printer/printer_thread.cpp)
 target_include_directories(units_printer PRIVATE ${CUPS_INCLUDE_DIRS})
 target_link_libraries(units_printer PUBLIC units_text PRIVATE ${CMAKE_DL_LIBS})
 
-# The rotator through libhamlib, worked from a thread of its own.
+# hamlib's devices: their settings, and the thread each is worked from.
+add_library(units_hamlib STATIC units/hamlib/hamlib_device.cpp units/hamlib/hamlib_setting.cpp)
+target_link_libraries(units_hamlib PUBLIC units_text Threads::Threads PRIVATE PkgConfig::HAMLIB)
+
+# The rotator and the rig through libhamlib, on the hamlib layer.
 add_library(units_rotator STATIC units/rotator/rotator.cpp)
-target_link_libraries(units_rotator PUBLIC units_text PRIVATE PkgConfig::HAMLIB Threads::Threads)
+target_link_libraries(units_rotator PUBLIC units_hamlib PRIVATE PkgConfig::HAMLIB)
+
+add_library(units_rig STATIC units/rig/rig.cpp)
+target_link_libraries(units_rig PUBLIC units_hamlib PRIVATE PkgConfig::HAMLIB)
 
 add_library(units_sound STATIC units/sound/signal_queue.cpp units/sound/square_wave.cpp units/sound/tone_alsa.cpp units/sound/tones.cpp
                                units/sound/wav_writer.cpp)

@@ -5,11 +5,12 @@
 # tests/support: what the tests, benchmarks and fuzz targets share. One scratch
 # folder and its file helpers, the golden-file rule, the entry form's fixture
 # (header only, for targets that link logger_core), libvterm as a screen and
-# on a pty, a cupsd and a rotctld of a test's own.
+# on a pty, a cupsd, a rotctld and a rigctld of a test's own.
 add_library(test_support STATIC
   tests/support/cups_daemon.cpp tests/support/cups_daemon.h tests/support/english_messages.h
   tests/support/form_fixture.h tests/support/golden.h
-  tests/support/record.h tests/support/rotctld_daemon.cpp tests/support/rotctld_daemon.h
+  tests/support/eventually.h tests/support/hamlib_daemon.cpp tests/support/hamlib_daemon.h tests/support/record.h
+  tests/support/rigctld_daemon.h tests/support/rotctld_daemon.cpp tests/support/rotctld_daemon.h
   tests/support/scratch_dir.cpp tests/support/scratch_dir.h tests/support/stalled_fifo.h tests/support/vterm_pty.cpp tests/support/vterm_pty.h tests/support/vterm_screen.cpp tests/support/vterm_screen.h)
 target_link_libraries(test_support PUBLIC units_console PkgConfig::VTERM GTest::gtest util)
 
@@ -76,8 +77,16 @@ target_include_directories(units_printer_tests PRIVATE ${CUPS_INCLUDE_DIRS})
 tarvik_test(units_sound_tests unit tests/units/sound/tones_test.cpp)
 target_link_libraries(units_sound_tests PRIVATE units_sound test_support GTest::gtest_main GTest::gmock)
 
+tarvik_test(units_hamlib_tests unit tests/units/hamlib/hamlib_device_test.cpp
+  tests/units/hamlib/hamlib_setting_test.cpp)
+target_link_libraries(units_hamlib_tests PRIVATE units_hamlib test_support GTest::gtest_main GTest::gmock
+                                                 PkgConfig::HAMLIB)
+
 tarvik_test(units_rotator_tests unit tests/units/rotator/rotator_test.cpp)
 target_link_libraries(units_rotator_tests PRIVATE units_rotator test_support GTest::gtest_main GTest::gmock)
+
+tarvik_test(units_rig_tests unit tests/units/rig/rig_test.cpp)
+target_link_libraries(units_rig_tests PRIVATE units_rig test_support GTest::gtest_main GTest::gmock)
 
 tarvik_test(contest_tests unit
   tests/contest/big_squares_test.cpp tests/contest/call_key_test.cpp tests/contest/contest_files_test.cpp

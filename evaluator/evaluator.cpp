@@ -48,7 +48,7 @@ std::string askContestName(LineConsole& con) {
   return *name;
 }
 
-bool askForPrinter(LineConsole& con) {
+bool askForPrinter(LineConsole& con, EvaluatorState& st) {
   std::optional<char> key = con.askKey("Ausgabe auf Drucker? (j/N) ");
   bool yes = key && (*key == 'j' || *key == 'J');
   if (!yes) return false;
@@ -56,8 +56,9 @@ bool askForPrinter(LineConsole& con) {
   // A printer that cannot be asked says why; the report comes on the screen.
   const std::string reason = units::printerStatusReason();
   if (!reason.empty()) {
+    st.printerNotice = units::utf8ToCp437("Drucker nicht bereit: ") + reason;
     con.writeLine("");
-    con.writeLine(units::utf8ToCp437("Drucker nicht bereit: ") + reason);
+    con.writeLine(st.printerNotice);
   }
   return false;
 }
@@ -100,6 +101,9 @@ void readStationFile(EvaluatorState& st) {
 
 void evaluateLog(EvaluatorState& st, LineConsole& con, contest::LogReader& log, ReportChannel& channel) {
   clearScreen(con);
+  // The clearing took the printer's notice: it stands above the report, where
+  // the operator reads it (a pipe has it once, before).
+  if (con.placesCursor() && !st.printerNotice.empty()) con.writeLine(st.printerNotice);
   st.totals = EvaluationTotals{};
   st.nextPageBreak = kLinesPerPage;
   if (st.toPrinter) startListing(st);
@@ -131,7 +135,7 @@ void runEvaluator(LineConsole& con, EvaluatorState& st) {
     throw units::FatalError(std::string(e.what()) + "\n" + contest::whereCountryFilesAre(st.installDataDir));
   }
   readStationFile(st);
-  st.toPrinter = askForPrinter(con);
+  st.toPrinter = askForPrinter(con, st);
 
   PrinterChannel printer;
   ConsoleChannel console(con);

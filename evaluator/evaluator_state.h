@@ -25,6 +25,10 @@ struct EvaluatorState {
   std::string stationFileName;
   contest::StationData stationData;  // the texts only, at contest::kEvaluatorTextLengths
   bool toPrinter = false;
+  // Why the printer asked for was not ready ("Drucker nicht bereit: ..."),
+  // shown again above the report on a terminal; empty when it was not asked
+  // or gave no reason.
+  std::string printerNotice;
   EvaluationTotals totals;
   std::int64_t pageNumber = 1;
   std::int64_t nextPageBreak = 50;

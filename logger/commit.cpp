@@ -59,8 +59,10 @@ void clearContact(CurrentQso& qso) {
 
 // The printer thread asks for the status and prints the record if it is on
 // line; otherwise it closes the printer, which notePrinterStop then notes.
-void echoOnPrinter(LoggerState& st, const std::string& record) {
-  if (st.printerOn) units::printerEchoLine(record);
+// `number` is the contact's serial number, which names it where it does not
+// reach paper; while printing is being switched on the line is handed over too.
+void echoOnPrinter(LoggerState& st, const std::string& record, long number) {
+  if (st.printerOn || st.printerSearching) units::printerEchoLine(record, static_cast<int>(number));
 }
 
 // Writes a notice without moving the cursor away from where the operator types.
@@ -220,7 +222,7 @@ void commitQso(units::Console& con, LoggerState& st) {
   ++st.stationData.entryCounter;
   const std::string behind = writeStationFileAfterLog(st);
   if (!behind.empty()) st.stationFileTriedAt = secondOfDay(con.now());
-  echoOnPrinter(st, record);
+  echoOnPrinter(st, record, number);
   // The signal sounds once the contact is on disk: a signal or a closed
   // terminal during its 600 ms ends the program, never the contact.
   units::tripleBeep(con);

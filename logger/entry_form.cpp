@@ -128,6 +128,7 @@ void drawEntryForm(units::Console& con, const LoggerState& st) {
   con.moveCursor(kMessageColumn, kMessageRow);
   con.lowIntensity();
   if (st.printerOn) con.write("Drucker ist eingeschaltet.");
+  if (st.printerSearching) con.write(kPrinterSearchNotice);
   con.highIntensity();
   con.moveCursor(7, kInputRow);
   con.write("Eingabe : ");
@@ -153,13 +154,12 @@ void inMessageRow(units::Console& con, Draw draw) {
   con.setAttribute(attribute);
 }
 
-// The message row as it stands, from its column on.
+}  // namespace
+
 std::string messageRowText(const units::Console& con) {
   const std::string row = con.rowText(kFormWindow.top + kMessageRow - 1);
   return row.substr(static_cast<std::size_t>(kFormWindow.left + kMessageColumn - 2), kNoticeWidth);
 }
-
-}  // namespace
 
 void showItemNotice(units::Console& con, LoggerState& st, ItemKind kind, std::string_view notice) {
   inMessageRow(con, [&] { showNotice(con, notice); });

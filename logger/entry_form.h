@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "logger/logger_state.h"
@@ -24,6 +25,8 @@ constexpr int kInputColumn = 17, kInputRow = 20;
 constexpr int kMessageColumn = 7, kMessageRow = 22;
 // Room in the message row: from its column to the form window's last but one.
 constexpr std::size_t kNoticeWidth = 71;
+// The message row while the printer is looked for (F5, the printer question).
+constexpr const char* kPrinterSearchNotice = "Drucker wird gesucht ...";
 
 // Shows the banner and waits for a key; expects brown on blue and the whole
 // screen as window, returns with the normal attribute.
@@ -40,6 +43,9 @@ void drawEntryForm(units::Console& con, const LoggerState& st);
 // clearing the whole row, so nothing of an earlier notice stays; cut to the
 // row's width. The cursor is left after it.
 void showNotice(units::Console& con, std::string_view notice);
+
+// The message row as it stands, from its column on (kNoticeWidth characters).
+std::string messageRowText(const units::Console& con);
 
 // A notice about an item of `kind`, in low intensity; the cursor and the
 // attribute stay as they were.

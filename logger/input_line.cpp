@@ -5,6 +5,7 @@
 #include "logger/position.h"
 #include "units/console/screen_unit.h"
 #include "units/printer/printer.h"
+#include "units/text/cp437.h"
 #include "units/text/upper_case.h"
 
 namespace logger {
@@ -15,6 +16,12 @@ using units::control::kEnter;
 using units::control::kEsc;
 
 constexpr int kDel = 127;
+
+// `notice` as the message row shows it, blanks to its end.
+std::string padded(std::string notice) {
+  notice.resize(kNoticeWidth, ' ');
+  return notice;
+}
 
 // A control character, which the line never stores: the log's lines hold
 // only text (a Ctrl+Z in a record would be an end-of-file mark to a DOS tool).
@@ -51,10 +58,15 @@ void readInputLine(units::Console& con, LoggerState& st) {
   st.inputLine.clear();
   int key = 0;
   while (key != kEnter) {
-    // The rotator's heading, and the history or call file read meanwhile, are
-    // what changes on the form while an item is typed.
-    if (st.position.rotator || readingInBackground(st))
-      while (!con.keyWaiting()) notePosition(con, st);
+    // The rotator's heading, the history or call file read meanwhile and the
+    // printer's answer to F5 are what changes on the form while an item is
+    // typed; the answer is looked for at every key too.
+    notePrinterAnswer(con, st);
+    if (st.position.rotator || readingInBackground(st) || st.printerSearching)
+      while (!con.keyWaiting()) {
+        notePosition(con, st);
+        notePrinterAnswer(con, st);
+      }
     key = con.readKey();
     if (key == 0) {
       handleExtendedKey(con, st, con.readKey());
@@ -89,17 +101,46 @@ void togglePrinter(units::Console& con, LoggerState& st) {
   notePrinterStop(con, st);
   con.lowIntensity();
   con.write('\a');
+  // F5 again while the printer is looked for waits for its answer too.
+  if (st.printerSearching) return;
   if (!st.printerOn) {
-    if (units::queryPrinterStatus(1) != "on line") return;
-    st.printerOn = true;
-    units::openPrinter();
-    showNotice(con, "Druckerausgabe ist aktiviert.");
+    requestPrinter(st, "Druckerausgabe ist aktiviert.");
+    showNotice(con, kPrinterSearchNotice);
   } else {
     units::closePrinter();
     st.printerOn = false;
     showNotice(con, "");
   }
   con.moveCursor(1, 1);
+}
+
+void requestPrinter(LoggerState& st, std::string onNotice) {
+  units::requestPrinterOn();
+  st.printerSearching = true;
+  st.printerOnNotice = std::move(onNotice);
+}
+
+void notePrinterAnswer(units::Console& con, LoggerState& st) {
+  if (!st.printerSearching) return;
+  std::optional<units::PrinterAnswer> answer = units::takePrinterAnswer();
+  if (!answer) return;
+  st.printerSearching = false;
+  st.printerOn = answer->on;
+  // An opening that failed is said as every failure of the printer is.
+  const char* why = answer->failed ? "Drucker abgeschaltet: " : "Drucker nicht bereit: ";
+  const std::string notice = answer->on               ? st.printerOnNotice
+                             : answer->reason.empty() ? std::string()
+                                                      : why + answer->reason;
+  // A notice that took the row meanwhile (a commit's) stays: it is the more
+  // pressing one, and the form shows the printer's line again when drawn.
+  const std::string shown = messageRowText(con);
+  if (shown != padded(kPrinterSearchNotice) && shown != padded("")) return;
+  const int column = con.cursorColumn(), row = con.cursorRow();
+  const std::uint8_t attribute = con.attribute();
+  con.lowIntensity();
+  showNotice(con, notice);
+  con.moveCursor(column, row);
+  con.setAttribute(attribute);
 }
 
 }  // namespace logger

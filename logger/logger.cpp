@@ -21,8 +21,10 @@ bool isCommitKey(const units::Key& key) {
 }  // namespace
 
 void runMainLoopPass(units::Console& con, LoggerState& st) {
-  // The printer's notice is drawn ahead of the wait, which shows the screen.
+  // The printer's notices are drawn ahead of the wait, which shows the screen.
+  notePrinterAnswer(con, st);
   for (notePrinterStop(con, st); !con.keyWaiting(); notePrinterStop(con, st)) {
+    notePrinterAnswer(con, st);
     updateClock(con, st);
     notePosition(con, st);
     retryStationFile(con, st);

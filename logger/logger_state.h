@@ -72,6 +72,10 @@ struct LoggerState {
   bool farLocatorNoted = false;
 
   bool printerOn = false;
+  // Printing was asked for and the printer's thread has not answered yet;
+  // when it answers "on line" the message row says printerOnNotice.
+  bool printerSearching = false;
+  std::string printerOnNotice;
   bool convertToUtc = false;
   std::int16_t utcOffsetHours = 0;
   bool formHighlight = false;

@@ -200,18 +200,28 @@ void drawGlance(units::Console& con, LoggerState& st) {
           {{"60 Min : ", kLabelAttribute},
            {std::to_string(g.contacts) + " QSO, " + std::to_string(g.points) + " Pkt", kValueAttribute}});
   const PositionState& p = st.position;
+  const std::string label = "Weitest: ";
+  std::string longest;
   if (p.longestKm > 0) {
-    // The km stay in view: a long call first takes the label's room, then loses its end.
-    const std::string rest = " " + p.longestLocator + " " + std::to_string(p.longestKm) + " km";
-    const std::string label = "Weitest: ";
-    const auto width = static_cast<std::size_t>(kPositionWidth);
-    if (label.size() + p.longestCall.size() + rest.size() <= width)
-      drawRow(con, kLongestRow, {{label, kLabelAttribute}, {p.longestCall + rest, kValueAttribute}});
-    else
-      drawRow(con, kLongestRow,
-              {{p.longestCall.substr(0, width - std::min(rest.size(), width)) + rest, kValueAttribute}});
-  } else
-    drawRow(con, kLongestRow, {{"Weitest: ", kLabelAttribute}});
+    // The label and the km always stand. What does not fit is cut from the
+    // locator's end (down to its big square), then from the call's, each cut
+    // shown by a dot.
+    const std::string km = std::to_string(p.longestKm) + " km";
+    std::string call = p.longestCall, locator = p.longestLocator;
+    const std::size_t room = static_cast<std::size_t>(kPositionWidth) - label.size();
+    auto length = [&] { return call.size() + 1 + locator.size() + 1 + km.size(); };
+    if (length() > room && locator.size() > 5) {
+      locator.resize(4);
+      locator += '.';
+    }
+    if (length() > room && call.size() > 2) {
+      const std::size_t over = length() - room;
+      call.resize(call.size() > over + 2 ? call.size() - over - 1 : 1);
+      call += '.';
+    }
+    longest = call + " " + locator + " " + km;
+  }
+  drawRow(con, kLongestRow, {{label, kLabelAttribute}, {longest, kValueAttribute}});
   st.position.glanceTime = st.currentQso.time;
 }
 

@@ -7,6 +7,7 @@
 #include "contest/number_rule.h"
 #include "logger/clock.h"
 #include "logger/entry_form.h"
+#include "logger/input_line.h"
 #include "units/console/line_editor.h"
 #include "units/console/screen_unit.h"
 #include "units/console/terminal_caps.h"
@@ -103,10 +104,9 @@ void askPrinter(units::Console& con, LoggerState& st) {
   con.normalAttribute();
   st.printerOn = false;
   units::setPrinterJobTitle("Logger " + st.contestName);
-  if (key == 'J' && units::queryPrinterStatus(1) == "on line") {
-    st.printerOn = true;
-    units::openPrinter();
-  }
+  // The printer's thread asks the printer; the form says it is looked for
+  // until the answer comes.
+  if (key == 'J') requestPrinter(st, "Drucker ist eingeschaltet.");
 }
 
 void askUniversalTime(units::Console& con, LoggerState& st) {

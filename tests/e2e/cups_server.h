@@ -63,6 +63,16 @@ class CupsServer : public test_support::CupsDaemon {
                 {"-p", name, "-E", "-v", "cups-pdf:/" + tag_, "-P", driver, "-o", "PageSize=" + pageSize});
   }
 
+  // Prints `file` on queue `name` with the job options `options`, as lp does.
+  int printFile(const std::string& name, const std::filesystem::path& file,
+                const std::vector<std::string>& options) const {
+    std::vector<std::string> argv = {"/usr/bin/lp", "-h", socket(), "-d", name};
+    for (const std::string& option : options) argv.insert(argv.end(), {"-o", option});
+    argv.push_back(file.string());
+    return test_support::waitChild(test_support::spawnChild(argv, folder() / "tools.out"),
+                                   Clock::now() + kDeadline);
+  }
+
   // The PDF files made so far, in the order of their jobs.
   std::vector<std::filesystem::path> pdfs() const {
     std::vector<std::pair<int, std::filesystem::path>> jobs;

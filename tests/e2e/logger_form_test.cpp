@@ -213,8 +213,10 @@ TEST_P(PrinterToggleTest, F5SwitchesPrintingOnOnlyWhenOnLine) {
   const PrinterCase& pc = GetParam();
   ASSERT_NO_FATAL_FAILURE(startAtForm(pc.env));
   pty->write(keys::kF5);
-  // Items after F5 are read only once F5 was handled: their echo orders the check.
+  // Items after F5 are read only once F5 was handled: their echo orders the
+  // check. The printer's thread answers meanwhile.
   ASSERT_NO_FATAL_FAILURE(enterItem("dk0ab", 8, "DK0AB"));
+  ASSERT_TRUE(pty->waitFor([&] { return !pty->screenContains("Drucker wird gesucht"); }, "the answer"));
   const std::string notice = "Druckerausgabe ist aktiviert.";
   EXPECT_EQ(pty->textAt(8, 23, 29) == notice, pc.switchesOn) << pty->dump();
   if (!pc.switchesOn) {

@@ -91,6 +91,11 @@ Sheet readSheet(const fs::path& pdf) {
   return sheet;
 }
 
+// The sheet as a grey image, for comparing two sheets.
+std::string pageImage(const fs::path& pdf) {
+  return run({"/usr/bin/pdftoppm", "-gray", "-r", "72", "-singlefile", pdf.string()});
+}
+
 std::string run(const std::vector<std::string>& argv) {
   SpawnOptions options;
   options.argv = argv;
@@ -240,6 +245,39 @@ TEST(EvaluatorPrinting, APausedQueueIsSaidAndTheReportComesOnTheScreen) {
   EXPECT_TRUE(server.pdfs().empty());
 }
 
+// Asked to print while the server does not answer, on a terminal: the reason
+// stands above the report, where the clearing for the report left it.
+TEST(EvaluatorPrinting, AStoppedServerIsSaidAboveTheReportOnTheTerminal) {
+  for (const char* tool : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin"})
+    if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " missing (Debian package cups)";
+  ScratchDir dir;
+  writeContest(dir);
+  test_support::CupsDaemon server(dir);
+  ASSERT_TRUE(server.start()) << server.log();
+  ASSERT_EQ(server.tool("lpadmin", {"-p", "TEXT", "-E", "-v", "socket://127.0.0.1:9"}), 0) << server.log();
+  ASSERT_EQ(kill(server.pid(), SIGSTOP), 0);
+  SpawnOptions options;
+  options.argv = {TARVIK_EVALUATOR};
+  options.workDir = dir.path().string();
+  options.env = server.env();
+  options.env.emplace_back("TARVIK_PRINTER", "cups:TEXT");
+  VtermPty pty(options);
+  ASSERT_TRUE(pty.waitForText("Name der Datei (ohne .EXT) : "));
+  pty.write("juni\r");
+  ASSERT_TRUE(pty.waitForText("Ausgabe auf Drucker? (j/N) "));
+  pty.write("j");
+  EXPECT_EQ(pty.waitExit(30s), 0);
+  int reasonRow = 0, reportRow = 0;
+  for (int row = 1; row <= pty.rows(); ++row) {
+    if (pty.rowText(row).find("Drucker nicht bereit: der CUPS-Server antwortet nicht") != std::string::npos)
+      reasonRow = row;
+    if (pty.rowText(row).find("Gesamtpunkte") != std::string::npos) reportRow = row;
+  }
+  EXPECT_GT(reasonRow, 0) << pty.dump();
+  EXPECT_GT(reportRow, reasonRow) << pty.dump();
+  kill(server.pid(), SIGCONT);
+}
+
 // The logger echoing on the PDF printer of the test's server.
 class LoggerPrintingTest : public LoggerTest {
  protected:
@@ -334,6 +372,144 @@ INSTANTIATE_TEST_SUITE_P(
                     Fault{"ServerStopped", [](CupsServer& s) { ASSERT_EQ(kill(s.pid(), SIGSTOP), 0); },
                           "der CUPS-Server antwortet nicht"}),
     caseName<Fault>);
+
+// What takes the queue away during the contest and what brings it back.
+struct QueueFault {
+  const char* name;
+  std::function<void(CupsServer&)> take, bringBack;
+  const char* reason;  // as the message row says it
+};
+
+const QueueFault kQueueFaults[] = {
+    {"QueueDeleted",
+     [](CupsServer& s) {
+       ASSERT_EQ(s.tool("lpadmin", {"-x", "PDF"}), 0);
+     },
+     [](CupsServer& s) { ASSERT_EQ(s.addPdfQueue("PDF", "A4"), 0); },
+     "die Warteschlange \u00bbPDF\u00ab gibt es nicht"},
+    {"QueueRejects", [](CupsServer& s) { ASSERT_EQ(s.tool("cupsreject", {"PDF"}), 0); },
+     [](CupsServer& s) { ASSERT_EQ(s.tool("cupsaccept", {"PDF"}), 0); },
+     "die Warteschlange \u00bbPDF\u00ab nimmt keine Auftr\u00e4ge an"},
+};
+
+class HeldSheetOnPaper : public LoggerPrintingTest, public testing::WithParamInterface<QueueFault> {
+ protected:
+  // Contact `serial`, DL<serial>ABC, committed.
+  void logNumbered(int serial) {
+    const std::string call = "DL" + std::to_string(serial) + "ABC";
+    char sent[16];
+    std::snprintf(sent, sizeof sent, "59%03d", serial);
+    ASSERT_NO_FATAL_FAILURE(enterItem(call, kCallRow, call));
+    ASSERT_NO_FATAL_FAILURE(enterItem("59", kSentRow, sent));
+    ASSERT_NO_FATAL_FAILURE(enterItem("59003", kReceivedRow, "59003"));
+    ASSERT_NO_FATAL_FAILURE(enterItem("jn58td", kLocatorRow, "JN58TD"));
+    ASSERT_NO_FATAL_FAILURE(commit(serial + 1));
+  }
+
+  // Ten contacts wait for their sheet when the queue goes; the eleventh finds it gone.
+  void elevenAcrossTheFault() {
+    for (int serial = 1; serial <= 10; ++serial) ASSERT_NO_FATAL_FAILURE(logNumbered(serial));
+    GetParam().take(*server);
+    ASSERT_NO_FATAL_FAILURE(logNumbered(11));
+    ASSERT_TRUE(pty->waitForText(std::string("Drucker abgeschaltet: ") + GetParam().reason, 10s));
+  }
+
+  // The log's records, as the sheet should hold them.
+  std::string records() const {
+    const std::string log = readFile(dir / "juni.log");
+    return log.substr(log.find("\r\n") + 2);
+  }
+};
+
+// The queue back and F5: the sheet holds all twelve contacts in order, the
+// ten it held and the one that found the queue gone first, once each.
+TEST_P(HeldSheetOnPaper, IsPrintedFirstAfterF5) {
+  ASSERT_NO_FATAL_FAILURE(elevenAcrossTheFault());
+  GetParam().bringBack(*server);
+  pty->write(keys::kF5);
+  ASSERT_TRUE(pty->waitForText("Druckerausgabe ist aktiviert.", 10s)) << pty->dump();
+  ASSERT_NO_FATAL_FAILURE(logNumbered(12));
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(10s), 0);
+  EXPECT_EQ(pty->output().find("nicht gedruckt"), std::string::npos) << pty->dump();
+  ASSERT_TRUE(server->waitForPdfs(1)) << server->log();
+  ASSERT_EQ(server->pdfs().size(), 1u) << server->log();
+  EXPECT_EQ(readSheet(server->pdfs().front()).lines().size(), 12u);
+  // The PDF printer's fonts carry no text to read back: the sheet is drawn
+  // again from the log's records, in the layout the logger's jobs have, and
+  // the two must look alike.
+  writeFile(dir / "records.txt", records());
+  ASSERT_EQ(server->printFile(
+                "PDF", dir / "records.txt",
+                {"cpi=12", "lpi=7", "page-left=18", "page-right=18", "page-top=36", "page-bottom=36"}),
+            0)
+      << server->log();
+  ASSERT_TRUE(server->waitForPdfs(2)) << server->log();
+  EXPECT_TRUE(pageImage(server->pdfs()[0]) == pageImage(server->pdfs()[1])) << "the sheets differ";
+}
+
+// The end before the queue is back: the terminal is restored and the error
+// output names the lines that did not reach paper.
+TEST_P(HeldSheetOnPaper, IsNamedWhenTheEndComesFirst) {
+  ASSERT_NO_FATAL_FAILURE(elevenAcrossTheFault());
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(10s), 0);
+  expectTerminalRestored();
+  const std::string report =
+      std::string("logger: Der Drucker \u00bbcups:PDF\u00ab konnte nicht benutzt werden: ") +
+      GetParam().reason + "; 11 Zeilen sind nicht gedruckt (Nr. 1-11).";
+  EXPECT_NE(pty->output().find(report), std::string::npos) << pty->dump();
+  EXPECT_TRUE(server->pdfs().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cups, HeldSheetOnPaper, testing::ValuesIn(kQueueFaults), caseName<QueueFault>);
+
+// F5 while the server does not answer: the form goes on taking keys, and a
+// key typed meanwhile shows while the printer is still looked for; the
+// answer follows.
+TEST_F(LoggerPrintingTest, F5NeverFreezesTheForm) {
+  pty->write(keys::kF5);  // off
+  ASSERT_TRUE(
+      pty->waitFor([&] { return !pty->screenContains("Drucker ist eingeschaltet."); }, "printing off"));
+  ASSERT_EQ(kill(server->pid(), SIGSTOP), 0);
+  pty->write(keys::kF5);
+  pty->write("dk0");
+  ASSERT_TRUE(pty->waitForTextAt(18, 21, "DK0")) << pty->dump();
+  EXPECT_EQ(pty->textAt(8, 23, 24), "Drucker wird gesucht ...") << pty->dump();
+  ASSERT_TRUE(pty->waitForText("Drucker nicht bereit: der CUPS-Server antwortet nicht", 10s)) << pty->dump();
+  EXPECT_EQ(pty->textAt(18, 21, 3), "DK0");  // the item typed meanwhile stays
+  kill(server->pid(), SIGCONT);
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(10s), 0);
+}
+
+class PrinterQuestion : public LoggerTest {};
+
+// The start's printer question answered "j" while the server does not
+// answer: the dialog goes on at once, the form says the printer is looked
+// for, and the answer follows.
+TEST_F(PrinterQuestion, AServerThatDoesNotAnswerHoldsUpNoDialog) {
+  for (const char* tool : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin"})
+    if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " missing (Debian package cups)";
+  test_support::CupsDaemon server(dir);
+  ASSERT_TRUE(server.start()) << server.log();
+  ASSERT_EQ(server.tool("lpadmin", {"-p", "TEXT", "-E", "-v", "socket://127.0.0.1:9"}), 0) << server.log();
+  ASSERT_EQ(kill(server.pid(), SIGSTOP), 0);
+  Env env = server.env();
+  env.emplace_back("TARVIK_PRINTER", "cups:TEXT");
+  start({"juni"}, env);
+  ASSERT_NO_FATAL_FAILURE(leaveTitle());
+  ASSERT_NO_FATAL_FAILURE(answerNewContest());
+  ASSERT_NO_FATAL_FAILURE(answerSettings("j"));
+  ASSERT_NO_FATAL_FAILURE(waitForForm());
+  ASSERT_TRUE(pty->waitForText("Drucker nicht bereit: der CUPS-Server antwortet nicht", 10s)) << pty->dump();
+  // The form was there before the answer.
+  EXPECT_NE(pty->output().find("Drucker wird gesucht ..."), std::string::npos);
+  EXPECT_FALSE(pty->screenContains("Drucker ist eingeschaltet."));
+  kill(server.pid(), SIGCONT);
+  pty->write(keys::kAltF10);
+  EXPECT_EQ(pty->waitExit(10s), 0);
+}
 
 // A printer that cannot take the last sheet at the end: the contest files are
 // complete, so the status stays 0; the reason follows the restored terminal.
@@ -431,7 +607,7 @@ TEST_P(LoggerOnAStalledPrinter, EndsWithinSeconds) {
   EXPECT_LT(Clock::now() - start, 5s);
   expectTerminalRestored();
   const std::string report = "logger: Der Drucker \u00bb" + fifo.path().string() +
-                             "\u00ab nimmt nichts an, 1 Zeile ist nicht gedruckt.";
+                             "\u00ab nimmt nichts an, 1 Zeile ist nicht gedruckt (Nr. 1).";
   EXPECT_NE(pty->output().find(report), std::string::npos) << pty->dump();
   const std::string log = readFile(dir / "juni.log");
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;

@@ -3,11 +3,14 @@
 // files (UPDATE_GOLDEN=1 rewrites them), and the failures with their status
 // and German message.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
 #include "evaluator_fixture.h"
+#include "tests/support/cups_daemon.h"
 #include "tests/support/golden.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/vterm_pty.h"
@@ -103,6 +106,28 @@ TEST_F(EvaluatorRunTest, PrinterNotOnLineGivesTheConsole) {
   EXPECT_EQ(r.status, 0) << r.err;
   expectBytes("console_report.txt", r.out);
   EXPECT_EQ(printed(), "");
+}
+
+// Asked to print while the CUPS server does not answer: the reason is said
+// once, before the report, which comes on the screen.
+TEST_F(EvaluatorRunTest, AServerThatDoesNotAnswerIsSaidBeforeTheReport) {
+  for (const char* tool : {"/usr/sbin/cupsd", "/usr/sbin/lpadmin"})
+    if (access(tool, X_OK) != 0) GTEST_SKIP() << tool << " missing (Debian package cups)";
+  writeContest(smallContest());
+  test_support::CupsDaemon server(dir);
+  ASSERT_TRUE(server.start()) << server.log();
+  ASSERT_EQ(server.tool("lpadmin", {"-p", "TEXT", "-E", "-v", "socket://127.0.0.1:9"}), 0) << server.log();
+  ASSERT_EQ(kill(server.pid(), SIGSTOP), 0);
+  test_support::Env settings = server.env();
+  settings.emplace_back("TARVIK_PRINTER", "cups:TEXT");
+  Outcome r = run("juni\nj", settings);
+  kill(server.pid(), SIGCONT);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string reason = "Drucker nicht bereit: der CUPS-Server antwortet nicht\n";
+  const std::size_t said = r.out.find(reason);
+  ASSERT_NE(said, std::string::npos) << r.out;
+  EXPECT_EQ(said, r.out.rfind(reason)) << r.out;
+  EXPECT_LT(said, r.out.find("Gesamtpunkte")) << r.out;
 }
 
 TEST_F(EvaluatorRunTest, ListingAndReportOnThePrinter) {

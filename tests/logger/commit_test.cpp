@@ -104,6 +104,7 @@ TEST_F(CommitTest, EveryNoticeClearsTheWholeMessageRow) {
   commit();  // no call: the longest notice of the commit
   ASSERT_NE(messageRow().find("Kein Rufzeichen"), std::string::npos);
   togglePrinter(con, st);
+  testing::awaitPrinterAnswer(con, st);
   EXPECT_EQ(messageRow(), alone("Druckerausgabe ist aktiviert."));
   type({"L:JN7OAB"});
   togglePrinter(con, st);

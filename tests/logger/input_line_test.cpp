@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "logger_fixture.h"
 #include "tests/support/form_fixture.h"
 #include "tests/support/scratch_dir.h"
 #include "units/printer/printer.h"
+#include "units/text/cp437.h"
 
 namespace logger {
 namespace {
@@ -105,14 +107,24 @@ TEST_F(InputLineTest, BackspaceToEmptyPutsTheCursorAtTheFieldStart) {
   EXPECT_EQ(field(), std::string(24, ' '));
 }
 
-class PrinterToggleTest : public InputLineTest {
+struct ToggleCase {
+  const char* name;
+  const char* printer;  // TARVIK_PRINTER; null: the test's file
+  const char* status;   // TARVIK_PRINTER_STATUS; null: on line
+  bool on;
+  const char* notice;  // the message row once the printer answered (UTF-8)
+};
+
+class PrinterToggleTest : public InputLineTest, public ::testing::WithParamInterface<ToggleCase> {
  protected:
   test_support::ScratchDir dir{"printer-toggle"};
-  std::string path = dir.file("printer.out");
-  void start(const char* status) {
-    setenv("TARVIK_PRINTER", ("file:" + path).c_str(), 1);
-    if (status != nullptr) {
-      setenv("TARVIK_PRINTER_STATUS", status, 1);
+  void start(const ToggleCase& c) {
+    const std::string file = "file:" + dir.file("printer.out");
+    setenv("TARVIK_PRINTER", c.printer != nullptr ? c.printer : file.c_str(), 1);
+    // A CUPS server that is not there.
+    setenv("CUPS_SERVER", dir.file("kein-server.sock").c_str(), 1);
+    if (c.status != nullptr) {
+      setenv("TARVIK_PRINTER_STATUS", c.status, 1);
     } else {
       unsetenv("TARVIK_PRINTER_STATUS");
     }
@@ -120,36 +132,85 @@ class PrinterToggleTest : public InputLineTest {
   }
   void TearDown() override {
     guard.reset();
-    unsetenv("TARVIK_PRINTER");
-    unsetenv("TARVIK_PRINTER_STATUS");
+    units::takePrinterReport();
+    for (const char* name : {"TARVIK_PRINTER", "TARVIK_PRINTER_STATUS", "CUPS_SERVER"}) unsetenv(name);
+  }
+  std::string messageRow() const { return con.rowText(23).substr(7, kNoticeWidth); }
+  static std::string alone(const std::string& notice) {
+    return notice + std::string(kNoticeWidth - notice.size(), ' ');
   }
   std::unique_ptr<units::PrinterGuard> guard;
 };
 
-TEST_F(PrinterToggleTest, F5SwitchesOnAfterAnOnLineStatusAndOffAgain) {
-  start(nullptr);
+// F5 hands the request to the printer's thread and the line ends at once; the
+// message row says the printer is looked for until the answer comes, which
+// leaves the cursor where the operator types.
+TEST_P(PrinterToggleTest, F5AsksThePrinterAndTheAnswerFollows) {
+  const ToggleCase& c = GetParam();
+  start(c);
   backend.pushText("59");
   backend.pushExtended(units::scan::kF5);
   readInputLine(con, st);
-  EXPECT_TRUE(st.printerOn);
   EXPECT_EQ(st.inputLine, "59");  // the item goes on to be classified
   EXPECT_EQ(backend.bells(), 1);
-  EXPECT_EQ(con.rowText(23).substr(7, 34), "Druckerausgabe ist aktiviert.     ");
-
+  EXPECT_FALSE(st.printerOn);
+  EXPECT_EQ(messageRow(), alone("Drucker wird gesucht ..."));
+  con.moveCursor(kInputColumn, kInputRow);
+  testing::awaitPrinterAnswer(con, st);
+  EXPECT_EQ(st.printerOn, c.on);
+  EXPECT_EQ(messageRow(), alone(units::utf8ToCp437(c.notice)));
+  EXPECT_EQ(con.cursorColumn(), kInputColumn);
+  EXPECT_EQ(con.cursorRow(), kInputRow);
+  if (!c.on) return;
   backend.pushExtended(units::scan::kF5);
   readInputLine(con, st);
   EXPECT_FALSE(st.printerOn);
   EXPECT_EQ(backend.bells(), 2);
-  EXPECT_EQ(con.rowText(23).substr(7, 38), std::string(38, ' '));
+  EXPECT_EQ(messageRow(), alone(""));
 }
 
-TEST_F(PrinterToggleTest, F5WithPaperOutOnlyRingsTheBell) {
-  start("0x30");
+INSTANTIATE_TEST_SUITE_P(
+    Printers, PrinterToggleTest,
+    ::testing::Values(ToggleCase{"OnLine", nullptr, nullptr, true, "Druckerausgabe ist aktiviert."},
+                      // Without a reason of the printer's own, as before: no message.
+                      ToggleCase{"PaperOut", nullptr, "0x30", false, ""},
+                      ToggleCase{"NoServer", "cups:tarvik", nullptr, false,
+                                 "Drucker nicht bereit: der CUPS-Server ist nicht erreichbar"}),
+    [](const ::testing::TestParamInfo<ToggleCase>& param) { return std::string(param.param.name); });
+
+// F5 again while the printer is looked for only rings: one request, one answer.
+TEST_F(InputLineTest, F5WhileThePrinterIsLookedForWaitsForItsAnswer) {
+  test_support::ScratchDir dir{"printer-twice"};
+  setenv("TARVIK_PRINTER", ("file:" + dir.file("printer.out")).c_str(), 1);
+  auto guard = std::make_unique<units::PrinterGuard>(units::startPrinterUnit());
   backend.pushExtended(units::scan::kF5);
   readInputLine(con, st);
-  EXPECT_FALSE(st.printerOn);
-  EXPECT_EQ(backend.bells(), 1);
-  EXPECT_EQ(con.rowText(23).substr(7, 34), std::string(34, ' '));
+  backend.pushExtended(units::scan::kF5);
+  readInputLine(con, st);
+  EXPECT_EQ(backend.bells(), 2);
+  EXPECT_TRUE(st.printerSearching);
+  testing::awaitPrinterAnswer(con, st);
+  EXPECT_TRUE(st.printerOn);
+  EXPECT_FALSE(units::takePrinterAnswer());
+  guard.reset();
+  unsetenv("TARVIK_PRINTER");
+}
+
+// A notice that took the message row while the printer was looked for (a
+// commit's) stays when the answer comes; printing is on all the same.
+TEST_F(InputLineTest, TheAnswerLeavesANoticeThatCameMeanwhile) {
+  test_support::ScratchDir dir{"printer-notice"};
+  setenv("TARVIK_PRINTER", ("file:" + dir.file("printer.out")).c_str(), 1);
+  auto guard = std::make_unique<units::PrinterGuard>(units::startPrinterUnit());
+  backend.pushExtended(units::scan::kF5);
+  readInputLine(con, st);
+  const std::string notice = "Stationsdatei nicht geschrieben";
+  showNotice(con, notice);
+  testing::awaitPrinterAnswer(con, st);
+  EXPECT_TRUE(st.printerOn);
+  EXPECT_EQ(con.rowText(23).substr(7, notice.size() + 1), notice + " ");
+  guard.reset();
+  unsetenv("TARVIK_PRINTER");
 }
 
 }  // namespace

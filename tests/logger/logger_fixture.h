@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "contest/contest_files.h"
 #include "logger/classify.h"
 #include "logger/clock.h"
 #include "logger/commit.h"
 #include "logger/entry_form.h"
+#include "logger/input_line.h"
 #include "logger/locator.h"
 #include "logger/logger_state.h"
 #include "tests/support/scratch_dir.h"
@@ -22,6 +25,17 @@
 #include "units/printer/printer.h"
 
 namespace logger::testing {
+
+// The printer's answer to F5 or the printer question, taken as the main loop
+// takes it while it waits for keys.
+inline void awaitPrinterAnswer(units::Console& con, LoggerState& st) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (st.printerSearching && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    notePrinterAnswer(con, st);
+  }
+  ASSERT_FALSE(st.printerSearching) << "the printer did not answer";
+}
 
 class LoggerFixture : public ::testing::Test {
  protected:

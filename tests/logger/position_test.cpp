@@ -176,18 +176,31 @@ TEST_F(PositionTest, TheContestAtAGlance) {
   EXPECT_EQ(area(kLongestRow), "Weitest: DL2AAA JO30AA 580 km");
 }
 
-// A long call must not push the km out of the area: the label gives way
-// first, then the end of the call.
-TEST_F(PositionTest, TheLongestContactKeepsItsKmWithALongCall) {
-  st.logTable.entries[1] = record("06.06.2026  ", "09:10   ", "HB9/DJ2AB/P", "JN47PL   ", 631);
-  st.logTable.entries[2] = record("06.06.2026  ", "09:20   ", "DL2AAA", "JO30AA   ", 300);
-  st.stationData.entryCounter = 3;
-  start();
-  EXPECT_EQ(area(kLongestRow), "HB9/DJ2AB/P JN47PL 631 km    ");
-  st.logTable.entries[3] = record("06.06.2026  ", "09:25   ", "OH/DL1ABCDEFGH/MM", "KP20AA   ", 1059);
-  st.stationData.entryCounter = 5;
-  start();
-  EXPECT_EQ(area(kLongestRow), "OH/DL1ABCDEFGH KP20AA 1059 km");
+// The label and the km always stand: what does not fit is cut from the
+// locator's end (down to the big square), then from the call's, each cut
+// shown by a dot.
+TEST_F(PositionTest, TheLongestContactKeepsItsLabelAndKm) {
+  const struct {
+    const char* call;
+    const char* locator;
+    int km;  // from JO62QM, as the row shows it
+    const char* row;
+  } cases[] = {
+      // Each the longest so far, logged after the one before.
+      {"DL2AAA", "JO30AA", 580, "Weitest: DL2AAA JO30AA 580 km"},  // fills the row
+      {"HB9/DJ2AB/P", "JN47PL", 631, "Weitest: HB9/DJ. JN47. 631 km"},
+      {"HB91YGG", "IO91VL", 935, "Weitest: HB91YGG IO91. 935 km"},
+      {"OH/DL1ABCDEFGH/MM", "KP20AA", 1059, "Weitest: OH/DL. KP20. 1059 km"},
+      {"HB91YGG", "IO83AA", 1164, "Weitest: HB91Y. IO83. 1164 km"},
+  };
+  for (const auto& c : cases) {
+    const std::string locator = std::string(c.locator) + "   ";
+    st.logTable.entries[static_cast<std::size_t>(st.stationData.entryCounter - 1)] =
+        record("06.06.2026  ", "09:10   ", c.call, locator.c_str(), c.km);
+    ++st.stationData.entryCounter;
+    start();
+    EXPECT_EQ(area(kLongestRow), c.row) << c.call;
+  }
 }
 
 TEST_F(PositionTest, TheWholeFormWithHistoryAndCallFile) {

@@ -238,6 +238,10 @@ TEST_F(StartupDialogTest, PrinterQuestion) {
     answerNewContest("jo62qm", "dl1abc", "a");
     backend.pushText(std::string(c.key) + "n");
     runStartupDialog(con, st);
+    // Answered "j", the printer is asked on its thread and the dialog goes on.
+    EXPECT_EQ(st.printerSearching, *c.key == 'j' || *c.key == 'J') << c.key;
+    EXPECT_FALSE(st.printerOn);
+    testing::awaitPrinterAnswer(con, st);
     EXPECT_EQ(st.printerOn, c.on) << c.key << (c.status ? c.status : "");
     if (st.printerOn) units::closePrinter();
   }

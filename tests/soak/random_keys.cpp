@@ -30,8 +30,10 @@ constexpr int kModifiers[] = {0, 0, 0, 2, 3, 4, 5, 6, 7, 8};
 
 constexpr std::string_view kUmlauts[] = {"ä", "ö", "ü", "Ä", "Ö", "Ü", "ß", "é", "½", "€"};
 constexpr std::string_view kGarbageBytes = "[O;0123456789~ABCDEPQRSHFZ$^@?\x1b";
-constexpr std::string_view kPrefixes[] = {"dl", "DK", "ok",  "SP", "oe", "PA",
-                                          "g",  "ON", "hb9", "F",  "YU", "lz"};
+// None makes a call of a locator's shape (two letters, two digits, two
+// letters), which the logger takes as the locator.
+constexpr std::string_view kPrefixes[] = {"dl", "DK", "ok", "SP", "oe", "PA",
+                                          "g",  "ON", "hb", "F",  "YU", "lz"};
 
 bool endsProgram(const units::Key& k) {
   return k.kind == units::Key::Kind::Break ||

@@ -12,6 +12,9 @@ constexpr int kMaxGap = 3;
 // Blanks from this many on are erased (ECH) rather than written.
 constexpr int kMinErase = 6;
 
+// CP437's shades, box lines and blocks, which reach their cell's edges.
+constexpr std::uint8_t kFirstBoxGlyph = 0xB0, kLastBlockGlyph = 0xDF;
+
 // The whole terminal is erased in the SGR put between the two: the first row,
 // then from the second down. GNU screen, which has no alternate screen, moves
 // a page cleared as a whole (ED 2, or ED 0 from the top left) into its
@@ -180,11 +183,17 @@ void TerminalRenderer::beginFullPaint(const Screen& screen, std::string& out) {
   for (Shown& s : shown_) s = Shown{Cell{' ', fill}, true};
 }
 
-// A glyph drawn bold where intensity is bold: a terminal that makes bold by
-// drawing the glyph twice, a pixel apart (xterm), leaves that pixel in the
-// next cell when the glyph is replaced, so the next cell is drawn again too.
-bool TerminalRenderer::drawnBold(const Shown& shown) const {
-  return mode_ == ColourMode::None && shown.known && !isBlank(shown.cell) && (shown.cell.attr & 0x08) != 0;
+// A glyph that may reach a pixel into the cells beside it: a terminal that
+// makes bold by drawing the glyph twice, a pixel apart (xterm with a bitmap
+// font), and the block and box glyphs of a TrueType font, drawn a little
+// wider than their cell (xterm -fa). When it is replaced, the terminal
+// clears its own cell only, so the cells beside it are drawn again too.
+// Without colours alone: there blanks of any attribute look alike and would
+// otherwise be skipped.
+bool TerminalRenderer::reachesBeside(const Shown& shown) const {
+  if (mode_ != ColourMode::None || !shown.known || isBlank(shown.cell)) return false;
+  const bool blockOrBox = shown.cell.ch >= kFirstBoxGlyph && shown.cell.ch <= kLastBlockGlyph;
+  return blockOrBox || (shown.cell.attr & 0x08) != 0;
 }
 
 bool TerminalRenderer::looksSame(const Shown& shown, const Cell& cell) const {
@@ -214,9 +223,12 @@ void TerminalRenderer::collectRuns(const Screen& screen, std::vector<Run>& runs)
     auto shownAt = [&](int x) -> const Shown& {
       return shown_[static_cast<std::size_t>((row - 1) * kColumns + x - 1)];
     };
+    auto goes = [&](int x) {
+      return x >= 1 && x <= kColumns && reachesBeside(shownAt(x)) &&
+             !looksSame(shownAt(x), screen.at(x, row));
+    };
     auto changed = [&](int x) {
-      if (!looksSame(shownAt(x), screen.at(x, row))) return true;
-      return x > 1 && drawnBold(shownAt(x - 1)) && !looksSame(shownAt(x - 1), screen.at(x - 1, row));
+      return !looksSame(shownAt(x), screen.at(x, row)) || goes(x - 1) || goes(x + 1);
     };
     int x = 1;
     while (x <= kColumns) {

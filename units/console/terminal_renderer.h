@@ -51,7 +51,7 @@ class TerminalRenderer {
   };
 
   bool looksSame(const Shown& shown, const Cell& cell) const;
-  bool drawnBold(const Shown& shown) const;
+  bool reachesBeside(const Shown& shown) const;
   std::uint8_t restAttribute(const Screen& screen) const;
   void paintRest(std::uint8_t attr, std::string& out);
   bool fits(const Cell& cell, std::uint8_t attr) const;

@@ -70,16 +70,40 @@ std::string queryPrinterStatus(int port);
 // The printer is fed by a thread of its own: these hand their work to it in
 // order and, queued, return at once, whatever the printer does. Opening
 // twice or closing a closed printer does nothing. A failure of the printer
-// closes it and drops what was handed over until the next openPrinter; it is
-// reported by takePrinterStop and awaitPrinter (and thrown here when
+// closes it and drops the writes handed over until the next openPrinter; it
+// is reported by takePrinterStop and awaitPrinter (and thrown here when
 // waiting). A missing printer throws in either mode.
 void openPrinter();
 void closePrinter();
 void printerWrite(std::string_view cp437);
 void printerWriteLine(std::string_view cp437);
 // A line that is printed only if the status is "on line" at its turn;
-// otherwise the printer is closed as by closePrinter.
-void printerEchoLine(std::string_view cp437);
+// otherwise the printer is closed as by closePrinter. `number` (the contact's
+// serial number, 0 for none) names the line where it did not reach paper.
+//
+// Echo lines are never lost: a line that finds the printer not ready or
+// closed by a failure, and the lines of a sheet the printer refused (a CUPS
+// queue that is gone or takes no jobs, a server that cannot be reached), are
+// held. The next opening (openPrinter, requestPrinterOn) prints them first,
+// in order; the end prints them where the printer is ready by then, and
+// otherwise its report says how many and which did not reach paper.
+void printerEchoLine(std::string_view cp437, int number = 0);
+
+// Hands the thread a request to switch printing on: it asks the status and,
+// on "on line", opens the printer. Returns at once; the answer is taken with
+// takePrinterAnswer once it came.
+void requestPrinterOn();
+
+struct PrinterAnswer {
+  bool on = false;      // the printer is open now
+  std::string status;   // the status text it answered
+  std::string reason;   // why it is not ready, in German (CP437); may be empty
+  bool failed = false;  // it was on line, but opening it failed for `reason`
+};
+
+// The answer to the last requestPrinterOn, once it came. A printer thread
+// that has hung on its printer for some seconds answers at once, "off line".
+std::optional<PrinterAnswer> takePrinterAnswer();
 
 // Why the thread closed the printer on its own.
 struct PrinterStop {

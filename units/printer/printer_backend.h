@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,9 +24,17 @@ class PrinterFailure : public FatalError {
   PrinterFailure(const std::string& message, std::string reason)
       : FatalError(message), reason_(std::move(reason)) {}
   const std::string& reason() const { return reason_; }
+  // The printer (its server) took the request and gave no answer: asking
+  // again would wait as long once more.
+  bool unanswered() const { return unanswered_; }
+  PrinterFailure& markUnanswered() {
+    unanswered_ = true;
+    return *this;
+  }
 
  private:
   std::string reason_;
+  bool unanswered_ = false;
 };
 
 class PrinterBackend {
@@ -44,6 +53,12 @@ class PrinterBackend {
   // Text that waits for a sheet to fill; sendPending sends it now.
   virtual bool hasPending() const { return false; }
   virtual void sendPending() {}
+  // The line ends in the text that waits for its sheet.
+  virtual std::size_t pendingLines() const { return 0; }
+  // Text that a failed send left behind, known not to have reached the
+  // printer (the server refused it or could not be reached); the backend
+  // keeps it until it is taken.
+  virtual std::string takeUnsent() { return {}; }
 };
 
 // Status byte of a printer that is ready: not busy and selected.

@@ -308,6 +308,8 @@ class CupsPrinter : public PrinterBackend {
   void close() override;
   bool hasPending() const override { return printable_; }
   void sendPending() override { sendSheet(); }
+  std::size_t pendingLines() const override { return static_cast<std::size_t>(lines_); }
+  std::string takeUnsent() override { return std::exchange(unsent_, {}); }
 
  private:
   PrinterFailure failure(const char* action, const std::string& reason) const {
@@ -333,6 +335,7 @@ class CupsPrinter : public PrinterBackend {
   int escape_ = 0;             // bytes of ESC 'l' last added
   bool printable_ = false;     // sheet_ holds more than blanks and line ends
   std::optional<PrinterFailure> problem_;
+  std::string unsent_;  // a refused sheet's text, for the unit to hold
 };
 
 std::optional<std::uint8_t> CupsPrinter::statusByte() {
@@ -363,6 +366,7 @@ std::optional<std::uint8_t> CupsPrinter::statusByte() {
   }
   if (!response || c.cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
     problem_ = failure("erreicht", requestReason(queue_, response != nullptr));
+    if (!response) problem_->markUnanswered();
     return 0;
   }
   ipp_attribute_t* state = c.ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
@@ -410,11 +414,13 @@ void CupsPrinter::write(std::string_view cp437) {
   add(text);
 }
 
-// Adds text to the sheet; a form feed or a full sheet sends it.
+// Adds text to the sheet; a form feed or a full sheet sends it. Where the
+// server refused the sheet, the rest of the text is kept after it.
 void CupsPrinter::add(std::string_view cp437) {
   if (cp437.empty()) return;
   started_ = true;
-  for (const char ch : cp437) {
+  for (std::size_t i = 0; i < cp437.size(); ++i) {
+    const char ch = cp437[i];
     sheet_ += ch;
     // The count of a margin command (a raw stream keeps it) is no control.
     const int seen = std::exchange(escape_, 0);
@@ -426,41 +432,57 @@ void CupsPrinter::add(std::string_view cp437) {
     }
     if (ch != ' ' && ch != '\r' && ch != '\n' && ch != '\f') printable_ = true;
     if (ch == '\n') ++lines_;
-    if (ch == '\f' || lines_ >= kLinesPerSheet) sendSheet();
+    if (ch != '\f' && lines_ < kLinesPerSheet) continue;
+    try {
+      sendSheet();
+    } catch (const PrinterFailure&) {
+      if (!unsent_.empty()) unsent_.append(cp437.substr(i + 1));
+      throw;
+    }
   }
 }
 
-// Sends the sheet as one Print-Job request on one connection, once: after a
-// failure its text is gone, so a record never reaches the printer twice. A
-// sheet with nothing to print is dropped rather than sent as an empty page.
-// (cupsCreateJob is not used: it asks the server again on connections of its
-// own, which wait a minute for a server that does not answer.)
+// Sends the sheet as one Print-Job request on one connection, once: a sheet
+// that may have reached the server is never sent again, so a record never
+// reaches the printer twice; one the server refused or never got is kept as
+// unsent. A sheet with nothing to print is dropped rather than sent as an
+// empty page. (cupsCreateJob is not used: it asks the server again on
+// connections of its own, which wait a minute for a server that does not
+// answer.)
 void CupsPrinter::sendSheet() {
   std::string text = std::exchange(sheet_, {});
   const bool printable = std::exchange(printable_, false);
   lines_ = 0;
   if (!printable) return;
-  if (queue_.empty()) throw failure("geöffnet", utf8ToCp437("kein Standarddrucker eingerichtet"));
-  if (!raw_) text = cp437ToUtf8(text);
-  ++sheets_;
+  // Nothing of it reached the server.
+  auto refused = [&](const PrinterFailure& failure) {
+    unsent_ += text;
+    return failure;
+  };
+  if (queue_.empty()) throw refused(failure("geöffnet", utf8ToCp437("kein Standarddrucker eingerichtet")));
+  const std::string body = raw_ ? text : cp437ToUtf8(text);
   const CupsLibrary& c = cups();
   Http http = connectServer();
-  if (!http) throw failure("erreicht", utf8ToCp437(kUnreachable));
+  if (!http) throw refused(failure("erreicht", utf8ToCp437(kUnreachable)));
   // The text goes from a file in memory, which libcups sends after the
   // request's attributes.
   const int fd = ::memfd_create("tarvik-sheet", MFD_CLOEXEC);
-  if (fd < 0) throw failure("geschrieben", systemReason(errno));
-  const bool stored = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+  if (fd < 0) throw refused(failure("geschrieben", systemReason(errno)));
+  const bool stored = ::write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size()) &&
                       ::lseek(fd, 0, SEEK_SET) == 0;
   if (!stored) {
     const int err = errno;
     ::close(fd);
-    throw failure("geschrieben", systemReason(err));
+    throw refused(failure("geschrieben", systemReason(err)));
   }
+  ++sheets_;
   Ipp response(c.cupsDoIORequest(http.get(), printJobRequest(), resource().c_str(), fd, -1));
   ::close(fd);
-  if (!response || c.cupsLastError() > IPP_STATUS_OK_CONFLICTING)
-    throw failure("geschrieben", requestReason(queue_, response != nullptr));
+  if (!response) throw failure("geschrieben", requestReason(queue_, false));
+  if (c.cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
+    --sheets_;
+    throw refused(failure("geschrieben", requestReason(queue_, true)));
+  }
 }
 
 // A request of `operation` on the queue, naming it by its URI.

@@ -16,13 +16,16 @@
 #include <string>
 #include <string_view>
 
+#include "units/hamlib/hamlib_device.h"
+#include "units/hamlib/hamlib_setting.h"
+
 namespace units {
 
-struct RotatorSetting {
-  int model = 0;     // hamlib's model number
-  std::string path;  // HOST:PORT or the device
-  int baud = 0;      // 0: the model's default
-};
+// The setting's name; the program reads it and hands its text to
+// parseRotatorSetting.
+inline constexpr const char* kRotatorVariable = "TARVIK_ROTATOR";
+
+using RotatorSetting = HamlibSetting;
 
 // The setting's text taken apart; nullopt with `error` set (German, CP437)
 // when it is not of one of the two forms.
@@ -69,8 +72,9 @@ class Rotator {
   std::optional<std::string> takeNotice();
 
  private:
-  struct Thread;
-  std::shared_ptr<Thread> thread_;  // shared with the thread, which may outlive us
+  class Device;
+  std::shared_ptr<Device> device_;  // shared with the thread, which may outlive us
+  HamlibThread thread_;             // started last, ended first
 };
 
 }  // namespace units

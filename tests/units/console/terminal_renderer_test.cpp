@@ -297,21 +297,43 @@ TEST_F(RendererTest, LargerTerminalShowsTheScreenTopLeftAndTheRestInItsBackgroun
   }
 }
 
-// xterm draws bold by drawing the glyph twice a pixel apart; the pixel that
-// reaches into the next cell stays when the glyph gives way to a blank,
-// unless the next cell is drawn again as well (the faint line in the middle
-// of the dialog without colours). Here a stray 'X' stands for that pixel.
-TEST_F(RendererTest, ABoldGlyphThatGoesRedrawsTheCellRightOfIt) {
+// A glyph may reach a pixel into the cells beside it: xterm draws bold by
+// drawing the glyph twice a pixel apart, and a TrueType font's block and box
+// glyphs a little wider than their cell. That pixel stays when the glyph gives
+// way to a blank, unless the cells beside it are drawn again as well (the
+// faint line in the middle of the dialog without colours). Here a stray 'X' on
+// either side stands for that pixel.
+TEST_F(RendererTest, AGlyphThatGoesRedrawsTheCellsBesideIt) {
+  const struct {
+    std::uint8_t ch, attr;
+    const char* what;
+  } cases[] = {
+      {0xBA, 0x0e, "double vertical line in high intensity"},
+      {0xDB, 0x06, "full block, normal"},
+      {0xDC, 0x06, "lower half block, normal"},
+      {0xCD, 0x07, "double horizontal line, normal"},
+      {'A', 0x0f, "letter in high intensity"},
+  };
+  for (const auto& c : cases) {
+    TerminalRenderer r(ColourMode::None);
+    for (Cell& cell : screen.cells) cell = Cell{' ', 0x06};
+    screen.at(36, 12) = Cell{c.ch, c.attr};
+    term.write(r.render(screen));
+    term.write("\x1b[12;35HX\x1b[12;37HX");
+    screen.at(36, 12) = Cell{' ', 0x06};
+    term.write(r.render(screen));
+    EXPECT_EQ(term.textAt(35, 12, 3), "   ") << c.what << "\n" << term.dump();
+  }
+  // A letter of normal intensity stays inside its cell, and an unchanged
+  // glyph costs nothing.
   TerminalRenderer r(ColourMode::None);
-  for (Cell& c : screen.cells) c = Cell{' ', 0x0e};
-  screen.at(36, 12) = Cell{0xBA, 0x0e};  // ║ in high intensity
+  screen.at(36, 12) = Cell{'A', 0x07};
   term.write(r.render(screen));
-  term.write("\x1b[12;37HX");
-  screen.at(36, 12) = Cell{' ', 0x0e};
+  term.write("\x1b[12;35HX\x1b[12;37HX");
+  screen.at(36, 12) = Cell{' ', 0x07};
   term.write(r.render(screen));
-  EXPECT_EQ(term.textAt(35, 12, 3), "   ") << term.dump();
-  // An unchanged bold glyph costs nothing.
-  screen.at(50, 5) = Cell{'A', 0x0f};
+  EXPECT_EQ(term.textAt(35, 12, 3), "X X");
+  screen.at(50, 5) = Cell{0xDB, 0x0f};
   term.write(r.render(screen));
   EXPECT_EQ(r.render(screen), "");
 }

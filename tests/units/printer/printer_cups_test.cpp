@@ -408,30 +408,144 @@ TEST_F(CupsPrinterTest, AWaitingSheetGoesOutAfterTheIdleTime) {
   setPrinterIdleSend(std::chrono::minutes(1));
 }
 
-// A queue deleted during the contest: the next echo finds no port and closes
-// the printer, saying why; text that waited for its sheet cannot go and is
-// reported with the queue's name.
-TEST_F(CupsPrinterTest, ADeletedQueueClosesThePrinter) {
+// The answer to requestPrinterOn, waited for as the logger's idle loop waits.
+std::optional<PrinterAnswer> waitForAnswer(std::chrono::seconds within = kDeadline) {
+  const auto deadline = Clock::now() + within;
+  std::optional<PrinterAnswer> answer;
+  while (!answer && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    answer = takePrinterAnswer();
+  }
+  return answer;
+}
+
+class HeldSheet;
+
+// What takes the queue away during the contest, what brings it back, and how
+// the report says why.
+struct QueueFault {
+  const char* name;
+  std::function<void(HeldSheet&)> take;
+  std::function<void(HeldSheet&)> bringBack;  // none: it stays away
+  const char* reason;                         // UTF-8
+};
+
+class HeldSheet : public CupsPrinterTest, public testing::WithParamInterface<QueueFault> {
+ public:
+  int run(const std::string& name, std::vector<std::string> args) { return tool(name, std::move(args)); }
+  int addQueue() {
+    return run("lpadmin", {"-p", kQueue, "-E", "-v", "socket://127.0.0.1:" + std::to_string(port_)});
+  }
+  test_support::CupsDaemon& daemon() { return *cupsd_; }
+
+ protected:
+  // Three lines wait for their sheet when the fault strikes; the fourth
+  // finds it, the fifth comes while the printer is closed.
+  void fiveLinesAcrossTheFault() {
+    setenv("TARVIK_PRINTER", "cups:tarviktest", 1);
+    guard_ = startPrinterUnit();
+    openPrinter();
+    for (int n = 1; n <= 3; ++n) printerEchoLine(line(n), n);
+    awaitPrinter();
+    GetParam().take(*this);
+    printerEchoLine(line(4), 4);
+    EXPECT_THROW(awaitPrinter(), FatalError);  // the refused sheet
+    printerEchoLine(line(5), 5);
+    awaitPrinter();
+  }
+
+  static std::string line(int n) { return "DL" + std::to_string(n) + "ABC  590" + std::to_string(10 + n); }
+  static std::string lines(int from, int to) {
+    std::string text;
+    for (int n = from; n <= to; ++n) text += line(n) + "\r\n";
+    return text;
+  }
+
+  PrinterGuard guard_;
+};
+
+// Switched on again (F5's request), the printer prints what it held first,
+// in order, then what follows, all of it once.
+TEST_P(HeldSheet, IsPrintedFirstWhenPrintingIsBack) {
+  fiveLinesAcrossTheFault();
+  EXPECT_FALSE(takePrinterStop());  // taken by the failure above
+  GetParam().bringBack(*this);
+  requestPrinterOn();
+  std::optional<PrinterAnswer> answer = waitForAnswer();
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(answer->on) << answer->status << " " << cp437ToUtf8(answer->reason);
+  printerEchoLine(line(6), 6);
+  closePrinter();
+  EXPECT_EQ(receiveJob(), lines(1, 6));
+  guard_ = PrinterGuard();
+  EXPECT_EQ(receiveJob(std::chrono::seconds(1)), "<no connection>");
+  EXPECT_EQ(takePrinterReport(), "");
+}
+
+class HeldSheetAtTheEnd : public HeldSheet {};
+
+// The end before the queue is back says which lines did not reach paper and
+// why; one whose queue is back by then prints them.
+TEST_P(HeldSheetAtTheEnd, IsNamedOrPrintedAtTheEnd) {
+  fiveLinesAcrossTheFault();
+  guard_ = PrinterGuard();
+  EXPECT_EQ(cp437ToUtf8(takePrinterReport()), std::string("Der Drucker »cups:tarviktest« konnte nicht ") +
+                                                  GetParam().reason +
+                                                  "; 5 Zeilen sind nicht gedruckt (Nr. 1-5).\n");
+  if (!GetParam().bringBack) return;
+  GetParam().bringBack(*this);
+  fiveLinesAcrossTheFault();
+  GetParam().bringBack(*this);
+  guard_ = PrinterGuard();
+  EXPECT_EQ(receiveJob(), lines(1, 5));
+  EXPECT_EQ(takePrinterReport(), "");
+}
+
+const QueueFault kDeletedQueue{"QueueDeleted",
+                               [](HeldSheet& f) {
+                                 ASSERT_EQ(f.run("lpadmin", {"-x", kQueue}), 0);
+                               },
+                               [](HeldSheet& f) { ASSERT_EQ(f.addQueue(), 0); },
+                               "benutzt werden: die Warteschlange »tarviktest« gibt es nicht"};
+const QueueFault kRejectingQueue{"QueueRejects",
+                                 [](HeldSheet& f) { ASSERT_EQ(f.run("cupsreject", {kQueue}), 0); },
+                                 [](HeldSheet& f) { ASSERT_EQ(f.run("cupsaccept", {kQueue}), 0); },
+                                 "benutzt werden: die Warteschlange »tarviktest« nimmt keine Aufträge an"};
+// A server that is gone and stays away.
+const QueueFault kServerGone{"ServerGone",
+                             [](HeldSheet& f) {
+                               ASSERT_EQ(kill(f.daemon().pid(), SIGKILL), 0);
+                               waitpid(f.daemon().pid(), nullptr, 0);
+                             },
+                             {},
+                             "erreicht werden: der CUPS-Server ist nicht erreichbar"};
+
+std::string faultName(const testing::TestParamInfo<QueueFault>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Cups, HeldSheet, testing::Values(kDeletedQueue, kRejectingQueue), faultName);
+INSTANTIATE_TEST_SUITE_P(Cups, HeldSheetAtTheEnd,
+                         testing::Values(kDeletedQueue, kRejectingQueue, kServerGone), faultName);
+
+// A request to switch on while the server does not answer: the caller goes
+// on at once, and the answer says why after about two seconds.
+TEST_F(CupsPrinterTest, ARequestToSwitchOnNeverWaits) {
   setenv("TARVIK_PRINTER", "cups:tarviktest", 1);
   PrinterGuard guard = startPrinterUnit();
-  openPrinter();
-  printerEchoLine("DL1ABC");
-  awaitPrinter();
-  ASSERT_EQ(tool("lpadmin", {"-x", kQueue}), 0) << toolOutput();
-  printerEchoLine("DL2ABC");
-  EXPECT_THROW(awaitPrinter(), FatalError);  // the kept failure
-  printerEchoLine("DL3ABC");                 // the printer is closed: dropped
-  awaitPrinter();
-  EXPECT_FALSE(takePrinterStop());
-  EXPECT_EQ(queryPrinterStatus(1), "kein Port");
-
-  // Deleted while nothing waits: the next echo finds no port and says so.
-  ASSERT_EQ(tool("lpadmin", {"-p", kQueue, "-E", "-v", "socket://127.0.0.1:" + std::to_string(port_)}), 0);
-  openPrinter();
-  ASSERT_EQ(tool("lpadmin", {"-x", kQueue}), 0) << toolOutput();
-  printerEchoLine("DL4ABC");
-  EXPECT_THROW(awaitPrinter(), FatalError);
-  EXPECT_FALSE(takePrinterStop());
+  ASSERT_EQ(kill(cupsd_->pid(), SIGSTOP), 0);
+  const auto start = Clock::now();
+  requestPrinterOn();
+  EXPECT_FALSE(takePrinterAnswer());
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
+  std::optional<PrinterAnswer> answer = waitForAnswer();
+  ASSERT_TRUE(answer);
+  EXPECT_FALSE(answer->on);
+  EXPECT_EQ(cp437ToUtf8(answer->reason), "der CUPS-Server antwortet nicht");
+  ASSERT_EQ(kill(cupsd_->pid(), SIGCONT), 0);
+  requestPrinterOn();
+  answer = waitForAnswer();
+  ASSERT_TRUE(answer);
+  EXPECT_TRUE(answer->on);
+  EXPECT_EQ(answer->status, "on line");
 }
 
 class CupsReasons;
@@ -497,7 +611,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // cupsd stopped: every request gives up after about two seconds, the calls
 // that hand work to the printer never wait, and a sheet that may or may not
-// have reached the server is not sent again.
+// have reached the server is not sent again; the line that found it silent is
+// held for the end.
 TEST_F(CupsPrinterTest, AServerThatDoesNotAnswerHoldsNothingUp) {
   setenv("TARVIK_PRINTER", "cups:tarviktest", 1);
   PrinterGuard guard = startPrinterUnit();
@@ -521,10 +636,40 @@ TEST_F(CupsPrinterTest, AServerThatDoesNotAnswerHoldsNothingUp) {
   EXPECT_NE(queryPrinterStatus(1), "on line");
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
   ASSERT_EQ(kill(cupsd_->pid(), SIGCONT), 0);
-  // The server may still take the sheet it had been sent: once at most.
-  const std::string printed = receiveJob(std::chrono::seconds(2));
-  EXPECT_EQ(printed.find("DL1ABC"), printed.rfind("DL1ABC")) << printed;
+  // The server may still take the sheet it had been sent: once at most. The
+  // line that found the server silent was held; once the server answers
+  // again, the end prints it (a server still silent is not asked again).
+  std::string printed = receiveJob(std::chrono::seconds(2));
   EXPECT_EQ(printed.find("DL2ABC"), std::string::npos) << printed;
+  EXPECT_EQ(queryPrinterStatus(1), "on line");
+  guard = PrinterGuard();
+  while (printed.find("DL2ABC") == std::string::npos) {
+    const std::string job = receiveJob();
+    if (job == "<no connection>") break;
+    printed += job;
+  }
+  EXPECT_EQ(printed.find("DL1ABC"), printed.rfind("DL1ABC")) << printed;
+  EXPECT_NE(printed.find("DL2ABC"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("DL2ABC"), printed.rfind("DL2ABC")) << printed;
+  EXPECT_EQ(takePrinterReport(), "");
+}
+
+// A server that gave no answer is not asked again at the end, which would
+// wait as long once more: the held line is named with the reason at once.
+TEST_F(CupsPrinterTest, TheEndDoesNotAskAServerThatGaveNoAnswer) {
+  setenv("TARVIK_PRINTER", "cups:tarviktest", 1);
+  PrinterGuard guard = startPrinterUnit();
+  openPrinter();
+  printerEchoLine("DL1ABC", 1);
+  awaitPrinter();
+  ASSERT_EQ(kill(cupsd_->pid(), SIGSTOP), 0);
+  printerEchoLine("DL2ABC", 2);
+  EXPECT_THROW(awaitPrinter(), FatalError);
+  guard = PrinterGuard();
+  EXPECT_EQ(cp437ToUtf8(takePrinterReport()),
+            "Der Drucker »cups:tarviktest« konnte nicht erreicht werden: der CUPS-Server antwortet nicht; "
+            "1 Zeile ist nicht gedruckt (Nr. 2).\n");
+  ASSERT_EQ(kill(cupsd_->pid(), SIGCONT), 0);
 }
 
 // A server that drops a request connection idle for two seconds.

@@ -2,6 +2,7 @@
 // backend (status setting, bytes appended exactly, open/close cycles), a
 // missing device, the missing port, and libcups loaded only for a CUPS queue.
 #include "units/printer/printer.h"
+#include "units/printer/printer_thread.h"
 
 #include <cups/cups.h>
 #include <dlfcn.h>
@@ -89,6 +90,7 @@ class PrinterTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    takePrinterReport();  // what a test left for the next
     for (const auto& [name, value] : saved_) {
       if (value)
         setenv(name, value->c_str(), 1);
@@ -220,24 +222,44 @@ TEST_F(PrinterTest, AQueuedFailureClosesThePrinterUntilItOpensAgain) {
   EXPECT_EQ(readFile(missing), "DL2ABC\r\n");
 }
 
+// An echo line that finds the printer not on line is held, and so is one
+// that comes while it is closed: the end names them with their numbers.
 TEST_F(PrinterTest, AnEchoLineNeedsThePrinterOnLine) {
   const fs::path out = dir_ / "out.prn";
   setenv("TARVIK_PRINTER", ("file:" + out.string()).c_str(), 1);
   setenv("TARVIK_PRINTER_STATUS", "0x30", 1);  // paper out
   PrinterGuard guard = startPrinterUnit();
   openPrinter();
-  printerEchoLine("DL1ABC");
-  printerEchoLine("DL2ABC");  // the printer is closed by now
+  printerEchoLine("DL1ABC", 7);
+  printerEchoLine("DL2ABC", 8);  // the printer is closed by now
   awaitPrinter();
   unsetenv("TARVIK_PRINTER_STATUS");
   EXPECT_EQ(readFile(out), "");
-
   guard = startPrinterUnit();
+  EXPECT_EQ(takePrinterReport(),
+            "Der Drucker \xaf" + out.string() +
+                "\xae ist nicht bereit (paper out); 2 Zeilen sind nicht gedruckt (Nr. 7-8).\n");
+
   openPrinter();
   printerEchoLine("DL1ABC");
   awaitPrinter();
   EXPECT_FALSE(takePrinterStop());
   EXPECT_EQ(readFile(out), "DL1ABC\r\n");
+}
+
+TEST(UnprintedText, CountsTheLinesAndNamesTheirNumbersInRuns) {
+  const struct {
+    long lines;
+    std::vector<int> numbers;
+    const char* text;
+  } cases[] = {
+      {1, {7}, "1 Zeile ist nicht gedruckt (Nr. 7)"},
+      {3, {0, 0, 0}, "3 Zeilen sind nicht gedruckt"},  // lines without numbers
+      {12, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 0}, "12 Zeilen sind nicht gedruckt (Nr. 1-10, 12)"},
+      // A log read anew may give numbers again: the runs keep their order.
+      {4, {5, 3, 4, 9}, "4 Zeilen sind nicht gedruckt (Nr. 5, 3-4, 9)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(unprintedText(c.lines, c.numbers), c.text) << c.text;
 }
 
 TEST_F(PrinterTest, NotOnLineStopsWithoutAMessage) {
@@ -293,6 +315,31 @@ TEST_F(PrinterTest, APrinterThatTakesNothingHoldsUpNothing) {
     EXPECT_EQ(report, "Der Drucker \xaf" + fifo.path().string() +
                           "\xae nimmt nichts an, 3 Zeilen sind nicht gedruckt.\n");
   }
+}
+
+// A request to switch on behind a printer that takes nothing is answered
+// once the thread has hung for some seconds: the caller is not left waiting.
+TEST_F(PrinterTest, ARequestBehindAPrinterThatTakesNothingIsAnswered) {
+  test_support::StalledFifo fifo(dir_ / "voll", test_support::StalledFifo::Reader::stalls);
+  setenv("TARVIK_PRINTER", ("file:" + fifo.path().string()).c_str(), 1);
+  {
+    PrinterGuard guard = startPrinterUnit();
+    openPrinter();
+    printerEchoLine("DL1ABC", 1);
+    requestPrinterOn();
+    EXPECT_FALSE(takePrinterAnswer());
+    std::optional<PrinterAnswer> answer;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!answer && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      answer = takePrinterAnswer();
+    }
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->on);
+    EXPECT_EQ(answer->reason, "er nimmt nichts an");
+  }
+  EXPECT_EQ(takePrinterReport(), "Der Drucker \xaf" + fifo.path().string() +
+                                     "\xae nimmt nichts an, 1 Zeile ist nicht gedruckt (Nr. 1).\n");
 }
 
 // A waiting caller is asked as it waits, and its hook ends the wait (as the
