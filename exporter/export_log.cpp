@@ -1,5 +1,6 @@
 #include "exporter/export_log.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <unordered_map>
@@ -276,22 +277,30 @@ void setLogText(ExportLog& log, std::string text) { log.text = std::move(text); 
 // Written into `out` piece by piece: a log of many repeats names a first
 // contact on nearly every line of the check.
 void appendContactName(std::string& out, std::string_view call, std::optional<long> sentNumber, int serial) {
-  std::string shown;
-  for (char c : call) {
-    // Printable ASCII is its own glyph in code page 437.
-    if (c >= ' ' && c <= '~') {
-      shown += c;
-    } else {
-      units::appendTerminalGlyph(shown, static_cast<std::uint8_t>(c));
+  // Printable ASCII is its own glyph in code page 437.
+  std::string glyphs;
+  std::string_view shown = call;
+  if (std::any_of(call.begin(), call.end(), [](char c) { return c < ' ' || c > '~'; })) {
+    for (char c : call) {
+      if (c >= ' ' && c <= '~') {
+        glyphs += c;
+      } else {
+        units::appendTerminalGlyph(glyphs, static_cast<std::uint8_t>(c));
+      }
     }
+    shown = glyphs;
   }
   if (sentNumber) {
     const std::string number = contest::serialText(*sentNumber);
-    out += call.empty() ? units::msg(kContactBySerialNoCall, number)
-                        : units::msg(kContactBySerial, number, shown);
+    if (call.empty()) {
+      units::appendMsg(out, kContactBySerialNoCall, number);
+    } else {
+      units::appendMsg(out, kContactBySerial, number, shown);
+    }
+  } else if (call.empty()) {
+    units::appendMsg(out, kContactByLineNoCall, serial);
   } else {
-    out +=
-        call.empty() ? units::msg(kContactByLineNoCall, serial) : units::msg(kContactByLine, serial, shown);
+    units::appendMsg(out, kContactByLine, serial, shown);
   }
 }
 

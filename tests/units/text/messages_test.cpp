@@ -61,6 +61,9 @@ TEST(MessagesTest, GermanMessagesWithCountsAndNumbers) {
   EXPECT_EQ(msgn("%1$d Befund.", "%1$d Befunde.", 1), "1 Befund.");
   EXPECT_EQ(msgn("%1$d Befund.", "%1$d Befunde.", 3), "3 Befunde.");
   EXPECT_EQ(msgn("%1$d Zeile von %2$s", "%1$d Zeilen von %2$s", 2, "juni.log"), "2 Zeilen von juni.log");
+  std::string line = "QSO 007: ";
+  appendMsg(line, "doppelt zu %2$s (%1$d)", 3, std::string_view("QSO 001"));
+  EXPECT_EQ(line, "QSO 007: doppelt zu QSO 001 (3)");
 }
 
 // The build's English catalogue while a test asks for it, and the German
