@@ -139,20 +139,24 @@ TEST_F(ExporterEnglishRunTest, TheStationInTheSameColumns) {
   const testing::Outcome english = inEnglish(args);
   const std::vector<std::string> en = linesOf(english.out);
   EXPECT_EQ(germanIn(english.out), "") << english.out;
-  const auto station = std::find(en.begin(), en.end(), "Station: 2 contests");
-  const auto germanStation = std::find(de.begin(), de.end(), "Station: 2 Kontests");
-  ASSERT_NE(station, en.end()) << english.out;
-  ASSERT_NE(germanStation, de.end());
-  ASSERT_EQ(en.end() - station, de.end() - germanStation) << english.out;
-  for (auto e = station + 1, d = germanStation + 1; e != en.end(); ++e, ++d) {
+  // The station's lines: the last ones, as many in either language.
+  const std::size_t rows = static_cast<std::size_t>(
+      de.end() - std::find(de.begin(), de.end(), std::string("Station: 2 Kontests")));
+  ASSERT_GT(rows, 1u);
+  ASSERT_GE(en.size(), rows);
+  const std::size_t first = en.size() - rows, germanFirst = de.size() - rows;
+  EXPECT_EQ(en[first], "Station: 2 contests") << english.out;
+  for (std::size_t i = 1; i < rows; ++i) {
+    const std::string& german = de[germanFirst + i];
     // Each row: the same columns, "points" for "Punkte", the whole's name
     // in the column of the band's and the contest's.
-    if (d->ends_with(" Punkte")) {
-      std::string row = d->substr(0, d->size() - 6) + "points";
+    if (german.ends_with(" Punkte")) {
+      std::string row = german.substr(0, german.size() - 6) + "points";
       if (row.starts_with("  zusammen")) row.replace(2, 8, "total   ");
-      EXPECT_EQ(*e, row) << *d;
+      EXPECT_EQ(en[first + i], row) << german;
     } else {
-      EXPECT_EQ(*e, "  Two contests of the station on 144 MHz: juni70 and an earlier one") << *d;
+      EXPECT_EQ(en[first + i], "  Two contests of the station on 144 MHz: juni70 and an earlier one")
+          << german;
     }
   }
 }
