@@ -7,10 +7,10 @@
 # (header only, for targets that link logger_core), libvterm as a screen and
 # on a pty, a cupsd, a rotctld and a rigctld of a test's own.
 add_library(test_support STATIC
-  tests/support/cups_daemon.cpp tests/support/cups_daemon.h tests/support/english_messages.h
-  tests/support/form_fixture.h tests/support/golden.h
-  tests/support/eventually.h tests/support/hamlib_daemon.cpp tests/support/hamlib_daemon.h tests/support/record.h
-  tests/support/rigctld_daemon.h tests/support/rotctld_daemon.cpp tests/support/rotctld_daemon.h
+  tests/support/bind_mount.h tests/support/cups_daemon.cpp tests/support/cups_daemon.h
+  tests/support/english_messages.h tests/support/form_fixture.h
+  tests/support/golden.h tests/support/eventually.h tests/support/hamlib_daemon.cpp tests/support/hamlib_daemon.h
+  tests/support/record.h tests/support/rigctld_daemon.h tests/support/rotctld_daemon.cpp tests/support/rotctld_daemon.h
   tests/support/scratch_dir.cpp tests/support/scratch_dir.h tests/support/stalled_fifo.h tests/support/vterm_pty.cpp tests/support/vterm_pty.h tests/support/vterm_screen.cpp tests/support/vterm_screen.h)
 target_link_libraries(test_support PUBLIC units_console PkgConfig::VTERM GTest::gtest util)
 
@@ -89,7 +89,7 @@ tarvik_test(units_rig_tests unit tests/units/rig/rig_test.cpp)
 target_link_libraries(units_rig_tests PRIVATE units_rig test_support GTest::gtest_main GTest::gmock)
 
 tarvik_test(contest_tests unit
-  tests/contest/big_squares_test.cpp tests/contest/call_key_test.cpp tests/contest/contest_files_test.cpp
+  tests/contest/bands_test.cpp tests/contest/big_squares_test.cpp tests/contest/call_key_test.cpp tests/contest/contest_files_test.cpp
   tests/contest/country_file_test.cpp tests/contest/country_table_test.cpp tests/contest/locator_test.cpp
   tests/contest/log_reader_test.cpp tests/contest/log_record_test.cpp tests/contest/number_rule_test.cpp
   tests/contest/scoring_test.cpp tests/contest/station_file_test.cpp tests/contest/contest_file_test.cpp)
@@ -98,10 +98,12 @@ target_compile_definitions(contest_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOUR
                            TARVIK_HAMRADIO_FILES="/usr/share/hamradio-files")
 
 tarvik_test(logger_tests unit
-  tests/logger/classify_test.cpp tests/logger/clock_test.cpp tests/logger/commit_durability_test.cpp
+  tests/logger/band_log_test.cpp tests/logger/classify_test.cpp tests/logger/clock_test.cpp tests/logger/commit_durability_test.cpp
   tests/logger/commit_test.cpp tests/logger/duplicate_check_test.cpp tests/logger/input_line_test.cpp
   tests/logger/call_history_test.cpp tests/logger/logger_test.cpp tests/logger/position_test.cpp
-  tests/logger/side_file_test.cpp tests/logger/startup_dialog_test.cpp)
+  tests/logger/side_file_test.cpp tests/logger/startup_dialog_test.cpp tests/logger/station_contests_test.cpp
+  tests/logger/station_panel_test.cpp
+  tests/logger/station_watch_test.cpp)
 target_link_libraries(logger_tests PRIVATE logger_core test_support GTest::gtest_main GTest::gmock)
 target_compile_definitions(logger_tests PRIVATE TARVIK_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/logger/golden")
 
@@ -122,7 +124,7 @@ tarvik_test(exporter_map_tests unit
 target_link_libraries(exporter_map_tests PRIVATE exporter_map test_support PkgConfig::PNG GTest::gtest_main
                                                  GTest::gmock)
 tarvik_test(exporter_tests unit
-  tests/exporter/adif_file_test.cpp tests/exporter/ascii_text_test.cpp tests/exporter/bands_test.cpp
+  tests/exporter/adif_file_test.cpp tests/exporter/ascii_text_test.cpp
   tests/exporter/check_test.cpp tests/exporter/contact_table_test.cpp tests/exporter/edi_file_test.cpp
   tests/exporter/export_log_test.cpp tests/exporter/exporter_english_run_test.cpp tests/exporter/exporter_map_run_test.cpp
   tests/exporter/contest_rules_run_test.cpp tests/exporter/exporter_run_test.cpp
@@ -139,7 +141,8 @@ if(NOT TARVIK_SANITIZE)
     tests/e2e/command_line_test.cpp tests/e2e/contest_guard_test.cpp tests/e2e/evaluator_terminal_test.cpp
     tests/e2e/exporter_contest_test.cpp tests/e2e/gnu_screen_test.cpp tests/e2e/kill_test.cpp
     tests/e2e/logger_contest_test.cpp tests/e2e/logger_form_test.cpp tests/e2e/logger_position_test.cpp
-    tests/e2e/logger_startup_test.cpp tests/e2e/logger_terminal_test.cpp tests/e2e/logger_tones_test.cpp
+    tests/e2e/logger_startup_test.cpp tests/e2e/logger_station_test.cpp tests/e2e/logger_terminal_test.cpp
+    tests/e2e/logger_tones_test.cpp
     tests/e2e/mangled_log_test.cpp
     tests/e2e/printing_test.cpp tests/e2e/readme_sample_test.cpp tests/e2e/settings_file_test.cpp
     tests/e2e/signals_test.cpp tests/e2e/tmux_smoke_test.cpp tests/e2e/vterm_pty_test.cpp)

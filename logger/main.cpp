@@ -34,8 +34,8 @@ constexpr units::ProgramInfo kProgram = {
     "den Locator aus früheren Kontesten, F5 schaltet das Drucker-Echo, F7 dreht die\n"
     "Antenne, Alt+F10 (oder Esc, dann F10) beendet das Programm.\n"
     "Einstellungen: NO_COLOR, COLORTERM und TARVIK_PRINTER, TARVIK_PRINTER_STATUS,\n"
-    "TARVIK_SOUND, TARVIK_ROTATOR, TARVIK_HISTORY, TARVIK_CALLS, diese auch in\n"
-    "~/.config/tarvik/tarvik.conf oder /etc/tarvik.conf.\n",
+    "TARVIK_SOUND, TARVIK_ROTATOR, TARVIK_HISTORY, TARVIK_CALLS, TARVIK_STATION_POLL,\n"
+    "diese auch in ~/.config/tarvik/tarvik.conf oder /etc/tarvik.conf.\n",
     "  --           was folgt, ist keine Option (ein NAME, der mit - beginnt)\n"};
 
 // What is said on the error output after the end, in the terminal's character set.

@@ -14,6 +14,8 @@
 #include "logger/entry_form.h"
 #include "logger/locator.h"
 #include "logger/side_file.h"
+#include "logger/station_bands.h"
+#include "logger/station_panel.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 #include "units/text/settings.h"
@@ -26,9 +28,9 @@ constexpr std::size_t kNoticeWidth = 71;  // the message row, up to the window's
 constexpr std::size_t kOfferSlots = kOffersPerRow * (kOffersBottom - kOffersTop + 1);
 constexpr int kKeyRows = 2;  // F2 and F7 each on a row of its own, from the last row up
 
-constexpr std::uint8_t kLabelAttribute = 0x06;   // brown, as the form's labels
-constexpr std::uint8_t kValueAttribute = 0x0E;   // yellow, as the values
-constexpr std::uint8_t kWorkedAttribute = 0x0C;  // light red, as a duplicate
+constexpr std::uint8_t kLabelAttribute = kAreaLabel;
+constexpr std::uint8_t kValueAttribute = kAreaValue;
+constexpr std::uint8_t kWorkedAttribute = kAreaWorked;
 
 const char* env(const char* name) { return units::setting(name); }
 
@@ -43,24 +45,10 @@ void showNotice(units::Console& con, std::string text) {
   con.setAttribute(attribute);
 }
 
-// One row of the area: blanks, then the pieces in their attributes.
-struct Piece {
-  std::string text;
-  std::uint8_t attribute;
-};
+using Piece = AreaPiece;
 
 void drawRow(units::Console& con, int row, const std::vector<Piece>& pieces) {
-  con.setAttribute(kLabelAttribute);
-  con.moveCursor(kPositionColumn, row);
-  con.write(std::string(kPositionWidth, ' '));
-  con.moveCursor(kPositionColumn, row);
-  std::size_t room = kPositionWidth;
-  for (const Piece& p : pieces) {
-    const std::string text = p.text.substr(0, room);
-    con.setAttribute(p.attribute);
-    for (char c : text) con.writeGlyph(c);
-    room -= text.size();
-  }
+  drawAreaRow(con, row, pieces);
 }
 
 std::string callWithoutBlanks(std::string_view piece) {
@@ -170,8 +158,9 @@ void drawEarlier(units::Console& con, const LoggerState& st) {
     drawRow(con, kEarlierRow, {});
 }
 
-void drawOffers(units::Console& con, const LoggerState& st) {
+void drawOffers(units::Console& con, LoggerState& st) {
   const PositionState& p = st.position;
+  if (p.offers.empty() && drawStationRows(con, st)) return;
   for (int row = kOffersTop; row <= kOffersBottom; ++row) {
     std::vector<Piece> pieces;
     for (std::size_t column = 0; column < kOffersPerRow; ++column) {
@@ -225,9 +214,22 @@ void drawGlance(units::Console& con, LoggerState& st) {
   st.position.glanceTime = st.currentQso.time;
 }
 
+// The locator F2 takes for the call: the one it gave on another band of the
+// station, else its earlier one; with where it was given, for the question.
+struct OfferedLocator {
+  std::string locator, where;
+};
+
+std::optional<OfferedLocator> offeredLocator(const LoggerState& st) {
+  if (std::optional<BandLocator> band = stationLocator(st))
+    return OfferedLocator{band->locator, "auf " + band->label};
+  if (st.position.earlier) return OfferedLocator{st.position.earlier->locator, units::utf8ToCp437("früher")};
+  return std::nullopt;
+}
+
 void drawKeys(units::Console& con, const LoggerState& st) {
   std::vector<std::pair<const char*, const char*>> keys;
-  if (st.position.earlier) keys.emplace_back("F2", " = Locator übernehmen");
+  if (offeredLocator(st)) keys.emplace_back("F2", " = Locator übernehmen");
   if (st.position.rotator) keys.emplace_back("F7", " = Antenne drehen");
   int row = kPositionBottom - kKeyRows + 1;
   for (int blank = kKeyRows - static_cast<int>(keys.size()); blank > 0; --blank) drawRow(con, row++, {});
@@ -324,12 +326,12 @@ void lookUpEarlier(LoggerState& st) {
   p.earlier = call.empty() ? std::nullopt : p.history.lookUp(call);
 }
 
-// F2: the earlier locator fills the contact's locator when the operator
+// F2: the locator offered fills the contact's locator when the operator
 // typed none; one typed that differs (heard on air) is replaced only by a
 // second F2, after the message row has shown both.
-void takeEarlierLocator(units::Console& con, LoggerState& st) {
+void takeEarlierLocator(units::Console& con, LoggerState& st, const OfferedLocator& offered) {
   PositionState& p = st.position;
-  const std::string& earlier = p.earlier->locator;
+  const std::string& earlier = offered.locator;
   std::string typed = st.currentQso.locator.substr(0, contest::kLocatorLength);
   typed.erase(typed.find_last_not_of(' ') + 1);
   const std::string asked = earlier + typed;
@@ -337,7 +339,7 @@ void takeEarlierLocator(units::Console& con, LoggerState& st) {
       p.replaceAsked != asked) {
     p.replaceAsked = asked;
     showItemNotice(con, st, ItemKind::Locator,
-                   "Locator " + typed + units::utf8ToCp437(" eingegeben, früher ") + earlier +
+                   "Locator " + typed + " eingegeben, " + offered.where + " " + earlier +
                        ": F2 noch einmal ersetzt ihn");
     return;
   }
@@ -348,6 +350,20 @@ void takeEarlierLocator(units::Console& con, LoggerState& st) {
 }
 
 }  // namespace
+
+void drawAreaRow(units::Console& con, int row, const std::vector<AreaPiece>& pieces) {
+  con.setAttribute(kLabelAttribute);
+  con.moveCursor(kPositionColumn, row);
+  con.write(std::string(kPositionWidth, ' '));
+  con.moveCursor(kPositionColumn, row);
+  std::size_t room = kPositionWidth;
+  for (const AreaPiece& p : pieces) {
+    const std::string text = p.text.substr(0, room);
+    con.setAttribute(p.attribute);
+    for (char c : text) con.writeGlyph(c);
+    room -= text.size();
+  }
+}
 
 std::string earlierText(const EarlierLocator& earlier) {
   const std::string head = units::utf8ToCp437("früher ") + earlier.locator + " (";
@@ -376,17 +392,23 @@ void startPosition(units::Console& con, LoggerState& st) {
   loadCallFile(con, st);
   const char* folders = env("TARVIK_HISTORY");
   std::vector<std::filesystem::path> logs = historyLogs(st.logFileName, folders != nullptr ? folders : "");
+  // The station's other bands are this contest's, not earlier ones.
+  const std::vector<std::filesystem::path> bands = startStation(con, st);
+  std::erase_if(logs, [&](const std::filesystem::path& log) {
+    return std::find(bands.begin(), bands.end(), log) != bands.end();
+  });
   p.historyFound = !logs.empty();
   if (p.historyFound) p.historyBuild = buildHistoryInBackground(std::move(logs));
   drawPosition(con, st);
 }
 
 bool readingInBackground(const LoggerState& st) {
-  return st.position.historyBuild.valid() || st.position.callFileRead.valid();
+  return st.position.historyBuild.valid() || st.position.callFileRead.valid() || st.position.station.watch;
 }
 
 bool positionShown(const LoggerState& st) {
-  return st.position.rotator != nullptr || st.position.historyFound || !st.position.callFilePath.empty();
+  return st.position.rotator != nullptr || st.position.historyFound || !st.position.callFilePath.empty() ||
+         stationShown(st);
 }
 
 void drawPosition(units::Console& con, LoggerState& st) {
@@ -441,6 +463,7 @@ void notePosition(units::Console& con, LoggerState& st) {
   }
   if (positionShown(st) && st.currentQso.time != p.glanceTime)
     keepingCursor(con, [&] { drawGlance(con, st); });
+  if (noteStation(con, st)) drawPosition(con, st);
 }
 
 void afterItem(units::Console& con, LoggerState& st) {
@@ -449,7 +472,9 @@ void afterItem(units::Console& con, LoggerState& st) {
   lookUpEarlier(st);
   p.offers.clear();
   p.offeredFor.clear();
-  if (std::exchange(p.takeLocatorRequested, false) && p.earlier) takeEarlierLocator(con, st);
+  if (std::exchange(p.takeLocatorRequested, false)) {
+    if (std::optional<OfferedLocator> offered = offeredLocator(st)) takeEarlierLocator(con, st, *offered);
+  }
   if (std::exchange(p.turnRequested, false) && p.rotator) {
     if (st.currentQso.bearing)
       p.rotator->turnTo(*st.currentQso.bearing);

@@ -1,6 +1,6 @@
 // What the operating position keeps beside the contact: the rotator, the
-// history of earlier contests, the call file, the calls offered and the
-// figures at a glance (logger/position.h draws them).
+// history of earlier contests, the call file, the calls offered, the
+// figures at a glance and the station's other bands (logger/position.h draws them).
 #pragma once
 
 #include <future>
@@ -12,6 +12,7 @@
 
 #include "logger/call_history.h"
 #include "logger/call_list.h"
+#include "logger/station_state.h"
 #include "units/rotator/rotator.h"
 
 namespace logger {
@@ -46,6 +47,8 @@ struct PositionState {
   // one it asked about; a second F2 on the same two replaces it.
   std::string replaceAsked;
   bool turnRequested = false;  // F7
+
+  StationBands station;  // the other bands of the station, when the contest has them
 };
 
 }  // namespace logger

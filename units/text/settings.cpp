@@ -76,7 +76,7 @@ const std::vector<SettingKey>& settingKeys() {
       {"printer", "TARVIK_PRINTER"}, {"printer-status", "TARVIK_PRINTER_STATUS"},
       {"sound", "TARVIK_SOUND"},     {"rotator", "TARVIK_ROTATOR"},
       {"rig", "TARVIK_RIG"},         {"history", "TARVIK_HISTORY"},
-      {"calls", "TARVIK_CALLS"},
+      {"calls", "TARVIK_CALLS"},     {"station-poll", "TARVIK_STATION_POLL"},
   };
   return keys;
 }

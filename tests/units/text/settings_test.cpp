@@ -94,7 +94,7 @@ TEST(SettingsTest, EachKeySetsItsOwnVariableOnly) {
       {"printer", "TARVIK_PRINTER"}, {"printer-status", "TARVIK_PRINTER_STATUS"},
       {"sound", "TARVIK_SOUND"},     {"rotator", "TARVIK_ROTATOR"},
       {"rig", "TARVIK_RIG"},         {"history", "TARVIK_HISTORY"},
-      {"calls", "TARVIK_CALLS"},
+      {"calls", "TARVIK_CALLS"},     {"station-poll", "TARVIK_STATION_POLL"},
   };
   std::vector<std::optional<ScopedVariable>> cleared(std::size(documented));
   for (std::size_t i = 0; i < cleared.size(); ++i)

@@ -1,10 +1,10 @@
-#include "exporter/bands.h"
+#include "contest/bands.h"
 
 #include <array>
 #include <cctype>
 #include <string>
 
-namespace exporter {
+namespace contest {
 namespace {
 
 // The edges are the wider of the two definitions' ranges, so that every
@@ -80,4 +80,4 @@ std::optional<Band> findBand(std::string_view text) {
   return std::nullopt;
 }
 
-}  // namespace exporter
+}  // namespace contest

@@ -1,11 +1,11 @@
 // The band table: frequencies to names and the usual spellings back.
-#include "exporter/bands.h"
+#include "contest/bands.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
-namespace exporter {
+namespace contest {
 namespace {
 
 TEST(BandTest, FrequenciesAndNames) {
@@ -50,4 +50,4 @@ TEST(BandTest, UsualSpellings) {
 }
 
 }  // namespace
-}  // namespace exporter
+}  // namespace contest
