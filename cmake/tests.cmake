@@ -23,8 +23,7 @@ endif()
 # (a test target names the programs it runs in add_dependencies).
 target_compile_definitions(test_support PUBLIC TARVIK_LOGGER="$<TARGET_FILE:logger>"
                            TARVIK_EVALUATOR="$<TARGET_FILE:evaluator>" TARVIK_EXPORTER="$<TARGET_FILE:exporter>")
-# The build's message catalogues, for a test that reads the messages in
-# English in its own process (tests/support/english_messages.h).
+# The build's catalogues, for a test that runs under English (english_messages.h).
 target_compile_definitions(test_support PUBLIC TARVIK_BUILD_LOCALEDIR="${CMAKE_BINARY_DIR}/locale")
 add_dependencies(test_support catalogues)
 

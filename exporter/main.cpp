@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     }
     return status;
   } catch (const exporter::UsageError& e) {
-    std::fprintf(stderr, "%s: %s\n%s", name.c_str(), e.what(), exporter::usageHint(name).c_str());
+    std::fprintf(stderr, "%s: %s\n%s%s", name.c_str(), e.what(), exporter::usageLine(name).c_str(),
+                 units::helpHint(name).c_str());
     return exporter::kStatusUsage;
   } catch (const units::FatalError& e) {
     std::cout.flush();

@@ -232,6 +232,8 @@ inline constexpr const char* kNeedsValue = N_("Die Option »%1$s« braucht einen
 inline constexpr const char* kUnknownOption = N_("Unbekannte Option »%1$s«");
 inline constexpr const char* kNoName =
     N_("Der Name der Kontest-Dateien fehlt (NAME für NAME.dat und NAME.log)");
+// The suite's usage line (its English stands with the command line's, in units.po).
+inline constexpr const char* kUsage = N_("Aufruf: %1$s %2$s");
 inline constexpr const char* kOutputFailed = N_("Die Ausgabe ließ sich nicht schreiben.");
 inline constexpr const char* kInternalError = N_("Interner Fehler: %1$s");
 

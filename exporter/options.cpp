@@ -248,6 +248,6 @@ std::string helpText(std::string_view called) {
 
 std::string versionText() { return units::versionText(programInfo("")); }
 
-std::string usageHint(std::string_view called) { return units::usageHint(programInfo(""), called); }
+std::string usageLine(std::string_view called) { return units::msg(kUsage, called, kSynopsis) + "\n"; }
 
 }  // namespace exporter

@@ -93,8 +93,7 @@ void applyContestFile(ExportOptions& options, const contest::ContestFile& file, 
 std::string helpText(std::string_view called);
 std::string versionText();
 
-// The lines under a wrong command line's message: "Aufruf: CALLED
-// [OPTION]... NAME..." and where the help is.
-std::string usageHint(std::string_view called);
+// The line "Aufruf: CALLED [OPTION]... NAME..." of a usage message.
+std::string usageLine(std::string_view called);
 
 }  // namespace exporter

@@ -14,7 +14,6 @@
 
 #include "exporter/options.h"
 #include "exporter_fixture.h"
-#include "tests/support/english_messages.h"
 
 namespace exporter {
 namespace {
@@ -22,8 +21,8 @@ namespace {
 using testing::qso;
 using testing::readFile;
 
-using test_support::kEnglishEnv;
-using test_support::kGermanEnv;
+using testing::kEnglish;
+using testing::kGerman;
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -60,8 +59,8 @@ class ExporterEnglishRunTest : public testing::ExporterFolder {
     ExporterFolder::SetUp();
     writeHeader("RName=Erika Mueller\n");
   }
-  testing::Outcome inGerman(const std::string& args) { return run(args, kGermanEnv); }
-  testing::Outcome inEnglish(const std::string& args) { return run(args, kEnglishEnv); }
+  testing::Outcome inGerman(const std::string& args) { return run(args, kGerman); }
+  testing::Outcome inEnglish(const std::string& args) { return run(args, kEnglish); }
 };
 
 // A contest with findings of several kinds: the check in English, line for
@@ -186,7 +185,7 @@ TEST_F(ExporterEnglishRunTest, TheHeaderTemplateInEnglish) {
 // option in the table on a line of its own, no German left.
 TEST_F(ExporterEnglishRunTest, HelpInEnglishWithinEightyColumns) {
   std::filesystem::create_symlink(TARVIK_EXPORTER, dir / "tarvik-exporter");
-  const testing::Outcome o = run("--help", kEnglishEnv, "./tarvik-exporter");
+  const testing::Outcome o = run("--help", kEnglish, "./tarvik-exporter");
   EXPECT_EQ(o.status, 0);
   EXPECT_TRUE(o.out.starts_with("Usage: tarvik-exporter [OPTION]... NAME...\n")) << o.out;
   EXPECT_NE(o.out.find("\nOptions:\n"), std::string::npos) << o.out;
@@ -215,7 +214,7 @@ TEST_F(ExporterEnglishRunTest, AWrongCommandLineInEnglish) {
       {"-m PSK juni", "Unknown mode \"PSK\": SSB, CW, SSB/CW, CW/SSB, AM, FM, RTTY, SSTV or ATV"},
   };
   for (const auto& c : cases) {
-    const testing::Outcome o = run(c.args, kEnglishEnv, "./tarvik-exporter");
+    const testing::Outcome o = run(c.args, kEnglish, "./tarvik-exporter");
     EXPECT_EQ(o.status, kStatusUsage) << c.args;
     EXPECT_EQ(
         o.err,

@@ -23,10 +23,6 @@ std::string usageLine(const ProgramInfo& info, std::string_view called) {
 
 }  // namespace
 
-std::string usageHint(const ProgramInfo& info, std::string_view called) {
-  return usageLine(info, called) + msg("»%1$s --help« zeigt die Hilfe.", called) + "\n";
-}
-
 std::string calledName(const char* argv0, std::string_view fallback) {
   std::string_view path = argv0 != nullptr ? argv0 : "";
   std::size_t slash = path.rfind('/');
@@ -36,10 +32,12 @@ std::string calledName(const char* argv0, std::string_view fallback) {
 
 std::string helpText(const ProgramInfo& info, std::string_view called) {
   return usageLine(info, called) + std::string(info.help) + "\n" + tr("Optionen:") + "\n" +
-         std::string(info.options) + "  --help       (-h) " + tr("diese Hilfe zeigen und beenden") + "\n" +
-         "  --version    (-V) " + tr("die Version zeigen und beenden") + "\n\n" +
+         std::string(info.options) + tr("  --help       (-h) diese Hilfe zeigen und beenden") + "\n" +
+         tr("  --version    (-V) die Version zeigen und beenden") + "\n\n" +
          msg("Mehr in der Handbuchseite: man %1$s", info.name) + "\n";
 }
+
+std::string helpHint(std::string_view called) { return msg("»%1$s --help« zeigt die Hilfe.", called) + "\n"; }
 
 std::string versionText(const ProgramInfo& info) {
   return std::string(info.name) + " (Tarvik) " + std::string(info.version) + "\n";
@@ -60,7 +58,8 @@ std::vector<std::string> readCommandLine(int argc, const char* const* argv, cons
       writeTo(stdout, versionText(info));
       throw ProgramExit{0};
     } else if (options && arg.size() > 1 && arg.front() == '-') {
-      writeTo(stderr, called + ": " + msg("unbekannte Option »%1$s«", arg) + "\n" + usageHint(info, called));
+      writeTo(stderr, msg("%1$s: unbekannte Option »%2$s«", called, arg) + "\n" + usageLine(info, called) +
+                          helpHint(called));
       throw ProgramExit{kUsageStatus};
     } else {
       operands.emplace_back(arg);

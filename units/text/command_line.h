@@ -30,14 +30,13 @@ std::string calledName(const char* argv0, std::string_view fallback);
 // The --help text and the --version line.
 std::string helpText(const ProgramInfo& info, std::string_view called);
 std::string versionText(const ProgramInfo& info);
-
-// The lines under the message of a wrong command line: how the program is
-// called and where its help is, each ending in "\n".
-std::string usageHint(const ProgramInfo& info, std::string_view called);
+// "»tarvik-logger --help« zeigt die Hilfe.", the line under a usage error.
+std::string helpHint(std::string_view called);
 
 // The operands of the command line. --help and --version write their text on
 // standard output and throw ProgramExit{0}; an unknown option writes a line
-// and the usage hint on standard error and throws ProgramExit{2}.
+// naming it, the synopsis and the help hint on standard error and throws
+// ProgramExit{2}.
 std::vector<std::string> readCommandLine(int argc, const char* const* argv, const ProgramInfo& info);
 
 // The character set a name given as bytes is read in: the one a terminal
