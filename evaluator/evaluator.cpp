@@ -35,7 +35,7 @@ std::string askContestName(LineConsole& con) {
   con.clearScreen();
   con.writeLine("");
   con.writeLine("");
-  con.write(cp437Message(kAskName));
+  con.write(units::msgCp437(kAskName));
   const std::string bytes = con.readLine();
   // Typed on a terminal, the name and its Enter were echoed; from a pipe they
   // were not, and the next prompt must still start on a line of its own.
@@ -49,7 +49,7 @@ std::string askContestName(LineConsole& con) {
 }
 
 bool askForPrinter(LineConsole& con, EvaluatorState& st) {
-  std::optional<char> key = con.askKey(cp437Message(kAskPrinter));
+  std::optional<char> key = con.askKey(units::msgCp437(kAskPrinter));
   const std::string_view yesKeys = units::tr(kYesKeys);
   bool yes = key && *key != '\0' && yesKeys.find(*key) != std::string_view::npos;
   if (!yes) return false;
@@ -57,7 +57,7 @@ bool askForPrinter(LineConsole& con, EvaluatorState& st) {
   // A printer that cannot be asked says why; the report comes on the screen.
   const std::string reason = units::printerStatusReason();
   if (!reason.empty()) {
-    st.printerNotice = cp437Message(kPrinterNotReady, reason);
+    st.printerNotice = units::msgCp437(kPrinterNotReady, reason);
     con.writeLine("");
     con.writeLine(st.printerNotice);
   }
@@ -140,7 +140,7 @@ void runEvaluator(LineConsole& con, EvaluatorState& st) {
 
   PrinterChannel printer;
   ConsoleChannel console(con);
-  units::setPrinterJobTitle(cp437Message(kJobTitle, st.fileName));
+  units::setPrinterJobTitle(units::msgCp437(kJobTitle, st.fileName));
   if (st.toPrinter) units::openPrinter();
   contest::LogReader log(units::findPathIgnoringCase(st.logFileName));
   std::string_view title;

@@ -39,7 +39,7 @@ void writeAll(int fd, std::string_view bytes) {
       continue;
     }
     if (n <= 0) {
-      throw units::FatalError(cp437Message(kOutputFailed, units::systemReason(n < 0 ? errno : EIO)));
+      throw units::FatalError(units::msgCp437(kOutputFailed, units::systemReason(n < 0 ? errno : EIO)));
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -53,7 +53,7 @@ std::optional<char> readByte(int fd) {
     if (n == 1) return c;
     if (n == 0) return std::nullopt;
     if (errno != EINTR) {
-      throw units::FatalError(cp437Message(kInputFailed, units::systemReason(errno)));
+      throw units::FatalError(units::msgCp437(kInputFailed, units::systemReason(errno)));
     }
     LineConsole::interruptionPoint();
   }

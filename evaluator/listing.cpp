@@ -27,7 +27,7 @@ constexpr std::size_t kLabelEnd = 64;
 
 // The label of an amount in CP437, its blank behind it, ending in kLabelEnd.
 std::string amountLabel(const char* german) {
-  const std::string label = cp437Message(german) + " ";
+  const std::string label = units::msgCp437(german) + " ";
   return std::string(kLabelEnd - std::min(label.size(), kLabelEnd), ' ') + label;
 }
 
@@ -61,11 +61,11 @@ void printPageHeader(const EvaluatorState& st) {
   const contest::StationData& sd = st.stationData;
   units::printerWriteLine(" ");
   units::printerWriteLine(" ");
-  units::printerWriteLine(cp437Message(kPageStation, sd.ownCall, sd.ownLocator, sd.group, st.pageNumber));
+  units::printerWriteLine(units::msgCp437(kPageStation, sd.ownCall, sd.ownLocator, sd.group, st.pageNumber));
   units::printerWriteLine(" ");
   units::printerWriteLine(" ");
-  units::printerWriteLine(std::string(kReportsColumn - 1, ' ') + cp437Message(kReportsHeading));
-  units::printerWriteLine(cp437Message(kColumnHeadings));
+  units::printerWriteLine(std::string(kReportsColumn - 1, ' ') + units::msgCp437(kReportsHeading));
+  units::printerWriteLine(units::msgCp437(kColumnHeadings));
   units::printerWriteLine(kRuleLine);
   if (st.pageNumber == 1) {
     units::printerWriteLine(" ");

@@ -8,10 +8,8 @@
 // one's does.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "units/text/cp437.h"
 #include "units/text/messages.h"
@@ -84,17 +82,5 @@ inline constexpr const char* kHelpText =
        "Auch aus einem Skript: printf 'beispiel\\nn' | tarvik-evaluator > bericht.txt\n"
        "Einstellungen: TARVIK_PRINTER, TARVIK_PRINTER_STATUS, auch in\n"
        "~/.config/tarvik/tarvik.conf oder /etc/tarvik.conf.\n");
-
-// The message in the operator's language in CP437, the encoding of the
-// evaluator's texts: the message is converted, its arguments (CP437 texts or
-// numbers) are placed as they are.
-template <class... Args>
-std::string cp437Message(const char* german, const Args&... args) {
-  std::array<std::string, sizeof...(Args) + 1> buffers;
-  std::size_t i = 0;
-  const std::array<std::string_view, sizeof...(Args) + 1> texts{units::detail::argText(args, buffers[i++])...,
-                                                                ""};
-  return units::placeArguments(units::utf8ToCp437(units::tr(german)), texts.data(), sizeof...(Args));
-}
 
 }  // namespace evaluator

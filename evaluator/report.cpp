@@ -25,14 +25,14 @@ std::string str(std::int64_t n) { return std::to_string(n); }
 
 void writeValueRows(const EvaluatorState& st, ReportChannel& out) {
   const EvaluationTotals& t = st.totals;
-  out.writeLine(cp437Message(kRowCall, st.stationData.ownCall));
-  out.writeLine(cp437Message(kRowLocator, st.stationData.ownLocator));
-  out.writeLine(cp437Message(kRowGroup, st.stationData.group));
+  out.writeLine(units::msgCp437(kRowCall, st.stationData.ownCall));
+  out.writeLine(units::msgCp437(kRowLocator, st.stationData.ownLocator));
+  out.writeLine(units::msgCp437(kRowGroup, st.stationData.group));
   out.writeLine("");
   out.writeLine(totalPointsRow(t.totalPoints, t.lineCount - t.unassignedCount));
   out.writeLine(std::string(kValueColumn - 1, ' ') + unassignedRow(t.unassignedCount));
-  out.writeLine(cp437Message(kRowLongest, t.maxPoints));
-  out.writeLine(cp437Message(kRowPerQso, pointsPerQso(t)));
+  out.writeLine(units::msgCp437(kRowLongest, t.maxPoints));
+  out.writeLine(units::msgCp437(kRowPerQso, pointsPerQso(t)));
 }
 
 // Walks the used slots, counting them; lists them only when printing.
@@ -94,24 +94,24 @@ std::int64_t pointsPerQso(const EvaluationTotals& totals) {
 void printSummary(EvaluatorState& st, ReportChannel& out) {
   out.writeLine("");
   out.writeLine("");
-  out.writeLine(cp437Message(kReportTitle));
+  out.writeLine(units::msgCp437(kReportTitle));
   out.writeLine("");
-  out.writeLine(cp437Message(kReportContest, st.fileName));
+  out.writeLine(units::msgCp437(kReportContest, st.fileName));
   out.writeLine("");
   writeValueRows(st, out);
   contest::sortBigSquares(st.bigSquareTable);
   if (st.toPrinter) {
     out.writeLine("");
     out.writeLine("");
-    out.writeLine(cp437Message(kSquaresHeading));
+    out.writeLine(units::msgCp437(kSquaresHeading));
   }
   writeBigSquares(st, out);
   out.writeLine("");
-  out.writeLine(cp437Message(kSquaresCount, st.bigSquareCount));
+  out.writeLine(units::msgCp437(kSquaresCount, st.bigSquareCount));
   out.writeLine(" ");
-  out.writeLine(cp437Message(kCountriesHeading));
+  out.writeLine(units::msgCp437(kCountriesHeading));
   writeCountries(st, out);
-  out.writeLine(cp437Message(kCountriesCount, st.countriesWorked));
+  out.writeLine(units::msgCp437(kCountriesCount, st.countriesWorked));
   out.writeLine("");
   if (st.toPrinter) units::printerWrite("\x0c");
 }

@@ -17,8 +17,9 @@
 namespace evaluator {
 namespace {
 
-using test_support::kEnglishEnv;
-using test_support::kGermanEnv;
+// The environment of a run in English and in German.
+const test_support::Env& kEnglishEnv = test_support::kEnglishRun;
+const test_support::Env& kGermanEnv = test_support::kGermanRun;
 using testing::Outcome;
 using testing::record;
 

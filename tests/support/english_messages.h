@@ -1,13 +1,13 @@
-// The operator's language for a test. In this process: EnglishMessages makes
-// every message English from the build's catalogue while it lives, and German
-// again after. For a program a test runs: the environment of each language,
-// set over the test's own whatever locale it runs in.
+// A test's messages in English: the environment asks for English and the
+// build's catalogue is taken until the object goes; then the environment is
+// as before and the messages are German again. For a program a test runs:
+// the environment of each language.
 #pragma once
 
 #include <stdlib.h>
 
+#include <array>
 #include <clocale>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,31 +17,31 @@
 
 namespace test_support {
 
-// LANG for the language, the variables that would win over it emptied.
-inline const std::vector<std::pair<std::string, std::string>> kEnglishEnv = {
+// The environment of a run in English and in German, set over the test's
+// own whatever its locale: LANG, the variables that would win over it empty.
+inline const std::vector<std::pair<std::string, std::string>> kEnglishRun = {
     {"LANG", "en_US.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}};
-inline const std::vector<std::pair<std::string, std::string>> kGermanEnv = {
+inline const std::vector<std::pair<std::string, std::string>> kGermanRun = {
     {"LANG", "C.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}};
 
 class EnglishMessages {
  public:
   EnglishMessages() : locale_(std::setlocale(LC_MESSAGES, nullptr)) {
-    for (const auto& [name, value] : kEnglishEnv) {
-      const char* now = std::getenv(name.c_str());
-      saved_.emplace_back(name, now != nullptr ? std::optional<std::string>(now) : std::nullopt);
+    for (std::size_t i = 0; i < kVariables.size(); ++i) {
+      if (const char* value = ::getenv(kVariables[i])) saved_[i] = value;
+      ::unsetenv(kVariables[i]);
     }
-    setAll(kEnglishEnv);
+    ::setenv("LANG", "en_US.UTF-8", 1);
     units::startMessages(TARVIK_BUILD_LOCALEDIR);
   }
   ~EnglishMessages() {
-    setAll(kGermanEnv);
+    ::setenv("LC_ALL", "C", 1);
     units::startMessages(TARVIK_BUILD_LOCALEDIR);
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
+    for (std::size_t i = 0; i < kVariables.size(); ++i) {
+      if (saved_[i])
+        ::setenv(kVariables[i], saved_[i]->c_str(), 1);
+      else
+        ::unsetenv(kVariables[i]);
     }
     std::setlocale(LC_MESSAGES, locale_.c_str());
   }
@@ -49,12 +49,9 @@ class EnglishMessages {
   EnglishMessages& operator=(const EnglishMessages&) = delete;
 
  private:
-  static void setAll(const std::vector<std::pair<std::string, std::string>>& env) {
-    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-  }
-
+  static constexpr std::array<const char*, 4> kVariables = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
   std::string locale_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::array<std::optional<std::string>, 4> saved_;
 };
 
 }  // namespace test_support

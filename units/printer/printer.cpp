@@ -129,7 +129,7 @@ PrinterBackend* currentBackend(std::string* reason = nullptr) {
 }
 
 void requireBackend() {
-  if (currentBackend() == nullptr) throw FatalError(printerMessage(kNoPrinterSet));
+  if (currentBackend() == nullptr) throw FatalError(msgCp437(kNoPrinterSet));
 }
 
 std::unique_ptr<PrinterThread> gThread;
@@ -185,7 +185,7 @@ PrinterFailure printerFailure(const std::string& name, PrinterAction action, con
   const char* message = kPrinterActionMessages[0].message;
   for (const PrinterActionMessage& m : kPrinterActionMessages)
     if (m.action == action) message = m.message;
-  return {printerMessage(message, name, reason), reason};
+  return {msgCp437(message, name, reason), reason};
 }
 
 PrinterGuard startPrinterUnit(PrinterMode mode, PrinterWaitHook waitHook) {

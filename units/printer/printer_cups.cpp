@@ -168,28 +168,28 @@ Http connectServer(bool* timedOut = nullptr) {
 // Why a request on `queue` failed, from whether it had an answer and
 // libcups's last status on this thread (CP437).
 std::string requestReason(const std::string& queue, bool answered) {
-  if (!answered) return printerMessage(kServerNoAnswer);
+  if (!answered) return msgCp437(kServerNoAnswer);
   const ipp_status_t status = cups().cupsLastError();
   switch (status) {
     case IPP_STATUS_ERROR_NOT_FOUND:
-      return printerMessage(kQueueMissing, queue);
+      return msgCp437(kQueueMissing, queue);
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
-      return printerMessage(kQueueTakesNoJobs, queue);
+      return msgCp437(kQueueTakesNoJobs, queue);
     case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
-      return printerMessage(kQueueRefusesFormat, queue);
+      return msgCp437(kQueueRefusesFormat, queue);
     case IPP_STATUS_ERROR_FORBIDDEN:
     case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
     case IPP_STATUS_ERROR_NOT_AUTHORIZED:
     case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
-      return printerMessage(kServerRefusesJob);
+      return msgCp437(kServerRefusesJob);
     case IPP_STATUS_ERROR_INTERNAL:
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
     case IPP_STATUS_ERROR_TIMEOUT:
-      return printerMessage(kServerNoAnswer);
+      return msgCp437(kServerNoAnswer);
     default: {
       char code[16];
       std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(status));
-      return printerMessage(kServerError, code);
+      return msgCp437(kServerError, code);
     }
   }
 }
@@ -342,7 +342,7 @@ std::optional<std::uint8_t> CupsPrinter::statusByte() {
   }
   Http http = connectServer();
   if (!http) {
-    problem_ = failure(PrinterAction::Reach, printerMessage(kServerUnreachable));
+    problem_ = failure(PrinterAction::Reach, msgCp437(kServerUnreachable));
     return 0;
   }
   const CupsLibrary& c = cups();
@@ -372,11 +372,11 @@ std::optional<std::uint8_t> CupsPrinter::statusByte() {
   const int stateValue = state ? c.ippGetInteger(state, 0) : IPP_PSTATE_STOPPED;
   std::uint8_t status = statusFromState(stateValue, reasonList);
   if (stateValue == IPP_PSTATE_STOPPED)
-    problem_ = failure(PrinterAction::Use, printerMessage(kQueueStopped, queue_));
+    problem_ = failure(PrinterAction::Use, msgCp437(kQueueStopped, queue_));
   // A queue that rejects jobs prints nothing, as a printer off line.
   if (accepting != nullptr && c.ippGetBoolean(accepting, 0) == 0) {
     status &= 0x7F;
-    problem_ = failure(PrinterAction::Use, printerMessage(kQueueTakesNoJobs, queue_));
+    problem_ = failure(PrinterAction::Use, msgCp437(kQueueTakesNoJobs, queue_));
   }
 
   facts_ = {};
@@ -396,7 +396,7 @@ std::optional<std::uint8_t> CupsPrinter::statusByte() {
 }
 
 void CupsPrinter::write(std::string_view cp437) {
-  if (!open_) throw failure(PrinterAction::Write, printerMessage(kNotOpen));
+  if (!open_) throw failure(PrinterAction::Write, msgCp437(kNotOpen));
   if (raw_) {
     add(cp437);
     return;
@@ -452,11 +452,11 @@ void CupsPrinter::sendSheet() {
     unsent_ += text;
     return failure;
   };
-  if (queue_.empty()) throw refused(failure(PrinterAction::Open, printerMessage(kNoDefaultQueue)));
+  if (queue_.empty()) throw refused(failure(PrinterAction::Open, msgCp437(kNoDefaultQueue)));
   const std::string body = raw_ ? text : cp437ToUtf8(text);
   const CupsLibrary& c = cups();
   Http http = connectServer();
-  if (!http) throw refused(failure(PrinterAction::Reach, printerMessage(kServerUnreachable)));
+  if (!http) throw refused(failure(PrinterAction::Reach, msgCp437(kServerUnreachable)));
   // The text goes from a file in memory, which libcups sends after the
   // request's attributes.
   const int fd = ::memfd_create("tarvik-sheet", MFD_CLOEXEC);
@@ -495,7 +495,7 @@ ipp_t* CupsPrinter::printJobRequest() const {
   ipp_t* request = queueRequest(IPP_OP_PRINT_JOB);
   c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, c.cupsUser());
   const std::string title = printerJobTitle().empty() ? std::string("Tarvik") : printerJobTitle();
-  const std::string name = jobName(printerMessage(kJobSheet, title, sheets_));
+  const std::string name = jobName(msgCp437(kJobSheet, title, sheets_));
   c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, name.c_str());
   c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
                  raw_ ? CUPS_FORMAT_RAW : CUPS_FORMAT_TEXT);
@@ -554,14 +554,14 @@ std::optional<std::string> cupsDefaultQueue(std::string* reason) {
   bool timedOut = false;
   Http http = connectServer(&timedOut);
   if (!http) {
-    if (reason != nullptr) *reason = printerMessage(kServerUnreachable);
+    if (reason != nullptr) *reason = msgCp437(kServerUnreachable);
     return std::nullopt;
   }
   cups_dest_t* dest = cups().cupsGetNamedDest(http.get(), nullptr, nullptr);
   if (dest == nullptr) {
     if (reason != nullptr && (timedOut || (cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING &&
                                            cups().cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)))
-      *reason = printerMessage(kServerNoAnswer);
+      *reason = msgCp437(kServerNoAnswer);
     return std::nullopt;
   }
   std::string name = dest->name;

@@ -101,10 +101,10 @@ class FilePrinter : public FdPrinter {
  private:
   // A file fails as the files do: opened, written or closed.
   PrinterFailure failure(PrinterAction action, int err) const override {
-    const char* participle = action == PrinterAction::Open    ? "geöffnet"
-                             : action == PrinterAction::Close ? "geschlossen"
-                                                              : "geschrieben";
-    return {fileError(path(), utf8ToCp437(participle), err).what(), systemReason(err)};
+    const FileAction file = action == PrinterAction::Open    ? FileAction::Open
+                            : action == PrinterAction::Close ? FileAction::Close
+                                                             : FileAction::Write;
+    return {fileError(path(), file, err).what(), systemReason(err)};
   }
 
   std::uint8_t status_;

@@ -76,7 +76,7 @@ void PrinterThread::printHeldAtEnd() {
   std::lock_guard<std::timed_mutex> lock(printer_.lock);
   PrinterBackend* backend = printer_.backend.get();
   if (backend == nullptr) {
-    reportHeld(printerMessage(kNoPrinterForHeld));
+    reportHeld(msgCp437(kNoPrinterForHeld));
     return;
   }
   // A printer that gave no answer the last time is not asked again: the end
@@ -89,7 +89,7 @@ void PrinterThread::printHeldAtEnd() {
   if (status != "on line") {
     std::optional<PrinterFailure> problem = backend->statusProblem();
     reportHeld(problem ? std::string(problem->what())
-                       : printerMessage(kPrinterNotReadyStatus, backend->name(), shownStatus(status)));
+                       : msgCp437(kPrinterNotReadyStatus, backend->name(), shownStatus(status)));
     return;
   }
   try {
@@ -109,8 +109,8 @@ void PrinterThread::reportHeld(const std::string& why) {
   if (held_.empty()) return;
   const std::size_t lines = countLineEnds(held_.text);
   const std::string what =
-      lines > 0 ? unprintedText(static_cast<long>(lines), held_.numbers) : printerMessage(kRestNotPrinted);
-  stop_ = PrinterStop{printerMessage(kHeldReport, why, what), what};
+      lines > 0 ? unprintedText(static_cast<long>(lines), held_.numbers) : msgCp437(kRestNotPrinted);
+  stop_ = PrinterStop{msgCp437(kHeldReport, why, what), what};
 }
 
 // The lines held, of the command under way and of those still waiting, said
@@ -133,10 +133,10 @@ void PrinterThread::keepUnprinted() {
   // A request to switch on that did not come through leaves nothing unprinted.
   if (!text && current_.kind == Command::Kind::ask) return;
   std::string what = lines > 0                              ? unprintedText(lines, numbers)
-                     : text                                 ? printerMessage(kRestNotPrinted)
-                     : current_.kind == Command::Kind::open ? printerMessage(kNotOpenedAtAll)
-                                                            : printerMessage(kNotClosedAtAll);
-  stop_ = PrinterStop{printerMessage(kTakesNothing, name_, what), printerMessage(kTakesNothingReason, what)};
+                     : text                                 ? msgCp437(kRestNotPrinted)
+                     : current_.kind == Command::Kind::open ? msgCp437(kNotOpenedAtAll)
+                                                            : msgCp437(kNotClosedAtAll);
+  stop_ = PrinterStop{msgCp437(kTakesNothing, name_, what), msgCp437(kTakesNothingReason, what)};
 }
 
 }  // namespace units

@@ -1,15 +1,13 @@
 // The printer unit's messages: the failures of a printer or its server, what
 // a queue says, what was not printed, as whole messages in German (the source
 // language, UTF-8), looked up in the operator's language where they are made.
-// They leave the unit in CP437, as the names and reasons they carry.
+// They leave the unit in CP437, as the names and reasons they carry
+// (units::msgCp437).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-#include "units/text/cp437.h"
 #include "units/text/messages.h"
 
 namespace units {
@@ -67,16 +65,6 @@ inline std::string unprintedLines(long lines) {
 inline std::string unprintedNumberedLines(long lines, const std::string& numbers) {
   return msgn("%1$d Zeile ist nicht gedruckt (Nr. %2$s)", "%1$d Zeilen sind nicht gedruckt (Nr. %2$s)",
               static_cast<unsigned long>(lines), numbers);
-}
-
-// The message in the operator's language in CP437: the message is converted,
-// its arguments (CP437 texts or numbers) are placed as they are.
-template <class... Args>
-std::string printerMessage(const char* german, const Args&... args) {
-  std::array<std::string, sizeof...(Args) + 1> buffers;
-  std::size_t i = 0;
-  const std::array<std::string_view, sizeof...(Args) + 1> texts{detail::argText(args, buffers[i++])..., ""};
-  return placeArguments(utf8ToCp437(tr(german)), texts.data(), sizeof...(Args));
 }
 
 }  // namespace units

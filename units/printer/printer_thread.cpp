@@ -29,7 +29,7 @@ std::string portStatusText(const std::optional<std::uint8_t>& status) {
 }
 
 std::string shownStatus(const std::string& status) {
-  return status == kNoPort ? printerMessage(kNoPort) : status;
+  return status == kNoPort ? msgCp437(kNoPort) : status;
 }
 
 void setPrinterIdleSend(std::chrono::milliseconds wait) { gIdleSendMs = wait.count(); }
@@ -104,7 +104,7 @@ std::optional<PrinterAnswer> PrinterThread::takeAnswer() {
   // The asks wait behind a printer that takes nothing: answered now, dropped.
   std::erase_if(commands_, [](const Command& c) { return c.kind == Command::Kind::ask; });
   asks_ = 0;
-  return PrinterAnswer{false, printerStatusText(kBusyStatus), printerMessage(kTakesNothingAnswer), false};
+  return PrinterAnswer{false, printerStatusText(kBusyStatus), msgCp437(kTakesNothingAnswer), false};
 }
 
 void PrinterThread::run() {
