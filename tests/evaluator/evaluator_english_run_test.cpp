@@ -17,9 +17,8 @@
 namespace evaluator {
 namespace {
 
-// The environment of a run in English and in German.
-const test_support::Env& kEnglishEnv = test_support::kEnglishRun;
-const test_support::Env& kGermanEnv = test_support::kGermanRun;
+using test_support::kEnglishEnv;
+using test_support::kGermanEnv;
 using testing::Outcome;
 using testing::record;
 

@@ -72,8 +72,8 @@ inline std::string qso(const std::string& time, const std::string& call, const s
 using Outcome = test_support::PipedResult;
 
 // The environment of a run in English and in German.
-inline const test_support::Env& kEnglish = test_support::kEnglishRun;
-inline const test_support::Env& kGerman = test_support::kGermanRun;
+inline const test_support::Env& kEnglish = test_support::kEnglishEnv;
+inline const test_support::Env& kGerman = test_support::kGermanEnv;
 
 class ExporterFolder : public ::testing::Test {
  protected:

@@ -1,7 +1,8 @@
 // A test's messages in English: the environment asks for English and the
 // build's catalogue is taken until the object goes; then the environment is
 // as before and the messages are German again. For a program a test runs:
-// the environment of each language.
+// the environment of each language, set over the test's own whatever locale
+// it runs in.
 #pragma once
 
 #include <stdlib.h>
@@ -17,11 +18,10 @@
 
 namespace test_support {
 
-// The environment of a run in English and in German, set over the test's
-// own whatever its locale: LANG, the variables that would win over it empty.
-inline const std::vector<std::pair<std::string, std::string>> kEnglishRun = {
+// LANG for the language, the variables that would win over it emptied.
+inline const std::vector<std::pair<std::string, std::string>> kEnglishEnv = {
     {"LANG", "en_US.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}};
-inline const std::vector<std::pair<std::string, std::string>> kGermanRun = {
+inline const std::vector<std::pair<std::string, std::string>> kGermanEnv = {
     {"LANG", "C.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}};
 
 class EnglishMessages {
