@@ -28,9 +28,7 @@ std::string portStatusText(const std::optional<std::uint8_t>& status) {
   return status ? printerStatusText(*status) : kNoPort;
 }
 
-std::string shownStatus(const std::string& status) {
-  return status == kNoPort ? msgCp437(kNoPort) : status;
-}
+std::string shownStatus(const std::string& status) { return status == kNoPort ? msgCp437(kNoPort) : status; }
 
 void setPrinterIdleSend(std::chrono::milliseconds wait) { gIdleSendMs = wait.count(); }
 
