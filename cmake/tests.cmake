@@ -7,9 +7,10 @@
 # (header only, for targets that link logger_core), libvterm as a screen and
 # on a pty, a cupsd, a rotctld and a rigctld of a test's own.
 add_library(test_support STATIC
-  tests/support/bind_mount.h tests/support/cups_daemon.cpp tests/support/cups_daemon.h tests/support/form_fixture.h
-  tests/support/golden.h tests/support/eventually.h tests/support/hamlib_daemon.cpp tests/support/hamlib_daemon.h
-  tests/support/record.h tests/support/rigctld_daemon.h tests/support/rotctld_daemon.cpp tests/support/rotctld_daemon.h
+  tests/support/bind_mount.h tests/support/cups_daemon.cpp tests/support/cups_daemon.h tests/support/english_messages.h
+  tests/support/eventually.h tests/support/form_fixture.h tests/support/golden.h tests/support/hamlib_daemon.cpp
+  tests/support/hamlib_daemon.h tests/support/record.h tests/support/rigctld_daemon.h
+  tests/support/rotctld_daemon.cpp tests/support/rotctld_daemon.h
   tests/support/scratch_dir.cpp tests/support/scratch_dir.h tests/support/stalled_fifo.h tests/support/vterm_pty.cpp tests/support/vterm_pty.h tests/support/vterm_screen.cpp tests/support/vterm_screen.h)
 target_link_libraries(test_support PUBLIC units_console PkgConfig::VTERM GTest::gtest util)
 
@@ -22,6 +23,9 @@ endif()
 # (a test target names the programs it runs in add_dependencies).
 target_compile_definitions(test_support PUBLIC TARVIK_LOGGER="$<TARGET_FILE:logger>"
                            TARVIK_EVALUATOR="$<TARGET_FILE:evaluator>" TARVIK_EXPORTER="$<TARGET_FILE:exporter>")
+# The build's catalogues, for a test that runs under English (english_messages.h).
+target_compile_definitions(test_support PUBLIC TARVIK_BUILD_LOCALEDIR="${CMAKE_BINARY_DIR}/locale")
+add_dependencies(test_support catalogues)
 
 enable_testing()
 include(GoogleTest)
@@ -65,7 +69,8 @@ target_link_libraries(units_console_tests PRIVATE units_console test_support GTe
 target_compile_definitions(units_console_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
 tarvik_test(units_printer_tests unit
-  tests/units/printer/printer_cups_test.cpp tests/units/printer/printer_test.cpp)
+  tests/units/printer/printer_cups_test.cpp tests/units/printer/printer_messages_test.cpp
+  tests/units/printer/printer_test.cpp)
 target_link_libraries(units_printer_tests PRIVATE units_printer test_support GTest::gtest_main GTest::gmock)
 target_include_directories(units_printer_tests PRIVATE ${CUPS_INCLUDE_DIRS})
 
@@ -103,7 +108,8 @@ target_link_libraries(logger_tests PRIVATE logger_core test_support GTest::gtest
 target_compile_definitions(logger_tests PRIVATE TARVIK_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/logger/golden")
 
 tarvik_test(evaluator_tests unit
-  tests/evaluator/evaluator_run_test.cpp tests/evaluator/report_test.cpp)
+  tests/evaluator/evaluator_english_run_test.cpp tests/evaluator/evaluator_run_test.cpp
+  tests/evaluator/report_test.cpp)
 target_link_libraries(evaluator_tests PRIVATE evaluator_core test_support GTest::gtest_main GTest::gmock)
 target_compile_definitions(evaluator_tests PRIVATE TARVIK_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/evaluator/golden"
                            TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -115,13 +121,13 @@ add_dependencies(evaluator_tests evaluator)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 tarvik_test(exporter_map_tests unit
   tests/exporter/map/contest_map_test.cpp tests/exporter/map/map_geometry_test.cpp
-  tests/exporter/map/svg_writer_test.cpp)
+  tests/exporter/map/svg_writer_test.cpp tests/exporter/map/title_block_test.cpp)
 target_link_libraries(exporter_map_tests PRIVATE exporter_map test_support PkgConfig::PNG GTest::gtest_main
                                                  GTest::gmock)
 tarvik_test(exporter_tests unit
   tests/exporter/adif_file_test.cpp tests/exporter/ascii_text_test.cpp
   tests/exporter/check_test.cpp tests/exporter/contact_table_test.cpp tests/exporter/edi_file_test.cpp
-  tests/exporter/export_log_test.cpp tests/exporter/exporter_map_run_test.cpp
+  tests/exporter/export_log_test.cpp tests/exporter/exporter_english_run_test.cpp tests/exporter/exporter_map_run_test.cpp
   tests/exporter/contest_rules_run_test.cpp tests/exporter/exporter_run_test.cpp
   tests/exporter/header_file_test.cpp tests/exporter/map_input_test.cpp tests/exporter/options_test.cpp
   tests/exporter/station_index_test.cpp)
