@@ -15,6 +15,7 @@
 #include "contest/log_record.h"
 #include "logger/position.h"
 #include "logger_fixture.h"
+#include "tests/support/english_messages.h"
 #include "tests/support/eventually.h"
 #include "tests/support/rigctld_daemon.h"
 
@@ -218,6 +219,16 @@ TEST_F(RigFormTest, ASettingNotUnderstoodIsANoticeAndTheFormStaysAsWithoutARig) 
         ASSERT_EQ(con.screen().at(column, row), plain.at(column, row)) << column << "," << row;
     }
   }
+}
+
+// In English the row's label fills the German one's 21 columns and the
+// warning reads in English.
+TEST_F(RigFormTest, InEnglishTheLabelFitsItsColumns) {
+  test_support::EnglishMessages english;
+  ASSERT_NO_FATAL_FAILURE(startWithRig(432'200'000, "CW", "144"));
+  ASSERT_TRUE(rigShows("432.200,0 CW"));
+  EXPECT_EQ(rigRow().substr(0, kValueColumn - 3), "    Frequency ......:  ");
+  EXPECT_EQ(message(), "Rig on 432 MHz, the contest is on 144 MHz");
 }
 
 // While the rig tells the same, the idle passes change nothing on the
