@@ -86,14 +86,15 @@ int main() {
       const std::string call = callOf(i);
       // Each first in every other round, so that neither gains by its place.
       const std::pair<bench::PtyLogger*, F1Rounds*> first{&plain, &without}, second{&withRig, &with};
-      for (auto [logger, rounds] : i % 2 == 0 ? std::array{first, second} : std::array{second, first}) {
-        typeContact(*logger, call);
-        rounds->f1.push_back(secondsOf([&] {
-          logger->send("\x1bOP");
-          logger->readUntil(call);
+      for (const auto& turn : i % 2 == 0 ? std::array{first, second} : std::array{second, first}) {
+        bench::PtyLogger& logger = *turn.first;
+        typeContact(logger, call);
+        turn.second->f1.push_back(secondsOf([&] {
+          logger.send("\x1bOP");
+          logger.readUntil(call);
         }));
-        rounds->floors.push_back(secondsOf([&] { floor.commitOnce(); }));
-        logger->readUntilQuiet(50);
+        turn.second->floors.push_back(secondsOf([&] { floor.commitOnce(); }));
+        logger.readUntilQuiet(50);
       }
     }
     const double f1Median = median(without.f1), floorMedian = median(without.floors);

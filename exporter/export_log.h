@@ -59,9 +59,10 @@ struct ExportRecord {
   std::optional<DateTime> at;  // date and time when both are well-formed, moved to UT
   bool noSuchDay = false;      // date and time of their shape, but no such day or time
   std::optional<SplitReport> sentReport, receivedReport;
-  std::optional<long> points;            // the points column as the evaluator reads it
-  bool marked = false;                   // the log's duplicate mark
-  std::optional<contest::RigStamp> rig;  // the rig's frequency and mode at the commit, where a rig gave them
+  std::optional<long> points;  // the points column as the evaluator reads it
+  // The rig's frequency and mode at the commit, where a rig gave them.
+  std::optional<contest::RigStamp> rig;
+  bool marked = false;  // the log's duplicate mark
   // Decided by the exporter (fillExportLog).
   RecordKind kind = RecordKind::Contact;
   bool duplicate = false;  // a repeat of an earlier station by the duplicate rule (the mark until decided)
