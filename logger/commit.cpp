@@ -12,6 +12,7 @@
 #include "logger/clock.h"
 #include "logger/duplicate_check.h"
 #include "logger/entry_form.h"
+#include "logger/messages.h"
 #include "units/printer/printer.h"
 #include "units/sound/tones.h"
 #include "units/text/cp437.h"
@@ -45,7 +46,7 @@ std::string failureText(const units::FatalError& e, bool namesFile = true) {
   return e.what();
 }
 
-std::string notLogged(const std::string& why) { return units::utf8ToCp437("nicht geloggt: ") + why; }
+std::string notLogged(const std::string& why) { return screenMsg(kNotLogged, why); }
 
 // After a commit the contact is empty, as the form shows it: a second F1
 // (a key held down or bouncing) must not log the same contact again. Date and
@@ -75,7 +76,7 @@ void showNoticeAside(units::Console& con, const std::string& notice) {
 
 void showPrinterStop(units::Console& con, const units::PrinterStop& stop) {
   if (stop.message.empty()) return;
-  showNoticeAside(con, units::utf8ToCp437("Drucker abgeschaltet: ") + stop.reason);
+  showNoticeAside(con, screenMsg(kPrinterSwitchedOff, stop.reason));
 }
 
 // The sent report typed for this contact carries the serial number it was
@@ -98,8 +99,7 @@ bool followChangedLog(units::Console& con, LoggerState& st, const units::FileSta
                       std::string& notice) {
   const bool replaced = now.identity != st.logMark->identity;
   if (replaced && !contest::lockLog(st.logFileName, st.locks)) {
-    refuseCommit(con, st,
-                 units::utf8ToCp437("Logdatei ersetzt und in einem anderen Logger offen: nichts geloggt."));
+    refuseCommit(con, st, screenText(kLogHeldElsewhere));
     return false;
   }
   const int before = st.stationData.entryCounter - 1;
@@ -113,10 +113,7 @@ bool followChangedLog(units::Console& con, LoggerState& st, const units::FileSta
   if (!st.currentQso.call.empty()) st.currentQso.duplicate = callIsLogged(st, st.currentQso.call);
   renumberSentReport(st);
   const int records = st.stationData.entryCounter - 1;
-  notice = units::utf8ToCp437(replaced ? "Logdatei ersetzt und neu gelesen: "
-                                       : "Logdatei geändert und neu gelesen: ") +
-           std::to_string(records) + (records == 1 ? " Kontakt" : " Kontakte") +
-           (records == before ? std::string(" wie bisher.") : " statt " + std::to_string(before) + ".");
+  notice = logReadAgain(replaced, records, before);
   return true;
 }
 
@@ -134,14 +131,11 @@ bool logReadyForRecord(units::Console& con, LoggerState& st, std::string& notice
     const contest::LogShape shape = contest::inspectLog(st.logFileName);
     const auto counted = static_cast<std::size_t>(st.stationData.entryCounter - 1);
     if (shape.wholeRecords < counted) {
-      refuseCommit(con, st,
-                   notLogged(units::utf8ToCp437("Logdatei geändert, Kontakte darin: ") +
-                             std::to_string(shape.wholeRecords) + " statt " + std::to_string(counted) + "."));
+      refuseCommit(con, st, screenMsg(kLogCut, shape.wholeRecords, counted));
       return false;
     }
     if (shape.endsInFragment) {
-      refuseCommit(con, st,
-                   notLogged(units::utf8ToCp437("Logdatei geändert, sie endet mitten in einer Zeile.")));
+      refuseCommit(con, st, screenText(kLogEndsInLine));
       return false;
     }
     return followChangedLog(con, st, *now, notice);
@@ -160,7 +154,7 @@ std::string writeStationFileAfterLog(LoggerState& st) {
     return "";
   } catch (const units::FatalError& e) {
     st.stationFileBehind = true;
-    return units::utf8ToCp437("geloggt; Stationsdatei noch nicht: ") + failureText(e, false);
+    return screenMsg(kLoggedStationBehind, failureText(e, false));
   }
 }
 
@@ -192,8 +186,7 @@ void commitQso(units::Console& con, LoggerState& st) {
   if (stop) st.printerOn = false;
   if (st.currentQso.call.empty()) {
     // A notice about the call: the call typed next takes it away.
-    showItemNotice(con, st, ItemKind::Call,
-                   units::utf8ToCp437("Kein Rufzeichen eingegeben: nichts geloggt."));
+    showItemNotice(con, st, ItemKind::Call, screenText(kNoCall));
     units::risingSweep(con);
     finishRequest(con, st);
     return;
@@ -203,9 +196,7 @@ void commitQso(units::Console& con, LoggerState& st) {
   const long number = st.stationData.entryCounter;
   if (number < 1 || number > st.logTable.capacity ||
       static_cast<std::size_t>(number) > st.logTable.entries.size()) {
-    refuseCommit(con, st,
-                 units::utf8ToCp437("Das Log ist voll: ") + std::to_string(st.logTable.capacity) +
-                     units::utf8ToCp437(" Kontakte, kein weiterer möglich."));
+    refuseCommit(con, st, logFull(st.logTable.capacity));
     return;
   }
   const std::string record = buildLogRecord(st.currentQso);
@@ -250,8 +241,7 @@ void retryStationFile(units::Console& con, LoggerState& st) {
   const int since = now - st.stationFileTriedAt;
   if (since >= 0 && since < kStationRetrySeconds) return;
   st.stationFileTriedAt = now;
-  if (writeStationFileAfterLog(st).empty())
-    showNoticeAside(con, units::utf8ToCp437("Stationsdatei nachgeholt."));
+  if (writeStationFileAfterLog(st).empty()) showNoticeAside(con, screenText(kStationCaughtUp));
 }
 
 void catchUpStationFile(LoggerState& st) {
@@ -260,9 +250,7 @@ void catchUpStationFile(LoggerState& st) {
     contest::rewriteStationFile(st.stationFileName, st.stationData);
     st.stationFileBehind = false;
   } catch (const units::FatalError& e) {
-    throw units::FatalError(std::string(e.what()) +
-                            units::utf8ToCp437(". Jeder Kontakt steht in der Logdatei; der nächste Start "
-                                               "schreibt die Stationsdatei nach ihr neu."));
+    throw units::FatalError(screenMsg(kStationLeftBehind, e.what()));
   }
 }
 
