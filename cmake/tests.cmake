@@ -7,10 +7,10 @@
 # (header only, for targets that link logger_core), libvterm as a screen and
 # on a pty, a cupsd, a rotctld and a rigctld of a test's own.
 add_library(test_support STATIC
-  tests/support/bind_mount.h tests/support/cups_daemon.cpp tests/support/cups_daemon.h
-  tests/support/english_messages.h tests/support/form_fixture.h
-  tests/support/golden.h tests/support/eventually.h tests/support/hamlib_daemon.cpp tests/support/hamlib_daemon.h
-  tests/support/record.h tests/support/rigctld_daemon.h tests/support/rotctld_daemon.cpp tests/support/rotctld_daemon.h
+  tests/support/bind_mount.h tests/support/cups_daemon.cpp tests/support/cups_daemon.h tests/support/english_messages.h
+  tests/support/eventually.h tests/support/form_fixture.h tests/support/golden.h tests/support/hamlib_daemon.cpp
+  tests/support/hamlib_daemon.h tests/support/record.h tests/support/rigctld_daemon.h
+  tests/support/rotctld_daemon.cpp tests/support/rotctld_daemon.h
   tests/support/scratch_dir.cpp tests/support/scratch_dir.h tests/support/stalled_fifo.h tests/support/vterm_pty.cpp tests/support/vterm_pty.h tests/support/vterm_screen.cpp tests/support/vterm_screen.h)
 target_link_libraries(test_support PUBLIC units_console PkgConfig::VTERM GTest::gtest util)
 
@@ -23,8 +23,7 @@ endif()
 # (a test target names the programs it runs in add_dependencies).
 target_compile_definitions(test_support PUBLIC TARVIK_LOGGER="$<TARGET_FILE:logger>"
                            TARVIK_EVALUATOR="$<TARGET_FILE:evaluator>" TARVIK_EXPORTER="$<TARGET_FILE:exporter>")
-# The build's message catalogues, for a test that reads the messages in
-# English in its own process (tests/support/english_messages.h).
+# The build's catalogues, for a test that runs under English (english_messages.h).
 target_compile_definitions(test_support PUBLIC TARVIK_BUILD_LOCALEDIR="${CMAKE_BINARY_DIR}/locale")
 add_dependencies(test_support catalogues)
 

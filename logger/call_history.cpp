@@ -207,7 +207,7 @@ std::string leftOutNotice(const std::vector<LeftOutLog>& leftOut, std::size_t wi
   // The notice naming `list`, the first `shown` logs, and counting the rest.
   auto notice = [&](const std::string& list, std::size_t shown) {
     const std::size_t more = leftOut.size() - shown;
-    return screenMsg(kEarlierLeftOut, more == 0 ? list : moreLeftOut(list, more));
+    return units::msgCp437(kEarlierLeftOut, more == 0 ? list : moreLeftOut(list, more));
   };
   std::string list, text;
   std::size_t shown = 0;

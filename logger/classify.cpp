@@ -46,7 +46,7 @@ MisfitPlace misfitPlace(std::string_view text) {
 // how the item is typed as a call (JO1ABC is one).
 void refuseLocator(units::Console& con, LoggerState& st, const std::string& text) {
   const MisfitPlace misfit = misfitPlace(text);
-  showItemNotice(con, st, ItemKind::Locator, screenMsg(kNotALocator, text, misfit.place, misfit.needs));
+  showItemNotice(con, st, ItemKind::Locator, units::msgCp437(kNotALocator, text, misfit.place, misfit.needs));
   units::risingSweep(con);
 }
 
@@ -71,7 +71,7 @@ void noteFarLocator(units::Console& con, LoggerState& st, std::string_view prefi
                     const std::string& locator) {
   if (prefix == "L:" || prefix == "l:" || isHomeField(prefix) || st.farLocatorNoted) return;
   st.farLocatorNoted = true;
-  showItemNotice(con, st, ItemKind::Locator, screenMsg(kFarLocator, locator));
+  showItemNotice(con, st, ItemKind::Locator, units::msgCp437(kFarLocator, locator));
 }
 
 enum class LocatorItem { None, Taken, Refused };

@@ -46,7 +46,7 @@ std::string failureText(const units::FatalError& e, bool namesFile = true) {
   return e.what();
 }
 
-std::string notLogged(const std::string& why) { return screenMsg(kNotLogged, why); }
+std::string notLogged(const std::string& why) { return units::msgCp437(kNotLogged, why); }
 
 // After a commit the contact is empty, as the form shows it: a second F1
 // (a key held down or bouncing) must not log the same contact again. Date and
@@ -76,7 +76,7 @@ void showNoticeAside(units::Console& con, const std::string& notice) {
 
 void showPrinterStop(units::Console& con, const units::PrinterStop& stop) {
   if (stop.message.empty()) return;
-  showNoticeAside(con, screenMsg(kPrinterSwitchedOff, stop.reason));
+  showNoticeAside(con, units::msgCp437(kPrinterSwitchedOff, stop.reason));
 }
 
 // The sent report typed for this contact carries the serial number it was
@@ -131,7 +131,7 @@ bool logReadyForRecord(units::Console& con, LoggerState& st, std::string& notice
     const contest::LogShape shape = contest::inspectLog(st.logFileName);
     const auto counted = static_cast<std::size_t>(st.stationData.entryCounter - 1);
     if (shape.wholeRecords < counted) {
-      refuseCommit(con, st, screenMsg(kLogCut, shape.wholeRecords, counted));
+      refuseCommit(con, st, units::msgCp437(kLogCut, shape.wholeRecords, counted));
       return false;
     }
     if (shape.endsInFragment) {
@@ -154,7 +154,7 @@ std::string writeStationFileAfterLog(LoggerState& st) {
     return "";
   } catch (const units::FatalError& e) {
     st.stationFileBehind = true;
-    return screenMsg(kLoggedStationBehind, failureText(e, false));
+    return units::msgCp437(kLoggedStationBehind, failureText(e, false));
   }
 }
 
@@ -250,7 +250,7 @@ void catchUpStationFile(LoggerState& st) {
     contest::rewriteStationFile(st.stationFileName, st.stationData);
     st.stationFileBehind = false;
   } catch (const units::FatalError& e) {
-    throw units::FatalError(screenMsg(kStationLeftBehind, e.what()));
+    throw units::FatalError(units::msgCp437(kStationLeftBehind, e.what()));
   }
 }
 

@@ -131,7 +131,7 @@ void notePrinterAnswer(units::Console& con, LoggerState& st) {
   const char* why = answer->failed ? kPrinterSwitchedOff : kPrinterNotReady;
   const std::string notice = answer->on               ? st.printerOnNotice
                              : answer->reason.empty() ? std::string()
-                                                      : screenMsg(why, answer->reason);
+                                                      : units::msgCp437(why, answer->reason);
   // A notice that took the row meanwhile (a commit's) stays: it is the more
   // pressing one, and the form shows the printer's line again when drawn.
   const std::string shown = messageRowText(con);

@@ -1,7 +1,7 @@
 // Every text the logger shows, prints or writes to the terminal, as whole
 // messages in German (the source language, UTF-8), looked up in the
 // operator's language where they are shown. A text for the screen goes into
-// CP437 once, here (screenText, screenMsg); a message with a count is a
+// CP437 once (screenText, units::msgCp437); a message with a count is a
 // function, so that its two forms stand together. Texts of the form's fixed
 // fields keep the German widths in every language: the labels 21 columns,
 // the dialog's prompts their lengths (the answer starts in the same column),
@@ -12,7 +12,6 @@
 
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 #include "units/text/cp437.h"
 #include "units/text/messages.h"
@@ -153,32 +152,15 @@ inline constexpr const char* kHelp =
        "den Locator aus früheren Kontesten, F5 schaltet das Drucker-Echo, F7 dreht die\n"
        "Antenne, Alt+F10 (oder Esc, dann F10) beendet das Programm.\n"
        "Einstellungen: NO_COLOR, COLORTERM und TARVIK_PRINTER, TARVIK_PRINTER_STATUS,\n"
-       "TARVIK_SOUND, TARVIK_ROTATOR, TARVIK_HISTORY, TARVIK_CALLS, diese auch in\n"
-       "~/.config/tarvik/tarvik.conf oder /etc/tarvik.conf.\n");
+       "TARVIK_SOUND, TARVIK_ROTATOR, TARVIK_HISTORY, TARVIK_CALLS, TARVIK_STATION_POLL,\n"
+       "diese auch in ~/.config/tarvik/tarvik.conf oder /etc/tarvik.conf.\n");
 inline constexpr const char* kHelpOptions =
     N_("  --           was folgt, ist keine Option (ein NAME, der mit - beginnt)\n");
 inline constexpr const char* kInternalError = N_("Interner Fehler: %1$s");
 
-namespace detail {
-// A message's argument from the screen's text (a call, a file's name in
-// CP437) as the message takes it (UTF-8); a number as it is.
-inline std::string utf8Argument(std::string_view cp437) { return units::cp437ToUtf8(cp437); }
-inline std::string utf8Argument(const std::string& cp437) { return units::cp437ToUtf8(cp437); }
-inline std::string utf8Argument(const char* cp437) { return units::cp437ToUtf8(cp437); }
-template <class T, class = std::enable_if_t<std::is_arithmetic_v<T>>>
-T utf8Argument(T value) {
-  return value;
-}
-}  // namespace detail
-
-// A message for the screen in the operator's language, CP437.
+// A message for the screen in the operator's language, CP437; one with
+// arguments (CP437 texts or numbers) is units::msgCp437.
 inline std::string screenText(const char* german) { return units::utf8ToCp437(units::tr(german)); }
-
-// The same with its arguments, which are screen texts (CP437) or numbers.
-template <class... Args>
-std::string screenMsg(const char* german, const Args&... args) {
-  return units::utf8ToCp437(units::msg(german, detail::utf8Argument(args)...));
-}
 
 // The messages with a count, for the screen (CP437).
 inline std::string capacityLine(long entries) {

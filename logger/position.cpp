@@ -340,8 +340,8 @@ void takeEarlierLocator(units::Console& con, LoggerState& st, const OfferedLocat
       p.replaceAsked != asked) {
     p.replaceAsked = asked;
     showItemNotice(con, st, ItemKind::Locator,
-                   offered.band.empty() ? screenMsg(kTypedLocatorEarlier, typed, earlier)
-                                        : screenMsg(kTypedLocatorOnBand, typed, offered.band, earlier));
+                   offered.band.empty() ? units::msgCp437(kTypedLocatorEarlier, typed, earlier)
+                                        : units::msgCp437(kTypedLocatorOnBand, typed, offered.band, earlier));
     return;
   }
   p.replaceAsked.clear();
@@ -370,11 +370,11 @@ std::string earlierText(const EarlierLocator& earlier) {
   // The locator and the count always stand; a long contest name gives way,
   // cut with a dot to show it.
   const auto width = static_cast<std::size_t>(kPositionWidth);
-  const std::size_t fixed = screenMsg(kEarlierLocator, earlier.locator, "", earlier.contests).size();
+  const std::size_t fixed = units::msgCp437(kEarlierLocator, earlier.locator, "", earlier.contests).size();
   const std::size_t room = width - std::min(fixed, width);
   std::string name = earlier.contest;
   if (name.size() > room) name = room == 0 ? std::string() : name.substr(0, room - 1) + ".";
-  return screenMsg(kEarlierLocator, earlier.locator, name, earlier.contests);
+  return units::msgCp437(kEarlierLocator, earlier.locator, name, earlier.contests);
 }
 
 void startPosition(units::Console& con, LoggerState& st) {
@@ -448,7 +448,7 @@ void notePosition(units::Console& con, LoggerState& st) {
   if (takeBackgroundReads(con, st)) offerCalls(con, st);
   if (p.rotator) {
     if (std::optional<std::string> stop = p.rotator->takeStop()) {
-      showNotice(con, screenMsg(kRotatorOff, *stop));
+      showNotice(con, units::msgCp437(kRotatorOff, *stop));
       p.rotatorStopShown = true;
     }
     const units::RotatorView view = p.rotator->view();

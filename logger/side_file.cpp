@@ -78,7 +78,7 @@ SideFileFault readSideFile(int fd, std::string& text, std::uint64_t limit) {
 }
 
 std::string faultText(SideFileFault fault) {
-  if (fault == SideFileFault::TooLarge) return screenMsg(kFaultTooLarge, kSideFileLimit >> 20);
+  if (fault == SideFileFault::TooLarge) return units::msgCp437(kFaultTooLarge, kSideFileLimit >> 20);
   for (const FaultText& f : kFaultTexts) {
     if (f.fault == fault) return screenText(f.text);
   }
@@ -87,12 +87,12 @@ std::string faultText(SideFileFault fault) {
 
 std::string sideFileNotice(SideFileFault fault, std::string_view path, std::size_t width) {
   // The message without the path: what is left of the row is the path's.
-  const std::string head = screenMsg(kCallFileLeftOut, faultText(fault), "");
+  const std::string head = units::msgCp437(kCallFileLeftOut, faultText(fault), "");
   std::string shown = units::utf8ToCp437(path);
   constexpr std::string_view kCut = "..";
   if (head.size() + shown.size() > width && width > head.size() + kCut.size())
     shown = std::string(kCut) + shown.substr(shown.size() - (width - head.size() - kCut.size()));
-  return screenMsg(kCallFileLeftOut, faultText(fault), shown);
+  return units::msgCp437(kCallFileLeftOut, faultText(fault), shown);
 }
 
 }  // namespace logger

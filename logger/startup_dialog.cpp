@@ -85,7 +85,7 @@ bool askLowerCount(units::Console& con, const contest::LogLoad& load) {
   con.writeLine();
   con.writeLine(countedContacts(load.storedCount, records));
   units::setCursorShape(con, units::kCursorBlock);
-  con.write(screenMsg(kAskLowerCount, records));
+  con.write(units::msgCp437(kAskLowerCount, records));
   const int key = readAnswerKey(con);
   units::setCursorShape(con, units::kCursorHidden);
   con.writeLine();
@@ -119,7 +119,7 @@ void askUniversalTime(units::Console& con, LoggerState& st) {
 }  // namespace
 
 std::string utcDifferencePrompt(int offeredHours) {
-  std::string prompt = screenMsg(kAskUtcDifference, offeredHours);
+  std::string prompt = units::msgCp437(kAskUtcDifference, offeredHours);
   // The colon keeps its column however many characters the number has.
   constexpr std::size_t kColonColumn = 46;
   prompt.append(prompt.size() < kColonColumn ? kColonColumn - prompt.size() : 1, ' ');
@@ -153,7 +153,7 @@ std::string askContestName(units::Console& con) {
     units::setCursorShape(con, units::kCursorHidden);
     if (!name.empty() && name.size() <= contest::kMaxContestName) return name;
     if (!name.empty()) {
-      con.writeLine(screenMsg(kNameTooLong, contest::kMaxContestName));
+      con.writeLine(units::msgCp437(kNameTooLong, contest::kMaxContestName));
     }
   }
 }
@@ -233,9 +233,9 @@ void resumeContest(units::Console& con, LoggerState& st) {
   con.writeLine();
   con.writeLine();
   con.highIntensity();
-  con.writeLine(screenMsg(kSummaryCall, st.stationData.ownCall));
-  con.writeLine(screenMsg(kSummaryLocatorAndGroup, st.stationData.ownLocator, st.stationData.group));
-  con.writeLine(screenMsg(kSummaryScore, st.stationData.score));
+  con.writeLine(units::msgCp437(kSummaryCall, st.stationData.ownCall));
+  con.writeLine(units::msgCp437(kSummaryLocatorAndGroup, st.stationData.ownLocator, st.stationData.group));
+  con.writeLine(units::msgCp437(kSummaryScore, st.stationData.score));
   warnOnLocator(con, st.stationData.ownLocator);
   reportCorrections(con, load, st.stationData);
   con.writeLine();

@@ -99,7 +99,7 @@ std::vector<std::string> stationNotices(const std::vector<StationContest>& stati
   for (std::size_t i = 0; i < station.size(); ++i) {
     const StationContest& c = station[i];
     if (!c.band) {
-      notices.push_back(screenMsg(kContestWithoutBand, c.name));
+      notices.push_back(units::msgCp437(kContestWithoutBand, c.name));
       continue;
     }
     // Each band once, named at its first contest.
@@ -113,7 +113,7 @@ std::vector<std::string> stationNotices(const std::vector<StationContest>& stati
       if (!o.band || o.band->mhz != c.band->mhz) continue;
       names += (count++ == 0 ? "" : ", ") + o.name;
     }
-    if (count > 1) notices.push_back(screenMsg(kContestsOnOneBand, count, c.label, names));
+    if (count > 1) notices.push_back(units::msgCp437(kContestsOnOneBand, count, c.label, names));
   }
   return notices;
 }
@@ -123,7 +123,7 @@ std::string bandLogNotice(std::string_view label, std::string_view fileName, Ban
   for (const FaultWords& f : kFaultWords) {
     if (f.fault == fault) words = f.words != nullptr ? screenText(f.words) : faultText(sideFault(fault));
   }
-  return screenMsg(kBandLogNote, label, fileName, words);
+  return units::msgCp437(kBandLogNote, label, fileName, words);
 }
 
 }  // namespace logger

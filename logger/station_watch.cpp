@@ -270,7 +270,7 @@ void watchStation(const std::shared_ptr<StationWatch::Shared>& shared) {
     try {
       Watcher(shared).run();
     } catch (const std::exception& e) {
-      if (!std::exchange(told, true)) shared->tell(screenMsg(kStationFailed, e.what()));
+      if (!std::exchange(told, true)) shared->tell(units::msgCp437(kStationFailed, e.what()));
       pollfd wake{shared->wakeFd, POLLIN, 0};
       ::poll(&wake, 1, kPollSeconds * 1000);
     }

@@ -32,10 +32,9 @@ Language languageOf(const char* language, const char* lcAll, const char* lcMessa
 }
 
 void startMessages(const char* localeDir) {
+  gStarted = false;
   gLanguage = languageOf(std::getenv("LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
                          std::getenv("LANG"));
-  // German is the source: nothing is looked up, also after an English start.
-  gStarted = false;
   if (gLanguage != Language::English) return;
   // The catalogue is found by LANGUAGE, which gettext reads once the
   // messages' locale is not C: the operator's locale when the system has it,

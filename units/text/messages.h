@@ -15,6 +15,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "units/text/cp437.h"
+
 // Marks a text for the catalogue where it stands in a table; it is looked up
 // where it is used (tr).
 #define N_(text) text
@@ -72,6 +74,17 @@ std::string msgn(const char* singular, const char* plural, unsigned long count, 
   const std::array<std::string_view, sizeof...(Args) + 2> texts{detail::argText(count, buffers[i++]),
                                                                 detail::argText(args, buffers[i++])..., ""};
   return placeArguments(trn(singular, plural, count), texts.data(), sizeof...(Args) + 1);
+}
+
+// The same in CP437, as FatalError carries its message, for a message whose
+// arguments are CP437 texts (paths, names, system reasons): the message is
+// converted, the arguments are placed as they are.
+template <class... Args>
+std::string msgCp437(const char* german, const Args&... args) {
+  std::array<std::string, sizeof...(Args) + 1> buffers;
+  std::size_t i = 0;
+  const std::array<std::string_view, sizeof...(Args) + 1> texts{detail::argText(args, buffers[i++])..., ""};
+  return placeArguments(utf8ToCp437(tr(german)), texts.data(), sizeof...(Args));
 }
 
 }  // namespace units
