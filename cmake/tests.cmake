@@ -99,6 +99,7 @@ target_compile_definitions(contest_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOUR
 tarvik_test(logger_tests unit
   tests/logger/band_log_test.cpp tests/logger/classify_test.cpp tests/logger/clock_test.cpp tests/logger/commit_durability_test.cpp
   tests/logger/commit_test.cpp tests/logger/duplicate_check_test.cpp tests/logger/input_line_test.cpp
+  tests/logger/messages_test.cpp
   tests/logger/call_history_test.cpp tests/logger/logger_test.cpp tests/logger/position_test.cpp
   tests/logger/side_file_test.cpp tests/logger/startup_dialog_test.cpp tests/logger/station_contests_test.cpp
   tests/logger/station_panel_test.cpp
