@@ -140,7 +140,8 @@ if(NOT TARVIK_SANITIZE)
   tarvik_test(e2e_tests e2e
     tests/e2e/command_line_test.cpp tests/e2e/contest_guard_test.cpp tests/e2e/evaluator_terminal_test.cpp
     tests/e2e/exporter_contest_test.cpp tests/e2e/gnu_screen_test.cpp tests/e2e/kill_test.cpp
-    tests/e2e/logger_contest_test.cpp tests/e2e/logger_form_test.cpp tests/e2e/logger_position_test.cpp
+    tests/e2e/logger_contest_test.cpp tests/e2e/logger_english_test.cpp tests/e2e/logger_form_test.cpp
+    tests/e2e/logger_position_test.cpp
     tests/e2e/logger_startup_test.cpp tests/e2e/logger_station_test.cpp tests/e2e/logger_terminal_test.cpp
     tests/e2e/logger_tones_test.cpp
     tests/e2e/mangled_log_test.cpp

@@ -1,6 +1,8 @@
 // A test's messages in English: the environment asks for English and the
 // build's catalogue is taken until the object goes; then the environment is
-// as before and the messages are German again.
+// as before and the messages are German again. For a program a test runs:
+// the environment of each language, set over the test's own whatever locale
+// it runs in.
 #pragma once
 
 #include <stdlib.h>
@@ -9,10 +11,18 @@
 #include <clocale>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "units/text/messages.h"
 
 namespace test_support {
+
+// LANG for the language, the variables that would win over it emptied.
+inline const std::vector<std::pair<std::string, std::string>> kEnglishEnv = {
+    {"LANG", "en_US.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}};
+inline const std::vector<std::pair<std::string, std::string>> kGermanEnv = {
+    {"LANG", "C.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}};
 
 class EnglishMessages {
  public:
