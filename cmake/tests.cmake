@@ -120,13 +120,13 @@ add_dependencies(evaluator_tests evaluator)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 tarvik_test(exporter_map_tests unit
   tests/exporter/map/contest_map_test.cpp tests/exporter/map/map_geometry_test.cpp
-  tests/exporter/map/svg_writer_test.cpp)
+  tests/exporter/map/svg_writer_test.cpp tests/exporter/map/title_block_test.cpp)
 target_link_libraries(exporter_map_tests PRIVATE exporter_map test_support PkgConfig::PNG GTest::gtest_main
                                                  GTest::gmock)
 tarvik_test(exporter_tests unit
   tests/exporter/adif_file_test.cpp tests/exporter/ascii_text_test.cpp
   tests/exporter/check_test.cpp tests/exporter/contact_table_test.cpp tests/exporter/edi_file_test.cpp
-  tests/exporter/export_log_test.cpp tests/exporter/exporter_map_run_test.cpp
+  tests/exporter/export_log_test.cpp tests/exporter/exporter_english_run_test.cpp tests/exporter/exporter_map_run_test.cpp
   tests/exporter/contest_rules_run_test.cpp tests/exporter/exporter_run_test.cpp
   tests/exporter/header_file_test.cpp tests/exporter/map_input_test.cpp tests/exporter/options_test.cpp
   tests/exporter/station_index_test.cpp)

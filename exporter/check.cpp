@@ -9,6 +9,7 @@
 #include "contest/locator.h"
 #include "contest/log_record.h"
 #include "exporter/ascii_text.h"
+#include "exporter/messages.h"
 #include "units/console/terminal_caps.h"
 #include "units/text/cp437.h"
 
@@ -37,52 +38,42 @@ void seeSerial(std::vector<std::uint8_t>& seen, const ExportRecord& r, const Emi
   auto n = static_cast<std::size_t>(r.sentReport->number);
   if (n >= seen.size()) seen.resize(n + 1, 0);
   if (seen[n] < 2 && ++seen[n] == 2) {
-    emit({r.serial, contactOf(r),
-          "laufende Nummer " + contest::serialText(r.sentReport->number) + " kommt mehrfach vor", true});
+    emit({r.serial, contactOf(r), units::msg(kSerialTwice, contest::serialText(r.sentReport->number)), true});
   }
 }
 
 void missingSerials(const std::vector<std::uint8_t>& seen, const Emit& emit) {
   for (std::size_t n = 1; n + 1 < seen.size(); ++n) {
     if (seen[n] == 0)
-      emit({static_cast<int>(n), "Nummer " + contest::serialText(static_cast<long>(n)), "fehlt im Log"});
+      emit({static_cast<int>(n), units::msg(kMissingNumber, contest::serialText(static_cast<long>(n))),
+            units::tr(kSerialMissing)});
   }
 }
 
-// The log's points for a finding: "2408", or "keine".
-std::string logPointsText(const ExportRecord& r) { return r.points ? std::to_string(*r.points) : "keine"; }
-
 // A record the files leave out: why, so that the operator mends the log.
 void checkLeftOut(const ExportRecord& r, const Emit& emit) {
-  auto add = [&](std::string reason) {
-    emit({r.serial, contactOf(r), std::move(reason) + ", nicht in EDI- und ADIF-Datei", true});
-  };
+  auto add = [&](std::string reason) { emit({r.serial, contactOf(r), std::move(reason), true}); };
   if (r.kind == RecordKind::NoContact) {
-    add("leere Zeile, keine QSO");
+    add(units::tr(kEmptyLine));
   } else if (r.call.empty()) {
-    add("kein Rufzeichen");
+    add(units::tr(kNoCall));
   } else if (!isCallShape(r.callText)) {
-    add(quoted(r.call) + " hat nicht die Form eines Rufzeichens");
+    add(units::msg(kNotACall, quoted(r.call)));
   }
   if (r.kind == RecordKind::NoContact || r.at) return;
   if (r.noSuchDay) {
     std::string_view time = r.time;
     bool timeBad = time.size() == 5 && (time.substr(0, 2) > "23" || time.substr(3, 2) > "59");
-    add(timeBad ? "Uhrzeit " + quoted(r.time) + " gibt es nicht"
-                : "Datum " + quoted(r.date) + " gibt es nicht");
+    add(timeBad ? units::msg(kNoSuchTime, quoted(r.time)) : units::msg(kNoSuchDate, quoted(r.date)));
   } else {
-    add("Datum oder Uhrzeit nicht lesbar");
+    add(units::tr(kUnreadableTime));
   }
 }
 
-// "05.07.2025 14:00 bis 06.07.2025 14:00 UT", as the operator reads it.
-std::string periodShown(const contest::ContestPeriod& period) {
-  auto shown = [](const DateTime& t) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", t.day, t.month, t.year, t.hour, t.minute);
-    return std::string(text);
-  };
-  return shown(period.start) + " bis " + shown(period.end) + " UT";
+// "05.07.2025 14:00", as the operator reads it.
+std::string dayAndTimeShown(const DateTime& t) {
+  return units::msg(kDayAndTime, zeroPadded(t.day, 2), zeroPadded(t.month, 2), zeroPadded(t.year, 4),
+                    zeroPadded(t.hour, 2), zeroPadded(t.minute, 2));
 }
 
 void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optional<DateTime>& before,
@@ -93,59 +84,50 @@ void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optiona
   }
   auto add = [&](std::string reason) { emit({r.serial, contactOf(r), std::move(reason), true}); };
   if (!r.inPeriod) {
-    add("außerhalb des Kontest-Zeitraums " + periodShown(*log.settings.period) +
-        ": nicht gewertet, nicht in der EDI-Datei");
+    add(units::msg(kOutsidePeriod, dayAndTimeShown(log.settings.period->start),
+                   dayAndTimeShown(log.settings.period->end)));
     return;
   }
-  if (basePart(r.callText) == basePart(log.station.ownCall)) add("das eigene Rufzeichen im Log");
-  if (!r.sentReport) add("gesendeter Rapport " + quoted(r.sent) + " ist kein Rapport mit Nummer");
-  if (r.sentReport && r.sentReport->number > 9999) {
-    add("gesendete laufende Nummer " + std::string(r.sentReport->digits) +
-        " hat mehr als vier Ziffern: so geschrieben, nimmt der Auswerte-Robot die EDI-Datei nicht an");
-  }
+  if (basePart(r.callText) == basePart(log.station.ownCall)) add(units::tr(kOwnCall));
+  if (!r.sentReport) add(units::msg(kSentNoReport, quoted(r.sent)));
+  if (r.sentReport && r.sentReport->number > 9999) add(units::msg(kSentFiveDigits, r.sentReport->digits));
   if (!r.receivedReport) {
-    add("empfangener Rapport " + quoted(r.received) +
-        " ist kein Rapport mit Nummer: nicht gewertet, 0 Punkte");
+    add(units::msg(kReceivedNoReport, quoted(r.received)));
   } else if (r.receivedReport->eitherWay) {
     // Two splits fit, and no sent report tells which.
-    add("empfangener Rapport " + quoted(r.received) + " ist auf zwei Arten zu teilen: geschrieben als " +
-        std::string(r.receivedReport->rst) + " und " + std::string(r.receivedReport->digits));
+    add(units::msg(kReceivedEitherWay, quoted(r.received), r.receivedReport->rst, r.receivedReport->digits));
   } else if (r.receivedReport->otherShape) {
     // A contact of mixed modes, or a report mistyped: the operator knows.
     const bool sentPhone = r.sentReport->rst.size() == 2;
-    add("gesendeter Rapport " + quoted(r.sentReport->rst) + (sentPhone ? " ist RS" : " ist RST") +
-        ", empfangener " + quoted(r.receivedReport->rst) + (sentPhone ? " RST" : " RS") +
-        ": Betriebsarten gemischt?");
+    add(units::msg(sentPhone ? kSentRsReceivedRst : kSentRstReceivedRs, quoted(r.sentReport->rst),
+                   quoted(r.receivedReport->rst)));
   }
-  bool pointsInLog = r.points.value_or(0) != 0;
-  std::string zero = pointsInLog ? ": 0 Punkte statt " + logPointsText(r) : "";
+  // Points the log gave a contact that has none now are said with it.
+  const bool pointsInLog = r.points.value_or(0) != 0;
+  const long logged = r.points.value_or(0);
   if (r.locator.empty()) {
-    add("kein Locator, unvollständig" + zero);
+    add(pointsInLog ? units::msg(kNoLocatorZero, logged) : std::string(units::tr(kNoLocator)));
   } else if (r.wwl.empty()) {
-    add("Locator " + quoted(r.locator) + " ist kein Locator, unvollständig" + zero);
+    add(pointsInLog ? units::msg(kNotALocatorZero, quoted(r.locator), logged)
+                    : units::msg(kNotALocator, quoted(r.locator)));
   }
   if (r.duplicate && !r.marked) {
-    std::string first = r.firstContact();
-    add(r.repeatedLine()
-            ? "dieselbe Zeile wie " + first + ": als doppelt mit 0 Punkten geschrieben"
-            : "doppelt zu " + first + ", im Log nicht markiert: als doppelt mit 0 Punkten geschrieben");
+    add(units::msg(r.repeatedLine() ? kRepeatedLine : kUnmarkedDuplicate, r.firstContact()));
   } else if (!r.duplicate && r.marked) {
-    add("im Log als doppelt markiert, ist aber das erste QSO dieser Station: gewertet mit " +
-        std::to_string(r.score) + " Punkten");
+    add(units::msg(kMarkedFirst, r.score));
   }
   // Points that differ one by one are named; where most differ, the own
   // locator has changed since the contest, said once for the header.
   if (r.scoreDiffers && !mostScoresDiffer(log)) {
-    add("Punkte im Log " + logPointsText(r) + ", nach der Regel des Loggers " +
-        std::to_string(r.loggerScore));
+    add(r.points ? units::msg(kPointsDiffer, *r.points, r.loggerScore)
+                 : units::msg(kNoPointsLogged, r.loggerScore));
   }
-  if (before && *r.at < *before) add("Zeit läuft rückwärts");
+  if (before && *r.at < *before) add(units::tr(kTimeBackwards));
   auto day = [](const DateTime& t) { return t.year * 10000 + t.month * 100 + t.day; };
-  if (day(*r.at) < day(*log.firstDay) || day(*r.at) > day(*log.lastDay))
-    add("Datum außerhalb des ersten und letzten Tages");
+  if (day(*r.at) < day(*log.firstDay) || day(*r.at) > day(*log.lastDay)) add(units::tr(kOutsideDays));
   std::string_view own = log.station.ownLocator;
   if (r.score == 1 && own.size() >= 4 && r.wwl.substr(0, 4) == contest::foldLocator(own.substr(0, 4))) {
-    add("QSO im eigenen Großfeld mit 1 Punkt gewertet");
+    add(units::tr(kOwnSquareOnePoint));
   }
 }
 
@@ -154,15 +136,10 @@ void checkHeader(const ExportLog& log, const HeaderValues& header, const Emit& e
     auto found = header.find(key);
     return found == header.end() ? std::string() : found->second;
   };
-  if (log.writtenCount == 0) emit({0, "", "Das Log enthält keine QSO: EDI- und ADIF-Datei ohne QSOs"});
-  if (mostScoresDiffer(log)) {
-    emit({0, "",
-          "Die Punkte von " + std::to_string(log.differingScores) +
-              " QSOs passen nicht zum eigenen Locator " + quoted(log.station.ownLocator) +
-              " (nach dem Kontest geändert?): geschrieben die aus ihm gerechneten"});
-  }
-  if (log.station.ownCall.empty())
-    emit({0, "", "PCall ist leer: kein eigenes Rufzeichen in der Stationsdatei"});
+  if (log.writtenCount == 0) emit({0, "", units::tr(kNoContacts)});
+  if (mostScoresDiffer(log))
+    emit({0, "", units::msg(kLocatorChanged, log.differingScores, quoted(log.station.ownLocator))});
+  if (log.station.ownCall.empty()) emit({0, "", units::tr(kNoOwnCall)});
   // The station file's texts in the EDI header, where a character without an
   // ASCII form is left out.
   const std::pair<const char*, std::string_view> stationTexts[] = {
@@ -170,28 +147,16 @@ void checkHeader(const ExportLog& log, const HeaderValues& header, const Emit& e
       {"PSect", value("PSect").empty() ? std::string_view(log.station.group) : std::string_view()}};
   for (const auto& [key, text] : stationTexts) {
     if (FoldedText folded = foldCp437(text); !folded.unfolded.empty()) {
-      emit({0, "",
-            std::string(key) + " " + quoted(text) +
-                ": ohne Entsprechung in 7-Bit-ASCII, weggelassen: " + namedCharacters(folded.unfolded)});
+      emit({0, "", units::msg(kNoAsciiForm, key, quoted(text), namedCharacters(folded.unfolded))});
     }
   }
   if (!log.ownLocatorKnown) {
-    emit(
-        {0, "",
-         "PWWLo: der eigene Locator " + quoted(log.station.ownLocator) + " ist kein sechsstelliger Locator"});
+    emit({0, "", units::msg(kOwnLocatorShort, quoted(log.station.ownLocator))});
   }
   const std::pair<const char*, const char*> needed[] = {
-      {"TName",
-       "TName ist leer: ohne Kontest-Namen nimmt der Auswerte-Robot das Log nicht an (--contest-name)"},
-      {"PBand",
-       "PBand ist leer: ohne Band nimmt der Auswerte-Robot die EDI-Datei nicht an, und die ADIF-Datei hat "
-       "kein BAND (--band oder PBand in der Kopfdatei)"},
-      {"RName",
-       "RName ist leer: ohne Namen des Verantwortlichen nimmt der Auswerte-Robot das Log nicht an "
-       "(Kopfdatei)"},
-  };
+      {"TName", kNoTName}, {"PBand", kNoPBand}, {"RName", kNoRName}};
   for (const auto& [key, reason] : needed) {
-    if (value(key).empty()) emit({0, "", reason});
+    if (value(key).empty()) emit({0, "", units::tr(reason)});
   }
 }
 
@@ -224,10 +189,10 @@ std::vector<Finding> checkLog(const ExportLog& log, const HeaderValues& header) 
   return findings;
 }
 
-std::string quoted(std::string_view cp437) { return "»" + units::terminalText(cp437) + "«"; }
+std::string quoted(std::string_view cp437) { return units::msg(kQuoted, units::terminalText(cp437)); }
 
 std::string findingLine(const Finding& f) {
-  if (f.contact.empty()) return "Kopf: " + f.reason;
+  if (f.contact.empty()) return units::msg(kHeaderFinding, f.reason);
   return f.contact + ": " + f.reason;
 }
 

@@ -17,7 +17,7 @@ namespace exporter {
 struct Finding {
   int line = 0;              // the record's place in the log, for the order; 0 for the header
   std::string contact;       // "QSO 007 DL1ABC", "Nummer 005"; empty for the header
-  std::string reason;        // German, UTF-8; texts from the files as glyphs
+  std::string reason;        // UTF-8, in the operator's language; texts from the files as glyphs
   bool aboutRecord = false;  // names the record at `line`
 };
 

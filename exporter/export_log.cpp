@@ -1,5 +1,6 @@
 #include "exporter/export_log.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <unordered_map>
@@ -10,6 +11,7 @@
 #include "contest/flat_index.h"
 #include "contest/locator.h"
 #include "contest/log_record.h"
+#include "exporter/messages.h"
 #include "exporter/station_index.h"
 #include "units/console/terminal_caps.h"
 #include "units/files/case_insensitive_path.h"
@@ -275,17 +277,30 @@ void setLogText(ExportLog& log, std::string text) { log.text = std::move(text); 
 // Written into `out` piece by piece: a log of many repeats names a first
 // contact on nearly every line of the check.
 void appendContactName(std::string& out, std::string_view call, std::optional<long> sentNumber, int serial) {
-  out += sentNumber ? "QSO " : "Logzeile ";
-  out += sentNumber ? contest::serialText(*sentNumber) : std::to_string(serial);
-  out += ' ';
-  if (call.empty()) out += "ohne Rufzeichen";
-  for (char c : call) {
-    // Printable ASCII is its own glyph in code page 437.
-    if (c >= ' ' && c <= '~') {
-      out += c;
-    } else {
-      units::appendTerminalGlyph(out, static_cast<std::uint8_t>(c));
+  // Printable ASCII is its own glyph in code page 437.
+  std::string glyphs;
+  std::string_view shown = call;
+  if (std::any_of(call.begin(), call.end(), [](char c) { return c < ' ' || c > '~'; })) {
+    for (char c : call) {
+      if (c >= ' ' && c <= '~') {
+        glyphs += c;
+      } else {
+        units::appendTerminalGlyph(glyphs, static_cast<std::uint8_t>(c));
+      }
     }
+    shown = glyphs;
+  }
+  if (sentNumber) {
+    const std::string number = contest::serialText(*sentNumber);
+    if (call.empty()) {
+      units::appendMsg(out, kContactBySerialNoCall, number);
+    } else {
+      units::appendMsg(out, kContactBySerial, number, shown);
+    }
+  } else if (call.empty()) {
+    units::appendMsg(out, kContactByLineNoCall, serial);
+  } else {
+    units::appendMsg(out, kContactByLine, serial, shown);
   }
 }
 

@@ -40,8 +40,8 @@ std::optional<ModeCode> modeNamed(std::string_view name);
 // The ADIF mode of a code; empty for None.
 std::string_view adifMode(ModeCode code);
 
-// The names of the table, "SSB, CW, ... oder ATV", for messages and --help.
-std::string modeNames(std::string_view lastJoin = " oder ");
+// The names of the table, "SSB, CW, ... oder ATV", for messages.
+std::string modeNames();
 
 // The mode code of a record: the one given, else SSB for a two-digit sent
 // report and CW for a three-digit one, else none.

@@ -70,6 +70,13 @@ inline std::string qso(const std::string& time, const std::string& call, const s
 
 using Outcome = test_support::PipedResult;
 
+// The environment of a run in English and in German, set over the test's
+// own whatever its locale: LANG, the variables that would win over it empty.
+inline const test_support::Env kEnglish = {
+    {"LANG", "en_US.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}};
+inline const test_support::Env kGerman = {
+    {"LANG", "C.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}};
+
 class ExporterFolder : public ::testing::Test {
  protected:
   test_support::ScratchDir scratch{"exporter"};

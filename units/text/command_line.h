@@ -18,7 +18,7 @@ namespace units {
 struct ProgramInfo {
   std::string_view name;      // the installed name, "tarvik-logger"
   std::string_view version;   // "3.3.0"
-  std::string_view synopsis;  // what follows the name in "Aufruf: ", "[--] [NAME]"
+  std::string_view synopsis;  // what follows the name in the usage line, "[--] [NAME]"
   std::string_view help;      // the lines after the synopsis, each ending in "\n"
   std::string_view options;   // option lines of its own, before --help and --version
 };

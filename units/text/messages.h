@@ -44,6 +44,9 @@ const char* trn(const char* singular, const char* plural, unsigned long count);
 // A message's text with its arguments placed: %N$s (or %N$d) is argument N,
 // from 1; %% a percent sign. A number that names no argument stays as it is.
 std::string placeArguments(std::string_view format, const std::string_view* args, std::size_t count);
+// The same, appended to `out`.
+void appendArguments(std::string& out, std::string_view format, const std::string_view* args,
+                     std::size_t count);
 
 namespace detail {
 inline std::string_view argText(std::string_view s, std::string&) { return s; }
@@ -63,6 +66,16 @@ std::string msg(const char* german, const Args&... args) {
   std::size_t i = 0;
   const std::array<std::string_view, sizeof...(Args) + 1> texts{detail::argText(args, buffers[i++])..., ""};
   return placeArguments(tr(german), texts.data(), sizeof...(Args));
+}
+
+// The same, appended to `out`: for a text made over and over (the lines of a
+// long report), without a string of its own.
+template <class... Args>
+void appendMsg(std::string& out, const char* german, const Args&... args) {
+  std::array<std::string, sizeof...(Args) + 1> buffers;
+  std::size_t i = 0;
+  const std::array<std::string_view, sizeof...(Args) + 1> texts{detail::argText(args, buffers[i++])..., ""};
+  appendArguments(out, tr(german), texts.data(), sizeof...(Args));
 }
 
 // The same for a message with a count: `count` chooses the form and is
