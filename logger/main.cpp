@@ -20,6 +20,7 @@
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 #include "units/text/messages.h"
+#include "units/text/text_messages.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ int runProgram(int argc, char** argv, const std::string& name) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), gErrorOutput.text(units::cp437ToUtf8(e.what())).c_str());
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), units::msg(logger::kInternalError, e.what()).c_str());
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), units::msg(units::kInternalError, e.what()).c_str());
     return 1;
   }
   return 0;

@@ -156,7 +156,6 @@ inline constexpr const char* kHelp =
        "diese auch in ~/.config/tarvik/tarvik.conf oder /etc/tarvik.conf.\n");
 inline constexpr const char* kHelpOptions =
     N_("  --           was folgt, ist keine Option (ein NAME, der mit - beginnt)\n");
-inline constexpr const char* kInternalError = N_("Interner Fehler: %1$s");
 
 // A message for the screen in the operator's language, CP437; one with
 // arguments (CP437 texts or numbers) is units::msgCp437.
