@@ -149,7 +149,7 @@ inline constexpr const char* kHelp =
        "(oder mit Ordner, kontest/juni); ohne NAME wird er erfragt.\n"
        "\n"
        "Tasten: Enter oder Esc beendet einen Eintrag, F1 speichert das QSO, F2 übernimmt\n"
-       "den Locator aus früheren Kontesten, F5 schaltet das Drucker-Echo, F7 dreht die\n"
+       "den Locator aus früheren Kontests, F5 schaltet das Drucker-Echo, F7 dreht die\n"
        "Antenne, Alt+F10 (oder Esc, dann F10) beendet das Programm.\n"
        "Einstellungen: NO_COLOR, COLORTERM und TARVIK_PRINTER, TARVIK_PRINTER_STATUS,\n"
        "TARVIK_SOUND, TARVIK_ROTATOR, TARVIK_HISTORY, TARVIK_CALLS, TARVIK_STATION_POLL,\n"
