@@ -69,7 +69,8 @@ target_link_libraries(units_console_tests PRIVATE units_console test_support GTe
 target_compile_definitions(units_console_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
 tarvik_test(units_printer_tests unit
-  tests/units/printer/printer_cups_test.cpp tests/units/printer/printer_test.cpp)
+  tests/units/printer/printer_cups_test.cpp tests/units/printer/printer_messages_test.cpp
+  tests/units/printer/printer_test.cpp)
 target_link_libraries(units_printer_tests PRIVATE units_printer test_support GTest::gtest_main GTest::gmock)
 target_include_directories(units_printer_tests PRIVATE ${CUPS_INCLUDE_DIRS})
 
@@ -108,7 +109,8 @@ target_link_libraries(logger_tests PRIVATE logger_core test_support GTest::gtest
 target_compile_definitions(logger_tests PRIVATE TARVIK_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/logger/golden")
 
 tarvik_test(evaluator_tests unit
-  tests/evaluator/evaluator_run_test.cpp tests/evaluator/report_test.cpp)
+  tests/evaluator/evaluator_english_run_test.cpp tests/evaluator/evaluator_run_test.cpp
+  tests/evaluator/report_test.cpp)
 target_link_libraries(evaluator_tests PRIVATE evaluator_core test_support GTest::gtest_main GTest::gmock)
 target_compile_definitions(evaluator_tests PRIVATE TARVIK_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/evaluator/golden"
                            TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "units/printer/printer_messages.h"
 #include "units/text/cp437.h"
 #include "units/text/messages.h"
 
@@ -77,7 +78,7 @@ inline constexpr const char* kPrinterIsOn = N_("Drucker ist eingeschaltet.");
 inline constexpr const char* kPrinterEchoOn = N_("Druckerausgabe ist aktiviert.");
 inline constexpr const char* kPrinterSearching = N_("Drucker wird gesucht ...");
 inline constexpr const char* kPrinterSwitchedOff = N_("Drucker abgeschaltet: %1$s");
-inline constexpr const char* kPrinterNotReady = N_("Drucker nicht bereit: %1$s");
+inline constexpr const char* kPrinterNotReady = units::kPrinterNotReadyNotice;
 
 // The commit in the message row.
 inline constexpr const char* kNoCall = N_("Kein Rufzeichen eingegeben: nichts geloggt.");

@@ -14,6 +14,7 @@
 
 #include "tests/support/contest_writer.h"
 #include "tests/support/edi_reader.h"
+#include "tests/support/english_messages.h"
 #include "tests/support/record.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/vterm_pty.h"
@@ -70,12 +71,9 @@ inline std::string qso(const std::string& time, const std::string& call, const s
 
 using Outcome = test_support::PipedResult;
 
-// The environment of a run in English and in German, set over the test's
-// own whatever its locale: LANG, the variables that would win over it empty.
-inline const test_support::Env kEnglish = {
-    {"LANG", "en_US.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}};
-inline const test_support::Env kGerman = {
-    {"LANG", "C.UTF-8"}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}, {"LANGUAGE", ""}};
+// The environment of a run in English and in German.
+inline const test_support::Env& kEnglish = test_support::kEnglishEnv;
+inline const test_support::Env& kGerman = test_support::kGermanEnv;
 
 class ExporterFolder : public ::testing::Test {
  protected:
