@@ -100,6 +100,7 @@ target_compile_definitions(contest_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOUR
 tarvik_test(logger_tests unit
   tests/logger/band_log_test.cpp tests/logger/classify_test.cpp tests/logger/clock_test.cpp tests/logger/commit_durability_test.cpp
   tests/logger/commit_test.cpp tests/logger/duplicate_check_test.cpp tests/logger/input_line_test.cpp
+  tests/logger/messages_test.cpp
   tests/logger/call_history_test.cpp tests/logger/logger_test.cpp tests/logger/position_test.cpp
   tests/logger/rig_form_test.cpp tests/logger/side_file_test.cpp tests/logger/startup_dialog_test.cpp
   tests/logger/station_contests_test.cpp tests/logger/station_panel_test.cpp
@@ -141,9 +142,10 @@ if(NOT TARVIK_SANITIZE)
   tarvik_test(e2e_tests e2e
     tests/e2e/command_line_test.cpp tests/e2e/contest_guard_test.cpp tests/e2e/evaluator_terminal_test.cpp
     tests/e2e/exporter_contest_test.cpp tests/e2e/gnu_screen_test.cpp tests/e2e/kill_test.cpp
-    tests/e2e/logger_contest_test.cpp tests/e2e/logger_form_test.cpp tests/e2e/logger_position_test.cpp
-    tests/e2e/logger_rig_test.cpp tests/e2e/logger_startup_test.cpp tests/e2e/logger_station_test.cpp
-    tests/e2e/logger_terminal_test.cpp tests/e2e/logger_tones_test.cpp
+    tests/e2e/logger_contest_test.cpp tests/e2e/logger_english_test.cpp tests/e2e/logger_form_test.cpp
+    tests/e2e/logger_position_test.cpp tests/e2e/logger_rig_test.cpp
+    tests/e2e/logger_startup_test.cpp tests/e2e/logger_station_test.cpp tests/e2e/logger_terminal_test.cpp
+    tests/e2e/logger_tones_test.cpp
     tests/e2e/mangled_log_test.cpp
     tests/e2e/printing_test.cpp tests/e2e/readme_sample_test.cpp tests/e2e/settings_file_test.cpp
     tests/e2e/signals_test.cpp tests/e2e/tmux_smoke_test.cpp tests/e2e/vterm_pty_test.cpp)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "units/printer/printer_messages.h"
 #include "units/text/cp437.h"
 #include "units/text/messages.h"
 
@@ -21,7 +22,7 @@ inline constexpr const char* kAskName = N_("Name der Datei (ohne .EXT) : ");
 inline constexpr const char* kAskPrinter = N_("Ausgabe auf Drucker? (j/N) ");
 // The keys that answer the printer question with yes, as its prompt names them.
 inline constexpr const char* kYesKeys = N_("jJ");
-inline constexpr const char* kPrinterNotReady = N_("Drucker nicht bereit: %1$s");
+inline constexpr const char* kPrinterNotReady = units::kPrinterNotReadyNotice;
 
 // The report; the labels of the value rows are 26 columns wide.
 inline constexpr const char* kReportTitle = N_("   MERIVO V1.1 - Auswertung des Kontest-Logs");

@@ -15,6 +15,7 @@
 #include "units/text/fatal_error.h"
 #include "units/text/messages.h"
 #include "units/text/settings.h"
+#include "units/text/text_messages.h"
 
 int main(int argc, char** argv) {
   const std::string name = units::calledName(argc > 0 ? argv[0] : nullptr, "tarvik-exporter");
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), units::cp437ToUtf8(e.what()).c_str());
     return exporter::kStatusFailure;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), units::msg(exporter::kInternalError, e.what()).c_str());
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), units::msg(units::kInternalError, e.what()).c_str());
     return exporter::kStatusFailure;
   }
 }

@@ -237,7 +237,6 @@ inline constexpr const char* kNoName =
 // The suite's usage line (its English stands with the command line's, in units.po).
 inline constexpr const char* kUsage = N_("Aufruf: %1$s %2$s");
 inline constexpr const char* kOutputFailed = N_("Die Ausgabe ließ sich nicht schreiben.");
-inline constexpr const char* kInternalError = N_("Interner Fehler: %1$s");
 
 // The contest file's notes.
 inline constexpr const char* kContestFileLine = N_("%1$s, Zeile %2$d: %3$s");

@@ -26,8 +26,6 @@ constexpr int kInputColumn = 17, kInputRow = 20;
 constexpr int kMessageColumn = 7, kMessageRow = 22;
 // Room in the message row: from its column to the form window's last but one.
 constexpr std::size_t kNoticeWidth = 71;
-// The message row while the printer is looked for (F5, the printer question).
-constexpr const char* kPrinterSearchNotice = "Drucker wird gesucht ...";
 
 // Shows the banner and waits for a key; expects brown on blue and the whole
 // screen as window, returns with the normal attribute.

@@ -2,6 +2,7 @@
 
 #include "logger/commit.h"
 #include "logger/entry_form.h"
+#include "logger/messages.h"
 #include "logger/position.h"
 #include "units/console/screen_unit.h"
 #include "units/printer/printer.h"
@@ -104,8 +105,8 @@ void togglePrinter(units::Console& con, LoggerState& st) {
   // F5 again while the printer is looked for waits for its answer too.
   if (st.printerSearching) return;
   if (!st.printerOn) {
-    requestPrinter(st, "Druckerausgabe ist aktiviert.");
-    showNotice(con, kPrinterSearchNotice);
+    requestPrinter(st, screenText(kPrinterEchoOn));
+    showNotice(con, screenText(kPrinterSearching));
   } else {
     units::closePrinter();
     st.printerOn = false;
@@ -127,14 +128,14 @@ void notePrinterAnswer(units::Console& con, LoggerState& st) {
   st.printerSearching = false;
   st.printerOn = answer->on;
   // An opening that failed is said as every failure of the printer is.
-  const char* why = answer->failed ? "Drucker abgeschaltet: " : "Drucker nicht bereit: ";
+  const char* why = answer->failed ? kPrinterSwitchedOff : kPrinterNotReady;
   const std::string notice = answer->on               ? st.printerOnNotice
                              : answer->reason.empty() ? std::string()
-                                                      : why + answer->reason;
+                                                      : units::msgCp437(why, answer->reason);
   // A notice that took the row meanwhile (a commit's) stays: it is the more
   // pressing one, and the form shows the printer's line again when drawn.
   const std::string shown = messageRowText(con);
-  if (shown != padded(kPrinterSearchNotice) && shown != padded("")) return;
+  if (shown != padded(screenText(kPrinterSearching)) && shown != padded("")) return;
   const int column = con.cursorColumn(), row = con.cursorRow();
   const std::uint8_t attribute = con.attribute();
   con.lowIntensity();

@@ -13,6 +13,7 @@
 #include "logger/classify.h"
 #include "logger/entry_form.h"
 #include "logger/locator.h"
+#include "logger/messages.h"
 #include "logger/rig_form.h"
 #include "logger/side_file.h"
 #include "logger/station_bands.h"
@@ -140,15 +141,16 @@ void drawRotator(units::Console& con, LoggerState& st) {
   if (!st.position.rotator) return;
   const units::RotatorView& v = st.position.shownRotator;
   if (!v.on) {
-    drawRow(con, kRotatorRow, {{"Antenne: ", kLabelAttribute}, {"aus", kValueAttribute}});
+    drawRow(con, kRotatorRow,
+            {{screenText(kAntennaLabel), kLabelAttribute}, {screenText(kAntennaOff), kValueAttribute}});
     return;
   }
   const std::string heading = v.heading ? degreesText(*v.heading) : "---";
   const bool turning = v.target && v.target != v.heading;
   drawRow(con, kRotatorRow,
-          {{"Antenne: ", kLabelAttribute},
+          {{screenText(kAntennaLabel), kLabelAttribute},
            {heading, kValueAttribute},
-           {turning ? "  Ziel " : "", kLabelAttribute},
+           {turning ? screenText(kAntennaTarget) : "", kLabelAttribute},
            {turning ? degreesText(*v.target) : "", kValueAttribute}});
 }
 
@@ -187,10 +189,10 @@ void drawGlance(units::Console& con, LoggerState& st) {
   takeInLog(st);
   const Glance g = lastHour(st);
   drawRow(con, kGlanceRow,
-          {{"60 Min : ", kLabelAttribute},
-           {std::to_string(g.contacts) + " QSO, " + std::to_string(g.points) + " Pkt", kValueAttribute}});
+          {{screenText(kLastHourLabel), kLabelAttribute},
+           {lastHourFigures(g.contacts, g.points), kValueAttribute}});
   const PositionState& p = st.position;
-  const std::string label = "Weitest: ";
+  const std::string label = screenText(kLongestLabel);
   std::string longest;
   if (p.longestKm > 0) {
     // The label and the km always stand. What does not fit is cut from the
@@ -216,26 +218,26 @@ void drawGlance(units::Console& con, LoggerState& st) {
 }
 
 // The locator F2 takes for the call: the one it gave on another band of the
-// station, else its earlier one; with where it was given, for the question.
+// station, else its earlier one; with the band it was given on, if any, for
+// the question.
 struct OfferedLocator {
-  std::string locator, where;
+  std::string locator, band;
 };
 
 std::optional<OfferedLocator> offeredLocator(const LoggerState& st) {
-  if (std::optional<BandLocator> band = stationLocator(st))
-    return OfferedLocator{band->locator, "auf " + band->label};
-  if (st.position.earlier) return OfferedLocator{st.position.earlier->locator, units::utf8ToCp437("früher")};
+  if (std::optional<BandLocator> band = stationLocator(st)) return OfferedLocator{band->locator, band->label};
+  if (st.position.earlier) return OfferedLocator{st.position.earlier->locator, ""};
   return std::nullopt;
 }
 
 void drawKeys(units::Console& con, const LoggerState& st) {
   std::vector<std::pair<const char*, const char*>> keys;
-  if (offeredLocator(st)) keys.emplace_back("F2", " = Locator übernehmen");
-  if (st.position.rotator) keys.emplace_back("F7", " = Antenne drehen");
+  if (offeredLocator(st)) keys.emplace_back("F2", kKeyTakeLocator);
+  if (st.position.rotator) keys.emplace_back("F7", kKeyTurnAntenna);
   int row = kPositionBottom - kKeyRows + 1;
   for (int blank = kKeyRows - static_cast<int>(keys.size()); blank > 0; --blank) drawRow(con, row++, {});
   for (const auto& [key, what] : keys)
-    drawRow(con, row++, {{key, kValueAttribute}, {units::utf8ToCp437(what), kLabelAttribute}});
+    drawRow(con, row++, {{key, kValueAttribute}, {screenText(what), kLabelAttribute}});
 }
 
 // Draws in the form window and leaves the cursor and attribute as found.
@@ -259,14 +261,14 @@ void loadCallFile(units::Console& con, LoggerState& st) {
   if (file.fault != SideFileFault::None) {
     // Without the setting, hamradio-files may just not be installed.
     if (setting != nullptr || file.fault != SideFileFault::Missing)
-      showNotice(con, sideFileNotice("Rufzeichenliste", file.fault, path, kNoticeWidth));
+      showNotice(con, sideFileNotice(file.fault, path, kNoticeWidth));
     return;
   }
   st.position.callFilePath = path;
   st.position.callFileRead = inBackground([fd = file.fd, path]() -> std::optional<CallList> {
     std::string text;
     if (SideFileFault fault = readSideFile(fd, text); fault != SideFileFault::None)
-      throw units::FatalError(sideFileNotice("Rufzeichenliste", fault, path, kNoticeWidth));
+      throw units::FatalError(sideFileNotice(fault, path, kNoticeWidth));
     return CallList::fromText(text);
   });
 }
@@ -283,8 +285,7 @@ bool takeCallFile(units::Console& con, LoggerState& st) {
     if (list)
       p.callFile = std::move(*list);
     else
-      showNotice(con,
-                 sideFileNotice("Rufzeichenliste", SideFileFault::Unreadable, p.callFilePath, kNoticeWidth));
+      showNotice(con, sideFileNotice(SideFileFault::Unreadable, p.callFilePath, kNoticeWidth));
   } catch (const units::FatalError& e) {
     showNotice(con, e.what());
   }
@@ -340,8 +341,8 @@ void takeEarlierLocator(units::Console& con, LoggerState& st, const OfferedLocat
       p.replaceAsked != asked) {
     p.replaceAsked = asked;
     showItemNotice(con, st, ItemKind::Locator,
-                   "Locator " + typed + " eingegeben, " + offered.where + " " + earlier +
-                       ": F2 noch einmal ersetzt ihn");
+                   offered.band.empty() ? units::msgCp437(kTypedLocatorEarlier, typed, earlier)
+                                        : units::msgCp437(kTypedLocatorOnBand, typed, offered.band, earlier));
     return;
   }
   p.replaceAsked.clear();
@@ -367,15 +368,14 @@ void drawAreaRow(units::Console& con, int row, const std::vector<AreaPiece>& pie
 }
 
 std::string earlierText(const EarlierLocator& earlier) {
-  const std::string head = units::utf8ToCp437("früher ") + earlier.locator + " (";
-  const std::string tail = ", " + std::to_string(earlier.contests) + "x)";
   // The locator and the count always stand; a long contest name gives way,
   // cut with a dot to show it.
   const auto width = static_cast<std::size_t>(kPositionWidth);
-  const std::size_t room = width - std::min(head.size() + tail.size(), width);
+  const std::size_t fixed = units::msgCp437(kEarlierLocator, earlier.locator, "", earlier.contests).size();
+  const std::size_t room = width - std::min(fixed, width);
   std::string name = earlier.contest;
   if (name.size() > room) name = room == 0 ? std::string() : name.substr(0, room - 1) + ".";
-  return head + name + tail;
+  return units::msgCp437(kEarlierLocator, earlier.locator, name, earlier.contests);
 }
 
 void startPosition(units::Console& con, LoggerState& st) {
@@ -450,13 +450,12 @@ void notePosition(units::Console& con, LoggerState& st) {
   if (takeBackgroundReads(con, st)) offerCalls(con, st);
   if (p.rotator) {
     if (std::optional<std::string> stop = p.rotator->takeStop()) {
-      showNotice(con, "Rotor abgeschaltet: " + *stop);
+      showNotice(con, units::msgCp437(kRotatorOff, *stop));
       p.rotatorStopShown = true;
     }
     const units::RotatorView view = p.rotator->view();
     // The notice that it is off does not stand once it answers again.
-    if (view.on && std::exchange(p.rotatorStopShown, false))
-      showNotice(con, std::string("Rotor wieder verbunden"));
+    if (view.on && std::exchange(p.rotatorStopShown, false)) showNotice(con, screenText(kRotatorBack));
     if (std::optional<std::string> notice = p.rotator->takeNotice()) showNotice(con, *notice);
     if (view != p.shownRotator) {
       p.shownRotator = view;

@@ -5,20 +5,13 @@
 
 #include "contest/log_record.h"
 #include "logger/entry_form.h"
+#include "logger/messages.h"
 #include "logger/station_contests.h"
-#include "units/text/cp437.h"
 #include "units/text/messages.h"
 #include "units/text/settings.h"
 
 namespace logger {
 namespace {
-
-constexpr const char* kRigLabel = N_("    Frequenz .......:");
-constexpr const char* kRigOff = N_("aus");
-constexpr const char* kRigStopped = N_("Rig abgeschaltet: %1$s");
-constexpr const char* kRigBack = N_("Rig wieder verbunden");
-constexpr const char* kRigOutsideBand = N_("Rig auf %1$s, der Kontest ist %2$s");
-constexpr const char* kPrinterLine = "Drucker ist eingeschaltet.";
 
 constexpr int kRigLabelColumn = 3;
 constexpr std::uint8_t kRigLabelAttribute = 0x06;    // brown, as the form's labels
@@ -51,13 +44,13 @@ void showRigNotice(units::Console& con, const std::string& cp437) {
 // printer's line, or the rig's own word that it is back.
 bool messageRowFree(const units::Console& con, const LoggerState& st) {
   const std::string row = messageRowText(con);
-  return row == rowOf("") || (st.printerOn && row == rowOf(kPrinterLine)) ||
-         row == rowOf(units::utf8ToCp437(units::tr(kRigBack)));
+  return row == rowOf("") || (st.printerOn && row == rowOf(screenText(kPrinterIsOn))) ||
+         row == rowOf(screenText(kRigBack));
 }
 
 void drawRigValue(units::Console& con, const LoggerState& st) {
   const PositionState& p = st.position;
-  std::string text = p.shownRig.on ? units::rigText(p.shownRig) : units::utf8ToCp437(units::tr(kRigOff));
+  std::string text = p.shownRig.on ? units::rigText(p.shownRig) : screenText(kRigOff);
   text.resize(kRigValueWidth, ' ');
   con.setAttribute(p.rigBandWarning.empty() ? kRigValueAttribute : kRigOutsideAttribute);
   con.moveCursor(kValueColumn, kRigRow);
@@ -77,7 +70,7 @@ std::string bandWarning(const units::RigView& view, const std::optional<contest:
   if (!view.on || !view.frequency || !band) return "";
   const long kHz = static_cast<long>(*view.frequency / 1000);
   if (contest::bandOfFrequency(kHz) == band) return "";
-  return units::utf8ToCp437(units::msg(kRigOutsideBand, units::cp437ToUtf8(bandText(kHz)), band->edi));
+  return units::msgCp437(kRigOutsideBand, bandText(kHz), band->edi);
 }
 
 // A warning that no longer holds goes, where it still stands; one that
@@ -92,7 +85,7 @@ void noteBand(units::Console& con, LoggerState& st, bool& redraw) {
     if (warning != p.rigBandWarning) {
       redraw = true;
       if (!p.rigBandWarning.empty() && messageRowText(con) == rowOf(p.rigBandWarning))
-        showRigNotice(con, st.printerOn ? kPrinterLine : "");
+        showRigNotice(con, st.printerOn ? screenText(kPrinterIsOn) : "");
       p.rigBandWarning = std::move(warning);
     }
   }
@@ -121,7 +114,7 @@ void drawRigRow(units::Console& con, const LoggerState& st) {
   besideTheInput(con, [&] {
     con.setAttribute(kRigLabelAttribute);
     con.moveCursor(kRigLabelColumn, kRigRow);
-    con.write(units::utf8ToCp437(units::tr(kRigLabel)));
+    con.write(screenText(kRigLabel));
     drawRigValue(con, st);
   });
 }
@@ -130,13 +123,12 @@ void noteRig(units::Console& con, LoggerState& st) {
   PositionState& p = st.position;
   if (!p.rig) return;
   if (std::optional<std::string> stop = p.rig->takeStop()) {
-    showRigNotice(con, units::utf8ToCp437(units::msg(kRigStopped, units::cp437ToUtf8(*stop))));
+    showRigNotice(con, units::msgCp437(kRigStopped, *stop));
     p.rigStopShown = true;
   }
   const units::RigView view = p.rig->view();
   // The notice that it is off does not stand once it answers again.
-  if (view.on && std::exchange(p.rigStopShown, false))
-    showRigNotice(con, units::utf8ToCp437(units::tr(kRigBack)));
+  if (view.on && std::exchange(p.rigStopShown, false)) showRigNotice(con, screenText(kRigBack));
   bool redraw = view != p.shownRig;
   p.shownRig = view;
   noteBand(con, st, redraw);

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "logger/entry_form.h"
+#include "logger/messages.h"
 #include "units/text/cp437.h"
 #include "units/text/messages.h"
 #include "units/text/settings.h"
@@ -33,8 +34,8 @@ int pollSetting(units::Console& con) {
   const long seconds = std::strtol(value, &end, 10);
   if (errno == 0 && *end == '\0' && seconds >= 1 && seconds <= kMaxPollSeconds)
     return static_cast<int>(seconds);
-  tellOperator(con, units::utf8ToCp437(units::msg("%1$s nicht verstanden: »%2$s« (Sekunden von 1 bis %3$d)",
-                                                  kStationPollSetting, value, kMaxPollSeconds)));
+  tellOperator(
+      con, units::utf8ToCp437(units::msg(kPollNotUnderstood, kStationPollSetting, value, kMaxPollSeconds)));
   return 0;
 }
 

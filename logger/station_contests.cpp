@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "contest/contest_file.h"
+#include "logger/messages.h"
 #include "logger/side_file.h"
 #include "units/text/cp437.h"
-#include "units/text/messages.h"
 
 namespace logger {
 namespace {
@@ -23,14 +23,10 @@ struct FaultWords {
 };
 
 constexpr FaultWords kFaultWords[] = {
-    {BandLogFault::Missing, nullptr},
-    {BandLogFault::Folder, nullptr},
-    {BandLogFault::NotAFile, nullptr},
-    {BandLogFault::Unreadable, nullptr},
-    {BandLogFault::TooLarge, nullptr},
-    {BandLogFault::Replaced, N_("ersetzt oder gekürzt, neu gelesen")},
-    {BandLogFault::NoRecord, N_("Zeilen ohne QSO übergangen")},
-    {BandLogFault::HalfWritten, N_("letzte Zeile unvollständig, bis davor gelesen")},
+    {BandLogFault::Missing, nullptr},           {BandLogFault::Folder, nullptr},
+    {BandLogFault::NotAFile, nullptr},          {BandLogFault::Unreadable, nullptr},
+    {BandLogFault::TooLarge, nullptr},          {BandLogFault::Replaced, kBandLogReplaced},
+    {BandLogFault::NoRecord, kBandLogNoRecord}, {BandLogFault::HalfWritten, kBandLogHalfWritten},
 };
 
 SideFileFault sideFault(BandLogFault fault) {
@@ -107,8 +103,7 @@ std::vector<std::string> stationNotices(const std::vector<StationContest>& stati
   for (std::size_t i = 0; i < station.size(); ++i) {
     const StationContest& c = station[i];
     if (!c.band) {
-      notices.push_back(units::utf8ToCp437(
-          units::msg("Station: Kontest %1$s ohne Band (band = in %1$s.ini)", units::cp437ToUtf8(c.name))));
+      notices.push_back(units::msgCp437(kContestWithoutBand, c.name));
       continue;
     }
     // Each band once, named at its first contest.
@@ -120,11 +115,9 @@ std::vector<std::string> stationNotices(const std::vector<StationContest>& stati
     int count = 0;
     for (const StationContest& o : station) {
       if (!o.band || o.band->mhz != c.band->mhz) continue;
-      names += (count++ == 0 ? "" : ", ") + units::cp437ToUtf8(o.name);
+      names += (count++ == 0 ? "" : ", ") + o.name;
     }
-    if (count > 1)
-      notices.push_back(units::utf8ToCp437(units::msg("Station: %1$d Kontests auf Band %2$s: %3$s", count,
-                                                      units::cp437ToUtf8(c.label), names)));
+    if (count > 1) notices.push_back(units::msgCp437(kContestsOnOneBand, count, c.label, names));
   }
   return notices;
 }
@@ -132,11 +125,9 @@ std::vector<std::string> stationNotices(const std::vector<StationContest>& stati
 std::string bandLogNotice(std::string_view label, std::string_view fileName, BandLogFault fault) {
   std::string words;
   for (const FaultWords& f : kFaultWords) {
-    if (f.fault == fault)
-      words = f.words != nullptr ? units::tr(f.words) : units::cp437ToUtf8(faultText(sideFault(fault)));
+    if (f.fault == fault) words = f.words != nullptr ? screenText(f.words) : faultText(sideFault(fault));
   }
-  return units::utf8ToCp437(
-      units::msg("Band %1$s (%2$s): %3$s", units::cp437ToUtf8(label), units::cp437ToUtf8(fileName), words));
+  return units::msgCp437(kBandLogNote, label, fileName, words);
 }
 
 }  // namespace logger

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "logger/messages.h"
 #include "logger/position.h"
 #include "logger/station_bands.h"
 #include "units/text/cp437.h"
-#include "units/text/messages.h"
 
 namespace logger {
 namespace {
@@ -37,7 +37,7 @@ void drawMarkRow(units::Console& con, int row, const BandMark& mark) {
                {" ", kAreaLabel},
                {std::string(1, mark.worked ? kWorkedGlyph : '-'), glyphAttribute},
                {" " + leftIn(mark.locator, 6), kAreaValue},
-               {mark.qsyChance ? "  " + units::utf8ToCp437(units::tr("QSY fragen")) : "", kQsyAttribute}});
+               {mark.qsyChance ? "  " + screenText(kAskQsy) : "", kQsyAttribute}});
 }
 
 // The figures of a band: contacts and points of the contest, then of the
@@ -55,9 +55,8 @@ void drawGlanceRows(units::Console& con, const LoggerState& st) {
       std::min(glance.size(), static_cast<std::size_t>(kStationRows - 1 - (heading ? 1 : 0)));
   int row = kOffersTop;
   // The heading's words stand over their columns, in every language.
-  if (heading)
-    drawAreaRow(con, row++, {{units::utf8ToCp437(units::tr(" Band   QSO  Punkte    60 Min")), kAreaLabel}});
-  BandGlance all{units::utf8ToCp437(units::tr("Summe")), false, {}, {}};
+  if (heading) drawAreaRow(con, row++, {{screenText(kStationHeading), kAreaLabel}});
+  BandGlance all{screenText(kStationTotal), false, {}, {}};
   for (std::size_t i = 0; i < glance.size(); ++i) {
     const BandGlance& g = glance[i];
     all.hour.contacts += g.hour.contacts;

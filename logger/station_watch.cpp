@@ -21,8 +21,8 @@
 #include <set>
 #include <thread>
 
+#include "logger/messages.h"
 #include "units/text/cp437.h"
-#include "units/text/messages.h"
 
 namespace logger {
 namespace {
@@ -270,7 +270,7 @@ void watchStation(const std::shared_ptr<StationWatch::Shared>& shared) {
     try {
       Watcher(shared).run();
     } catch (const std::exception& e) {
-      if (!std::exchange(told, true)) shared->tell(units::utf8ToCp437(units::msg("Station: %1$s", e.what())));
+      if (!std::exchange(told, true)) shared->tell(units::msgCp437(kStationFailed, e.what()));
       pollfd wake{shared->wakeFd, POLLIN, 0};
       ::poll(&wake, 1, kPollSeconds * 1000);
     }

@@ -206,7 +206,7 @@ TEST_F(RigFormTest, ARigThatGoesAwayIsANoticeAndIsTakenUpAgain) {
 TEST_F(RigFormTest, ASettingNotUnderstoodIsANoticeAndTheFormStaysAsWithoutARig) {
   startContest();
   const units::Screen plain = con.screen();
-  const int messageRow = kFormWindow.top + kMessageRow - 1;
+  const int messageRow = kFormWindow.top + logger::kMessageRow - 1;
   for (const char* setting : {"rigctld:irgendwo", "hamlib:eins:/dev/ttyUSB0", "rotctld:127.0.0.1:4533"}) {
     SCOPED_TRACE(setting);
     setenv("TARVIK_RIG", setting, 1);

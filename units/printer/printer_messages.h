@@ -12,6 +12,10 @@
 
 namespace units {
 
+// A program's notice that the printer it asked for is not ready, with the
+// printer's reason.
+inline constexpr const char* kPrinterNotReadyNotice = N_("Drucker nicht bereit: %1$s");
+
 // What could not be done with a printer; each has its message.
 enum class PrinterAction : std::uint8_t { Open, Write, Close, Reach, Use };
 

@@ -118,6 +118,9 @@ inline constexpr const char* kNameNotFromTerminal =
 inline constexpr const char* kNameBeyondCp437 =
     N_("Der Name »%1$s« hat Zeichen, die Codepage 437 nicht kennt; er würde verkürzt.");
 
+// A program's end on a failure that has no message of its own (UTF-8).
+inline constexpr const char* kInternalError = N_("Interner Fehler: %1$s");
+
 // The settings files' notes (UTF-8).
 inline constexpr const char* kSettingsFileTooLarge = N_("größer als %1$d KiB");
 inline constexpr const char* kSettingsFileNotRead = N_("%1$s nicht gelesen: %2$s");
