@@ -3,8 +3,9 @@
 // /proc/PID/stat over 10 s as a share of one core. The on-CPU time of its
 // threads from /proc/PID/task/*/schedstat (nanoseconds) is shown beside it,
 // since the clock ticks of /proc/PID/stat resolve only 0.1 % over 10 s. Once
-// as it starts bare, once with a rotator on a real rotctld, and with the other
-// two bands of a station (2,000 contacts each) watched by inotify and by a poll.
+// as it starts bare, once with a rotator on a real rotctld, once with that
+// rotator and a rig on a real rigctld, and with the other two bands of a
+// station (2,000 contacts each) watched by inotify and by a poll.
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "contest/contest_file.h"
 #include "generated_contest.h"
 #include "pty_logger.h"
+#include "tests/support/rigctld_daemon.h"
 #include "tests/support/rotctld_daemon.h"
 
 namespace {
@@ -94,6 +96,12 @@ int main() {
     test_support::RotctldDaemon rotctld(dir);
     if (!rotctld.start()) throw std::runtime_error("rotctld did not start: " + rotctld.log());
     measure(" with a rotator (rotctld)", {{"TARVIK_ROTATOR", rotctld.setting()}});
+    // And a rig on a real rigctld (hamlib's dummy, its frequency unchanged):
+    // frequency and mode are read about once a second too.
+    test_support::RigctldDaemon rigctld(dir);
+    if (!rigctld.start()) throw std::runtime_error("rigctld did not start: " + rigctld.log());
+    measure(" with a rotator and a rig (rotctld, rigctld)",
+            {{"TARVIK_ROTATOR", rotctld.setting()}, {"TARVIK_RIG", rigctld.setting()}});
     // The other bands of a station watched: by inotify, and by the poll of a
     // network file system.
     measure(" with a station of three bands (inotify)", {}, true);

@@ -5,9 +5,9 @@
 add_library(logger_core STATIC
   logger/band_log.cpp logger/call_history.cpp logger/call_list.cpp logger/classify.cpp logger/clock.cpp
   logger/commit.cpp logger/duplicate_check.cpp logger/entry_form.cpp logger/input_line.cpp logger/locator.cpp
-  logger/logger.cpp logger/position.cpp logger/side_file.cpp logger/startup_dialog.cpp logger/station_bands.cpp
-  logger/station_contests.cpp logger/station_panel.cpp logger/station_watch.cpp)
-target_link_libraries(logger_core PUBLIC contest units_console units_printer units_rotator units_sound)
+  logger/logger.cpp logger/position.cpp logger/rig_form.cpp logger/side_file.cpp logger/startup_dialog.cpp
+  logger/station_bands.cpp logger/station_contests.cpp logger/station_panel.cpp logger/station_watch.cpp)
+target_link_libraries(logger_core PUBLIC contest units_console units_printer units_rig units_rotator units_sound)
 
 # The evaluator: the contest library and units only, never the logger's core.
 add_library(evaluator_core STATIC

@@ -102,8 +102,8 @@ tarvik_test(logger_tests unit
   tests/logger/commit_test.cpp tests/logger/duplicate_check_test.cpp tests/logger/input_line_test.cpp
   tests/logger/messages_test.cpp
   tests/logger/call_history_test.cpp tests/logger/logger_test.cpp tests/logger/position_test.cpp
-  tests/logger/side_file_test.cpp tests/logger/startup_dialog_test.cpp tests/logger/station_contests_test.cpp
-  tests/logger/station_panel_test.cpp
+  tests/logger/rig_form_test.cpp tests/logger/side_file_test.cpp tests/logger/startup_dialog_test.cpp
+  tests/logger/station_contests_test.cpp tests/logger/station_panel_test.cpp
   tests/logger/station_watch_test.cpp)
 target_link_libraries(logger_tests PRIVATE logger_core test_support GTest::gtest_main GTest::gmock)
 target_compile_definitions(logger_tests PRIVATE TARVIK_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/logger/golden")
@@ -143,7 +143,7 @@ if(NOT TARVIK_SANITIZE)
     tests/e2e/command_line_test.cpp tests/e2e/contest_guard_test.cpp tests/e2e/evaluator_terminal_test.cpp
     tests/e2e/exporter_contest_test.cpp tests/e2e/gnu_screen_test.cpp tests/e2e/kill_test.cpp
     tests/e2e/logger_contest_test.cpp tests/e2e/logger_english_test.cpp tests/e2e/logger_form_test.cpp
-    tests/e2e/logger_position_test.cpp
+    tests/e2e/logger_position_test.cpp tests/e2e/logger_rig_test.cpp
     tests/e2e/logger_startup_test.cpp tests/e2e/logger_station_test.cpp tests/e2e/logger_terminal_test.cpp
     tests/e2e/logger_tones_test.cpp
     tests/e2e/mangled_log_test.cpp

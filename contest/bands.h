@@ -5,6 +5,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace contest {
@@ -14,11 +15,19 @@ struct Band {
   std::string_view edi;    // "144 MHz", "1,3 GHz"
   std::string_view adif;   // "2m", "23cm"
   std::string_view mhz;    // the band by its usual frequency in MHz, "144", "1296": for file names
+  friend bool operator==(const Band&, const Band&) = default;
 };
 
 // "144", "1296", "10368" (MHz, also with a decimal point or comma), "145 MHz",
 // "1,3 GHz", "2m", "2 m", "70CM" (blanks and letter case do not count);
 // nothing for anything else.
 std::optional<Band> findBand(std::string_view text);
+
+// The band a frequency in kHz (a rig's, as a record keeps it) lies in; none
+// outside every band of the table.
+std::optional<Band> bandOfFrequency(long kHz);
+
+// A frequency in kHz in MHz with the kHz as three decimals: "144.300".
+std::string megahertzText(long kHz);
 
 }  // namespace contest

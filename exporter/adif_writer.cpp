@@ -65,6 +65,24 @@ void appendDecimalField(std::string& out, std::string_view name, long value, int
   appendAdifField(out, name, text);
 }
 
+// BAND, FREQ and MODE: the rig's where the record has them, else the
+// contest's band and the mode as the EDI file gives it.
+void appendRigFields(std::string& s, const RecordConstants& c, const ExportRecord& r,
+                     const AdifSettings& settings) {
+  if (!r.rig) {
+    s += c.band;
+    appendAdifField(s, "MODE", adifMode(modeOf(r, settings.mode)));
+    return;
+  }
+  const std::optional<Band> band = contest::bandOfFrequency(r.rig->kHz);
+  if (band)
+    appendAdifField(s, "BAND", band->adif);
+  else
+    s += c.band;
+  appendAdifField(s, "FREQ", contest::megahertzText(r.rig->kHz));
+  appendAdifField(s, "MODE", r.rig->mode ? r.rig->mode->adif : adifMode(modeOf(r, settings.mode)));
+}
+
 void appendRecord(std::string& s, const RecordConstants& c, const ExportRecord& r,
                   const AdifSettings& settings) {
   std::string call;
@@ -80,8 +98,7 @@ void appendRecord(std::string& s, const RecordConstants& c, const ExportRecord& 
     appendAdifField(s, "QSO_DATE", date);
     appendAdifField(s, "TIME_ON", time);
   }
-  s += c.band;
-  appendAdifField(s, "MODE", adifMode(modeOf(r, settings.mode)));
+  appendRigFields(s, c, r, settings);
   if (r.sentReport) {
     appendAdifField(s, "RST_SENT", r.sentReport->rst);
     appendDecimalField(s, "STX", r.sentReport->number);

@@ -9,9 +9,11 @@
 #include "contest/locator.h"
 #include "contest/log_record.h"
 #include "exporter/ascii_text.h"
+#include "exporter/bands.h"
 #include "exporter/messages.h"
 #include "units/console/terminal_caps.h"
 #include "units/text/cp437.h"
+#include "units/text/messages.h"
 
 namespace exporter {
 namespace {
@@ -74,6 +76,14 @@ void checkLeftOut(const ExportRecord& r, const Emit& emit) {
 std::string dayAndTimeShown(const DateTime& t) {
   return units::msg(kDayAndTime, zeroPadded(t.day, 2), zeroPadded(t.month, 2), zeroPadded(t.year, 4),
                     zeroPadded(t.hour, 2), zeroPadded(t.minute, 2));
+}
+
+// A contact the rig stamped outside the contest's band: a robot counts it on
+// the contest's band.
+void checkBand(const ExportRecord& r, const std::optional<Band>& band, const Emit& emit) {
+  if (!r.rig || !band || contest::bandOfFrequency(r.rig->kHz) == band) return;
+  emit({r.serial, contactOf(r), units::msg(kOutsideBand, contest::megahertzText(r.rig->kHz), band->edi),
+        true});
 }
 
 void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optional<DateTime>& before,
@@ -163,11 +173,15 @@ void checkHeader(const ExportLog& log, const HeaderValues& header, const Emit& e
 }  // namespace
 
 LogCheck::LogCheck(const ExportLog& log, const HeaderValues& header, std::function<void(const Finding&)> emit)
-    : log_(log), header_(header), emit_(std::move(emit)) {}
+    : log_(log), header_(header), emit_(std::move(emit)) {
+  // The run has put the contest's band into PBand as the EDI file names it.
+  if (auto given = header_.find("PBand"); given != header_.end()) band_ = findBand(given->second);
+}
 
 void LogCheck::record(const ExportRecord& r) {
   seeSerial(serialsSeen_, r, emit_);
   checkRecord(log_, r, before_, emit_);
+  if (r.written()) checkBand(r, band_, emit_);
   if (r.written()) before_ = r.at;
 }
 

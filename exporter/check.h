@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "exporter/bands.h"
 #include "exporter/export_log.h"
 #include "exporter/header_file.h"
 
@@ -45,6 +46,7 @@ class LogCheck {
   std::function<void(const Finding&)> emit_;
   std::vector<std::uint8_t> serialsSeen_;  // how often each serial number was given out, up to 2
   std::optional<DateTime> before_;         // of the last record of the files before
+  std::optional<Band> band_;               // the contest's, from the header's PBand
 };
 
 // The same, collected.

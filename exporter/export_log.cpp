@@ -262,6 +262,7 @@ ExportRecord splitExportRecord(std::string_view line, int serial, int utcOffsetH
   r.received = withoutBlanks(column(fields, kRecord.received));
   r.locator = withoutBlanks(column(fields, kRecord.locator));
   r.marked = contest::isDuplicateRecord(line);
+  r.rig = contest::recordRig(line);
   r.duplicate = r.marked;
   r.points = contest::recordPoints(line);
   r.at = dateTimeOf(r.date, r.time, r.noSuchDay);

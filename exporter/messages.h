@@ -153,6 +153,8 @@ inline constexpr const char* kNoPointsLogged = N_("Punkte im Log keine, nach der
 inline constexpr const char* kTimeBackwards = N_("Zeit läuft rückwärts");
 inline constexpr const char* kOutsideDays = N_("Datum außerhalb des ersten und letzten Tages");
 inline constexpr const char* kOwnSquareOnePoint = N_("QSO im eigenen Großfeld mit 1 Punkt gewertet");
+// The frequency the rig gave (MHz) and the contest's band.
+inline constexpr const char* kOutsideBand = N_("Frequenz %1$s MHz außerhalb des Kontest-Bands %2$s");
 
 // The check's findings of the header.
 inline constexpr const char* kNoContacts = N_("Das Log enthält keine QSO: EDI- und ADIF-Datei ohne QSOs");

@@ -46,6 +46,7 @@ std::string modeNames() {
 }
 
 ModeCode modeOf(const ExportRecord& record, std::optional<ModeCode> given) {
+  if (record.rig && record.rig->mode) return modeNamed(record.rig->mode->adif).value_or(ModeCode::None);
   if (given) return *given;
   // RS is phone, RST telegraphy: the sent report gives the transmitted
   // mode, the received one the mode received.

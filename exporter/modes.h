@@ -43,8 +43,9 @@ std::string_view adifMode(ModeCode code);
 // The names of the table, "SSB, CW, ... oder ATV", for messages.
 std::string modeNames();
 
-// The mode code of a record: the one given, else SSB for a two-digit sent
-// report and CW for a three-digit one, else none.
+// The mode code of a record: the rig's where the record has it (none for a
+// mode without an EDI code, such as packet), else the one given, else SSB
+// for a two-digit sent report and CW for a three-digit one, else none.
 ModeCode modeOf(const ExportRecord& record, std::optional<ModeCode> given);
 
 }  // namespace exporter

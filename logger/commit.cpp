@@ -13,6 +13,7 @@
 #include "logger/duplicate_check.h"
 #include "logger/entry_form.h"
 #include "logger/messages.h"
+#include "logger/rig_form.h"
 #include "units/printer/printer.h"
 #include "units/sound/tones.h"
 #include "units/text/cp437.h"
@@ -174,9 +175,9 @@ void notePrinterStop(units::Console& con, LoggerState& st) {
   showPrinterStop(con, *stop);
 }
 
-std::string buildLogRecord(const CurrentQso& qso) {
-  return contest::joinRecord(
-      {qso.date, qso.time, qso.call, qso.sent, qso.received, qso.locator, qso.pointsText, qso.duplicate});
+std::string buildLogRecord(const CurrentQso& qso, std::string_view rig) {
+  return contest::joinRecord({qso.date, qso.time, qso.call, qso.sent, qso.received, qso.locator,
+                              qso.pointsText, qso.duplicate, rig});
 }
 
 void commitQso(units::Console& con, LoggerState& st) {
@@ -199,7 +200,7 @@ void commitQso(units::Console& con, LoggerState& st) {
     refuseCommit(con, st, logFull(st.logTable.capacity));
     return;
   }
-  const std::string record = buildLogRecord(st.currentQso);
+  const std::string record = buildLogRecord(st.currentQso, rigColumns(st));
   try {
     contest::appendLogRecord(st.logFileName, record);
   } catch (const units::FatalError& e) {
@@ -223,7 +224,7 @@ void commitQso(units::Console& con, LoggerState& st) {
   con.normalAttribute();
   con.highIntensity();
   con.moveCursor(kRecordColumn, kRecordRow);
-  con.write(record);
+  con.write(contest::withoutRigColumns(record));
   if (stop) showPrinterStop(con, *stop);
   // The most pressing notice is written last.
   for (const std::string& notice : {changed, behind}) {

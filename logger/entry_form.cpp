@@ -4,6 +4,7 @@
 #include <string>
 
 #include "logger/messages.h"
+#include "logger/rig_form.h"
 #include "units/console/screen_unit.h"
 #include "units/text/cp437.h"
 
@@ -110,6 +111,7 @@ void drawEntryForm(units::Console& con, const LoggerState& st) {
     con.moveCursor(kLabelColumn, kLabelRows[i]);
     con.writeLine(screenText(kLabels[i]));
   }
+  drawRigRow(con, st);
   con.setTextColour(units::DosColour::Brown);
   if (st.formHighlight) units::setHighlightColours(con);
   for (int row : kSeparatorRows) {

@@ -19,6 +19,7 @@ constexpr units::Rect kLegendWindow{1, 1, 79, 25};
 constexpr int kValueColumn = 26;
 constexpr int kRecordColumn = 6, kRecordRow = 2;
 constexpr int kCallRow = 7, kDateRow = 9, kTimeRow = 10;
+constexpr int kRigRow = 11;  // the rig's frequency and mode, only while a rig is set
 constexpr int kSentRow = 12, kReceivedRow = 13, kLocatorRow = 15, kDistanceRow = 16;
 constexpr int kBearingRow = 17;
 constexpr int kInputColumn = 17, kInputRow = 20;

@@ -59,11 +59,11 @@ void readInputLine(units::Console& con, LoggerState& st) {
   st.inputLine.clear();
   int key = 0;
   while (key != kEnter) {
-    // The rotator's heading, the history or call file read meanwhile and the
-    // printer's answer to F5 are what changes on the form while an item is
-    // typed; the answer is looked for at every key too.
+    // The rotator's heading, the rig's frequency, the history or call file
+    // read meanwhile and the printer's answer to F5 are what changes on the
+    // form while an item is typed; the answer is looked for at every key too.
     notePrinterAnswer(con, st);
-    if (st.position.rotator || readingInBackground(st) || st.printerSearching)
+    if (st.position.rotator || st.position.rig || readingInBackground(st) || st.printerSearching)
       while (!con.keyWaiting()) {
         notePosition(con, st);
         notePrinterAnswer(con, st);

@@ -14,6 +14,7 @@
 #include "logger/entry_form.h"
 #include "logger/locator.h"
 #include "logger/messages.h"
+#include "logger/rig_form.h"
 #include "logger/side_file.h"
 #include "logger/station_bands.h"
 #include "logger/station_panel.h"
@@ -389,6 +390,7 @@ void startPosition(units::Console& con, LoggerState& st) {
     else
       showNotice(con, error);
   }
+  startRig(con, st);
   loadCallFile(con, st);
   const char* folders = env("TARVIK_HISTORY");
   std::vector<std::filesystem::path> logs = historyLogs(st.logFileName, folders != nullptr ? folders : "");
@@ -460,6 +462,7 @@ void notePosition(units::Console& con, LoggerState& st) {
       keepingCursor(con, [&] { drawRotator(con, st); });
     }
   }
+  noteRig(con, st);
   if (positionShown(st) && st.currentQso.time != p.glanceTime)
     keepingCursor(con, [&] { drawGlance(con, st); });
   if (noteStation(con, st)) drawPosition(con, st);

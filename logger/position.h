@@ -35,7 +35,7 @@ struct AreaPiece {
 // One row of the area: blanks, then the pieces, cut at the area's end.
 void drawAreaRow(units::Console& con, int row, const std::vector<AreaPiece>& pieces);
 
-// After the start-up dialog: TARVIK_ROTATOR, the call file (TARVIK_CALLS, or
+// After the start-up dialog: TARVIK_ROTATOR, TARVIK_RIG, the call file (TARVIK_CALLS, or
 // MASTER.SCP of hamradio-files), the earlier contests (read in the
 // background); a setting not understood or a file that cannot be read is a
 // notice in the message row.
@@ -54,7 +54,7 @@ void drawPosition(units::Console& con, LoggerState& st);
 void offerCalls(units::Console& con, LoggerState& st);
 
 // An idle pass: the history once read, the rotator's heading and its
-// switching off, the figures when the minute changes.
+// switching off, the rig (noteRig), the figures when the minute changes.
 void notePosition(units::Console& con, LoggerState& st);
 
 // After an item: the earlier locator of a new call, then F2 and F7; the

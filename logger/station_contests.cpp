@@ -82,6 +82,10 @@ fs::path stationLogPath(const std::string& ownLogFile, const std::string& contes
   return stationFolder(ownLogFile) / (units::cp437ToUtf8(contest) + ".log");
 }
 
+std::optional<contest::Band> ownContestBand(const std::string& ownLogFile) {
+  return bandOf(fs::path(units::cp437ToUtf8(ownLogFile)).replace_extension(".ini"));
+}
+
 bool mayFormStation(const std::string& ownLogFile) {
   const fs::path log(units::cp437ToUtf8(ownLogFile));
   const fs::path ini = fs::path(log).replace_extension(".ini");

@@ -41,6 +41,10 @@ bool mayFormStation(const std::string& ownLogFile);
 // contest without a band its file names.
 std::vector<std::string> stationNotices(const std::vector<StationContest>& station);
 
+// The band the contest file beside `ownLogFile` (CP437) names with `band`;
+// none without the file, the key or a band of the table.
+std::optional<contest::Band> ownContestBand(const std::string& ownLogFile);
+
 // The folder of the contest `ownLogFile` (CP437): a system path.
 std::filesystem::path stationFolder(const std::string& ownLogFile);
 
