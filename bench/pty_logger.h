@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -65,6 +66,9 @@ class PtyLogger {
   PtyLogger& operator=(const PtyLogger&) = delete;
 
   pid_t pid() const { return pid_; }
+  // The folder it runs in: files put there before the dialog is answered are
+  // what it finds.
+  const std::filesystem::path& folder() const { return dir_.path(); }
 
   void send(std::string_view bytes) {
     while (!bytes.empty()) {
@@ -157,6 +161,17 @@ class PtyLogger {
   int master_ = -1;
   pid_t pid_ = -1;
 };
+
+// Nanoseconds on the CPU, summed over the process's threads.
+inline long long cpuNanoseconds(pid_t pid) {
+  long long total = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    std::ifstream in(task.path() / "schedstat");
+    long long ns = 0;
+    if (in >> ns) total += ns;
+  }
+  return total;
+}
 
 // Brings a fresh contest through the title screen and the dialog of a new
 // contest (locator, call, group, no printer, no universal time) to the entry

@@ -2,8 +2,9 @@
 // built program in colour mode truecolor: nothing changed (2 s idle at the
 // form), the whole screen of the entry form painted from nothing (the repaint
 // that SIGWINCH asks for), and one character typed into the input line, also
-// with the calls of MASTER.SCP offered and not changed by it. All
-// three are taken within one minute, so the clock stays as it is.
+// with the calls of MASTER.SCP offered and not changed by it; and 2 s idle
+// again with a rig whose frequency does not change. Each is taken within one
+// minute, so the clock stays as it is.
 #include <signal.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "pty_logger.h"
+#include "tests/support/rigctld_daemon.h"
 
 namespace {
 
@@ -54,6 +56,21 @@ int main() {
                 kAimCharacter);
     printFigure("one typed character that changes the offered calls (DL1 over MASTER.SCP)",
                 offersChange.size(), kAimOffers);
+    // A rig on a real rigctld whose frequency does not change: its polls
+    // draw nothing.
+    test_support::ScratchDir dir{"bench-rigctld"};
+    test_support::RigctldDaemon rigctld(dir);
+    if (!rigctld.start()) throw std::runtime_error("rigctld did not start: " + rigctld.log());
+    bench::PtyLogger withRig("bytes", {{"TARVIK_RIG", rigctld.setting()}});
+    // The dummy's frequency on the form, with the first paint or soon after.
+    std::string shown = bench::answerStartupDialog(withRig);
+    shown += withRig.readUntilQuiet(1500);
+    if (shown.find("145.000,0") == std::string::npos)
+      throw std::runtime_error("the rig's frequency did not show on the form");
+    bench::keepWithinMinute(withRig, 4);
+    const std::string rigIdle = withRig.readFor(kIdleMs);
+    printFigure("nothing changed, with a rig (rigctld): written during 2 s idle at the form", rigIdle.size(),
+                kAimIdle);
     std::printf(
         "  for comparison: first paint of the form after the dialog's last answer %zu bytes,\n"
         "  first character of a line (cursor switched on with it) %zu bytes\n",

@@ -1,7 +1,7 @@
 # The fuzz build (TARVIK_FUZZ, clang++): one libFuzzer target per reader of
 # outside bytes, fuzz/NAME.cpp as target NAME; seed corpora in fuzz/corpus/NAME.
 
-set(FUZZ_TARGETS classify_fuzz contest_map_fuzz country_table_fuzz cp437_fuzz key_decoder_fuzz line_editor_fuzz
+set(FUZZ_TARGETS band_log_fuzz classify_fuzz contest_map_fuzz country_table_fuzz cp437_fuzz key_decoder_fuzz line_editor_fuzz
                  log_line_fuzz log_reader_fuzz resume_fuzz station_file_fuzz)
 foreach(name ${FUZZ_TARGETS})
   add_executable(${name} fuzz/${name}.cpp)

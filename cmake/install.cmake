@@ -82,8 +82,9 @@ foreach(program ${TARVIK_PROGRAMS})
   endif()
 endforeach()
 install(FILES dist/tarvik-logger.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-# The operator's README (README.md is the developers').
-install(FILES docs/debian/README docs/debian/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The operator's README in German and in English (README.md is the developers').
+install(FILES docs/debian/README docs/debian/README.en docs/debian/copyright ${changelog}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # lintian takes the German texts for misspelt English.
 install(FILES docs/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tarvik)
 

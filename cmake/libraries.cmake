@@ -44,7 +44,7 @@ target_link_libraries(units_sound PUBLIC units_console PRIVATE PkgConfig::ALSA T
 # contest: the contest files (record columns, station file, number rule,
 # create, resume, append), the locator geometry, the country table of
 # laender.dat and the big-square tally, the one library every program builds on.
-add_library(contest STATIC contest/big_squares.cpp contest/call_key.cpp contest/contest_file.cpp contest/contest_files.cpp
+add_library(contest STATIC contest/bands.cpp contest/big_squares.cpp contest/call_key.cpp contest/contest_file.cpp contest/contest_files.cpp
                            contest/country_table.cpp contest/locator.cpp contest/log_reader.cpp
                            contest/log_record.cpp contest/number_rule.cpp contest/scoring.cpp contest/station_file.cpp)
 target_link_libraries(contest PUBLIC units_files units_text)

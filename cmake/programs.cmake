@@ -3,10 +3,11 @@
 # build, the program itself. No core links another program's core.
 
 add_library(logger_core STATIC
-  logger/call_history.cpp logger/call_list.cpp logger/classify.cpp logger/clock.cpp logger/commit.cpp
-  logger/duplicate_check.cpp logger/entry_form.cpp logger/input_line.cpp logger/locator.cpp logger/logger.cpp
-  logger/position.cpp logger/side_file.cpp logger/startup_dialog.cpp)
-target_link_libraries(logger_core PUBLIC contest units_console units_printer units_rotator units_sound)
+  logger/band_log.cpp logger/call_history.cpp logger/call_list.cpp logger/classify.cpp logger/clock.cpp
+  logger/commit.cpp logger/duplicate_check.cpp logger/entry_form.cpp logger/input_line.cpp logger/locator.cpp
+  logger/logger.cpp logger/position.cpp logger/rig_form.cpp logger/side_file.cpp logger/startup_dialog.cpp
+  logger/station_bands.cpp logger/station_contests.cpp logger/station_panel.cpp logger/station_watch.cpp)
+target_link_libraries(logger_core PUBLIC contest units_console units_printer units_rig units_rotator units_sound)
 
 # The evaluator: the contest library and units only, never the logger's core.
 add_library(evaluator_core STATIC
@@ -28,7 +29,7 @@ target_link_libraries(exporter_map PUBLIC contest units_text)
 
 # The exporter: the contest library, the map and units only, never a program's core.
 add_library(exporter_core STATIC
-  exporter/adif_writer.cpp exporter/ascii_text.cpp exporter/bands.cpp exporter/check.cpp
+  exporter/adif_writer.cpp exporter/ascii_text.cpp exporter/check.cpp
   exporter/edi_writer.cpp exporter/export_log.cpp exporter/exporter.cpp exporter/header_file.cpp
   exporter/map_input.cpp exporter/modes.cpp exporter/options.cpp exporter/record_split.cpp
   exporter/station_index.cpp exporter/text_pieces.cpp)

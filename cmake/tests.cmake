@@ -7,9 +7,10 @@
 # (header only, for targets that link logger_core), libvterm as a screen and
 # on a pty, a cupsd, a rotctld and a rigctld of a test's own.
 add_library(test_support STATIC
-  tests/support/cups_daemon.cpp tests/support/cups_daemon.h tests/support/form_fixture.h tests/support/golden.h
-  tests/support/eventually.h tests/support/hamlib_daemon.cpp tests/support/hamlib_daemon.h tests/support/record.h
-  tests/support/rigctld_daemon.h tests/support/rotctld_daemon.cpp tests/support/rotctld_daemon.h
+  tests/support/bind_mount.h tests/support/cups_daemon.cpp tests/support/cups_daemon.h tests/support/english_messages.h
+  tests/support/eventually.h tests/support/form_fixture.h tests/support/golden.h tests/support/hamlib_daemon.cpp
+  tests/support/hamlib_daemon.h tests/support/record.h tests/support/rigctld_daemon.h
+  tests/support/rotctld_daemon.cpp tests/support/rotctld_daemon.h
   tests/support/scratch_dir.cpp tests/support/scratch_dir.h tests/support/stalled_fifo.h tests/support/vterm_pty.cpp tests/support/vterm_pty.h tests/support/vterm_screen.cpp tests/support/vterm_screen.h)
 target_link_libraries(test_support PUBLIC units_console PkgConfig::VTERM GTest::gtest util)
 
@@ -22,6 +23,9 @@ endif()
 # (a test target names the programs it runs in add_dependencies).
 target_compile_definitions(test_support PUBLIC TARVIK_LOGGER="$<TARGET_FILE:logger>"
                            TARVIK_EVALUATOR="$<TARGET_FILE:evaluator>" TARVIK_EXPORTER="$<TARGET_FILE:exporter>")
+# The build's catalogues, for a test that runs under English (english_messages.h).
+target_compile_definitions(test_support PUBLIC TARVIK_BUILD_LOCALEDIR="${CMAKE_BINARY_DIR}/locale")
+add_dependencies(test_support catalogues)
 
 enable_testing()
 include(GoogleTest)
@@ -65,7 +69,8 @@ target_link_libraries(units_console_tests PRIVATE units_console test_support GTe
 target_compile_definitions(units_console_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
 tarvik_test(units_printer_tests unit
-  tests/units/printer/printer_cups_test.cpp tests/units/printer/printer_test.cpp)
+  tests/units/printer/printer_cups_test.cpp tests/units/printer/printer_messages_test.cpp
+  tests/units/printer/printer_test.cpp)
 target_link_libraries(units_printer_tests PRIVATE units_printer test_support GTest::gtest_main GTest::gmock)
 target_include_directories(units_printer_tests PRIVATE ${CUPS_INCLUDE_DIRS})
 
@@ -84,7 +89,7 @@ tarvik_test(units_rig_tests unit tests/units/rig/rig_test.cpp)
 target_link_libraries(units_rig_tests PRIVATE units_rig test_support GTest::gtest_main GTest::gmock)
 
 tarvik_test(contest_tests unit
-  tests/contest/big_squares_test.cpp tests/contest/call_key_test.cpp tests/contest/contest_files_test.cpp
+  tests/contest/bands_test.cpp tests/contest/big_squares_test.cpp tests/contest/call_key_test.cpp tests/contest/contest_files_test.cpp
   tests/contest/country_file_test.cpp tests/contest/country_table_test.cpp tests/contest/locator_test.cpp
   tests/contest/log_reader_test.cpp tests/contest/log_record_test.cpp tests/contest/number_rule_test.cpp
   tests/contest/scoring_test.cpp tests/contest/station_file_test.cpp tests/contest/contest_file_test.cpp)
@@ -93,15 +98,19 @@ target_compile_definitions(contest_tests PRIVATE TARVIK_SOURCE_DIR="${CMAKE_SOUR
                            TARVIK_HAMRADIO_FILES="/usr/share/hamradio-files")
 
 tarvik_test(logger_tests unit
-  tests/logger/classify_test.cpp tests/logger/clock_test.cpp tests/logger/commit_durability_test.cpp
+  tests/logger/band_log_test.cpp tests/logger/classify_test.cpp tests/logger/clock_test.cpp tests/logger/commit_durability_test.cpp
   tests/logger/commit_test.cpp tests/logger/duplicate_check_test.cpp tests/logger/input_line_test.cpp
+  tests/logger/messages_test.cpp
   tests/logger/call_history_test.cpp tests/logger/logger_test.cpp tests/logger/position_test.cpp
-  tests/logger/side_file_test.cpp tests/logger/startup_dialog_test.cpp)
+  tests/logger/rig_form_test.cpp tests/logger/side_file_test.cpp tests/logger/startup_dialog_test.cpp
+  tests/logger/station_contests_test.cpp tests/logger/station_panel_test.cpp
+  tests/logger/station_watch_test.cpp)
 target_link_libraries(logger_tests PRIVATE logger_core test_support GTest::gtest_main GTest::gmock)
 target_compile_definitions(logger_tests PRIVATE TARVIK_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/logger/golden")
 
 tarvik_test(evaluator_tests unit
-  tests/evaluator/evaluator_run_test.cpp tests/evaluator/report_test.cpp)
+  tests/evaluator/evaluator_english_run_test.cpp tests/evaluator/evaluator_run_test.cpp
+  tests/evaluator/report_test.cpp)
 target_link_libraries(evaluator_tests PRIVATE evaluator_core test_support GTest::gtest_main GTest::gmock)
 target_compile_definitions(evaluator_tests PRIVATE TARVIK_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/evaluator/golden"
                            TARVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -113,13 +122,13 @@ add_dependencies(evaluator_tests evaluator)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 tarvik_test(exporter_map_tests unit
   tests/exporter/map/contest_map_test.cpp tests/exporter/map/map_geometry_test.cpp
-  tests/exporter/map/svg_writer_test.cpp)
+  tests/exporter/map/svg_writer_test.cpp tests/exporter/map/title_block_test.cpp)
 target_link_libraries(exporter_map_tests PRIVATE exporter_map test_support PkgConfig::PNG GTest::gtest_main
                                                  GTest::gmock)
 tarvik_test(exporter_tests unit
-  tests/exporter/adif_file_test.cpp tests/exporter/ascii_text_test.cpp tests/exporter/bands_test.cpp
+  tests/exporter/adif_file_test.cpp tests/exporter/ascii_text_test.cpp
   tests/exporter/check_test.cpp tests/exporter/contact_table_test.cpp tests/exporter/edi_file_test.cpp
-  tests/exporter/export_log_test.cpp tests/exporter/exporter_map_run_test.cpp
+  tests/exporter/export_log_test.cpp tests/exporter/exporter_english_run_test.cpp tests/exporter/exporter_map_run_test.cpp
   tests/exporter/contest_rules_run_test.cpp tests/exporter/exporter_run_test.cpp
   tests/exporter/header_file_test.cpp tests/exporter/map_input_test.cpp tests/exporter/number_text_test.cpp
   tests/exporter/options_test.cpp
@@ -134,8 +143,10 @@ if(NOT TARVIK_SANITIZE)
   tarvik_test(e2e_tests e2e
     tests/e2e/command_line_test.cpp tests/e2e/contest_guard_test.cpp tests/e2e/evaluator_terminal_test.cpp
     tests/e2e/exporter_contest_test.cpp tests/e2e/gnu_screen_test.cpp tests/e2e/kill_test.cpp
-    tests/e2e/logger_contest_test.cpp tests/e2e/logger_form_test.cpp tests/e2e/logger_position_test.cpp
-    tests/e2e/logger_startup_test.cpp tests/e2e/logger_terminal_test.cpp tests/e2e/logger_tones_test.cpp
+    tests/e2e/logger_contest_test.cpp tests/e2e/logger_english_test.cpp tests/e2e/logger_form_test.cpp
+    tests/e2e/logger_position_test.cpp tests/e2e/logger_rig_test.cpp
+    tests/e2e/logger_startup_test.cpp tests/e2e/logger_station_test.cpp tests/e2e/logger_terminal_test.cpp
+    tests/e2e/logger_tones_test.cpp
     tests/e2e/mangled_log_test.cpp
     tests/e2e/printing_test.cpp tests/e2e/readme_sample_test.cpp tests/e2e/settings_file_test.cpp
     tests/e2e/signals_test.cpp tests/e2e/tmux_smoke_test.cpp tests/e2e/vterm_pty_test.cpp)

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "contest/messages.h"
 #include "units/files/file_io.h"
 #include "units/text/cp437.h"
+#include "units/text/messages.h"
 
 namespace contest {
 namespace {
@@ -95,8 +97,7 @@ ContestFile parseContestFile(std::string_view text, std::string_view shownName) 
     if (line.empty() || line.front() == '#') continue;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos || trimmed(line.substr(0, equals)).empty()) {
-      file.notes.push_back(std::string(shownName) + ", Zeile " + std::to_string(number) +
-                           ": keine Zeile »Schlüssel = Wert«, nicht übernommen");
+      file.notes.push_back(units::msg(kContestFileLineWithoutKey, shownName, number));
       continue;
     }
     std::string key(trimmed(line.substr(0, equals)));

@@ -6,12 +6,13 @@
 #include <utility>
 
 #include "contest/locator.h"
+#include "contest/messages.h"
 #include "contest/scoring.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
 #include "units/files/free_memory.h"
-#include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
+#include "units/text/messages.h"
 #include "units/text/upper_case.h"
 
 namespace contest {
@@ -21,10 +22,7 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 
 units::FatalError tooManyRecords(const std::string& logFile, std::size_t records, int capacity) {
-  return units::FatalError(units::utf8ToCp437("Die Logdatei »") + logFile + units::utf8ToCp437("« enthält ") +
-                           std::to_string(records) +
-                           units::utf8ToCp437(" Kontakte, möglich sind höchstens ") +
-                           std::to_string(capacity) + ".");
+  return units::FatalError(units::msgCp437(kLogTooLong, logFile, records, capacity));
 }
 
 // The claimed score of the log's records, kept within the score a station
@@ -69,10 +67,7 @@ void allocateLogTable(LogTable& table, std::uint64_t freeBytes) {
 
 void checkContestName(std::string_view contestName) {
   if (contestName.size() <= kMaxContestName) return;
-  throw units::FatalError(units::utf8ToCp437("Der Name »") + std::string(contestName) +
-                          units::utf8ToCp437("« ist zu lang: ein Kontestname hat höchstens ") +
-                          std::to_string(kMaxContestName) +
-                          units::utf8ToCp437(" Zeichen, den Ordner mitgezählt."));
+  throw units::FatalError(units::msgCp437(kContestNameTooLong, contestName, kMaxContestName));
 }
 
 std::string stationFileNameFor(std::string_view contestName) { return std::string(contestName) + ".dat"; }
@@ -103,8 +98,7 @@ std::string lockFileNameFor(std::string_view contestName) {
 namespace {
 
 units::FatalError openElsewhere(const std::string& logFile) {
-  return units::FatalError(units::utf8ToCp437("Der Kontest »") + logFile +
-                           units::utf8ToCp437("« ist bereits in einem anderen Logger geöffnet."));
+  return units::FatalError(units::msgCp437(kContestOpenElsewhere, logFile));
 }
 
 }  // namespace
@@ -168,9 +162,7 @@ LogLoad loadLogTable(const std::string& logFile, StationData& stationData, LogTa
   load.storedCount = stationData.entryCounter;
   const std::size_t records = log.records.size();
   if (load.storedCount < 0 || load.storedCount > table.capacity) {
-    throw countError(
-        units::utf8ToCp437("Die Stationsdatei zur Logdatei »") + logFile + units::utf8ToCp437("«"),
-        load.storedCount, table.capacity);
+    throw logCountError(logFile, load.storedCount, table.capacity);
   }
   if (records > static_cast<std::size_t>(table.capacity))
     throw tooManyRecords(logFile, records, table.capacity);
@@ -199,18 +191,15 @@ LogLoad resumeContestFiles(const std::string& stationFile, const std::string& lo
                            const LowerCountQuestion& mayLowerCount) {
   StationData loaded = loadStationFile(stationFile);
   if (loaded.entryCounter < 0 || loaded.entryCounter > table.capacity) {
-    throw countError(stationFileSubject(stationFile), loaded.entryCounter, table.capacity);
+    throw countError(stationFile, loaded.entryCounter, table.capacity);
   }
   // A locator written by hand or by another program in small letters places
   // the station as the dialog's capitals would.
   loaded.ownLocator = foldLocator(loaded.ownLocator);
   LogLoad load = loadLogTable(logFile, loaded, table);
   if (load.missing > 1 && mayLowerCount && !mayLowerCount(load)) {
-    throw units::FatalError(units::utf8ToCp437("Start beendet: die Stationsdatei »") + stationFile +
-                            units::utf8ToCp437("« zählt ") + std::to_string(load.storedCount) +
-                            units::utf8ToCp437(" Kontakte, die Logdatei enthält ") +
-                            std::to_string(load.storedCount - load.missing) +
-                            units::utf8ToCp437("; beide Dateien sind unverändert."));
+    throw units::FatalError(
+        units::msgCp437(kCountNotLowered, stationFile, load.storedCount, load.storedCount - load.missing));
   }
   settleLogEnd(logFile, load.logEnd);
   if (load.recomputed) rewriteStationFile(stationFile, loaded);

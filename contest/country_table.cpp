@@ -11,10 +11,12 @@
 #include <array>
 #include <unordered_map>
 
+#include "contest/messages.h"
 #include "contest/number_rule.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
 #include "units/text/cp437.h"
+#include "units/text/messages.h"
 
 namespace contest {
 namespace {
@@ -180,9 +182,7 @@ void fillCountryTable(CountryTable& table, const std::vector<std::string>& lines
 }
 
 std::string whereCountryFilesAre(const std::string& installedDataDir) {
-  return units::utf8ToCp437(
-      "Eine laender.dat liegt den Quellen bei (data/laender.dat) und wird mitinstalliert (" +
-      installedDataDir + "/laender.dat): eine davon in den aktuellen Ordner kopieren.");
+  return units::utf8ToCp437(units::msg(kWhereCountryFilesAre, installedDataDir));
 }
 
 void loadCountryTable(CountryTable& table, const std::string& path) {

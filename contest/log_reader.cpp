@@ -102,7 +102,7 @@ LogReader::~LogReader() {
 
 void LogReader::findRecordsEnd() {
   struct stat info {};
-  if (::fstat(fd_, &info) != 0) throw units::fileError(path_, "gelesen", errno);
+  if (::fstat(fd_, &info) != 0) throw units::fileError(path_, units::FileAction::Read, errno);
   const auto size = static_cast<std::uint64_t>(info.st_size);
   Tail tail;
   for (std::uint64_t at = size; at > 0;) {
@@ -114,9 +114,9 @@ void LogReader::findRecordsEnd() {
       if (r > 0) {
         got += static_cast<std::size_t>(r);
       } else if (r == 0) {
-        throw units::fileError(path_, "gelesen", EIO);  // shorter than it was a moment ago
+        throw units::fileError(path_, units::FileAction::Read, EIO);  // shorter than it was a moment ago
       } else if (errno != EINTR) {
-        throw units::fileError(path_, "gelesen", errno);
+        throw units::fileError(path_, units::FileAction::Read, errno);
       }
     }
     if (tail.scan(buffer_.data(), n, at)) break;
@@ -131,8 +131,9 @@ char LogReader::byteAt(std::uint64_t offset) {
   for (;;) {
     ssize_t r = ::pread(fd_, &c, 1, static_cast<off_t>(offset));
     if (r == 1) return c;
-    if (r == 0) throw units::fileError(path_, "gelesen", EIO);  // shorter than it was a moment ago
-    if (errno != EINTR) throw units::fileError(path_, "gelesen", errno);
+    if (r == 0)
+      throw units::fileError(path_, units::FileAction::Read, EIO);  // shorter than it was a moment ago
+    if (errno != EINTR) throw units::fileError(path_, units::FileAction::Read, errno);
   }
 }
 
@@ -151,7 +152,7 @@ void LogReader::skipByteOrderMarks() {
 // a failing read rather than lost in the destructor.
 void LogReader::closeAtEnd() {
   int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0 && errno != EINTR) throw units::fileError(path_, "gelesen", errno);
+  if (::close(fd) != 0 && errno != EINTR) throw units::fileError(path_, units::FileAction::Read, errno);
 }
 
 // Moves the unread bytes to the front and reads more behind them, up to where
@@ -181,8 +182,9 @@ bool LogReader::fill() {
       }
       return true;
     }
-    if (n == 0) throw units::fileError(path_, "gelesen", EIO);  // shorter than it was a moment ago
-    if (errno != EINTR) throw units::fileError(path_, "gelesen", errno);
+    if (n == 0)
+      throw units::fileError(path_, units::FileAction::Read, EIO);  // shorter than it was a moment ago
+    if (errno != EINTR) throw units::fileError(path_, units::FileAction::Read, errno);
   }
 }
 

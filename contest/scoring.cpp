@@ -6,18 +6,14 @@
 #include <numbers>
 
 #include "contest/log_record.h"
+#include "contest/messages.h"
 
 namespace contest {
 namespace {
 
 constexpr ContestRules kRuleTable[] = {
-    {kLoggerRulesName,
-     "die Punkte des Loggers: km auf der Kugel von 6368 km, gerundet; 1 im eigenen Kleinfeld",
-     PointsFormula::Logger},
-    {kRegion1RulesName,
-     "die Region-1-Regel der Auswerte-Robots: 111,2 km je Grad zwischen den Feldmitten, abgeschnitten, plus "
-     "1",
-     PointsFormula::Region1},
+    {kLoggerRulesName, kLoggerRulesDescription, PointsFormula::Logger},
+    {kRegion1RulesName, kRegion1RulesDescription, PointsFormula::Region1},
 };
 
 constexpr double kRegion1KmPerDegree = 111.2;

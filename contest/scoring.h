@@ -28,7 +28,7 @@ enum class PointsFormula : std::uint8_t {
 
 struct ContestRules {
   std::string_view name;         // as --rules and the contest file name it
-  std::string_view description;  // German, UTF-8, for --help
+  std::string_view description;  // for --help: its message (contest/messages.h), looked up where shown
   PointsFormula formula = PointsFormula::Logger;
   long squareBonus = 0;           // points for each new big square
   long countryBonus = 0;          // points for each new country

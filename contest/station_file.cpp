@@ -3,9 +3,10 @@
 #include <limits>
 #include <vector>
 
+#include "contest/messages.h"
 #include "contest/number_rule.h"
 #include "units/files/file_io.h"
-#include "units/text/cp437.h"
+#include "units/text/messages.h"
 
 namespace contest {
 namespace {
@@ -52,16 +53,14 @@ StationData loadStationFile(const std::string& path) {
   // take in every record of the log once more and count its points twice.
   if (count.value < std::numeric_limits<std::int16_t>::min() ||
       count.value > std::numeric_limits<std::int16_t>::max()) {
-    throw countError(stationFileSubject(path), count.value, kMaxLogEntries);
+    throw countError(path, count.value, kMaxLogEntries);
   }
   sd.entryCounter = static_cast<std::int16_t>(count.value);
   NumberConversion score = convertNumber(lineOf(lines, 3, std::string::npos));
   // A score no contest can reach (a hand edit) would wrap past 32 bits at a
   // later commit; it is refused like an impossible count.
   if (score.value < -kMaxScore || score.value > kMaxScore) {
-    throw units::FatalError(
-        stationFileSubject(path) + units::utf8ToCp437(" nennt ") + std::to_string(score.value) +
-        units::utf8ToCp437(" Punkte, möglich sind höchstens ") + std::to_string(kMaxScore) + ".");
+    throw units::FatalError(units::msgCp437(kStationScoreTooLarge, path, score.value, kMaxScore));
   }
   sd.score = static_cast<std::int32_t>(score.value);
   sd.numbersRead = count.errorPosition == 0 && score.errorPosition == 0;
@@ -73,15 +72,14 @@ void writeStationFile(const std::string& path, const StationData& stationData) {
                                                      std::to_string(stationData.score), stationData));
 }
 
-units::FatalError countError(const std::string& subject, long count, int capacity) {
-  std::string text = subject + units::utf8ToCp437(" nennt ") + std::to_string(count) + " Kontakte";
-  if (count < 0) return units::FatalError(text + units::utf8ToCp437(", das ist keine gültige Anzahl."));
-  return units::FatalError(text + units::utf8ToCp437(", möglich sind höchstens ") + std::to_string(capacity) +
-                           ".");
+units::FatalError countError(const std::string& path, long count, int capacity) {
+  if (count < 0) return units::FatalError(units::msgCp437(kStationCountInvalid, path, count));
+  return units::FatalError(units::msgCp437(kStationCountTooLarge, path, count, capacity));
 }
 
-std::string stationFileSubject(const std::string& path) {
-  return units::utf8ToCp437("Die Stationsdatei »") + path + units::utf8ToCp437("«");
+units::FatalError logCountError(const std::string& logFile, long count, int capacity) {
+  if (count < 0) return units::FatalError(units::msgCp437(kLogStationCountInvalid, logFile, count));
+  return units::FatalError(units::msgCp437(kLogStationCountTooLarge, logFile, count, capacity));
 }
 
 }  // namespace contest

@@ -57,11 +57,11 @@ StationData loadStationFile(const std::string& path);
 // entryCounter written as it stands (at a commit: the count of contacts).
 void writeStationFile(const std::string& path, const StationData& stationData);
 
-// The error for a station file (named by `subject`: "Die Stationsdatei »x«")
-// that counts `count` contacts where at most `capacity` are possible.
-units::FatalError countError(const std::string& subject, long count, int capacity);
+// The error for the station file `path` that counts `count` contacts where
+// at most `capacity` are possible (or a negative count).
+units::FatalError countError(const std::string& path, long count, int capacity);
 
-// "Die Stationsdatei »path«".
-std::string stationFileSubject(const std::string& path);
+// The same for the station file of the log `logFile`.
+units::FatalError logCountError(const std::string& logFile, long count, int capacity);
 
 }  // namespace contest

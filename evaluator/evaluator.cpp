@@ -6,11 +6,11 @@
 #include "contest/log_record.h"
 #include "contest/station_file.h"
 #include "evaluator/listing.h"
+#include "evaluator/messages.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/files/installed_data.h"
 #include "units/printer/printer.h"
 #include "units/text/command_line.h"
-#include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 #include "units/text/upper_case.h"
 
@@ -35,7 +35,7 @@ std::string askContestName(LineConsole& con) {
   con.clearScreen();
   con.writeLine("");
   con.writeLine("");
-  con.write("Name der Datei (ohne .EXT) : ");
+  con.write(units::msgCp437(kAskName));
   const std::string bytes = con.readLine();
   // Typed on a terminal, the name and its Enter were echoed; from a pipe they
   // were not, and the next prompt must still start on a line of its own.
@@ -49,14 +49,15 @@ std::string askContestName(LineConsole& con) {
 }
 
 bool askForPrinter(LineConsole& con, EvaluatorState& st) {
-  std::optional<char> key = con.askKey("Ausgabe auf Drucker? (j/N) ");
-  bool yes = key && (*key == 'j' || *key == 'J');
+  std::optional<char> key = con.askKey(units::msgCp437(kAskPrinter));
+  const std::string_view yesKeys = units::tr(kYesKeys);
+  bool yes = key && *key != '\0' && yesKeys.find(*key) != std::string_view::npos;
   if (!yes) return false;
   if (units::queryPrinterStatus(1) == "on line") return true;
   // A printer that cannot be asked says why; the report comes on the screen.
   const std::string reason = units::printerStatusReason();
   if (!reason.empty()) {
-    st.printerNotice = units::utf8ToCp437("Drucker nicht bereit: ") + reason;
+    st.printerNotice = units::msgCp437(kPrinterNotReady, reason);
     con.writeLine("");
     con.writeLine(st.printerNotice);
   }
@@ -139,7 +140,7 @@ void runEvaluator(LineConsole& con, EvaluatorState& st) {
 
   PrinterChannel printer;
   ConsoleChannel console(con);
-  units::setPrinterJobTitle(units::utf8ToCp437("Auswertung ") + st.fileName);
+  units::setPrinterJobTitle(units::msgCp437(kJobTitle, st.fileName));
   if (st.toPrinter) units::openPrinter();
   contest::LogReader log(units::findPathIgnoringCase(st.logFileName));
   std::string_view title;

@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "evaluator/messages.h"
 #include "units/console/terminal_caps.h"
-#include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
 namespace evaluator {
@@ -39,8 +39,7 @@ void writeAll(int fd, std::string_view bytes) {
       continue;
     }
     if (n <= 0) {
-      throw units::FatalError(units::utf8ToCp437("Die Standardausgabe konnte nicht geschrieben werden: ") +
-                              units::systemReason(n < 0 ? errno : EIO));
+      throw units::FatalError(units::msgCp437(kOutputFailed, units::systemReason(n < 0 ? errno : EIO)));
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -54,8 +53,7 @@ std::optional<char> readByte(int fd) {
     if (n == 1) return c;
     if (n == 0) return std::nullopt;
     if (errno != EINTR) {
-      throw units::FatalError(units::utf8ToCp437("Die Standardeingabe konnte nicht gelesen werden: ") +
-                              units::systemReason(errno));
+      throw units::FatalError(units::msgCp437(kInputFailed, units::systemReason(errno)));
     }
     LineConsole::interruptionPoint();
   }

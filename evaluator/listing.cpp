@@ -1,10 +1,13 @@
 // Column positions below count before the margin: a log column c prints in
-// column c + 3, under the headings of line 7 of the header. The labels
-// "Übertrag: ", "Zwischensumme: " and "Endsumme: " all end in column 64.
+// column c + 3, under the column headings of the header. The labels of the
+// amounts ("Übertrag: ", "Zwischensumme: ", "Endsumme: ") all end in column
+// 64, in every language.
 #include "evaluator/listing.h"
 
+#include <algorithm>
+
+#include "evaluator/messages.h"
 #include "units/printer/printer.h"
-#include "units/text/cp437.h"
 
 namespace evaluator {
 namespace {
@@ -16,6 +19,17 @@ constexpr std::string_view kMarginCommand =
     "l"
     "\x0c";
 constexpr std::string_view kFormFeed = "\x0c";
+
+// "Rapport" begins above the sent report; the amounts' labels and the blank
+// behind them end in column 64.
+constexpr std::size_t kReportsColumn = 44;
+constexpr std::size_t kLabelEnd = 64;
+
+// The label of an amount in CP437, its blank behind it, ending in kLabelEnd.
+std::string amountLabel(const char* german) {
+  const std::string label = units::msgCp437(german) + " ";
+  return std::string(kLabelEnd - std::min(label.size(), kLabelEnd), ' ') + label;
+}
 
 }  // namespace
 
@@ -47,32 +61,30 @@ void printPageHeader(const EvaluatorState& st) {
   const contest::StationData& sd = st.stationData;
   units::printerWriteLine(" ");
   units::printerWriteLine(" ");
-  units::printerWriteLine("   Call: " + sd.ownCall + "      Loc.: " + sd.ownLocator +
-                          "         Wertungsgruppe: " + sd.group +
-                          "         Seite: " + std::to_string(st.pageNumber));
+  units::printerWriteLine(units::msgCp437(kPageStation, sd.ownCall, sd.ownLocator, sd.group, st.pageNumber));
   units::printerWriteLine(" ");
   units::printerWriteLine(" ");
-  units::printerWriteLine(std::string(43, ' ') + "Rapport");
-  units::printerWriteLine("   Datum       UTC     Call             geg.    erh.    Locator  Punkte");
+  units::printerWriteLine(std::string(kReportsColumn - 1, ' ') + units::msgCp437(kReportsHeading));
+  units::printerWriteLine(units::msgCp437(kColumnHeadings));
   units::printerWriteLine(kRuleLine);
   if (st.pageNumber == 1) {
     units::printerWriteLine(" ");
   } else {
-    units::printerWriteLine(std::string(54, ' ') + units::utf8ToCp437("Übertrag: ") +
-                            amountPad(st.totals.totalPoints) + std::to_string(st.totals.totalPoints));
+    units::printerWriteLine(amountLabel(kCarriedOver) + amountPad(st.totals.totalPoints) +
+                            std::to_string(st.totals.totalPoints));
   }
 }
 
 void printSubtotal(const EvaluatorState& st) {
   units::printerWriteLine(kRuleLine);
-  units::printerWriteLine(std::string(49, ' ') + "Zwischensumme: " + amountPad(st.totals.totalPoints) +
+  units::printerWriteLine(amountLabel(kSubtotal) + amountPad(st.totals.totalPoints) +
                           std::to_string(st.totals.totalPoints));
   units::printerWriteLine(kFormFeed);
 }
 
 void printEndTotal(const EvaluatorState& st) {
   units::printerWriteLine(kRuleLine);
-  units::printerWriteLine(std::string(54, ' ') + "Endsumme: " + std::to_string(st.totals.totalPoints));
+  units::printerWriteLine(amountLabel(kEndTotal) + std::to_string(st.totals.totalPoints));
   units::printerWriteLine(kFormFeed);
 }
 

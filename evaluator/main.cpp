@@ -10,6 +10,7 @@
 
 #include "evaluator/evaluator.h"
 #include "evaluator/line_console.h"
+#include "evaluator/messages.h"
 #include "units/console/terminal_caps.h"
 #include "units/files/installed_data.h"
 #include "units/printer/printer.h"
@@ -21,17 +22,10 @@
 
 namespace {
 
-constexpr units::ProgramInfo kProgram = {
-    "tarvik-evaluator", TARVIK_VERSION, "[OPTION]",
-    "Wertet einen Kontest aus, wenn er vorbei ist: fragt nach dem Namen (die Dateien\n"
-    "NAME.dat und NAME.log, auch mit Ordner) und ob gedruckt werden soll, und\n"
-    "schreibt den Bericht auf den Bildschirm oder mit der Liste aller QSOs auf den\n"
-    "Drucker. Die Länderdatei laender.dat kommt aus dem aktuellen Ordner, sonst die\n"
-    "mitinstallierte.\n"
-    "Auch aus einem Skript: printf 'beispiel\\nn' | tarvik-evaluator > bericht.txt\n"
-    "Einstellungen: TARVIK_PRINTER, TARVIK_PRINTER_STATUS, auch in\n"
-    "~/.config/tarvik/tarvik.conf oder /etc/tarvik.conf.\n",
-    ""};
+// The help's text in the operator's language.
+units::ProgramInfo programInfo() {
+  return {"tarvik-evaluator", TARVIK_VERSION, "[OPTION]", units::tr(evaluator::kHelpText), ""};
+}
 
 // Set when a signal ended the run: its status stands, whatever the printer left.
 bool gInterrupted = false;
@@ -51,7 +45,7 @@ std::string evaluateContest(const std::string& name) {
     evaluator::LineConsole::interruptionPoint();
     if (told || waited < std::chrono::seconds(2)) return;
     told = true;
-    std::fprintf(stderr, "\n%s: Der Drucker nimmt nichts an; Strg+C bricht ab.\n", name.c_str());
+    std::fprintf(stderr, "\n%s: %s\n", name.c_str(), units::tr(evaluator::kPrinterTakesNothing));
   };
   units::PrinterGuard printerGuard = units::startPrinterUnit(units::PrinterMode::waiting, whileWaiting);
   evaluator::EvaluatorState st;
@@ -63,7 +57,7 @@ std::string evaluateContest(const std::string& name) {
 
 int runProgram(int argc, char** argv, const std::string& name) {
   try {
-    units::readCommandLine(argc, argv, kProgram);
+    units::readCommandLine(argc, argv, programInfo());
   } catch (const units::ProgramExit& e) {
     return e.status;
   }
@@ -73,8 +67,8 @@ int runProgram(int argc, char** argv, const std::string& name) {
     // Said after the report, where a cleared terminal still shows it.
     std::string countryFile = evaluateContest(name);
     if (!countryFile.empty()) {
-      std::fprintf(stderr, "%s: keine laender.dat im aktuellen Ordner, genommen: %s\n", name.c_str(),
-                   gErrorOutput.text(units::cp437ToUtf8(countryFile)).c_str());
+      const std::string said = units::msg(evaluator::kInstalledCountryFile, units::cp437ToUtf8(countryFile));
+      std::fprintf(stderr, "%s: %s\n", name.c_str(), gErrorOutput.text(said).c_str());
     }
   } catch (const units::ProgramExit& e) {
     std::fputs("\n", stdout);
@@ -86,7 +80,7 @@ int runProgram(int argc, char** argv, const std::string& name) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), gErrorOutput.text(units::cp437ToUtf8(e.what())).c_str());
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: Interner Fehler: %s\n", name.c_str(), e.what());
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), units::msg(evaluator::kInternalError, e.what()).c_str());
     return 1;
   }
   return 0;

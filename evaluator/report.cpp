@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
+#include "evaluator/messages.h"
 #include "units/printer/printer.h"
-#include "units/text/cp437.h"
 
 namespace evaluator {
 namespace {
@@ -18,20 +18,21 @@ constexpr int kCountriesPerLine = 4;
 // sheet the 83 after the listing's margin (three blanks and a log line of 80).
 constexpr std::size_t kScreenColumns = 80;
 constexpr std::size_t kSheetColumns = 83;
+// Where the values of the report's rows begin.
+constexpr std::size_t kValueColumn = 27;
 
 std::string str(std::int64_t n) { return std::to_string(n); }
 
 void writeValueRows(const EvaluatorState& st, ReportChannel& out) {
   const EvaluationTotals& t = st.totals;
-  out.writeLine("   Rufzeichen           : " + st.stationData.ownCall);
-  out.writeLine("   Locator              : " + st.stationData.ownLocator);
-  out.writeLine("   Wertungsgruppe       : " + st.stationData.group);
+  out.writeLine(units::msgCp437(kRowCall, st.stationData.ownCall));
+  out.writeLine(units::msgCp437(kRowLocator, st.stationData.ownLocator));
+  out.writeLine(units::msgCp437(kRowGroup, st.stationData.group));
   out.writeLine("");
-  out.writeLine("   Gesamtpunkte         : " + str(t.totalPoints) + " in " +
-                str(t.lineCount - t.unassignedCount) + " gewerteten QSOs");
-  out.writeLine(std::string(26, ' ') + "(" + str(t.unassignedCount) + " laufende Nummer(n) nicht vergeben)");
-  out.writeLine("   weitestes QSO        : " + str(t.maxPoints) + " km");
-  out.writeLine("   Punkte / QSO         : " + str(pointsPerQso(t)) + "  (gerundet)");
+  out.writeLine(totalPointsRow(t.totalPoints, t.lineCount - t.unassignedCount));
+  out.writeLine(std::string(kValueColumn - 1, ' ') + unassignedRow(t.unassignedCount));
+  out.writeLine(units::msgCp437(kRowLongest, t.maxPoints));
+  out.writeLine(units::msgCp437(kRowPerQso, pointsPerQso(t)));
 }
 
 // Walks the used slots, counting them; lists them only when printing.
@@ -80,8 +81,6 @@ void writeCountries(EvaluatorState& st, ReportChannel& out) {
 
 }  // namespace
 
-const std::string_view kReportTitle = "   MERIVO V1.1 - Auswertung des Kontest-Logs";
-
 void PrinterChannel::writeLine(std::string_view cp437) { units::printerWriteLine(cp437); }
 
 std::int64_t pointsPerQso(const EvaluationTotals& totals) {
@@ -95,24 +94,24 @@ std::int64_t pointsPerQso(const EvaluationTotals& totals) {
 void printSummary(EvaluatorState& st, ReportChannel& out) {
   out.writeLine("");
   out.writeLine("");
-  out.writeLine(kReportTitle);
+  out.writeLine(units::msgCp437(kReportTitle));
   out.writeLine("");
-  out.writeLine("   ZELV VHF-UHF-Kontest, Datei: " + st.fileName);
+  out.writeLine(units::msgCp437(kReportContest, st.fileName));
   out.writeLine("");
   writeValueRows(st, out);
   contest::sortBigSquares(st.bigSquareTable);
   if (st.toPrinter) {
     out.writeLine("");
     out.writeLine("");
-    out.writeLine(units::utf8ToCp437("Erreichte Großfelder: "));
+    out.writeLine(units::msgCp437(kSquaresHeading));
   }
   writeBigSquares(st, out);
   out.writeLine("");
-  out.writeLine(units::utf8ToCp437("   Anzahl der Großfelder: ") + str(st.bigSquareCount));
+  out.writeLine(units::msgCp437(kSquaresCount, st.bigSquareCount));
   out.writeLine(" ");
-  out.writeLine(units::utf8ToCp437("  Erreichte Länder: "));
+  out.writeLine(units::msgCp437(kCountriesHeading));
   writeCountries(st, out);
-  out.writeLine(units::utf8ToCp437("   Anzahl der Länder: ") + str(st.countriesWorked));
+  out.writeLine(units::msgCp437(kCountriesCount, st.countriesWorked));
   out.writeLine("");
   if (st.toPrinter) units::printerWrite("\x0c");
 }

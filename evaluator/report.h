@@ -35,9 +35,6 @@ class ConsoleChannel : public ReportChannel {
   LineConsole& con_;
 };
 
-// "   MERIVO V1.1" and the notice behind it.
-extern const std::string_view kReportTitle;
-
 // totalPoints / scored contacts, rounded to the nearest whole number, a half
 // to the even one; 0 when no contact scored.
 std::int64_t pointsPerQso(const EvaluationTotals& totals);

@@ -72,6 +72,25 @@ void putDecimalField(RecordText& s, std::string_view name, long value, int digit
   putField(s, name, DecimalText(value, digits).text());
 }
 
+// BAND, FREQ and MODE: the rig's where the record has them, else the
+// contest's band and the mode as the EDI file gives it.
+void putRigFields(RecordText& s, const RecordConstants& c, const ExportRecord& r,
+                  const AdifSettings& settings) {
+  if (!r.rig) {
+    s.put(c.band);
+    s.put(c.modes[static_cast<std::size_t>(modeOf(r, settings.mode))]);
+    return;
+  }
+  const std::optional<Band> band = contest::bandOfFrequency(r.rig->kHz);
+  if (band) {
+    putField(s, "BAND", band->adif);
+  } else {
+    s.put(c.band);
+  }
+  putField(s, "FREQ", contest::megahertzText(r.rig->kHz));
+  putField(s, "MODE", r.rig->mode ? r.rig->mode->adif : adifMode(modeOf(r, settings.mode)));
+}
+
 void appendRecord(std::string& out, const RecordConstants& c, const ExportRecord& r,
                   const AdifSettings& settings) {
   RecordText s(out, kFieldsRoom + kLongestFolding * r.callText.size() + c.band.size() + c.ownFields.size() +
@@ -97,8 +116,7 @@ void appendRecord(std::string& out, const RecordConstants& c, const ExportRecord
     s.putTwoDigits(t.minute);
     s.put(' ');
   }
-  s.put(c.band);
-  s.put(c.modes[static_cast<std::size_t>(modeOf(r, settings.mode))]);
+  putRigFields(s, c, r, settings);
   if (r.sentReport) {
     putField(s, "RST_SENT", r.sentReport->rst);
     putDecimalField(s, "STX", r.sentReport->number);

@@ -3,9 +3,10 @@
 // contact (duplicates too: they were real contacts) ended by <EOR>, each with
 // the station's STATION_CALLSIGN (the call used on the air), MY_GRIDSQUARE
 // and TX_PWR where they are known, OPERATOR (who logged the contact) only
-// where one operator did, and BAND whenever the band is. Each field
-// is <NAME:length>value with the value's exact length in bytes; a field
-// without a value is left out. 7-bit ASCII, CR LF between records.
+// where one operator did, and BAND whenever the band is. A contact whose
+// record has the rig's columns has its FREQ (MHz), MODE and BAND from them.
+// Each field is <NAME:length>value with the value's exact length in bytes; a
+// field without a value is left out. 7-bit ASCII, CR LF between records.
 #pragma once
 
 #include <memory>

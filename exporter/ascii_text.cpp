@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "exporter/messages.h"
 #include "units/text/cp437.h"
 
 namespace exporter {
@@ -162,9 +163,9 @@ std::string namedCharacters(std::u32string_view characters) {
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(ch));
     if (!names.empty()) names += ", ";
     if (!isControl(ch)) {
-      names += "»";
-      units::appendUtf8(names, ch);
-      names += "« (" + std::string(code) + ")";
+      std::string character;
+      units::appendUtf8(character, ch);
+      names += units::msg(kQuoted, character) + " (" + code + ")";
     } else {
       names += code;
     }

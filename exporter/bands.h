@@ -1,23 +1,11 @@
-// The amateur bands from 50 MHz up, as the two outside formats name them: the
-// EDI file's PBand spelling and the ADIF band. One table; a band is found by
-// a frequency in MHz inside it, by its ADIF name or by its EDI spelling.
+// The band table of contest/bands.h, under the exporter's names.
 #pragma once
 
-#include <optional>
-#include <string_view>
+#include "contest/bands.h"
 
 namespace exporter {
 
-struct Band {
-  double lowMHz, highMHz;  // the band's edges, both inside it
-  std::string_view edi;    // "144 MHz", "1,3 GHz"
-  std::string_view adif;   // "2m", "23cm"
-  std::string_view mhz;    // the band by its usual frequency in MHz, "144", "1296": for file names
-};
-
-// "144", "1296", "10368" (MHz, also with a decimal point or comma), "145 MHz",
-// "1,3 GHz", "2m", "2 m", "70CM" (blanks and letter case do not count);
-// nothing for anything else.
-std::optional<Band> findBand(std::string_view text);
+using contest::Band;
+using contest::findBand;
 
 }  // namespace exporter

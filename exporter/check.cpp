@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <initializer_list>
 #include <optional>
 #include <utility>
 
 #include "contest/locator.h"
 #include "contest/log_record.h"
 #include "exporter/ascii_text.h"
-#include "exporter/number_text.h"
+#include "exporter/bands.h"
+#include "exporter/messages.h"
 #include "units/console/terminal_caps.h"
 #include "units/text/cp437.h"
+#include "units/text/messages.h"
 
 namespace exporter {
 namespace {
@@ -39,20 +40,17 @@ void seeSerial(std::vector<std::uint8_t>& seen, const ExportRecord& r, const Emi
   auto n = static_cast<std::size_t>(r.sentReport->number);
   if (n >= seen.size()) seen.resize(n + 1, 0);
   if (seen[n] < 2 && ++seen[n] == 2) {
-    emit({r.serial, contactOf(r),
-          "laufende Nummer " + contest::serialText(r.sentReport->number) + " kommt mehrfach vor", true});
+    emit({r.serial, contactOf(r), units::msg(kSerialTwice, contest::serialText(r.sentReport->number)), true});
   }
 }
 
 void missingSerials(const std::vector<std::uint8_t>& seen, const Emit& emit) {
   for (std::size_t n = 1; n + 1 < seen.size(); ++n) {
     if (seen[n] == 0)
-      emit({static_cast<int>(n), "Nummer " + contest::serialText(static_cast<long>(n)), "fehlt im Log"});
+      emit({static_cast<int>(n), units::msg(kMissingNumber, contest::serialText(static_cast<long>(n))),
+            units::tr(kSerialMissing)});
   }
 }
-
-// The log's points for a finding: "2408", or "keine".
-std::string logPointsText(const ExportRecord& r) { return r.points ? std::to_string(*r.points) : "keine"; }
 
 // The findings of one record, each made in `scratch`, whose texts keep their
 // room from finding to finding: a log of many findings names nearly every
@@ -62,8 +60,9 @@ class RecordFindings {
   RecordFindings(const ExportRecord& r, Finding& scratch, const Emit& emit)
       : r_(r), f_(scratch), emit_(emit) {}
 
-  // A reason given in pieces, joined.
-  void add(std::initializer_list<std::string_view> reason) {
+  // The message with its arguments.
+  template <class... Args>
+  void add(const char* message, const Args&... args) {
     if (!named_) {
       f_.line = r_.serial;
       f_.aboutRecord = true;
@@ -74,7 +73,7 @@ class RecordFindings {
       named_ = true;
     }
     f_.reason.clear();
-    for (std::string_view piece : reason) f_.reason += piece;
+    units::appendMsg(f_.reason, message, args...);
     emit_(f_);
   }
 
@@ -87,64 +86,60 @@ class RecordFindings {
 
 // A record the files leave out: why, so that the operator mends the log.
 void checkLeftOut(const ExportRecord& r, RecordFindings& findings) {
-  auto add = [&findings](std::string_view reason) {
-    findings.add({reason, ", nicht in EDI- und ADIF-Datei"});
-  };
   if (r.kind == RecordKind::NoContact) {
-    add("leere Zeile, keine QSO");
+    findings.add(kEmptyLine);
   } else if (r.call.empty()) {
-    add("kein Rufzeichen");
+    findings.add(kNoCall);
   } else if (!isCallShape(r.callText)) {
-    add(quoted(r.call) + " hat nicht die Form eines Rufzeichens");
+    findings.add(kNotACall, quoted(r.call));
   }
   if (r.kind == RecordKind::NoContact || r.at) return;
   if (r.noSuchDay) {
     std::string_view time = r.time;
     bool timeBad = time.size() == 5 && (time.substr(0, 2) > "23" || time.substr(3, 2) > "59");
-    add(timeBad ? "Uhrzeit " + quoted(r.time) + " gibt es nicht"
-                : "Datum " + quoted(r.date) + " gibt es nicht");
+    if (timeBad) {
+      findings.add(kNoSuchTime, quoted(r.time));
+    } else {
+      findings.add(kNoSuchDate, quoted(r.date));
+    }
   } else {
-    add("Datum oder Uhrzeit nicht lesbar");
+    findings.add(kUnreadableTime);
   }
 }
 
-// "05.07.2025 14:00 bis 06.07.2025 14:00 UT", as the operator reads it.
-std::string periodShown(const contest::ContestPeriod& period) {
-  auto shown = [](const DateTime& t) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d", t.day, t.month, t.year, t.hour, t.minute);
-    return std::string(text);
-  };
-  return shown(period.start) + " bis " + shown(period.end) + " UT";
+// "05.07.2025 14:00", as the operator reads it.
+std::string dayAndTimeShown(const DateTime& t) {
+  return units::msg(kDayAndTime, zeroPadded(t.day, 2), zeroPadded(t.month, 2), zeroPadded(t.year, 4),
+                    zeroPadded(t.hour, 2), zeroPadded(t.minute, 2));
+}
+
+// A contact the rig stamped outside the contest's band: a robot counts it on
+// the contest's band.
+void checkBand(const ExportRecord& r, const std::optional<Band>& band, RecordFindings& findings) {
+  if (!r.rig || !band || contest::bandOfFrequency(r.rig->kHz) == band) return;
+  findings.add(kOutsideBand, contest::megahertzText(r.rig->kHz), band->edi);
 }
 
 // The reports: each readable, the serial of at most four digits, a received
 // report that splits one way only and of the sent report's shape.
 void checkReports(const ExportRecord& r, RecordFindings& findings) {
-  if (!r.sentReport) findings.add({"gesendeter Rapport ", quoted(r.sent), " ist kein Rapport mit Nummer"});
-  if (r.sentReport && r.sentReport->number > 9999) {
-    findings.add(
-        {"gesendete laufende Nummer ", r.sentReport->digits,
-         " hat mehr als vier Ziffern: so geschrieben, nimmt der Auswerte-Robot die EDI-Datei nicht an"});
-  }
+  if (!r.sentReport) findings.add(kSentNoReport, quoted(r.sent));
+  if (r.sentReport && r.sentReport->number > 9999) findings.add(kSentFiveDigits, r.sentReport->digits);
   if (!r.receivedReport) {
-    findings.add({"empfangener Rapport ", quoted(r.received),
-                  " ist kein Rapport mit Nummer: nicht gewertet, 0 Punkte"});
+    findings.add(kReceivedNoReport, quoted(r.received));
   } else if (r.receivedReport->eitherWay) {
     // Two splits fit, and no sent report tells which.
-    findings.add({"empfangener Rapport ", quoted(r.received),
-                  " ist auf zwei Arten zu teilen: geschrieben als ", r.receivedReport->rst, " und ",
-                  r.receivedReport->digits});
+    findings.add(kReceivedEitherWay, quoted(r.received), r.receivedReport->rst, r.receivedReport->digits);
   } else if (r.receivedReport->otherShape) {
     // A contact of mixed modes, or a report mistyped: the operator knows.
     const bool sentPhone = r.sentReport->rst.size() == 2;
-    findings.add({"gesendeter Rapport ", quoted(r.sentReport->rst), sentPhone ? " ist RS" : " ist RST",
-                  ", empfangener ", quoted(r.receivedReport->rst), sentPhone ? " RST" : " RS",
-                  ": Betriebsarten gemischt?"});
+    findings.add(sentPhone ? kSentRsReceivedRst : kSentRstReceivedRs, quoted(r.sentReport->rst),
+                 quoted(r.receivedReport->rst));
   }
 }
 
-// A repeat of a station, and the log's mark where it says otherwise.
+// A repeat of a station, and the log's mark where it says otherwise. The
+// first contact's name is kept for the repeats of its station that follow.
 void checkDuplicate(const ExportRecord& r, LogCheck::FirstContact& named, RecordFindings& findings) {
   if (r.duplicate && !r.marked) {
     if (named.stations != r.stations || named.station != r.station || named.name.empty()) {
@@ -153,15 +148,9 @@ void checkDuplicate(const ExportRecord& r, LogCheck::FirstContact& named, Record
       named.stations = r.stations;
       named.station = r.station;
     }
-    const std::string& first = named.name;
-    if (r.repeatedLine()) {
-      findings.add({"dieselbe Zeile wie ", first, ": als doppelt mit 0 Punkten geschrieben"});
-    } else {
-      findings.add({"doppelt zu ", first, ", im Log nicht markiert: als doppelt mit 0 Punkten geschrieben"});
-    }
+    findings.add(r.repeatedLine() ? kRepeatedLine : kUnmarkedDuplicate, named.name);
   } else if (!r.duplicate && r.marked) {
-    findings.add({"im Log als doppelt markiert, ist aber das erste QSO dieser Station: gewertet mit ",
-                  DecimalText(r.score).text(), " Punkten"});
+    findings.add(kMarkedFirst, r.score);
   }
 }
 
@@ -172,33 +161,44 @@ void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optiona
     return;
   }
   if (!r.inPeriod) {
-    findings.add({"außerhalb des Kontest-Zeitraums ", periodShown(*log.settings.period),
-                  ": nicht gewertet, nicht in der EDI-Datei"});
+    findings.add(kOutsidePeriod, dayAndTimeShown(log.settings.period->start),
+                 dayAndTimeShown(log.settings.period->end));
     return;
   }
-  if (basePart(r.callText) == basePart(log.station.ownCall)) findings.add({"das eigene Rufzeichen im Log"});
+  if (basePart(r.callText) == basePart(log.station.ownCall)) findings.add(kOwnCall);
   checkReports(r, findings);
-  bool pointsInLog = r.points.value_or(0) != 0;
-  std::string zero = pointsInLog ? ": 0 Punkte statt " + logPointsText(r) : "";
+  // Points the log gave a contact that has none now are said with it.
+  const bool pointsInLog = r.points.value_or(0) != 0;
+  const long logged = r.points.value_or(0);
   if (r.locator.empty()) {
-    findings.add({"kein Locator, unvollständig", zero});
+    if (pointsInLog) {
+      findings.add(kNoLocatorZero, logged);
+    } else {
+      findings.add(kNoLocator);
+    }
   } else if (r.wwl.empty()) {
-    findings.add({"Locator ", quoted(r.locator), " ist kein Locator, unvollständig", zero});
+    if (pointsInLog) {
+      findings.add(kNotALocatorZero, quoted(r.locator), logged);
+    } else {
+      findings.add(kNotALocator, quoted(r.locator));
+    }
   }
   checkDuplicate(r, first, findings);
   // Points that differ one by one are named; where most differ, the own
   // locator has changed since the contest, said once for the header.
   if (r.scoreDiffers && !mostScoresDiffer(log)) {
-    findings.add({"Punkte im Log ", logPointsText(r), ", nach der Regel des Loggers ",
-                  DecimalText(r.loggerScore).text()});
+    if (r.points) {
+      findings.add(kPointsDiffer, *r.points, r.loggerScore);
+    } else {
+      findings.add(kNoPointsLogged, r.loggerScore);
+    }
   }
-  if (before && *r.at < *before) findings.add({"Zeit läuft rückwärts"});
+  if (before && *r.at < *before) findings.add(kTimeBackwards);
   auto day = [](const DateTime& t) { return t.year * 10000 + t.month * 100 + t.day; };
-  if (day(*r.at) < day(*log.firstDay) || day(*r.at) > day(*log.lastDay))
-    findings.add({"Datum außerhalb des ersten und letzten Tages"});
+  if (day(*r.at) < day(*log.firstDay) || day(*r.at) > day(*log.lastDay)) findings.add(kOutsideDays);
   std::string_view own = log.station.ownLocator;
   if (r.score == 1 && own.size() >= 4 && r.wwl.substr(0, 4) == contest::foldLocator(own.substr(0, 4))) {
-    findings.add({"QSO im eigenen Großfeld mit 1 Punkt gewertet"});
+    findings.add(kOwnSquareOnePoint);
   }
 }
 
@@ -207,15 +207,10 @@ void checkHeader(const ExportLog& log, const HeaderValues& header, const Emit& e
     auto found = header.find(key);
     return found == header.end() ? std::string() : found->second;
   };
-  if (log.writtenCount == 0) emit({0, "", "Das Log enthält keine QSO: EDI- und ADIF-Datei ohne QSOs"});
-  if (mostScoresDiffer(log)) {
-    emit({0, "",
-          "Die Punkte von " + std::to_string(log.differingScores) +
-              " QSOs passen nicht zum eigenen Locator " + quoted(log.station.ownLocator) +
-              " (nach dem Kontest geändert?): geschrieben die aus ihm gerechneten"});
-  }
-  if (log.station.ownCall.empty())
-    emit({0, "", "PCall ist leer: kein eigenes Rufzeichen in der Stationsdatei"});
+  if (log.writtenCount == 0) emit({0, "", units::tr(kNoContacts)});
+  if (mostScoresDiffer(log))
+    emit({0, "", units::msg(kLocatorChanged, log.differingScores, quoted(log.station.ownLocator))});
+  if (log.station.ownCall.empty()) emit({0, "", units::tr(kNoOwnCall)});
   // The station file's texts in the EDI header, where a character without an
   // ASCII form is left out.
   const std::pair<const char*, std::string_view> stationTexts[] = {
@@ -223,40 +218,32 @@ void checkHeader(const ExportLog& log, const HeaderValues& header, const Emit& e
       {"PSect", value("PSect").empty() ? std::string_view(log.station.group) : std::string_view()}};
   for (const auto& [key, text] : stationTexts) {
     if (FoldedText folded = foldCp437(text); !folded.unfolded.empty()) {
-      emit({0, "",
-            std::string(key) + " " + quoted(text) +
-                ": ohne Entsprechung in 7-Bit-ASCII, weggelassen: " + namedCharacters(folded.unfolded)});
+      emit({0, "", units::msg(kNoAsciiForm, key, quoted(text), namedCharacters(folded.unfolded))});
     }
   }
   if (!log.ownLocatorKnown) {
-    emit(
-        {0, "",
-         "PWWLo: der eigene Locator " + quoted(log.station.ownLocator) + " ist kein sechsstelliger Locator"});
+    emit({0, "", units::msg(kOwnLocatorShort, quoted(log.station.ownLocator))});
   }
   const std::pair<const char*, const char*> needed[] = {
-      {"TName",
-       "TName ist leer: ohne Kontest-Namen nimmt der Auswerte-Robot das Log nicht an (--contest-name)"},
-      {"PBand",
-       "PBand ist leer: ohne Band nimmt der Auswerte-Robot die EDI-Datei nicht an, und die ADIF-Datei hat "
-       "kein BAND (--band oder PBand in der Kopfdatei)"},
-      {"RName",
-       "RName ist leer: ohne Namen des Verantwortlichen nimmt der Auswerte-Robot das Log nicht an "
-       "(Kopfdatei)"},
-  };
+      {"TName", kNoTName}, {"PBand", kNoPBand}, {"RName", kNoRName}};
   for (const auto& [key, reason] : needed) {
-    if (value(key).empty()) emit({0, "", reason});
+    if (value(key).empty()) emit({0, "", units::tr(reason)});
   }
 }
 
 }  // namespace
 
 LogCheck::LogCheck(const ExportLog& log, const HeaderValues& header, std::function<void(const Finding&)> emit)
-    : log_(log), header_(header), emit_(std::move(emit)) {}
+    : log_(log), header_(header), emit_(std::move(emit)) {
+  // The run has put the contest's band into PBand as the EDI file names it.
+  if (auto given = header_.find("PBand"); given != header_.end()) band_ = findBand(given->second);
+}
 
 void LogCheck::record(const ExportRecord& r) {
   seeSerial(serialsSeen_, r, emit_);
   RecordFindings findings(r, finding_, emit_);
   checkRecord(log_, r, before_, firstContact_, findings);
+  if (r.written()) checkBand(r, band_, findings);
   if (r.written()) before_ = r.at;
 }
 
@@ -278,10 +265,10 @@ std::vector<Finding> checkLog(const ExportLog& log, const HeaderValues& header) 
   return findings;
 }
 
-std::string quoted(std::string_view cp437) { return "»" + units::terminalText(cp437) + "«"; }
+std::string quoted(std::string_view cp437) { return units::msg(kQuoted, units::terminalText(cp437)); }
 
 std::string findingLine(const Finding& f) {
-  if (f.contact.empty()) return "Kopf: " + f.reason;
+  if (f.contact.empty()) return units::msg(kHeaderFinding, f.reason);
   return f.contact + ": " + f.reason;
 }
 

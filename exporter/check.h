@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "exporter/bands.h"
 #include "exporter/export_log.h"
 #include "exporter/header_file.h"
 
@@ -17,7 +18,7 @@ namespace exporter {
 struct Finding {
   int line = 0;              // the record's place in the log, for the order; 0 for the header
   std::string contact;       // "QSO 007 DL1ABC", "Nummer 005"; empty for the header
-  std::string reason;        // German, UTF-8; texts from the files as glyphs
+  std::string reason;        // UTF-8, in the operator's language; texts from the files as glyphs
   bool aboutRecord = false;  // names the record at `line`
 };
 
@@ -55,6 +56,7 @@ class LogCheck {
   std::optional<DateTime> before_;         // of the last record of the files before
   Finding finding_;                        // each finding of a record made here
   FirstContact firstContact_;
+  std::optional<Band> band_;               // the contest's, from the header's PBand
 };
 
 // The same, collected.

@@ -11,6 +11,7 @@
 #include "contest/log_record.h"
 #include "exporter/number_text.h"
 #include "exporter/record_split.h"
+#include "exporter/messages.h"
 #include "exporter/station_index.h"
 #include "units/console/terminal_caps.h"
 #include "units/files/case_insensitive_path.h"
@@ -110,34 +111,30 @@ void setLogText(ExportLog& log, std::string text) { log.text = std::move(text); 
 // Written into `out` piece by piece: a log of many repeats names a first
 // contact on nearly every line of the check.
 void appendContactName(std::string& out, std::string_view call, std::optional<long> sentNumber, int serial) {
-  // The serial number as contest::serialText writes it.
-  const DecimalText number =
-      sentNumber ? DecimalText(*sentNumber, *sentNumber >= 0 ? 3 : 1) : DecimalText(serial);
-  // Printable ASCII is its own glyph in code page 437; the usual name is
-  // made in one piece.
-  std::size_t plain = 0;
-  while (plain < call.size() && call[plain] >= ' ' && call[plain] <= '~') ++plain;
-  char name[64];
-  const std::string_view head = sentNumber ? "QSO " : "Logzeile ";
-  if (!call.empty() && head.size() + number.text().size() + 1 + plain <= sizeof name) {
-    char* at = std::copy(head.begin(), head.end(), name);
-    at = std::copy(number.text().begin(), number.text().end(), at);
-    *at++ = ' ';
-    at = std::copy(call.begin(), call.begin() + static_cast<std::ptrdiff_t>(plain), at);
-    out.append(name, static_cast<std::size_t>(at - name));
-  } else {
-    out += head;
-    out += number.text();
-    out += ' ';
-    if (call.empty()) out += "ohne Rufzeichen";
-    out += call.substr(0, plain);
-  }
-  for (char c : call.substr(plain)) {
-    if (c >= ' ' && c <= '~') {
-      out += c;
-    } else {
-      units::appendTerminalGlyph(out, static_cast<std::uint8_t>(c));
+  // Printable ASCII is its own glyph in code page 437.
+  std::string glyphs;
+  std::string_view shown = call;
+  if (std::any_of(call.begin(), call.end(), [](char c) { return c < ' ' || c > '~'; })) {
+    for (char c : call) {
+      if (c >= ' ' && c <= '~') {
+        glyphs += c;
+      } else {
+        units::appendTerminalGlyph(glyphs, static_cast<std::uint8_t>(c));
+      }
     }
+    shown = glyphs;
+  }
+  if (sentNumber) {
+    const std::string number = contest::serialText(*sentNumber);
+    if (call.empty()) {
+      units::appendMsg(out, kContactBySerialNoCall, number);
+    } else {
+      units::appendMsg(out, kContactBySerial, number, shown);
+    }
+  } else if (call.empty()) {
+    units::appendMsg(out, kContactByLineNoCall, serial);
+  } else {
+    units::appendMsg(out, kContactByLine, serial, shown);
   }
 }
 

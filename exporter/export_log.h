@@ -13,6 +13,7 @@
 
 #include "contest/contest_file.h"
 #include "contest/log_reader.h"
+#include "contest/log_record.h"
 #include "contest/scoring.h"
 #include "contest/station_file.h"
 
@@ -61,7 +62,9 @@ struct ExportRecord {
   bool noSuchDay = false;      // date and time of their shape, but no such day or time
   std::optional<SplitReport> sentReport, receivedReport;
   std::optional<long> points;  // the points column as the evaluator reads it
-  bool marked = false;         // the log's duplicate mark
+  // The rig's frequency and mode at the commit, where a rig gave them.
+  std::optional<contest::RigStamp> rig;
+  bool marked = false;  // the log's duplicate mark
   // Decided by the exporter (fillExportLog).
   RecordKind kind = RecordKind::Contact;
   bool duplicate = false;  // a repeat of an earlier station by the duplicate rule (the mark until decided)

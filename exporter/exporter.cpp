@@ -21,6 +21,7 @@
 #include "exporter/edi_writer.h"
 #include "exporter/header_file.h"
 #include "exporter/map_input.h"
+#include "exporter/messages.h"
 #include "units/console/terminal_caps.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/files/file_io.h"
@@ -61,17 +62,15 @@ HeaderFile headerFor(const ExportOptions& options, std::ostream& out) {
   if (options.headerPath) return readHeaderFile(*options.headerPath);
   std::optional<std::string> path = defaultHeaderPath();
   if (!path) {
-    out << "Keine Kopfdatei: weder XDG_CONFIG_HOME noch HOME ist gesetzt (--header nennt eine).\n";
+    out << units::tr(kNoHeaderNoHome) << "\n";
     return {};
   }
   if (units::canOpenForReading(units::utf8ToCp437(*path))) return readHeaderFile(*path);
   try {
     writeHeaderTemplate(*path);
-    out << "Keine Kopfdatei: Vorlage " << *path << " geschrieben, bitte darin " << keysToFill()
-        << " ausfüllen.\n";
+    out << units::msg(kHeaderTemplateWritten, *path, keysToFill()) << "\n";
   } catch (const units::FatalError& e) {
-    out << "Keine Kopfdatei, und die Vorlage ließ sich nicht schreiben: " << units::cp437ToUtf8(e.what())
-        << "\n";
+    out << units::msg(kHeaderTemplateFailed, units::cp437ToUtf8(e.what())) << "\n";
   }
   return {};
 }
@@ -88,17 +87,17 @@ std::string mapTitle(const ExportOptions& options, const HeaderValues& header) {
 // logger's and the evaluator's counts of the same log.
 void printTotals(const ExportLog& log, std::ostream& out) {
   const contest::Claim& claim = log.claim;
-  out << "Gewertet nach »" << log.settings.rules.name << "«: " << log.validCount << " QSOs mit "
-      << claim.contactPoints << " Punkten";
-  if (claim.total != claim.contactPoints) out << ", Gesamt " << claim.total;
-  out << " (nach der Regel des Loggers " << log.loggerCount << " QSOs mit " << log.loggerPoints
-      << " Punkten, ohne Doppelte; der Auswerter zählt " << log.allPoints << ")\n";
-  out << "Großfelder: " << log.squareCount << ", Länder: " << log.countryCount;
-  if (log.longest) {
-    out << ", weitestes QSO: " << units::terminalText(log.longest->call) << " " << log.longest->wwl << " "
-        << log.longest->km << " km";
-  }
-  out << "\n";
+  const std::string rules(log.settings.rules.name);
+  out << (claim.total != claim.contactPoints
+              ? claimLineWithTotal(log.validCount, rules, claim.contactPoints, claim.total, log.loggerCount,
+                                   log.loggerPoints, log.allPoints)
+              : claimLine(log.validCount, rules, claim.contactPoints, log.loggerCount, log.loggerPoints,
+                          log.allPoints))
+      << "\n";
+  out << (log.longest ? units::msg(kSquaresCountriesLongest, log.squareCount, log.countryCount,
+                                   units::terminalText(log.longest->call), log.longest->wwl, log.longest->km)
+                      : units::msg(kSquaresAndCountries, log.squareCount, log.countryCount))
+      << "\n";
 }
 
 }  // namespace
@@ -161,7 +160,8 @@ enum class Pass {
 // turn. An output with an option is written only when the option leaves it
 // on.
 struct Output {
-  std::string_view name;  // German, for messages
+  const char* readOnly;    // the messages that refuse it: the file is read-only,
+  const char* tempFolder;  // its temporary file is a folder
   const char* extension;
   bool ExportOptions::*wanted;  // nullptr: always
   TextPieces (*pieces)(const ExportRun&);
@@ -170,9 +170,9 @@ struct Output {
 };
 
 constexpr Output kOutputs[] = {
-    {"EDI-Datei", ".edi", nullptr, ediSource, Pass::Check, &ExportOptions::ediName},
-    {"ADIF-Datei", ".adi", nullptr, adifSource, Pass::Totals},
-    {"Karte", ".svg", &ExportOptions::map, mapSource, Pass::None},
+    {kEdiReadOnly, kEdiTempIsFolder, ".edi", nullptr, ediSource, Pass::Check, &ExportOptions::ediName},
+    {kAdifReadOnly, kAdifTempIsFolder, ".adi", nullptr, adifSource, Pass::Totals},
+    {kMapReadOnly, kMapTempIsFolder, ".svg", &ExportOptions::map, mapSource, Pass::None},
 };
 
 // Each pass over the records feeds one file at most.
@@ -194,22 +194,18 @@ bool writableByRights(const struct stat& info) {
 
 // Refuses before anything is written: an output file that is read-only, and
 // one whose temporary file beside it is a folder.
-void checkOutputFile(std::string_view name, const std::string& file) {
+void checkOutputFile(const Output& output, const std::string& file) {
   std::string system = units::cp437ToUtf8(file);
   struct stat info {};
   if (::stat(system.c_str(), &info) == 0 && S_ISREG(info.st_mode) && !writableByRights(info)) {
-    throw units::FatalError(units::utf8ToCp437("Die " + std::string(name) + " »" + system +
-                                               "« ist schreibgeschützt und bleibt, wie sie ist "
-                                               "(erst »chmod u+w« erlaubt das Ersetzen)"));
+    throw units::FatalError(units::utf8ToCp437(units::msg(output.readOnly, system)));
   }
   std::error_code error;
   std::filesystem::path target = system;
   if (std::filesystem::is_symlink(target, error)) target = std::filesystem::canonical(target, error);
   std::string temp = target.string() + ".tmp";
   if (std::filesystem::is_directory(temp, error)) {
-    throw units::FatalError(units::utf8ToCp437("Die " + std::string(name) + " »" + system +
-                                               "« kann nicht geschrieben werden: ihre Zwischendatei »" +
-                                               temp + "« ist ein Ordner"));
+    throw units::FatalError(units::utf8ToCp437(units::msg(output.tempFolder, system, temp)));
   }
 }
 
@@ -223,9 +219,8 @@ ExportLog readContest(const std::string& stationFile, const std::string& logFile
     return openExportLog(stationFile, logFile, countryFile, settings);
   } catch (const units::FatalError& e) {
     const std::string message = e.what();
-    if (units::canOpenForReading(countryFile) ||
-        message.find(units::utf8ToCp437("»") + countryFile + units::utf8ToCp437("«")) == std::string::npos)
-      throw;
+    // The message names the file in the quotes of the operator's language.
+    if (units::canOpenForReading(countryFile) || message.find(countryFile) == std::string::npos) throw;
     throw units::FatalError(message + "\n" + contest::whereCountryFilesAre(options.installDataDir));
   }
 }
@@ -264,8 +259,7 @@ std::optional<Band> bandOf(const ExportOptions& options, HeaderFile& header) {
     band = findBand(given->second);
     // Refused as the option refuses it: no band a robot would refuse either.
     if (!band) {
-      header.notes.push_back("Kopfdatei: PBand »" + given->second +
-                             "« ist kein Band, nicht übernommen: z. B. 144, 432, 1296 oder 2m, 70cm, 23cm");
+      header.notes.push_back(units::msg(kHeaderNoBand, given->second));
     }
   }
   header.values.erase("PBand");
@@ -301,17 +295,21 @@ class Report {
   Report(const Contest& c, std::ostream& out)
       : contest_(c),
         out_(out),
-        text_("Prüfung vor dem Einsenden: " + units::cp437ToUtf8(c.name) + "\n"),
+        text_(units::msg(kCheckTitle, units::cp437ToUtf8(c.name)) + "\n"),
         named_(static_cast<std::size_t>(c.log.recordCount) + 1, false) {
     for (const std::string& note : c.notes) add(note);
   }
 
   // Line by line as findingLine makes it.
   void add(const Finding& f) {
-    text_ += f.contact.empty() ? std::string_view("Kopf") : std::string_view(f.contact);
-    text_ += ": ";
-    text_ += f.reason;
-    counted();
+    if (f.contact.empty()) {
+      add(findingLine(f));
+    } else {
+      text_ += f.contact;
+      text_ += ": ";
+      text_ += f.reason;
+      counted();
+    }
     // Which contacts it names, so that the map does not name them again.
     if (f.aboutRecord && static_cast<std::size_t>(f.line) < named_.size())
       named_[static_cast<std::size_t>(f.line)] = true;
@@ -324,13 +322,11 @@ class Report {
       for (std::size_t i = 0; i < map.findings.size(); ++i) {
         auto serial = static_cast<std::size_t>(map.findingSerials[i]);
         if (serial > 0 && serial < named_.size() && named_[serial]) continue;
-        add("Karte: " + units::terminalText(map.findings[i]));
+        add(units::msg(kMapFinding, units::terminalText(map.findings[i])));
       }
     }
-    if (!contest_.options.period)
-      text_ += "Ohne Kontest-Zeitraum (--period): nicht geprüft, ob die QSOs in ihm liegen.\n";
-    text_ += count_ == 0 ? std::string(units::tr("Keine Befunde."))
-                         : units::msgn("%1$d Befund.", "%1$d Befunde.", count_);
+    if (!contest_.options.period) text_ += std::string(units::tr(kNoPeriod)) + "\n";
+    text_ += count_ == 0 ? std::string(units::tr(kNoFindings)) : findingsCount(count_);
     text_ += "\n";
     flush();
     printTotals(contest_.log, out_);
@@ -431,7 +427,7 @@ std::optional<units::FatalError> refusalOf(const Contest& c, const std::vector<W
   try {
     std::vector<std::string> swept;
     for (const WantedOutput& w : outputs) {
-      checkOutputFile(w.output->name, w.file);
+      checkOutputFile(*w.output, w.file);
       swept.push_back(w.file);
     }
     if (c.options.save)
@@ -555,7 +551,7 @@ ContestResult exportContest(const ExportOptions& options, std::ostream& out) {
   for (const std::string& file : writeOutputs(c, outputs, first, check, report)) written.push_back(file);
   std::string list;
   for (const std::string& file : written) list += (list.empty() ? "" : ", ") + units::cp437ToUtf8(file);
-  out << "Geschrieben: " << list << "\n";
+  out << units::msg(kWritten, list) << "\n";
   return {options.strict && report.count() > 0 ? kStatusFindings : kStatusDone, units::cp437ToUtf8(c.name),
           c.band ? std::string(c.band->edi) : std::string(), c.log.validCount, c.log.claim.total};
 }
@@ -581,29 +577,38 @@ std::vector<std::string> contestsOfRun(const ExportOptions& options) {
   return names;
 }
 
+// A row of the station's table: the band (or the word for the whole) and the
+// contest's name in columns of the widths given, the contacts and the claim.
+std::string stationRow(const std::string& band, int bandWidth, const std::string& name, int nameWidth,
+                       long contacts, std::int64_t total) {
+  char columns[160], count[24], claim[24];
+  if (nameWidth > 0) {
+    std::snprintf(columns, sizeof columns, "  %-*s %-*s", bandWidth, band.c_str(), nameWidth, name.c_str());
+  } else {
+    std::snprintf(columns, sizeof columns, "  %-*s", bandWidth, band.c_str());
+  }
+  std::snprintf(count, sizeof count, "%6ld", contacts);
+  std::snprintf(claim, sizeof claim, "%9lld", static_cast<long long>(total));
+  return std::string(columns) + " " + units::msg(kStationRow, count, claim) + "\n";
+}
+
 // The station at a glance: each band's contacts and claim, two contests on
 // one band named, and the whole.
 void printStation(const std::vector<ContestResult>& results, std::ostream& out) {
-  out << "\nStation: " << results.size() << " Kontests\n";
+  out << "\n" << stationTitle(results.size()) << "\n";
   long contacts = 0;
   std::int64_t total = 0;
   std::vector<std::string> bands;
   for (const ContestResult& r : results) {
-    const std::string band = r.band.empty() ? "ohne Band" : r.band;
-    char line[160];
-    std::snprintf(line, sizeof line, "  %-9s %-20s %6ld QSOs %9lld Punkte\n", band.c_str(), r.name.c_str(),
-                  r.contacts, static_cast<long long>(r.total));
-    out << line;
+    const std::string band = r.band.empty() ? units::tr(kNoBand) : r.band;
+    out << stationRow(band, 9, r.name, 20, r.contacts, r.total);
     if (!r.band.empty() && std::find(bands.begin(), bands.end(), r.band) != bands.end())
-      out << "  Zwei Kontests der Station auf " << r.band << ": " << r.name << " und ein früherer\n";
+      out << "  " << units::msg(kTwoContestsOnABand, r.band, r.name) << "\n";
     bands.push_back(r.band);
     contacts += r.contacts;
     total += r.total;
   }
-  char line[160];
-  std::snprintf(line, sizeof line, "  %-30s %6ld QSOs %9lld Punkte\n", "zusammen", contacts,
-                static_cast<long long>(total));
-  out << line;
+  out << stationRow(units::tr(kStationTotal), 30, "", 0, contacts, total);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "exporter/ascii_text.h"
+#include "exporter/messages.h"
 #include "units/files/file_io.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
@@ -18,29 +19,18 @@ using enum EdiSource;
 using enum TemplateLine;
 
 constexpr std::array<HeaderFileKey, 23> kHeaderFileKeys{{
-    {"TName", "Name des Kontests", Commented},
-    {"PExch", "gesendeter Austausch, wenn der Kontest einen verlangt", Optional},
-    {"PAdr1", "Standort, Zeile 1", Fill},
-    {"PAdr2", "Standort, Zeile 2", Optional},
-    {"PSect", "Sektion; leer: die Gruppe aus der Stationsdatei", Optional},
-    {"PBand", "Band, z. B. 144 MHz", Commented},
-    {"PClub", "Club oder Ortsverband", Fill},
-    {"RName", "Name des Verantwortlichen", Fill},
-    {"RCall", "Rufzeichen des Verantwortlichen", Fill},
-    {"RAdr1", "Anschrift, Zeile 1", Fill},
-    {"RAdr2", "Anschrift, Zeile 2", Optional},
-    {"RPoCo", "Postleitzahl", Fill},
-    {"RCity", "Ort", Fill},
-    {"RCoun", "Land", Fill},
-    {"RPhon", "Telefon", Fill},
-    {"RHBBS", "E-Mail-Adresse", Fill},
-    {"MOpe1", "Operatoren, durch ; getrennt", Fill},
-    {"MOpe2", "weitere Operatoren", Optional},
-    {"STXEq", "Sender", Fill},
-    {"SPowe", "Sendeleistung in Watt, nur die Zahl (z. B. 750)", Fill},
-    {"SRXEq", "Empfänger", Fill},
-    {"SAnte", "Antenne", Fill},
-    {"SAntH", "Antennenhöhe über Grund;über NN in Metern", Fill},
+    {"TName", kMeaningTName, Commented}, {"PExch", kMeaningPExch, Optional},
+    {"PAdr1", kMeaningPAdr1, Fill},      {"PAdr2", kMeaningPAdr2, Optional},
+    {"PSect", kMeaningPSect, Optional},  {"PBand", kMeaningPBand, Commented},
+    {"PClub", kMeaningPClub, Fill},      {"RName", kMeaningRName, Fill},
+    {"RCall", kMeaningRCall, Fill},      {"RAdr1", kMeaningRAdr1, Fill},
+    {"RAdr2", kMeaningRAdr2, Optional},  {"RPoCo", kMeaningRPoCo, Fill},
+    {"RCity", kMeaningRCity, Fill},      {"RCoun", kMeaningRCoun, Fill},
+    {"RPhon", kMeaningRPhon, Fill},      {"RHBBS", kMeaningRHBBS, Fill},
+    {"MOpe1", kMeaningMOpe1, Fill},      {"MOpe2", kMeaningMOpe2, Optional},
+    {"STXEq", kMeaningSTXEq, Fill},      {"SPowe", kMeaningSPowe, Fill},
+    {"SRXEq", kMeaningSRXEq, Fill},      {"SAnte", kMeaningSAnte, Fill},
+    {"SAntH", kMeaningSAntH, Fill},
 }};
 
 constexpr std::array<EdiHeaderLine, 36> kEdiHeaderLines{{
@@ -103,7 +93,7 @@ char32_t windows1252(unsigned char code) {
 }
 
 std::string lineNote(std::size_t number, std::string_view what) {
-  return "Kopfdatei, Zeile " + std::to_string(number) + ": " + std::string(what);
+  return units::msg(kHeaderLine, number, what);
 }
 
 // A value in ASCII; the characters it has no ASCII form for named in a note.
@@ -111,8 +101,7 @@ std::string foldedValue(std::string_view key, std::string_view text, std::size_t
                         std::vector<std::string>& notes) {
   FoldedText folded = foldUtf8(trimmed(text));
   if (!folded.unfolded.empty()) {
-    notes.push_back(lineNote(line, std::string(key) + ": ohne Entsprechung in 7-Bit-ASCII, weggelassen: " +
-                                       namedCharacters(folded.unfolded)));
+    notes.push_back(lineNote(line, units::msg(kValueNoAscii, key, namedCharacters(folded.unfolded))));
   }
   return std::string(trimmed(folded.ascii));  // a character left out at an end leaves no blank
 }
@@ -123,15 +112,11 @@ std::string powerValue(const std::string& power, std::size_t line, std::vector<s
   if (power.empty()) return power;
   std::optional<Watts> watts = wattsOf(power);
   if (!watts) {
-    notes.push_back(
-        lineNote(line, "SPowe »" + power +
-                           "« ist keine eindeutige Zahl von Watt (z. B. 750): so übernommen, ohne "
-                           "TX_PWR in der ADIF-Datei"));
+    notes.push_back(lineNote(line, units::msg(kPowerNoWatts, power)));
     return power;
   }
   if (!watts->unit.empty()) {
-    notes.push_back(lineNote(line, "SPowe »" + power + "«: geschrieben " + watts->number +
-                                       ", die Zahl der Watt ohne die Einheit »" + watts->unit + "«"));
+    notes.push_back(lineNote(line, units::msg(kPowerUnitDropped, power, watts->number, watts->unit)));
   }
   return watts->number;
 }
@@ -182,7 +167,7 @@ HeaderFile parseHeaderLines(const std::vector<std::string>& lines) {
     if (line.empty() || line.front() == '#') continue;
     std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-      file.notes.push_back(lineNote(i + 1, "ohne »=«, nicht übernommen"));
+      file.notes.push_back(lineNote(i + 1, units::tr(kNoEquals)));
       continue;
     }
     std::string_view name = trimmed(line.substr(0, equals));
@@ -196,11 +181,9 @@ HeaderFile parseHeaderLines(const std::vector<std::string>& lines) {
       if (remark.starts_with('[')) remark.insert(0, " ");  // never read as a section of the EDI file
       file.remarks.push_back(std::move(remark));
     } else if (const EdiHeaderLine* computed = named(kEdiHeaderLines, name)) {
-      file.notes.push_back(
-          lineNote(i + 1, std::string(computed->key) + " wird aus den Kontest-Dateien berechnet"));
+      file.notes.push_back(lineNote(i + 1, units::msg(kComputedKey, computed->key)));
     } else {
-      file.notes.push_back(
-          lineNote(i + 1, "»" + asciiFromUtf8(name) + "« ist keine Kopfzeile der EDI-Datei"));
+      file.notes.push_back(lineNote(i + 1, units::msg(kUnknownKey, asciiFromUtf8(name))));
     }
   }
   return file;
@@ -231,8 +214,7 @@ HeaderFile parseHeaderText(std::string_view bytes) {
   }
   HeaderFile file = parseHeaderLines(lines);
   if (!encoding.empty()) {
-    file.notes.insert(file.notes.begin(), "Kopfdatei in " + std::string(encoding) +
-                                              " gelesen, nicht in UTF-8 (bitte als UTF-8 speichern)");
+    file.notes.insert(file.notes.begin(), units::msg(kHeaderEncoding, encoding));
   }
   return file;
 }
@@ -273,16 +255,13 @@ HeaderFile readHeaderFile(const std::string& path) {
 }
 
 std::string headerTemplate() {
-  std::string text =
-      "# Kopfzeilen der EDI-Datei (REG1TEST), einmal je Station ausgefüllt und\n"
-      "# für jeden Kontest verwendet. Form: Schlüssel=Wert; # beginnt einen Kommentar.\n"
-      "# Name und Band des Kontests gibt man besser als Option: --contest-name, --band.\n";
+  std::string text = units::tr(kTemplateHead);
   for (const HeaderFileKey& k : kHeaderFileKeys) {
-    text += "\n# " + std::string(k.meaning) + "\n";
+    text += "\n# " + std::string(units::tr(k.meaning)) + "\n";
     if (k.line == Commented) text += "# ";
     text += std::string(k.key) + "=\n";
   }
-  text += "\n# Zeilen unter [Remarks], je eine Zeile Remarks=Text\n# Remarks=\n";
+  text += "\n# " + std::string(units::tr(kTemplateRemarks)) + "\n# Remarks=\n";
   return text;
 }
 

@@ -27,7 +27,7 @@ enum class TemplateLine {
 // A line the header file may set, in the order of the EDI header.
 struct HeaderFileKey {
   std::string_view key;
-  std::string_view meaning;  // German, for the template
+  const char* meaning;  // the template's comment on it, a message
   TemplateLine line;
 };
 
@@ -56,7 +56,7 @@ using HeaderValues = std::map<std::string, std::string, std::less<>>;
 struct HeaderFile {
   HeaderValues values;
   std::vector<std::string> remarks;  // the [Remarks] lines, ASCII
-  std::vector<std::string> notes;    // lines the reader did not take, its encoding if not UTF-8; German
+  std::vector<std::string> notes;    // lines the reader did not take, its encoding if not UTF-8; UTF-8
 };
 
 // $XDG_CONFIG_HOME/tarvik/edi-header, else $HOME/.config/tarvik/edi-header;

@@ -1,14 +1,12 @@
 #include "exporter/map_input.h"
 
-#include <cstdio>
+#include "exporter/messages.h"
 
 namespace exporter {
 namespace {
 
 std::string dayText(const DateTime& t) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d.%02d.%04d", t.day, t.month, t.year);
-  return text;
+  return units::msg(kDay, zeroPadded(t.day, 2), zeroPadded(t.month, 2), zeroPadded(t.year, 4));
 }
 
 // The distance where both locators give it, else the points, as the check

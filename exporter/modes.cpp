@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "exporter/messages.h"
+
 namespace exporter {
 
 const std::array<Mode, 9> kModes{{
@@ -34,16 +36,17 @@ std::string_view adifMode(ModeCode code) {
   return "";
 }
 
-std::string modeNames(std::string_view lastJoin) {
+std::string modeNames() {
   std::string names;
-  for (std::size_t i = 0; i < kModes.size(); ++i) {
-    if (i > 0) names += i + 1 == kModes.size() ? lastJoin : std::string_view(", ");
+  for (std::size_t i = 0; i + 1 < kModes.size(); ++i) {
+    if (i > 0) names += ", ";
     names += kModes[i].name;
   }
-  return names;
+  return units::msg(kListOr, names, kModes.back().name);
 }
 
 ModeCode modeOf(const ExportRecord& record, std::optional<ModeCode> given) {
+  if (record.rig && record.rig->mode) return modeNamed(record.rig->mode->adif).value_or(ModeCode::None);
   if (given) return *given;
   // RS is phone, RST telegraphy: the sent report gives the transmitted
   // mode, the received one the mode received.

@@ -40,11 +40,12 @@ std::optional<ModeCode> modeNamed(std::string_view name);
 // The ADIF mode of a code; empty for None.
 std::string_view adifMode(ModeCode code);
 
-// The names of the table, "SSB, CW, ... oder ATV", for messages and --help.
-std::string modeNames(std::string_view lastJoin = " oder ");
+// The names of the table, "SSB, CW, ... oder ATV", for messages.
+std::string modeNames();
 
-// The mode code of a record: the one given, else SSB for a two-digit sent
-// report and CW for a three-digit one, else none.
+// The mode code of a record: the rig's where the record has it (none for a
+// mode without an EDI code, such as packet), else the one given, else SSB
+// for a two-digit sent report and CW for a three-digit one, else none.
 ModeCode modeOf(const ExportRecord& record, std::optional<ModeCode> given);
 
 }  // namespace exporter

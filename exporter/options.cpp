@@ -8,6 +8,7 @@
 
 #include "contest/number_rule.h"
 #include "exporter/ascii_text.h"
+#include "exporter/messages.h"
 #include "exporter/version.h"
 #include "units/text/command_line.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 void setBand(ExportOptions& o, const std::string& value) {
   o.band = findBand(value);
-  if (!o.band) throw UsageError("Unbekanntes Band »" + value + "«: z. B. 144, 432, 1296 oder 2m, 70cm, 23cm");
+  if (!o.band) throw UsageError(units::msg(kUnknownBand, value));
 }
 
 void setContestName(ExportOptions& o, const std::string& value) {
@@ -26,13 +27,13 @@ void setContestName(ExportOptions& o, const std::string& value) {
 
 void setMode(ExportOptions& o, const std::string& value) {
   o.mode = modeNamed(value);
-  if (!o.mode) throw UsageError("Unbekannte Betriebsart »" + value + "«: " + modeNames());
+  if (!o.mode) throw UsageError(units::msg(kUnknownMode, value, modeNames()));
 }
 
 void setUtcOffset(ExportOptions& o, const std::string& value) {
   contest::NumberConversion n = contest::convertNumber(value);
   if (n.errorPosition != 0 || value.empty() || n.value < -24 || n.value > 24) {
-    throw UsageError("Die Zeitdifferenz »" + value + "« ist keine ganze Stundenzahl von -24 bis 24");
+    throw UsageError(units::msg(kBadUtcOffset, value));
   }
   o.utcOffsetHours = static_cast<int>(n.value);
 }
@@ -42,7 +43,7 @@ void setRules(ExportOptions& o, const std::string& value) {
     std::string names;
     for (const contest::ContestRules& r : contest::kRuleSets)
       names += (names.empty() ? "" : ", ") + std::string(r.name);
-    throw UsageError("Unbekannte Regel »" + value + "«: " + names);
+    throw UsageError(units::msg(kUnknownRules, value, names));
   }
   o.rulesName = value;
 }
@@ -50,7 +51,7 @@ void setRules(ExportOptions& o, const std::string& value) {
 long bonusValue(const std::string& value) {
   contest::NumberConversion n = contest::convertNumber(value);
   if (n.errorPosition != 0 || value.empty() || n.value < 0 || n.value > 1000000)
-    throw UsageError("Der Bonus »" + value + "« ist keine ganze Zahl von 0 bis 1000000");
+    throw UsageError(units::msg(kBadBonus, value));
   return n.value;
 }
 
@@ -62,14 +63,12 @@ bool switchValue(const std::string& value) {
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (std::find(std::begin(kOn), std::end(kOn), lower) != std::end(kOn)) return true;
   if (std::find(std::begin(kOff), std::end(kOff), lower) != std::end(kOff)) return false;
-  throw UsageError("»" + value + "« ist weder ja noch nein");
+  throw UsageError(units::msg(kNotASwitch, value));
 }
 
 void setPeriod(ExportOptions& o, const std::string& value) {
   o.period = contest::parsePeriod(value);
-  if (!o.period)
-    throw UsageError("Der Zeitraum »" + value +
-                     "« ist keiner: Beginn/Ende in UT, z. B. 2025-07-05T14:00/2025-07-06T14:00");
+  if (!o.period) throw UsageError(units::msg(kBadPeriod, value));
 }
 
 // The value as the contest file keeps it, for --save.
@@ -91,52 +90,35 @@ void applyOption(ExportOptions& o, const OptionSpec& spec, const std::string& va
 
 }  // namespace
 
+// The texts of --help are messages (exporter/messages.h): looked up where
+// --help is written.
 const std::vector<OptionSpec> kOptions = {
-    {"band", 'b', "BAND",
-     "Band in MHz (50, 70, 144, 432, 1296, 2320, 3400,\n"
-     "5760, 10368 und höher) oder als Name (2m, 70cm, 23cm ...)",
-     setBand, true},
-    {"contest-name", 'c', "NAME", "Name des Kontests (TName der EDI-Datei)", setContestName, true},
-    {"contest-id", 'i', "ID", "CONTEST_ID der ADIF-Datei",
+    {"band", 'b', kValueBand, kHelpBand, setBand, true},
+    {"contest-name", 'c', kValueName, kHelpContestName, setContestName, true},
+    {"contest-id", 'i', kValueId, kHelpContestId,
      [](ExportOptions& o, const std::string& v) { o.contestId = asciiFromUtf8(v); }, true},
-    {"period", 'p', "BEGINN/ENDE",
-     "Kontest-Zeitraum in UT,\n"
-     "z. B. 2025-07-05T14:00/2025-07-06T14:00; QSOs außerhalb\n"
-     "werden genannt und nicht gewertet",
-     setPeriod, true},
-    {"rules", 'r', "REGEL",
-     "Wertung: r1 (Region-1-Robots, Vorgabe) oder logger\n"
-     "(die Punkte des Loggers)",
-     setRules, true},
-    {"square-bonus", 0, "PUNKTE", "Bonus je neuem Großfeld",
+    {"period", 'p', kValuePeriod, kHelpPeriod, setPeriod, true},
+    {"rules", 'r', kValueRules, kHelpRules, setRules, true},
+    {"square-bonus", 0, kValuePoints, kHelpSquareBonus,
      [](ExportOptions& o, const std::string& v) { o.squareBonus = bonusValue(v); }, true},
-    {"country-bonus", 0, "PUNKTE", "Bonus je neuem Land",
+    {"country-bonus", 0, kValuePoints, kHelpCountryBonus,
      [](ExportOptions& o, const std::string& v) { o.countryBonus = bonusValue(v); }, true},
-    {"square-multiplier", 0, "", "QSO-Punkte mal Zahl der Großfelder",
+    {"square-multiplier", 0, "", kHelpSquareMultiplier,
      [](ExportOptions& o, const std::string& v) { o.squareMultiplier = switchValue(v); }, true},
-    {"country-multiplier", 0, "", "QSO-Punkte mal Zahl der Länder",
+    {"country-multiplier", 0, "", kHelpCountryMultiplier,
      [](ExportOptions& o, const std::string& v) { o.countryMultiplier = switchValue(v); }, true},
-    {"section", 'S', "SEKTION", "Sektion (PSect der EDI-Datei) statt der\nWertungsgruppe",
+    {"section", 'S', kValueSection, kHelpSection,
      [](ExportOptions& o, const std::string& v) { o.section = asciiFromUtf8(v); }, true},
-    {"mode", 'm', "ART",
-     "Betriebsart, wenn die Rapporte sie nicht zeigen:\n"
-     "SSB, CW, SSB/CW, CW/SSB, AM, FM, RTTY, SSTV, ATV",
-     setMode, true},
-    {"utc-offset", 'u', "STUNDEN", "Log in Ortszeit geführt: so viele Stunden abziehen", setUtcOffset, true},
-    {"edi-name", 'e', "MUSTER",
-     "Name der EDI-Datei: NAME, CALL und BAND ersetzt,\n"
-     "z. B. CALL_BAND gibt DL0ABC_144.edi (Vorgabe NAME)",
+    {"mode", 'm', kValueMode, kHelpMode, setMode, true},
+    {"utc-offset", 'u', kValueHours, kHelpUtcOffset, setUtcOffset, true},
+    {"edi-name", 'e', kValuePattern, kHelpEdiName,
      [](ExportOptions& o, const std::string& v) { o.ediName = v; }, true},
-    {"station", 0, "", "dazu die anderen Kontests der Station (NAME.ini)",
-     [](ExportOptions& o, const std::string&) { o.station = true; }},
-    {"save", 0, "", "die Werte des Kontests in NAME.ini schreiben",
-     [](ExportOptions& o, const std::string&) { o.save = true; }},
-    {"header", 'H', "DATEI", "diese Kopfdatei statt der im Konfigurationsordner",
+    {"station", 0, "", kHelpStation, [](ExportOptions& o, const std::string&) { o.station = true; }},
+    {"save", 0, "", kHelpSave, [](ExportOptions& o, const std::string&) { o.save = true; }},
+    {"header", 'H', kValueFile, kHelpHeader,
      [](ExportOptions& o, const std::string& v) { o.headerPath = v; }},
-    {"strict", 's', "", "Befunde der Prüfung ergeben Status 3",
-     [](ExportOptions& o, const std::string&) { o.strict = true; }},
-    {"no-map", 0, "", "keine Karte NAME.svg schreiben",
-     [](ExportOptions& o, const std::string&) { o.map = false; }},
+    {"strict", 's', "", kHelpStrict, [](ExportOptions& o, const std::string&) { o.strict = true; }},
+    {"no-map", 0, "", kHelpNoMap, [](ExportOptions& o, const std::string&) { o.map = false; }},
     {"help", 'h', "", "", [](ExportOptions& o, const std::string&) { o.help = true; }},
     {"version", 'V', "", "", [](ExportOptions& o, const std::string&) { o.version = true; }},
 };
@@ -181,12 +163,11 @@ ExportOptions parseOptions(const std::vector<std::string>& args) {
     std::string given = optind > 0 ? argv[static_cast<std::size_t>(optind - 1)] : "";
     if (c == '?' && !given.starts_with("--") && optopt > 0 && optopt < 256)
       given = std::string("-") + static_cast<char>(optopt);
-    throw UsageError(c == ':' ? "Die Option »" + given + "« braucht einen Wert"
-                              : "Unbekannte Option »" + given + "«");
+    throw UsageError(units::msg(c == ':' ? kNeedsValue : kUnknownOption, given));
   }
   if (o.help || o.version) return o;
   int rest = static_cast<int>(copies.size()) - optind;
-  if (rest == 0) throw UsageError("Der Name der Kontest-Dateien fehlt (NAME für NAME.dat und NAME.log)");
+  if (rest == 0) throw UsageError(units::tr(kNoName));
   // getopt_long has moved the names behind the options.
   for (std::size_t i = static_cast<std::size_t>(optind); i < copies.size(); ++i)
     o.contestNames.emplace_back(argv[i]);
@@ -208,12 +189,12 @@ void applyContestFile(ExportOptions& options, const contest::ContestFile& file, 
   notes.insert(notes.end(), file.notes.begin(), file.notes.end());
   for (const contest::ContestFileEntry& entry : file.entries) {
     auto note = [&](const std::string& what) {
-      notes.push_back(std::string(shownName) + ", Zeile " + std::to_string(entry.line) + ": " + what);
+      notes.push_back(units::msg(kContestFileLine, shownName, entry.line, what));
     };
     const auto spec = std::find_if(kOptions.begin(), kOptions.end(),
                                    [&](const OptionSpec& s) { return s.contest && s.name == entry.key; });
     if (spec == kOptions.end()) {
-      note("»" + entry.key + "« ist kein Wert des Kontests, nicht übernommen");
+      note(units::msg(kNotAContestValue, entry.key));
       continue;
     }
     // The command line wins over the file.
@@ -221,7 +202,7 @@ void applyContestFile(ExportOptions& options, const contest::ContestFile& file, 
     try {
       applyOption(options, *spec, entry.value);
     } catch (const UsageError& e) {
-      note(std::string(e.what()) + ", nicht übernommen");
+      note(units::msg(kValueNotTaken, e.what()));
     }
   }
 }
@@ -238,10 +219,11 @@ std::string optionLines() {
   for (const OptionSpec& spec : kOptions) {
     if (spec.help.empty()) continue;  // --help and --version: the suite's own lines
     std::string left = "  --" + std::string(spec.name);
-    if (!spec.value.empty()) left += "=" + std::string(spec.value);
+    // The table's texts are the messages' literals: each ends in its NUL.
+    if (!spec.value.empty()) left += "=" + std::string(units::tr(spec.value.data()));
     left.resize(std::max(left.size() + 1, kTextColumn), ' ');
     left += spec.letter != 0 ? "(-" + std::string(1, spec.letter) + ") " : std::string(5, ' ');
-    std::string_view help = spec.help;
+    std::string_view help = units::tr(spec.help.data());
     for (bool first = true; !help.empty(); first = false) {
       std::size_t end = help.find('\n');
       lines += first ? left : std::string(kTextColumn, ' ');
@@ -254,17 +236,7 @@ std::string optionLines() {
 }
 
 units::ProgramInfo programInfo(const std::string& options) {
-  return {"tarvik-exporter", kProgramVersion, kSynopsis,
-          "Prüft den Kontest NAME (NAME.dat, NAME.log, auch mit Ordner, dazu laender.dat)\n"
-          "vor dem Einsenden und schreibt NAME.edi (REG1TEST, für den Kontest-Manager)\n"
-          "und NAME.adi (ADIF 3.1.4, für Logbuch und QSL-Dienste) neben die Dateien,\n"
-          "dazu die Karte der QSOs NAME.svg (öffnet im Web-Browser, eine Seite A4).\n"
-          "Die Kopfzeilen der Station kommen aus $XDG_CONFIG_HOME/tarvik/edi-header\n"
-          "(sonst ~/.config/tarvik/edi-header); fehlt sie, wird eine Vorlage geschrieben.\n"
-          "Status: 0 fertig (auch mit Befunden), 1 Fehler, 2 falscher Aufruf,\n"
-          "3 Befunde mit --strict. Mehrere Namen (die Kontests einer Station, ein Band\n"
-          "je Kontest): jeder für sich, dann die Station zusammen.\n",
-          options};
+  return {"tarvik-exporter", kProgramVersion, kSynopsis, units::tr(kHelpText), options};
 }
 
 }  // namespace
@@ -276,8 +248,6 @@ std::string helpText(std::string_view called) {
 
 std::string versionText() { return units::versionText(programInfo("")); }
 
-std::string usageLine(std::string_view called) {
-  return "Aufruf: " + std::string(called) + " " + std::string(kSynopsis) + "\n";
-}
+std::string usageLine(std::string_view called) { return units::msg(kUsage, called, kSynopsis) + "\n"; }
 
 }  // namespace exporter

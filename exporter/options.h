@@ -54,7 +54,7 @@ inline constexpr int kStatusFailure = 1;   // a file missing, unreadable or not 
 inline constexpr int kStatusUsage = 2;     // a wrong command line
 inline constexpr int kStatusFindings = 3;  // written, with findings under --strict
 
-// A wrong command line: the message (German, UTF-8) and status 2.
+// A wrong command line: the message (UTF-8) and status 2.
 class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -84,7 +84,7 @@ contest::ContestRules rulesOf(const ExportOptions& options);
 
 // Takes the contest file's values for the options not given on the command
 // line (the command line wins); a line it cannot take becomes a note
-// ("NAME.ini, Zeile 3: ...", German, UTF-8).
+// ("NAME.ini, Zeile 3: ...", UTF-8).
 void applyContestFile(ExportOptions& options, const contest::ContestFile& file, std::string_view shownName,
                       std::vector<std::string>& notes);
 
@@ -93,7 +93,7 @@ void applyContestFile(ExportOptions& options, const contest::ContestFile& file, 
 std::string helpText(std::string_view called);
 std::string versionText();
 
-// The line "Aufruf: CALLED [OPTION]... NAME" of a usage message.
+// The line "Aufruf: CALLED [OPTION]... NAME..." of a usage message.
 std::string usageLine(std::string_view called);
 
 }  // namespace exporter

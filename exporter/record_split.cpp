@@ -258,6 +258,7 @@ void splitColumns(ExportRecord& r, std::string_view line, int serial) {
   r.received = withoutBlanks(column(fields, kRecord.received));
   r.locator = withoutBlanks(column(fields, kRecord.locator));
   r.marked = contest::isDuplicateRecord(line);
+  r.rig = contest::recordRig(line);
   r.duplicate = r.marked;
 }
 

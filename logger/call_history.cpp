@@ -7,6 +7,7 @@
 #include "contest/locator.h"
 #include "contest/log_reader.h"
 #include "contest/log_record.h"
+#include "logger/messages.h"
 #include "units/files/case_insensitive_path.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
@@ -200,24 +201,28 @@ std::future<HistoryBuild> buildHistoryInBackground(std::vector<fs::path> logs) {
 
 std::string leftOutNotice(const std::vector<LeftOutLog>& leftOut, std::size_t width) {
   if (leftOut.empty()) return {};
-  auto more = [](std::size_t n) {
-    return n == 0 ? std::string() : " und " + std::to_string(n) + (n == 1 ? " weiteres" : " weitere");
+  auto entry = [&](std::size_t i, std::string_view name) {
+    return std::string(name) + " (" + faultText(leftOut[i].fault) + ")";
   };
-  auto why = [&](std::size_t i) { return " (" + faultText(leftOut[i].fault) + ")"; };
-  std::string text = units::utf8ToCp437("Frühere Kontests ausgelassen: ");
+  // The notice naming `list`, the first `shown` logs, and counting the rest.
+  auto notice = [&](const std::string& list, std::size_t shown) {
+    const std::size_t more = leftOut.size() - shown;
+    return units::msgCp437(kEarlierLeftOut, more == 0 ? list : moreLeftOut(list, more));
+  };
+  std::string list, text;
   std::size_t shown = 0;
   for (; shown < leftOut.size(); ++shown) {
-    const std::string entry = (shown == 0 ? "" : ", ") + leftOut[shown].name + why(shown);
-    if (text.size() + entry.size() + more(leftOut.size() - shown - 1).size() > width) break;
-    text += entry;
+    std::string longer = list + (shown == 0 ? "" : ", ") + entry(shown, leftOut[shown].name);
+    std::string candidate = notice(longer, shown + 1);
+    if (candidate.size() > width) break;
+    list = std::move(longer);
+    text = std::move(candidate);
   }
   if (shown == 0) {
     // A name too long for the row loses its end, so that one stands there.
-    const std::size_t fixed = text.size() + why(0).size() + more(leftOut.size() - 1).size();
-    text += leftOut[0].name.substr(0, width - std::min(width, fixed)) + why(0);
-    shown = 1;
+    const std::size_t fixed = notice(entry(0, ""), 1).size();
+    text = notice(entry(0, leftOut[0].name.substr(0, width - std::min(width, fixed))), 1);
   }
-  text += more(leftOut.size() - shown);
   return text.substr(0, width);
 }
 

@@ -7,8 +7,8 @@
 #include "logger/entry_form.h"
 #include "logger/input_line.h"
 #include "logger/locator.h"
+#include "logger/messages.h"
 #include "units/sound/tones.h"
-#include "units/text/cp437.h"
 
 namespace logger {
 namespace {
@@ -46,10 +46,7 @@ MisfitPlace misfitPlace(std::string_view text) {
 // how the item is typed as a call (JO1ABC is one).
 void refuseLocator(units::Console& con, LoggerState& st, const std::string& text) {
   const MisfitPlace misfit = misfitPlace(text);
-  showItemNotice(con, st, ItemKind::Locator,
-                 units::utf8ToCp437("Kein Locator »") + text + units::utf8ToCp437("«: ") +
-                     std::to_string(misfit.place) + ". Zeichen muss " + misfit.needs +
-                     " sein. Rufzeichen: C:" + text);
+  showItemNotice(con, st, ItemKind::Locator, units::msgCp437(kNotALocator, text, misfit.place, misfit.needs));
   units::risingSweep(con);
 }
 
@@ -74,9 +71,7 @@ void noteFarLocator(units::Console& con, LoggerState& st, std::string_view prefi
                     const std::string& locator) {
   if (prefix == "L:" || prefix == "l:" || isHomeField(prefix) || st.farLocatorNoted) return;
   st.farLocatorNoted = true;
-  showItemNotice(con, st, ItemKind::Locator,
-                 units::utf8ToCp437("»") + locator +
-                     units::utf8ToCp437("« als Locator genommen. Als Rufzeichen eingeben: C:") + locator);
+  showItemNotice(con, st, ItemKind::Locator, units::msgCp437(kFarLocator, locator));
 }
 
 enum class LocatorItem { None, Taken, Refused };

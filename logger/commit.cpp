@@ -12,6 +12,8 @@
 #include "logger/clock.h"
 #include "logger/duplicate_check.h"
 #include "logger/entry_form.h"
+#include "logger/messages.h"
+#include "logger/rig_form.h"
 #include "units/printer/printer.h"
 #include "units/sound/tones.h"
 #include "units/text/cp437.h"
@@ -45,7 +47,7 @@ std::string failureText(const units::FatalError& e, bool namesFile = true) {
   return e.what();
 }
 
-std::string notLogged(const std::string& why) { return units::utf8ToCp437("nicht geloggt: ") + why; }
+std::string notLogged(const std::string& why) { return units::msgCp437(kNotLogged, why); }
 
 // After a commit the contact is empty, as the form shows it: a second F1
 // (a key held down or bouncing) must not log the same contact again. Date and
@@ -75,7 +77,7 @@ void showNoticeAside(units::Console& con, const std::string& notice) {
 
 void showPrinterStop(units::Console& con, const units::PrinterStop& stop) {
   if (stop.message.empty()) return;
-  showNoticeAside(con, units::utf8ToCp437("Drucker abgeschaltet: ") + stop.reason);
+  showNoticeAside(con, units::msgCp437(kPrinterSwitchedOff, stop.reason));
 }
 
 // The sent report typed for this contact carries the serial number it was
@@ -98,8 +100,7 @@ bool followChangedLog(units::Console& con, LoggerState& st, const units::FileSta
                       std::string& notice) {
   const bool replaced = now.identity != st.logMark->identity;
   if (replaced && !contest::lockLog(st.logFileName, st.locks)) {
-    refuseCommit(con, st,
-                 units::utf8ToCp437("Logdatei ersetzt und in einem anderen Logger offen: nichts geloggt."));
+    refuseCommit(con, st, screenText(kLogHeldElsewhere));
     return false;
   }
   const int before = st.stationData.entryCounter - 1;
@@ -113,10 +114,7 @@ bool followChangedLog(units::Console& con, LoggerState& st, const units::FileSta
   if (!st.currentQso.call.empty()) st.currentQso.duplicate = callIsLogged(st, st.currentQso.call);
   renumberSentReport(st);
   const int records = st.stationData.entryCounter - 1;
-  notice = units::utf8ToCp437(replaced ? "Logdatei ersetzt und neu gelesen: "
-                                       : "Logdatei geändert und neu gelesen: ") +
-           std::to_string(records) + (records == 1 ? " Kontakt" : " Kontakte") +
-           (records == before ? std::string(" wie bisher.") : " statt " + std::to_string(before) + ".");
+  notice = logReadAgain(replaced, records, before);
   return true;
 }
 
@@ -134,14 +132,11 @@ bool logReadyForRecord(units::Console& con, LoggerState& st, std::string& notice
     const contest::LogShape shape = contest::inspectLog(st.logFileName);
     const auto counted = static_cast<std::size_t>(st.stationData.entryCounter - 1);
     if (shape.wholeRecords < counted) {
-      refuseCommit(con, st,
-                   notLogged(units::utf8ToCp437("Logdatei geändert, Kontakte darin: ") +
-                             std::to_string(shape.wholeRecords) + " statt " + std::to_string(counted) + "."));
+      refuseCommit(con, st, units::msgCp437(kLogCut, shape.wholeRecords, counted));
       return false;
     }
     if (shape.endsInFragment) {
-      refuseCommit(con, st,
-                   notLogged(units::utf8ToCp437("Logdatei geändert, sie endet mitten in einer Zeile.")));
+      refuseCommit(con, st, screenText(kLogEndsInLine));
       return false;
     }
     return followChangedLog(con, st, *now, notice);
@@ -160,7 +155,7 @@ std::string writeStationFileAfterLog(LoggerState& st) {
     return "";
   } catch (const units::FatalError& e) {
     st.stationFileBehind = true;
-    return units::utf8ToCp437("geloggt; Stationsdatei noch nicht: ") + failureText(e, false);
+    return units::msgCp437(kLoggedStationBehind, failureText(e, false));
   }
 }
 
@@ -180,9 +175,9 @@ void notePrinterStop(units::Console& con, LoggerState& st) {
   showPrinterStop(con, *stop);
 }
 
-std::string buildLogRecord(const CurrentQso& qso) {
-  return contest::joinRecord(
-      {qso.date, qso.time, qso.call, qso.sent, qso.received, qso.locator, qso.pointsText, qso.duplicate});
+std::string buildLogRecord(const CurrentQso& qso, std::string_view rig) {
+  return contest::joinRecord({qso.date, qso.time, qso.call, qso.sent, qso.received, qso.locator,
+                              qso.pointsText, qso.duplicate, rig});
 }
 
 void commitQso(units::Console& con, LoggerState& st) {
@@ -192,8 +187,7 @@ void commitQso(units::Console& con, LoggerState& st) {
   if (stop) st.printerOn = false;
   if (st.currentQso.call.empty()) {
     // A notice about the call: the call typed next takes it away.
-    showItemNotice(con, st, ItemKind::Call,
-                   units::utf8ToCp437("Kein Rufzeichen eingegeben: nichts geloggt."));
+    showItemNotice(con, st, ItemKind::Call, screenText(kNoCall));
     units::risingSweep(con);
     finishRequest(con, st);
     return;
@@ -203,12 +197,10 @@ void commitQso(units::Console& con, LoggerState& st) {
   const long number = st.stationData.entryCounter;
   if (number < 1 || number > st.logTable.capacity ||
       static_cast<std::size_t>(number) > st.logTable.entries.size()) {
-    refuseCommit(con, st,
-                 units::utf8ToCp437("Das Log ist voll: ") + std::to_string(st.logTable.capacity) +
-                     units::utf8ToCp437(" Kontakte, kein weiterer möglich."));
+    refuseCommit(con, st, logFull(st.logTable.capacity));
     return;
   }
-  const std::string record = buildLogRecord(st.currentQso);
+  const std::string record = buildLogRecord(st.currentQso, rigColumns(st));
   try {
     contest::appendLogRecord(st.logFileName, record);
   } catch (const units::FatalError& e) {
@@ -232,7 +224,7 @@ void commitQso(units::Console& con, LoggerState& st) {
   con.normalAttribute();
   con.highIntensity();
   con.moveCursor(kRecordColumn, kRecordRow);
-  con.write(record);
+  con.write(contest::withoutRigColumns(record));
   if (stop) showPrinterStop(con, *stop);
   // The most pressing notice is written last.
   for (const std::string& notice : {changed, behind}) {
@@ -250,8 +242,7 @@ void retryStationFile(units::Console& con, LoggerState& st) {
   const int since = now - st.stationFileTriedAt;
   if (since >= 0 && since < kStationRetrySeconds) return;
   st.stationFileTriedAt = now;
-  if (writeStationFileAfterLog(st).empty())
-    showNoticeAside(con, units::utf8ToCp437("Stationsdatei nachgeholt."));
+  if (writeStationFileAfterLog(st).empty()) showNoticeAside(con, screenText(kStationCaughtUp));
 }
 
 void catchUpStationFile(LoggerState& st) {
@@ -260,9 +251,7 @@ void catchUpStationFile(LoggerState& st) {
     contest::rewriteStationFile(st.stationFileName, st.stationData);
     st.stationFileBehind = false;
   } catch (const units::FatalError& e) {
-    throw units::FatalError(std::string(e.what()) +
-                            units::utf8ToCp437(". Jeder Kontakt steht in der Logdatei; der nächste Start "
-                                               "schreibt die Stationsdatei nach ihr neu."));
+    throw units::FatalError(units::msgCp437(kStationLeftBehind, e.what()));
   }
 }
 

@@ -3,14 +3,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "logger/logger_state.h"
 #include "units/console/console.h"
 
 namespace logger {
 
-// The log record of the contact being entered, as it goes into the log.
-std::string buildLogRecord(const CurrentQso& qso);
+// The log record of the contact being entered, as it goes into the log, with
+// the rig's columns `rig` (contest::rigText) where a rig gave them.
+std::string buildLogRecord(const CurrentQso& qso, std::string_view rig = {});
 
 // F1. The record reaches the log (synced) before the station file is replaced,
 // so a commit cut short loses nothing: the next start takes the record in.

@@ -66,7 +66,8 @@ void checkDuplicate(units::Console& con, LoggerState& st) {
     con.setTextColour(units::DosColour::Red);
     con.highIntensity();
     con.moveCursor(kRecordColumn, kRecordRow);
-    con.write(record + std::string(6, ' '));
+    // The rig's columns have no room in the row.
+    con.write(std::string(contest::withoutRigColumns(record)) + std::string(6, ' '));
     // A shorter earlier record must not leave the tail of the longer one
     // before it standing, where it would read as this contact's points.
     con.clearToLineEnd();

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "logger/messages.h"
+#include "logger/rig_form.h"
 #include "units/console/screen_unit.h"
 #include "units/text/cp437.h"
 
@@ -30,8 +32,8 @@ const std::array<std::string, 8> kBannerBottom = {
     utf8("                            ▄▄▄▄▄█▄▄▄▄▄")};
 
 const char* const kLabels[] = {
-    "    Call ...........:", "    Datum ..........:", "    Uhrzeit ........:", "    Rapp. gegeben ..:",
-    "    Rapp. erhalten .:", "    Locator ........:", "    Entfernung (km) :", "    Richtung (Grad) :",
+    kCallLabel,     kDateLabel,    kTimeLabel,     kSentLabel,
+    kReceivedLabel, kLocatorLabel, kDistanceLabel, kBearingLabel,
 };
 constexpr int kLabelRows[] = {kCallRow,     kDateRow,    kTimeRow,     kSentRow,
                               kReceivedRow, kLocatorRow, kDistanceRow, kBearingRow};
@@ -62,10 +64,10 @@ void showTitleScreen(units::Console& con) {
     con.write(line);
   }
   con.moveCursor(1, 21);
-  con.write(std::string(15, ' ') + "Version 3.3 - ZELV VHF/UHF - Kontest-Logger");
+  con.write(std::string(15, ' ') + screenText(kVersionLine));
   con.setAttribute(kPromptAttribute);
   con.moveCursor(22, 23);
-  con.write(utf8(" Bitte irgendeine Taste drücken... "));
+  con.write(screenText(kPressAnyKey));
   // The whole key: an extended key's scan code would otherwise be the first
   // character the dialog reads (the own locator, the contest's name).
   if (con.readKey() == 0) con.readKey();
@@ -73,18 +75,20 @@ void showTitleScreen(units::Console& con) {
 }
 
 void drawKeyLegend(units::Console& con) {
+  // The keys in high intensity, what they do as messages.
   struct Piece {
     const char* text;
     bool high;
+    bool message;
   };
   static constexpr Piece kLegend[] = {
-      {" F1", true},
-      {" = Loggen", false},
-      {"   F5", true},
-      {" = Drucker ein/aus", false},
-      {"   ALT+F10", true},
-      {" = Programmende", false},
-      {"   Tarvik V3.3", false},
+      {" F1", true, false},
+      {kLegendLog, false, true},
+      {"   F5", true, false},
+      {kLegendPrinter, false, true},
+      {"   ALT+F10", true, false},
+      {kLegendQuit, false, true},
+      {"   Tarvik V3.3", false, false},
   };
   con.setTextColour(units::DosColour::White);
   con.moveCursor(2, 25);
@@ -94,7 +98,7 @@ void drawKeyLegend(units::Console& con) {
     } else {
       con.lowIntensity();
     }
-    con.write(p.text);
+    con.write(p.message ? screenText(p.text) : std::string(p.text));
   }
 }
 
@@ -105,8 +109,9 @@ void drawEntryForm(units::Console& con, const LoggerState& st) {
   con.clearWindow();
   for (std::size_t i = 0; i < std::size(kLabels); ++i) {
     con.moveCursor(kLabelColumn, kLabelRows[i]);
-    con.writeLine(kLabels[i]);
+    con.writeLine(screenText(kLabels[i]));
   }
+  drawRigRow(con, st);
   con.setTextColour(units::DosColour::Brown);
   if (st.formHighlight) units::setHighlightColours(con);
   for (int row : kSeparatorRows) {
@@ -117,21 +122,21 @@ void drawEntryForm(units::Console& con, const LoggerState& st) {
   con.setTextColour(units::DosColour::Brown);
   if (st.formHighlight) units::setNormalColours(con);
   con.moveCursor(7, 21);
-  con.write("Laufende Nummer : ");
+  con.write(screenText(kSerialLabel));
   con.highIntensity();
   con.write(st.serialText);
   con.lowIntensity();
   con.moveCursor(40, 21);
-  con.write("Punkte bisher : ");
+  con.write(screenText(kScoreLabel));
   con.highIntensity();
   con.write(std::to_string(st.stationData.score));
   con.moveCursor(kMessageColumn, kMessageRow);
   con.lowIntensity();
-  if (st.printerOn) con.write("Drucker ist eingeschaltet.");
-  if (st.printerSearching) con.write(kPrinterSearchNotice);
+  if (st.printerOn) con.write(screenText(kPrinterIsOn));
+  if (st.printerSearching) con.write(screenText(kPrinterSearching));
   con.highIntensity();
   con.moveCursor(7, kInputRow);
-  con.write("Eingabe : ");
+  con.write(screenText(kInputPrompt));
 }
 
 void showNotice(units::Console& con, std::string_view notice) {
@@ -174,7 +179,7 @@ void clearItemNotice(units::Console& con, LoggerState& st, ItemKind kind) {
   const bool stillShown = messageRowText(con) == st.itemNotice->text;
   st.itemNotice.reset();
   if (!stillShown) return;
-  inMessageRow(con, [&] { showNotice(con, st.printerOn ? "Drucker ist eingeschaltet." : ""); });
+  inMessageRow(con, [&] { showNotice(con, st.printerOn ? screenText(kPrinterIsOn) : ""); });
 }
 
 }  // namespace logger

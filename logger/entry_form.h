@@ -19,14 +19,13 @@ constexpr units::Rect kLegendWindow{1, 1, 79, 25};
 constexpr int kValueColumn = 26;
 constexpr int kRecordColumn = 6, kRecordRow = 2;
 constexpr int kCallRow = 7, kDateRow = 9, kTimeRow = 10;
+constexpr int kRigRow = 11;  // the rig's frequency and mode, only while a rig is set
 constexpr int kSentRow = 12, kReceivedRow = 13, kLocatorRow = 15, kDistanceRow = 16;
 constexpr int kBearingRow = 17;
 constexpr int kInputColumn = 17, kInputRow = 20;
 constexpr int kMessageColumn = 7, kMessageRow = 22;
 // Room in the message row: from its column to the form window's last but one.
 constexpr std::size_t kNoticeWidth = 71;
-// The message row while the printer is looked for (F5, the printer question).
-constexpr const char* kPrinterSearchNotice = "Drucker wird gesucht ...";
 
 // Shows the banner and waits for a key; expects brown on blue and the whole
 // screen as window, returns with the normal attribute.

@@ -2,6 +2,7 @@
 
 #include "logger/commit.h"
 #include "logger/entry_form.h"
+#include "logger/messages.h"
 #include "logger/position.h"
 #include "units/console/screen_unit.h"
 #include "units/printer/printer.h"
@@ -58,11 +59,11 @@ void readInputLine(units::Console& con, LoggerState& st) {
   st.inputLine.clear();
   int key = 0;
   while (key != kEnter) {
-    // The rotator's heading, the history or call file read meanwhile and the
-    // printer's answer to F5 are what changes on the form while an item is
-    // typed; the answer is looked for at every key too.
+    // The rotator's heading, the rig's frequency, the history or call file
+    // read meanwhile and the printer's answer to F5 are what changes on the
+    // form while an item is typed; the answer is looked for at every key too.
     notePrinterAnswer(con, st);
-    if (st.position.rotator || readingInBackground(st) || st.printerSearching)
+    if (st.position.rotator || st.position.rig || readingInBackground(st) || st.printerSearching)
       while (!con.keyWaiting()) {
         notePosition(con, st);
         notePrinterAnswer(con, st);
@@ -104,8 +105,8 @@ void togglePrinter(units::Console& con, LoggerState& st) {
   // F5 again while the printer is looked for waits for its answer too.
   if (st.printerSearching) return;
   if (!st.printerOn) {
-    requestPrinter(st, "Druckerausgabe ist aktiviert.");
-    showNotice(con, kPrinterSearchNotice);
+    requestPrinter(st, screenText(kPrinterEchoOn));
+    showNotice(con, screenText(kPrinterSearching));
   } else {
     units::closePrinter();
     st.printerOn = false;
@@ -127,14 +128,14 @@ void notePrinterAnswer(units::Console& con, LoggerState& st) {
   st.printerSearching = false;
   st.printerOn = answer->on;
   // An opening that failed is said as every failure of the printer is.
-  const char* why = answer->failed ? "Drucker abgeschaltet: " : "Drucker nicht bereit: ";
+  const char* why = answer->failed ? kPrinterSwitchedOff : kPrinterNotReady;
   const std::string notice = answer->on               ? st.printerOnNotice
                              : answer->reason.empty() ? std::string()
-                                                      : why + answer->reason;
+                                                      : units::msgCp437(why, answer->reason);
   // A notice that took the row meanwhile (a commit's) stays: it is the more
   // pressing one, and the form shows the printer's line again when drawn.
   const std::string shown = messageRowText(con);
-  if (shown != padded(kPrinterSearchNotice) && shown != padded("")) return;
+  if (shown != padded(screenText(kPrinterSearching)) && shown != padded("")) return;
   const int column = con.cursorColumn(), row = con.cursorRow();
   const std::uint8_t attribute = con.attribute();
   con.lowIntensity();

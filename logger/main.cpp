@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "logger/logger.h"
+#include "logger/messages.h"
 #include "units/console/screen_unit.h"
 #include "units/console/terminal_backend.h"
 #include "units/console/terminal_caps.h"
@@ -19,24 +20,15 @@
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 #include "units/text/messages.h"
+#include "units/text/text_messages.h"
 
 namespace {
 
-constexpr units::ProgramInfo kProgram = {
-    "tarvik-logger", TARVIK_VERSION, "[OPTION] [--] [NAME]",
-    "Der Kontest-Logger für VHF/UHF-Entfernungskontests im Terminal (80×25): jede\n"
-    "Verbindung zählt die Entfernung in km, Doppel-QSOs werden erkannt, jedes\n"
-    "QSO ist mit F1 sofort auf der Platte.\n"
-    "NAME ist der Kontest: die Dateien NAME.dat und NAME.log im aktuellen Ordner\n"
-    "(oder mit Ordner, kontest/juni); ohne NAME wird er erfragt.\n"
-    "\n"
-    "Tasten: Enter oder Esc beendet einen Eintrag, F1 speichert das QSO, F2 übernimmt\n"
-    "den Locator aus früheren Kontesten, F5 schaltet das Drucker-Echo, F7 dreht die\n"
-    "Antenne, Alt+F10 (oder Esc, dann F10) beendet das Programm.\n"
-    "Einstellungen: NO_COLOR, COLORTERM und TARVIK_PRINTER, TARVIK_PRINTER_STATUS,\n"
-    "TARVIK_SOUND, TARVIK_ROTATOR, TARVIK_HISTORY, TARVIK_CALLS, diese auch in\n"
-    "~/.config/tarvik/tarvik.conf oder /etc/tarvik.conf.\n",
-    "  --           was folgt, ist keine Option (ein NAME, der mit - beginnt)\n"};
+// What the program says about itself, in the operator's language.
+units::ProgramInfo programInfo() {
+  return {"tarvik-logger", TARVIK_VERSION, "[OPTION] [--] [NAME]", units::tr(logger::kHelp),
+          units::tr(logger::kHelpOptions)};
+}
 
 // What is said on the error output after the end, in the terminal's character set.
 units::ErrorOutput gErrorOutput;
@@ -67,14 +59,14 @@ void reportPrinter(const std::string& name) {
 
 int runProgram(int argc, char** argv, const std::string& name) {
   try {
-    runUnits(units::readCommandLine(argc, argv, kProgram));
+    runUnits(units::readCommandLine(argc, argv, programInfo()));
   } catch (const units::ProgramExit& e) {
     return e.status;
   } catch (const units::FatalError& e) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), gErrorOutput.text(units::cp437ToUtf8(e.what())).c_str());
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s: Interner Fehler: %s\n", name.c_str(), e.what());
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), units::msg(units::kInternalError, e.what()).c_str());
     return 1;
   }
   return 0;

@@ -13,7 +13,11 @@
 #include "logger/classify.h"
 #include "logger/entry_form.h"
 #include "logger/locator.h"
+#include "logger/messages.h"
+#include "logger/rig_form.h"
 #include "logger/side_file.h"
+#include "logger/station_bands.h"
+#include "logger/station_panel.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 #include "units/text/settings.h"
@@ -26,9 +30,9 @@ constexpr std::size_t kNoticeWidth = 71;  // the message row, up to the window's
 constexpr std::size_t kOfferSlots = kOffersPerRow * (kOffersBottom - kOffersTop + 1);
 constexpr int kKeyRows = 2;  // F2 and F7 each on a row of its own, from the last row up
 
-constexpr std::uint8_t kLabelAttribute = 0x06;   // brown, as the form's labels
-constexpr std::uint8_t kValueAttribute = 0x0E;   // yellow, as the values
-constexpr std::uint8_t kWorkedAttribute = 0x0C;  // light red, as a duplicate
+constexpr std::uint8_t kLabelAttribute = kAreaLabel;
+constexpr std::uint8_t kValueAttribute = kAreaValue;
+constexpr std::uint8_t kWorkedAttribute = kAreaWorked;
 
 const char* env(const char* name) { return units::setting(name); }
 
@@ -43,24 +47,10 @@ void showNotice(units::Console& con, std::string text) {
   con.setAttribute(attribute);
 }
 
-// One row of the area: blanks, then the pieces in their attributes.
-struct Piece {
-  std::string text;
-  std::uint8_t attribute;
-};
+using Piece = AreaPiece;
 
 void drawRow(units::Console& con, int row, const std::vector<Piece>& pieces) {
-  con.setAttribute(kLabelAttribute);
-  con.moveCursor(kPositionColumn, row);
-  con.write(std::string(kPositionWidth, ' '));
-  con.moveCursor(kPositionColumn, row);
-  std::size_t room = kPositionWidth;
-  for (const Piece& p : pieces) {
-    const std::string text = p.text.substr(0, room);
-    con.setAttribute(p.attribute);
-    for (char c : text) con.writeGlyph(c);
-    room -= text.size();
-  }
+  drawAreaRow(con, row, pieces);
 }
 
 std::string callWithoutBlanks(std::string_view piece) {
@@ -151,15 +141,16 @@ void drawRotator(units::Console& con, LoggerState& st) {
   if (!st.position.rotator) return;
   const units::RotatorView& v = st.position.shownRotator;
   if (!v.on) {
-    drawRow(con, kRotatorRow, {{"Antenne: ", kLabelAttribute}, {"aus", kValueAttribute}});
+    drawRow(con, kRotatorRow,
+            {{screenText(kAntennaLabel), kLabelAttribute}, {screenText(kAntennaOff), kValueAttribute}});
     return;
   }
   const std::string heading = v.heading ? degreesText(*v.heading) : "---";
   const bool turning = v.target && v.target != v.heading;
   drawRow(con, kRotatorRow,
-          {{"Antenne: ", kLabelAttribute},
+          {{screenText(kAntennaLabel), kLabelAttribute},
            {heading, kValueAttribute},
-           {turning ? "  Ziel " : "", kLabelAttribute},
+           {turning ? screenText(kAntennaTarget) : "", kLabelAttribute},
            {turning ? degreesText(*v.target) : "", kValueAttribute}});
 }
 
@@ -170,8 +161,9 @@ void drawEarlier(units::Console& con, const LoggerState& st) {
     drawRow(con, kEarlierRow, {});
 }
 
-void drawOffers(units::Console& con, const LoggerState& st) {
+void drawOffers(units::Console& con, LoggerState& st) {
   const PositionState& p = st.position;
+  if (p.offers.empty() && drawStationRows(con, st)) return;
   for (int row = kOffersTop; row <= kOffersBottom; ++row) {
     std::vector<Piece> pieces;
     for (std::size_t column = 0; column < kOffersPerRow; ++column) {
@@ -197,10 +189,10 @@ void drawGlance(units::Console& con, LoggerState& st) {
   takeInLog(st);
   const Glance g = lastHour(st);
   drawRow(con, kGlanceRow,
-          {{"60 Min : ", kLabelAttribute},
-           {std::to_string(g.contacts) + " QSO, " + std::to_string(g.points) + " Pkt", kValueAttribute}});
+          {{screenText(kLastHourLabel), kLabelAttribute},
+           {lastHourFigures(g.contacts, g.points), kValueAttribute}});
   const PositionState& p = st.position;
-  const std::string label = "Weitest: ";
+  const std::string label = screenText(kLongestLabel);
   std::string longest;
   if (p.longestKm > 0) {
     // The label and the km always stand. What does not fit is cut from the
@@ -225,14 +217,27 @@ void drawGlance(units::Console& con, LoggerState& st) {
   st.position.glanceTime = st.currentQso.time;
 }
 
+// The locator F2 takes for the call: the one it gave on another band of the
+// station, else its earlier one; with the band it was given on, if any, for
+// the question.
+struct OfferedLocator {
+  std::string locator, band;
+};
+
+std::optional<OfferedLocator> offeredLocator(const LoggerState& st) {
+  if (std::optional<BandLocator> band = stationLocator(st)) return OfferedLocator{band->locator, band->label};
+  if (st.position.earlier) return OfferedLocator{st.position.earlier->locator, ""};
+  return std::nullopt;
+}
+
 void drawKeys(units::Console& con, const LoggerState& st) {
   std::vector<std::pair<const char*, const char*>> keys;
-  if (st.position.earlier) keys.emplace_back("F2", " = Locator übernehmen");
-  if (st.position.rotator) keys.emplace_back("F7", " = Antenne drehen");
+  if (offeredLocator(st)) keys.emplace_back("F2", kKeyTakeLocator);
+  if (st.position.rotator) keys.emplace_back("F7", kKeyTurnAntenna);
   int row = kPositionBottom - kKeyRows + 1;
   for (int blank = kKeyRows - static_cast<int>(keys.size()); blank > 0; --blank) drawRow(con, row++, {});
   for (const auto& [key, what] : keys)
-    drawRow(con, row++, {{key, kValueAttribute}, {units::utf8ToCp437(what), kLabelAttribute}});
+    drawRow(con, row++, {{key, kValueAttribute}, {screenText(what), kLabelAttribute}});
 }
 
 // Draws in the form window and leaves the cursor and attribute as found.
@@ -256,14 +261,14 @@ void loadCallFile(units::Console& con, LoggerState& st) {
   if (file.fault != SideFileFault::None) {
     // Without the setting, hamradio-files may just not be installed.
     if (setting != nullptr || file.fault != SideFileFault::Missing)
-      showNotice(con, sideFileNotice("Rufzeichenliste", file.fault, path, kNoticeWidth));
+      showNotice(con, sideFileNotice(file.fault, path, kNoticeWidth));
     return;
   }
   st.position.callFilePath = path;
   st.position.callFileRead = inBackground([fd = file.fd, path]() -> std::optional<CallList> {
     std::string text;
     if (SideFileFault fault = readSideFile(fd, text); fault != SideFileFault::None)
-      throw units::FatalError(sideFileNotice("Rufzeichenliste", fault, path, kNoticeWidth));
+      throw units::FatalError(sideFileNotice(fault, path, kNoticeWidth));
     return CallList::fromText(text);
   });
 }
@@ -280,8 +285,7 @@ bool takeCallFile(units::Console& con, LoggerState& st) {
     if (list)
       p.callFile = std::move(*list);
     else
-      showNotice(con,
-                 sideFileNotice("Rufzeichenliste", SideFileFault::Unreadable, p.callFilePath, kNoticeWidth));
+      showNotice(con, sideFileNotice(SideFileFault::Unreadable, p.callFilePath, kNoticeWidth));
   } catch (const units::FatalError& e) {
     showNotice(con, e.what());
   }
@@ -324,12 +328,12 @@ void lookUpEarlier(LoggerState& st) {
   p.earlier = call.empty() ? std::nullopt : p.history.lookUp(call);
 }
 
-// F2: the earlier locator fills the contact's locator when the operator
+// F2: the locator offered fills the contact's locator when the operator
 // typed none; one typed that differs (heard on air) is replaced only by a
 // second F2, after the message row has shown both.
-void takeEarlierLocator(units::Console& con, LoggerState& st) {
+void takeEarlierLocator(units::Console& con, LoggerState& st, const OfferedLocator& offered) {
   PositionState& p = st.position;
-  const std::string& earlier = p.earlier->locator;
+  const std::string& earlier = offered.locator;
   std::string typed = st.currentQso.locator.substr(0, contest::kLocatorLength);
   typed.erase(typed.find_last_not_of(' ') + 1);
   const std::string asked = earlier + typed;
@@ -337,8 +341,8 @@ void takeEarlierLocator(units::Console& con, LoggerState& st) {
       p.replaceAsked != asked) {
     p.replaceAsked = asked;
     showItemNotice(con, st, ItemKind::Locator,
-                   "Locator " + typed + units::utf8ToCp437(" eingegeben, früher ") + earlier +
-                       ": F2 noch einmal ersetzt ihn");
+                   offered.band.empty() ? units::msgCp437(kTypedLocatorEarlier, typed, earlier)
+                                        : units::msgCp437(kTypedLocatorOnBand, typed, offered.band, earlier));
     return;
   }
   p.replaceAsked.clear();
@@ -349,16 +353,29 @@ void takeEarlierLocator(units::Console& con, LoggerState& st) {
 
 }  // namespace
 
+void drawAreaRow(units::Console& con, int row, const std::vector<AreaPiece>& pieces) {
+  con.setAttribute(kLabelAttribute);
+  con.moveCursor(kPositionColumn, row);
+  con.write(std::string(kPositionWidth, ' '));
+  con.moveCursor(kPositionColumn, row);
+  std::size_t room = kPositionWidth;
+  for (const AreaPiece& p : pieces) {
+    const std::string text = p.text.substr(0, room);
+    con.setAttribute(p.attribute);
+    for (char c : text) con.writeGlyph(c);
+    room -= text.size();
+  }
+}
+
 std::string earlierText(const EarlierLocator& earlier) {
-  const std::string head = units::utf8ToCp437("früher ") + earlier.locator + " (";
-  const std::string tail = ", " + std::to_string(earlier.contests) + "x)";
   // The locator and the count always stand; a long contest name gives way,
   // cut with a dot to show it.
   const auto width = static_cast<std::size_t>(kPositionWidth);
-  const std::size_t room = width - std::min(head.size() + tail.size(), width);
+  const std::size_t fixed = units::msgCp437(kEarlierLocator, earlier.locator, "", earlier.contests).size();
+  const std::size_t room = width - std::min(fixed, width);
   std::string name = earlier.contest;
   if (name.size() > room) name = room == 0 ? std::string() : name.substr(0, room - 1) + ".";
-  return head + name + tail;
+  return units::msgCp437(kEarlierLocator, earlier.locator, name, earlier.contests);
 }
 
 void startPosition(units::Console& con, LoggerState& st) {
@@ -373,20 +390,27 @@ void startPosition(units::Console& con, LoggerState& st) {
     else
       showNotice(con, error);
   }
+  startRig(con, st);
   loadCallFile(con, st);
   const char* folders = env("TARVIK_HISTORY");
   std::vector<std::filesystem::path> logs = historyLogs(st.logFileName, folders != nullptr ? folders : "");
+  // The station's other bands are this contest's, not earlier ones.
+  const std::vector<std::filesystem::path> bands = startStation(con, st);
+  std::erase_if(logs, [&](const std::filesystem::path& log) {
+    return std::find(bands.begin(), bands.end(), log) != bands.end();
+  });
   p.historyFound = !logs.empty();
   if (p.historyFound) p.historyBuild = buildHistoryInBackground(std::move(logs));
   drawPosition(con, st);
 }
 
 bool readingInBackground(const LoggerState& st) {
-  return st.position.historyBuild.valid() || st.position.callFileRead.valid();
+  return st.position.historyBuild.valid() || st.position.callFileRead.valid() || st.position.station.watch;
 }
 
 bool positionShown(const LoggerState& st) {
-  return st.position.rotator != nullptr || st.position.historyFound || !st.position.callFilePath.empty();
+  return st.position.rotator != nullptr || st.position.historyFound || !st.position.callFilePath.empty() ||
+         stationShown(st);
 }
 
 void drawPosition(units::Console& con, LoggerState& st) {
@@ -426,21 +450,22 @@ void notePosition(units::Console& con, LoggerState& st) {
   if (takeBackgroundReads(con, st)) offerCalls(con, st);
   if (p.rotator) {
     if (std::optional<std::string> stop = p.rotator->takeStop()) {
-      showNotice(con, "Rotor abgeschaltet: " + *stop);
+      showNotice(con, units::msgCp437(kRotatorOff, *stop));
       p.rotatorStopShown = true;
     }
     const units::RotatorView view = p.rotator->view();
     // The notice that it is off does not stand once it answers again.
-    if (view.on && std::exchange(p.rotatorStopShown, false))
-      showNotice(con, std::string("Rotor wieder verbunden"));
+    if (view.on && std::exchange(p.rotatorStopShown, false)) showNotice(con, screenText(kRotatorBack));
     if (std::optional<std::string> notice = p.rotator->takeNotice()) showNotice(con, *notice);
     if (view != p.shownRotator) {
       p.shownRotator = view;
       keepingCursor(con, [&] { drawRotator(con, st); });
     }
   }
+  noteRig(con, st);
   if (positionShown(st) && st.currentQso.time != p.glanceTime)
     keepingCursor(con, [&] { drawGlance(con, st); });
+  if (noteStation(con, st)) drawPosition(con, st);
 }
 
 void afterItem(units::Console& con, LoggerState& st) {
@@ -449,7 +474,9 @@ void afterItem(units::Console& con, LoggerState& st) {
   lookUpEarlier(st);
   p.offers.clear();
   p.offeredFor.clear();
-  if (std::exchange(p.takeLocatorRequested, false) && p.earlier) takeEarlierLocator(con, st);
+  if (std::exchange(p.takeLocatorRequested, false)) {
+    if (std::optional<OfferedLocator> offered = offeredLocator(st)) takeEarlierLocator(con, st, *offered);
+  }
   if (std::exchange(p.turnRequested, false) && p.rotator) {
     if (st.currentQso.bearing)
       p.rotator->turnTo(*st.currentQso.bearing);

@@ -6,6 +6,10 @@
 // a history or a call file nothing of it is drawn.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "logger/logger_state.h"
 #include "units/console/console.h"
 
@@ -18,7 +22,20 @@ constexpr int kGlanceRow = 14, kLongestRow = 15;
 constexpr std::size_t kOffersPerRow = 2;
 constexpr int kOfferWidth = 14;
 
-// After the start-up dialog: TARVIK_ROTATOR, the call file (TARVIK_CALLS, or
+// The area's colours: labels brown as the form's, values yellow, a call
+// already in the log light red as a duplicate.
+constexpr std::uint8_t kAreaLabel = 0x06, kAreaValue = 0x0E, kAreaWorked = 0x0C;
+
+// A piece of a row of the area in its attribute.
+struct AreaPiece {
+  std::string text;  // CP437
+  std::uint8_t attribute;
+};
+
+// One row of the area: blanks, then the pieces, cut at the area's end.
+void drawAreaRow(units::Console& con, int row, const std::vector<AreaPiece>& pieces);
+
+// After the start-up dialog: TARVIK_ROTATOR, TARVIK_RIG, the call file (TARVIK_CALLS, or
 // MASTER.SCP of hamradio-files), the earlier contests (read in the
 // background); a setting not understood or a file that cannot be read is a
 // notice in the message row.
@@ -37,7 +54,7 @@ void drawPosition(units::Console& con, LoggerState& st);
 void offerCalls(units::Console& con, LoggerState& st);
 
 // An idle pass: the history once read, the rotator's heading and its
-// switching off, the figures when the minute changes.
+// switching off, the rig (noteRig), the figures when the minute changes.
 void notePosition(units::Console& con, LoggerState& st);
 
 // After an item: the earlier locator of a new call, then F2 and F7; the

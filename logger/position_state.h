@@ -1,6 +1,6 @@
 // What the operating position keeps beside the contact: the rotator, the
-// history of earlier contests, the call file, the calls offered and the
-// figures at a glance (logger/position.h draws them).
+// history of earlier contests, the call file, the calls offered, the
+// figures at a glance and the station's other bands (logger/position.h draws them).
 #pragma once
 
 #include <future>
@@ -10,8 +10,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "contest/bands.h"
 #include "logger/call_history.h"
 #include "logger/call_list.h"
+#include "logger/station_state.h"
+#include "units/rig/rig.h"
 #include "units/rotator/rotator.h"
 
 namespace logger {
@@ -20,6 +23,16 @@ struct PositionState {
   std::unique_ptr<units::Rotator> rotator;  // TARVIK_ROTATOR; none when unset
   units::RotatorView shownRotator;
   bool rotatorStopShown = false;  // "Rotor abgeschaltet" is in the message row
+
+  std::unique_ptr<units::Rig> rig;  // TARVIK_RIG; none when unset (logger/rig_form.h)
+  units::RigView shownRig;
+  bool rigStopShown = false;  // "Rig abgeschaltet" is in the message row
+  std::string
+      rigBandWarning;  // while the rig is outside the contest's band: the message row's warning (CP437)
+  std::optional<contest::Band> fileBand;        // the contest file's band
+  std::optional<contest::Band> firstRigBand;    // else the band of the first contact logged with a rig
+  long rigBandLookedUpTo = 0;                   // log entries looked at for it
+  std::optional<contest::Band> rigBandChecked;  // the band rigBandWarning was made for
 
   CallList callFile;                                  // MASTER.SCP or TARVIK_CALLS
   std::future<std::optional<CallList>> callFileRead;  // while it is read in the background; none: unreadable
@@ -46,6 +59,8 @@ struct PositionState {
   // one it asked about; a second F2 on the same two replaces it.
   std::string replaceAsked;
   bool turnRequested = false;  // F7
+
+  StationBands station;  // the other bands of the station, when the contest has them
 };
 
 }  // namespace logger

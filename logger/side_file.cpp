@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "logger/messages.h"
 #include "units/text/cp437.h"
 
 namespace logger {
@@ -21,13 +22,15 @@ SideFileFault kindFault(const struct stat& info) {
 
 struct FaultText {
   SideFileFault fault;
-  const char* text;  // UTF-8
+  const char* text;  // a message
 };
 
 constexpr FaultText kFaultTexts[] = {
-    {SideFileFault::Missing, "nicht gefunden"},           {SideFileFault::Folder, "ein Ordner"},
-    {SideFileFault::NotAFile, "keine gewöhnliche Datei"}, {SideFileFault::Unreadable, "nicht lesbar"},
-    {SideFileFault::NoStationFile, "ohne .dat"},
+    {SideFileFault::Missing, kFaultMissing},
+    {SideFileFault::Folder, kFaultFolder},
+    {SideFileFault::NotAFile, kFaultNotAFile},
+    {SideFileFault::Unreadable, kFaultUnreadable},
+    {SideFileFault::NoStationFile, kFaultNoStationFile},
 };
 
 }  // namespace
@@ -75,22 +78,21 @@ SideFileFault readSideFile(int fd, std::string& text, std::uint64_t limit) {
 }
 
 std::string faultText(SideFileFault fault) {
-  if (fault == SideFileFault::TooLarge)
-    return units::utf8ToCp437("größer als " + std::to_string(kSideFileLimit >> 20) + " MB");
+  if (fault == SideFileFault::TooLarge) return units::msgCp437(kFaultTooLarge, kSideFileLimit >> 20);
   for (const FaultText& f : kFaultTexts) {
-    if (f.fault == fault) return units::utf8ToCp437(f.text);
+    if (f.fault == fault) return screenText(f.text);
   }
   return {};
 }
 
-std::string sideFileNotice(std::string_view what, SideFileFault fault, std::string_view path,
-                           std::size_t width) {
-  const std::string head = units::utf8ToCp437(what) + " ausgelassen (" + faultText(fault) + "): ";
+std::string sideFileNotice(SideFileFault fault, std::string_view path, std::size_t width) {
+  // The message without the path: what is left of the row is the path's.
+  const std::string head = units::msgCp437(kCallFileLeftOut, faultText(fault), "");
   std::string shown = units::utf8ToCp437(path);
   constexpr std::string_view kCut = "..";
   if (head.size() + shown.size() > width && width > head.size() + kCut.size())
     shown = std::string(kCut) + shown.substr(shown.size() - (width - head.size() - kCut.size()));
-  return head + shown;
+  return units::msgCp437(kCallFileLeftOut, faultText(fault), shown);
 }
 
 }  // namespace logger

@@ -50,11 +50,10 @@ SideFileFault readSideFile(int fd, std::string& text, std::uint64_t limit = kSid
 // The fault as the message row says it in brackets, CP437: "ein Ordner".
 std::string faultText(SideFileFault fault);
 
-// "WHAT ausgelassen (FAULT): PATH" in CP437 for a row of `width` columns; a
-// long path loses its beginning, so that the file's name stays in view.
-// `path` is a system path (UTF-8).
-std::string sideFileNotice(std::string_view what, SideFileFault fault, std::string_view path,
-                           std::size_t width);
+// The call file left out, "Rufzeichenliste ausgelassen (FAULT): PATH" in
+// CP437 for a row of `width` columns; a long path loses its beginning, so
+// that the file's name stays in view. `path` is a system path (UTF-8).
+std::string sideFileNotice(SideFileFault fault, std::string_view path, std::size_t width);
 
 // `work` run on a thread of its own, its result (or its exception) in the
 // future. Unlike std::async's, this future does not wait for the work when it

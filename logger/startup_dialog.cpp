@@ -8,6 +8,7 @@
 #include "logger/clock.h"
 #include "logger/entry_form.h"
 #include "logger/input_line.h"
+#include "logger/messages.h"
 #include "units/console/line_editor.h"
 #include "units/console/screen_unit.h"
 #include "units/console/terminal_caps.h"
@@ -29,45 +30,37 @@ std::string cut(std::string text, std::size_t max) {
 
 // Asks one value of the station with the line editor.
 std::string askValue(units::Console& con, const char* prompt, std::size_t max) {
-  con.write(prompt);
+  con.write(screenText(prompt));
   return cut(units::editLine(con, ""), max);
+}
+
+// A message of several lines, each ended.
+void writeLines(units::Console& con, const std::string& text) {
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+    con.writeLine(text.substr(at, end - at));
+  con.writeLine(text.substr(at));
 }
 
 // A log without its title line is read with its first line as contact 1;
 // the records taken in beyond the station file's count.
 void reportAdopted(units::Console& con, const contest::LogLoad& load) {
-  if (load.untitled) {
-    con.writeLine(
-        units::utf8ToCp437("   Die Logdatei hat keine Titelzeile: ihre erste Zeile ist Kontakt 1."));
-  }
-  const int adopted = load.adopted;
-  if (adopted <= 0) return;
-  con.writeLine(units::utf8ToCp437("   ") + std::to_string(adopted) +
-                units::utf8ToCp437(adopted == 1 ? " Kontakt aus der Logdatei übernommen."
-                                                : " Kontakte aus der Logdatei übernommen."));
+  if (load.untitled) con.writeLine(screenText(kNoTitleLine));
+  if (load.adopted > 0) con.writeLine(adoptedContacts(load.adopted));
 }
 
 // What a resume corrected in the station file, in one line each.
 void reportCorrections(units::Console& con, const contest::LogLoad& load, const contest::StationData& sd) {
   reportAdopted(con, load);
-  if (load.missing > 0) {
-    con.writeLine(units::utf8ToCp437("   Achtung: ") + std::to_string(load.missing) +
-                  units::utf8ToCp437(load.missing == 1 ? " Kontakt fehlt" : " Kontakte fehlen") +
-                  units::utf8ToCp437(" in der Logdatei, weiter mit Nr. ") + std::to_string(sd.entryCounter) +
-                  ".");
-  }
-  if (!sd.numbersRead) {
-    con.writeLine(
-        units::utf8ToCp437("   Anzahl oder Punkte der Stationsdatei unlesbar: aus der Logdatei "
-                           "berechnet."));
-  }
+  if (load.missing > 0) con.writeLine(missingContacts(load.missing, sd.entryCounter));
+  if (!sd.numbersRead) con.writeLine(screenText(kNumbersRecomputed));
 }
 
 // The warning for an own locator that is not two letters A-R, two digits and
 // two letters A-X: every distance would be wrong.
 void warnOnLocator(units::Console& con, const std::string& locator) {
   if (contest::isLocatorShape(locator)) return;
-  con.writeLine(units::utf8ToCp437("   Achtung: kein gültiger Locator, die Entfernungen stimmen nicht!"));
+  con.writeLine(screenText(kInvalidOwnLocator));
 }
 
 // One key answers a question, folded to capitals (a-z). An extended key is
@@ -82,39 +75,40 @@ int readAnswerKey(units::Console& con) {
   return units::upperCaseLetter(key);
 }
 
+// Whether an answer key is the language's "yes" (J in German).
+bool isYes(int key) { return key == static_cast<unsigned char>(units::tr(kYesLetter)[0]); }
+
 // A log that holds fewer contacts than the station file counts: both numbers,
 // and the count is lowered only on "j".
 bool askLowerCount(units::Console& con, const contest::LogLoad& load) {
   const int records = load.storedCount - load.missing;
   con.writeLine();
-  con.writeLine(units::utf8ToCp437("   Die Stationsdatei zählt ") + std::to_string(load.storedCount) +
-                units::utf8ToCp437(" Kontakte, die Logdatei enthält nur ") + std::to_string(records) + ".");
+  con.writeLine(countedContacts(load.storedCount, records));
   units::setCursorShape(con, units::kCursorBlock);
-  con.write(units::utf8ToCp437("   Zählung auf ") + std::to_string(records) +
-            units::utf8ToCp437(" senken und weiter (j/N) ? "));
+  con.write(units::msgCp437(kAskLowerCount, records));
   const int key = readAnswerKey(con);
   units::setCursorShape(con, units::kCursorHidden);
   con.writeLine();
-  return key == 'J';
+  return isYes(key);
 }
 
 void askPrinter(units::Console& con, LoggerState& st) {
-  con.write("   Soll die Druckerausgabe aktiviert sein (j/N) ? ");
+  con.write(screenText(kAskPrinter));
   int key = readAnswerKey(con);
   con.normalAttribute();
   st.printerOn = false;
   units::setPrinterJobTitle("Logger " + st.contestName);
   // The printer's thread asks the printer; the form says it is looked for
   // until the answer comes.
-  if (key == 'J') requestPrinter(st, "Drucker ist eingeschaltet.");
+  if (isYes(key)) requestPrinter(st, screenText(kPrinterIsOn));
 }
 
 void askUniversalTime(units::Console& con, LoggerState& st) {
   con.writeLine();
-  con.write("   Soll MEZ in UT umgerechnet werden      (J/n) ? ");
+  con.write(screenText(kAskUniversalTime));
   st.convertToUtc = false;
   int key = readAnswerKey(con);
-  if (key == 'J' || key == units::control::kEnter) st.convertToUtc = true;
+  if (isYes(key) || key == units::control::kEnter) st.convertToUtc = true;
   if (!st.convertToUtc) return;
   con.writeLine();
   std::int16_t offered = systemUtcOffsetHours(con.now());
@@ -125,7 +119,7 @@ void askUniversalTime(units::Console& con, LoggerState& st) {
 }  // namespace
 
 std::string utcDifferencePrompt(int offeredHours) {
-  std::string prompt = "   Zeitdifferenz zur UT ( Enter = " + std::to_string(offeredHours) + " h )";
+  std::string prompt = units::msgCp437(kAskUtcDifference, offeredHours);
   // The colon keeps its column however many characters the number has.
   constexpr std::size_t kColonColumn = 46;
   prompt.append(prompt.size() < kColonColumn ? kColonColumn - prompt.size() : 1, ' ');
@@ -154,13 +148,12 @@ std::string nameFromCommandLine(const LoggerState& st) {
 std::string askContestName(units::Console& con) {
   for (;;) {
     units::setCursorShape(con, units::kCursorBlock);
-    con.write("   Name der Logdatei ---> ");
+    con.write(screenText(kAskContestName));
     std::string name = units::editLine(con, "");
     units::setCursorShape(con, units::kCursorHidden);
     if (!name.empty() && name.size() <= contest::kMaxContestName) return name;
     if (!name.empty()) {
-      con.writeLine(units::utf8ToCp437("   Zu lang: ein Kontestname hat höchstens ") +
-                    std::to_string(contest::kMaxContestName) + units::utf8ToCp437(" Zeichen."));
+      con.writeLine(units::msgCp437(kNameTooLong, contest::kMaxContestName));
     }
   }
 }
@@ -190,8 +183,7 @@ void runStartupDialog(units::Console& con, LoggerState& st) {
   if (st.contestName.empty()) st.contestName = askContestName(con);
   openContest(st);
   if (!st.locks.supported) {
-    con.writeLine(units::utf8ToCp437("   Achtung: Das Dateisystem kann keine Dateien sperren. Ein zweiter"));
-    con.writeLine(units::utf8ToCp437("   Logger auf diesem Kontest würde nicht bemerkt."));
+    writeLines(con, screenText(kNoLocking));
   }
   if (units::canOpenForReading(st.stationFileName)) {
     resumeContest(con, st);
@@ -202,8 +194,7 @@ void runStartupDialog(units::Console& con, LoggerState& st) {
   units::setCursorShape(con, units::kCursorBlock);
   con.highIntensity();
   con.writeLine();
-  con.write("   Es sind " + std::to_string(st.logTable.capacity) +
-            units::utf8ToCp437(" Logeinträge möglich..."));
+  con.write(capacityLine(st.logTable.capacity));
   con.writeLine();
   con.writeLine();
   askPrinter(con, st);
@@ -215,12 +206,10 @@ void setUpNewContest(units::Console& con, LoggerState& st) {
   constexpr contest::StationTextLengths lengths = contest::kLoggerTextLengths;
   st.stationData.entryCounter = 1;
   units::setCursorShape(con, units::kCursorBlock);
-  st.stationData.ownLocator =
-      units::upperCaseText(askValue(con, "   Bitte den eigenen Locator eingeben ---> ", lengths.ownLocator));
+  st.stationData.ownLocator = units::upperCaseText(askValue(con, kAskOwnLocator, lengths.ownLocator));
   warnOnLocator(con, st.stationData.ownLocator);
-  st.stationData.ownCall =
-      units::upperCaseText(askValue(con, "   Bitte das eigene Rufzeichen angeben --> ", lengths.ownCall));
-  st.stationData.group = askValue(con, "   Bitte die Wertungsgruppe eingeben ----> ", lengths.group);
+  st.stationData.ownCall = units::upperCaseText(askValue(con, kAskOwnCall, lengths.ownCall));
+  st.stationData.group = askValue(con, kAskGroup, lengths.group);
   units::setCursorShape(con, units::kCursorHidden);
   if (units::canOpenForReading(st.logFileName)) {
     // A log without its station file is never overwritten: its records are
@@ -244,10 +233,9 @@ void resumeContest(units::Console& con, LoggerState& st) {
   con.writeLine();
   con.writeLine();
   con.highIntensity();
-  con.writeLine("   Eigenes Rufzeichen : " + st.stationData.ownCall);
-  con.writeLine("   Eigener Locator    : " + st.stationData.ownLocator +
-                "     Wertungsgruppe     : " + st.stationData.group);
-  con.writeLine("   Bisherige Punktzahl: " + std::to_string(st.stationData.score));
+  con.writeLine(units::msgCp437(kSummaryCall, st.stationData.ownCall));
+  con.writeLine(units::msgCp437(kSummaryLocatorAndGroup, st.stationData.ownLocator, st.stationData.group));
+  con.writeLine(units::msgCp437(kSummaryScore, st.stationData.score));
   warnOnLocator(con, st.stationData.ownLocator);
   reportCorrections(con, load, st.stationData);
   con.writeLine();

@@ -9,8 +9,10 @@
 
 #include "exporter/map/map_layers.h"
 #include "exporter/map/map_style.h"
+#include "exporter/map/messages.h"
 #include "exporter/map/title_block.h"
 #include "units/text/cp437.h"
+#include "units/text/messages.h"
 
 namespace exporter {
 namespace {
@@ -36,8 +38,8 @@ class Findings {
     map_.findingSerials.push_back(serial);
   }
   void aboutContact(const MapContact& contact, const std::string& utf8) {
-    add("Nr. " + numberText(contact.serial) + " " + units::cp437ToUtf8(trimBlanks(contact.call)) + ": " +
-            utf8,
+    add(units::msg(kMapContact, numberText(contact.serial), units::cp437ToUtf8(trimBlanks(contact.call))) +
+            ": " + utf8,
         contact.serial);
   }
 
@@ -57,16 +59,15 @@ std::vector<ResolvedContact> resolveContacts(const MapInput& input, Findings& fi
     std::string locator = trimBlanks(contact.locator);
     std::optional<GeoPoint> position = locatorCentre(locator);
     if (locator.empty()) {
-      findings.aboutContact(contact, "ohne Locator, fehlt in der Karte");
+      findings.aboutContact(contact, units::tr(kContactNoLocator));
     } else if (!position) {
-      findings.aboutContact(contact, "Locator »" + units::cp437ToUtf8(locator) +
-                                         "« hat nicht die Form eines Locators, fehlt in der Karte");
+      findings.aboutContact(contact, units::msg(kContactNotALocator, units::cp437ToUtf8(locator)));
     } else if (seen.emplace(trimBlanks(contact.call), locator).second) {
       resolved.push_back({&contact, *position});
     }
   }
   if (!input.contacts.empty() && !anyOriginal) {
-    findings.add("Im Log stehen nur doppelte QSOs: die Karte zeigt keine Verbindung");
+    findings.add(units::tr(kOnlyDuplicates));
   }
   return resolved;
 }
@@ -105,7 +106,7 @@ std::vector<PlacedContact> placeContacts(const MapCanvas& canvas,
   for (const ResolvedContact& c : contacts) {
     PlacedContact p{canvas.toPage(c.position), c.contact->km, true};
     p.inside = canvas.frame().contains(p.page);
-    if (!p.inside) findings.aboutContact(*c.contact, "jenseits des Kartenrands, nur die Richtung gezeichnet");
+    if (!p.inside) findings.aboutContact(*c.contact, units::tr(kContactBeyondFrame));
     placed.push_back(p);
   }
   // Far contacts are drawn last, on top of the near ones.
@@ -121,8 +122,8 @@ void writeHeader(std::string& svg, const MapInput& input, const MapLayout& layou
   appendNumber(svg, kPageWidth);
   svg += ' ';
   appendNumber(svg, kPageHeight);
-  svg += "\" font-family=\"sans-serif\">\n<title>Karte ";
-  svg += xmlText(trimBlanks(input.ownCall)) + " " + xmlText(trimBlanks(input.ownLocator));
+  svg += "\" font-family=\"sans-serif\">\n<title>";
+  svg += xmlMessage(kMapTitle, {xmlText(trimBlanks(input.ownCall)), xmlText(trimBlanks(input.ownLocator))});
   svg += "</title>\n<defs><clipPath id=\"frame\"><rect";
   std::string frame = " x=\"" + numberText(std::lround(layout.frameLeft)) + "\" y=\"" +
                       numberText(std::lround(layout.frameTop)) + "\" width=\"" +
@@ -174,10 +175,9 @@ ContestMap renderContestMap(const MapInput& input) {
   std::string ownLocator = trimBlanks(input.ownLocator);
   std::optional<GeoPoint> own = locatorCentre(ownLocator);
   if (ownLocator.empty()) {
-    findings.add("Eigener Locator fehlt: die Karte zeigt keine Verbindung");
+    findings.add(units::tr(kNoOwnLocator));
   } else if (!own) {
-    findings.add("Eigener Locator »" + units::cp437ToUtf8(ownLocator) +
-                 "« hat nicht die Form eines Locators: die Karte zeigt keine Verbindung");
+    findings.add(units::msg(kOwnNotALocator, units::cp437ToUtf8(ownLocator)));
   }
   std::vector<ResolvedContact> contacts = resolveContacts(input, findings);
   GeoPoint centre = own ? *own : meanPosition(contacts);

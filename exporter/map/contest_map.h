@@ -57,7 +57,7 @@ struct MapLayout {
 
 struct ContestMap {
   std::string svg;                           // the whole file, UTF-8
-  std::vector<std::string> findings;         // German, CP437, one line each: what the map left out and why
+  std::vector<std::string> findings;         // CP437, one line each: what the map left out and why
   std::vector<std::int64_t> findingSerials;  // beside each finding: the contact's serial, 0 for none
   MapLayout layout;
   std::int64_t contactsDrawn = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "units/text/cp437.h"
+#include "units/text/messages.h"
 
 namespace exporter {
 namespace {
@@ -70,6 +71,10 @@ std::string xmlEscape(std::string_view utf8) {
   std::string out;
   for (char c : utf8) appendEscaped(out, c);
   return out;
+}
+
+std::string xmlMessage(const char* german, std::initializer_list<std::string_view> args) {
+  return units::placeArguments(xmlEscape(units::tr(german)), args.begin(), args.size());
 }
 
 void PathBuilder::moveTo(Point p) {

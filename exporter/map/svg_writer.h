@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@ std::string trimBlanks(std::string_view text);
 std::string xmlText(std::string_view cp437);
 // UTF-8 source text with the XML specials escaped.
 std::string xmlEscape(std::string_view utf8);
+// A message in the operator's language as XML text: its own words escaped,
+// its arguments (XML text already) placed.
+std::string xmlMessage(const char* german, std::initializer_list<std::string_view> args = {});
 
 // Path data in whole units: the first point of a run absolute, the further
 // ones relative. A point closer than minStep to the last one written is held

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "exporter/map/map_style.h"
+#include "exporter/map/messages.h"
 #include "exporter/map/svg_writer.h"
 
 namespace exporter {
@@ -33,8 +34,9 @@ class Block {
     svg_ += value;
     svg_ += "</text>\n";
   }
-  void row(double y, std::string_view label, const std::string& value) {
-    text(y, 30, xmlEscape(label));
+  // A figure: its label (a message) and its value.
+  void row(double y, const char* label, const std::string& value) {
+    text(y, 30, xmlMessage(label));
     text(kRight, y, 30, value, "text-anchor=\"end\" font-weight=\"bold\"");
   }
   void swatch(double x, double y, std::string_view fill, std::string_view extra = "") {
@@ -94,25 +96,25 @@ std::vector<std::string> countryLines(const std::vector<std::string>& countries)
 
 std::string distanceLabel(std::size_t c) {
   std::int64_t from = kDistanceClasses[c].fromKm;
-  if (c == 0) return "unter " + numberText(kDistanceClasses[1].fromKm) + " km";
-  if (c + 1 == kDistanceClasses.size()) return "ab " + numberText(from) + " km";
+  if (c == 0) return xmlMessage(kBelowKm, {numberText(kDistanceClasses[1].fromKm)});
+  if (c + 1 == kDistanceClasses.size()) return xmlMessage(kFromKm, {numberText(from)});
   return numberText(from) + "\xE2\x80\x93" + numberText(kDistanceClasses[c + 1].fromKm - 1) + " km";
 }
 
 std::string shadeLabel(std::size_t s) {
   std::int64_t from = kSquareShades[s].fromContacts;
-  if (s + 1 == kSquareShades.size()) return "ab " + numberText(from);
+  if (s + 1 == kSquareShades.size()) return xmlMessage(kFromContacts, {numberText(from)});
   std::int64_t to = kSquareShades[s + 1].fromContacts - 1;
   return to == from ? numberText(from) : numberText(from) + "\xE2\x80\x93" + numberText(to);
 }
 
 double drawFigures(Block& block, const MapInput& input) {
   double y = 300;
-  block.row(y, "QSOs", numberText(input.contactCount));
-  block.row(y += 42, "Punkte", numberText(input.points));
-  block.row(y += 42, "Großfelder", numberText(input.bigSquareCount));
-  block.row(y += 42, "Länder", numberText(input.countryCount));
-  block.text(y += 42, 30, xmlEscape("Weitestes QSO"));
+  block.row(y, kFigureContacts, numberText(input.contactCount));
+  block.row(y += 42, kFigurePoints, numberText(input.points));
+  block.row(y += 42, kFigureSquares, numberText(input.bigSquareCount));
+  block.row(y += 42, kFigureCountries, numberText(input.countryCount));
+  block.text(y += 42, 30, xmlMessage(kLongestContact));
   if (input.longest.km > 0) {
     block.text(kRight, y += 38, 30,
                xmlText(input.longest.call) + " " + xmlText(input.longest.locator) + " " +
@@ -122,14 +124,14 @@ double drawFigures(Block& block, const MapInput& input) {
   if (input.contactsLeftOut > 0) {
     block.text(
         y += 42, 24,
-        "In der Karte: die ersten " + numberText(static_cast<std::int64_t>(input.contacts.size())) + " QSOs");
+        xmlMessage(kFirstContactsOnly, {numberText(static_cast<std::int64_t>(input.contacts.size()))}));
   }
   return y;
 }
 
 double drawCountries(Block& block, const MapInput& input, double y) {
   if (input.countries.empty()) return y;
-  block.text(y += 60, 26, xmlEscape("Erreichte Länder:"), "font-weight=\"bold\"");
+  block.text(y += 60, 26, xmlMessage(kCountriesWorked), "font-weight=\"bold\"");
   for (const std::string& line : countryLines(input.countries)) block.text(y += 32, 24, line);
   return y;
 }
@@ -137,7 +139,7 @@ double drawCountries(Block& block, const MapInput& input, double y) {
 void drawLegend(Block& block, const MapInput& input, double y) {
   // The legend stands at the foot of the block, or below a long list of countries.
   y = std::max(y + 70, 1320.0);
-  block.text(y, 26, "Entfernung der QSOs", "font-weight=\"bold\"");
+  block.text(y, 26, xmlMessage(kDistanceLegend), "font-weight=\"bold\"");
   std::size_t half = (kDistanceClasses.size() + 1) / 2;
   for (std::size_t c = 0; c < kDistanceClasses.size(); ++c) {
     double x = kTitleLeft + (c < half ? 0 : kLegendColumn);
@@ -146,7 +148,7 @@ void drawLegend(Block& block, const MapInput& input, double y) {
     block.text(x + 56, rowY, 24, distanceLabel(c));
   }
   y += 40 + 36 * static_cast<double>(half) + 30;
-  block.text(y, 26, xmlEscape("QSOs im Großfeld"), "font-weight=\"bold\"");
+  block.text(y, 26, xmlMessage(kSquareLegend), "font-weight=\"bold\"");
   for (std::size_t s = 0; s < kSquareShades.size(); ++s) {
     double x = kTitleLeft + 160 * static_cast<double>(s);
     block.swatch(x, y + 40, kSquareColour, "fill-opacity=\"" + std::string(kSquareShades[s].opacity) + "\"");
@@ -154,15 +156,14 @@ void drawLegend(Block& block, const MapInput& input, double y) {
   }
   y += 100;
   block.marker(kTitleLeft + 22, y - 8);
-  block.text(kTitleLeft + 56, y, 24, "eigener Standort");
+  block.text(kTitleLeft + 56, y, 24, xmlMessage(kOwnPosition));
   y += 60;
   std::string own = xmlText(trimBlanks(input.ownLocator));
-  block.text(
-      y, 22,
-      "Abstandstreue Azimutalprojektion um " + (own.empty() ? std::string("die QSO-Partner") : own) + ":");
-  block.text(y + 30, 22, xmlEscape("Entfernung und Richtung vom Standort sind maßstäblich,"));
-  block.text(y + 60, 22, "jedes QSO ist eine Gerade (der Großkreis); Ringe in km.");
-  block.text(y + 110, 20, xmlEscape("Küsten und Grenzen: Natural Earth 1:50m (gemeinfrei)"));
+  block.text(y, 22,
+             own.empty() ? xmlMessage(kProjectionAroundPartners) : xmlMessage(kProjectionAround, {own}));
+  block.text(y + 30, 22, xmlMessage(kProjectionTrue));
+  block.text(y + 60, 22, xmlMessage(kProjectionLines));
+  block.text(y + 110, 20, xmlMessage(kMapSource));
 }
 
 }  // namespace
@@ -174,9 +175,10 @@ void drawTitleBlock(std::string& svg, const MapInput& input) {
   double y = 80;
   if (!input.contestName.empty()) block.text(y += 50, 32, xmlText(input.contestName));
   std::string own = xmlText(trimBlanks(input.ownLocator));
-  block.text(y += 45, 30,
-             (own.empty() ? std::string("ohne Locator") : "Locator " + own) + ", Wertungsgruppe " +
-                 xmlText(trimBlanks(input.scoringGroup)));
+  const std::string group = xmlText(trimBlanks(input.scoringGroup));
+  block.text(
+      y += 45, 30,
+      own.empty() ? xmlMessage(kStationLineNoLocator, {group}) : xmlMessage(kStationLine, {own, group}));
   if (!input.date.empty()) block.text(y + 42, 30, xmlText(input.date));
   y = drawFigures(block, input);
   y = drawCountries(block, input, y);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/english_messages.h"
 #include "tests/support/scratch_dir.h"
 
 namespace contest {
@@ -60,6 +61,12 @@ TEST(ContestFileTest, KeyValueLinesCommentsAndLinesNotTaken) {
   EXPECT_EQ(f.notes, (std::vector<std::string>{
                          "juni.ini, Zeile 5: keine Zeile »Schlüssel = Wert«, nicht übernommen",
                          "juni.ini, Zeile 6: keine Zeile »Schlüssel = Wert«, nicht übernommen"}));
+}
+
+TEST(ContestFileTest, ALineNotTakenIsNamedInEnglish) {
+  const test_support::EnglishMessages english;
+  EXPECT_EQ(parseContestFile("band=144\nnur Text\n", "juni.ini").notes,
+            std::vector<std::string>{"juni.ini, line 2: not a \"key = value\" line, not taken"});
 }
 
 TEST(ContestFileTest, WhatIsWrittenReadsBack) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/english_messages.h"
 #include "tests/support/record.h"
 #include "tests/support/scratch_dir.h"
 #include "units/text/cp437.h"
@@ -379,6 +380,73 @@ TEST_F(ContestFilesTest, ImpossibleCountsAndScoresAreRefusedWithBothFilesUntouch
     EXPECT_EQ(std::string(e.what()),
               units::utf8ToCp437("Die Stationsdatei »") + station +
                   units::utf8ToCp437("« nennt 5001 Kontakte, möglich sind höchstens 5000."));
+  }
+}
+
+// Under English every refusal of a start is one English sentence that names
+// the file and its numbers.
+TEST_F(ContestFilesTest, TheStartsRefusalsInEnglish) {
+  const test_support::EnglishMessages english;
+  const std::string two = logText({record("DL1A", "100"), record("DL2B", "40")});
+  const auto stationWith = [](const std::string& count, const std::string& score) {
+    return "JO62QM\r\n" + count + "\r\n" + score + "\r\n \r\n \r\nDL0XYZ\r\nB\r\n";
+  };
+  const std::string quoted = "\"" + station + "\"";
+  const struct {
+    std::string stationBytes;
+    std::uint64_t freeBytes;  // the table's room
+    std::string message;
+  } cases[] = {
+      {stationWith("5001", "0"), 500000,
+       "The station file " + quoted + " gives 5001 contacts, at most " + std::to_string(kMaxLogEntries) +
+           " are possible."},
+      {stationWith("-1", "0"), 500000,
+       "The station file " + quoted + " gives -1 contacts, which is not a valid count."},
+      {stationWith("2", std::to_string(kMaxScore + 1)), 500000,
+       "The station file " + quoted + " gives " + std::to_string(kMaxScore + 1) + " points, at most " +
+           std::to_string(kMaxScore) + " are possible."},
+      {stationWith("1", "0"), 100, "The log file \"" + log + "\" holds 2 contacts, at most 1 are possible."},
+      {stationWith("4", "0"), 500000,
+       "Start ended: the station file " + quoted +
+           " counts 4 contacts, the log file holds 2; both files are unchanged."},
+  };
+  for (const auto& c : cases) {
+    writeFile(station, c.stationBytes);
+    writeFile(log, two);
+    allocateLogTable(table, c.freeBytes);
+    StationData sd;
+    try {
+      resumeContestFiles(station, log, sd, table, [](const LogLoad&) { return false; });
+      ADD_FAILURE() << "no error: " << c.message;
+    } catch (const units::FatalError& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+  }
+  StationData counted;
+  counted.entryCounter = 2;
+  allocateLogTable(table, 100);
+  try {
+    loadLogTable(log, counted, table);
+    ADD_FAILURE() << "no error";
+  } catch (const units::FatalError& e) {
+    EXPECT_EQ(e.what(),
+              "The station file of the log file \"" + log + "\" gives 2 contacts, at most 1 are possible.");
+  }
+  ContestLocks first, second;
+  lockContest(dir + "/juni", first);
+  try {
+    lockContest(dir + "/juni", second);
+    ADD_FAILURE() << "locked twice";
+  } catch (const units::FatalError& e) {
+    EXPECT_EQ(e.what(), "The contest \"" + log + "\" is already open in another logger.");
+  }
+  const std::string tooLong(kMaxContestName + 1, 'a');
+  try {
+    checkContestName(tooLong);
+    ADD_FAILURE() << "taken";
+  } catch (const units::FatalError& e) {
+    EXPECT_EQ(e.what(), "The name \"" + tooLong + "\" is too long: a contest name has at most " +
+                            std::to_string(kMaxContestName) + " characters, the folder included.");
   }
 }
 

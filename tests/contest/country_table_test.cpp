@@ -9,7 +9,9 @@
 #include <random>
 
 #include "tests/support/contest_writer.h"
+#include "tests/support/english_messages.h"
 #include "tests/support/scratch_dir.h"
+#include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
 namespace contest {
@@ -218,6 +220,18 @@ TEST_F(CountryFileTest, FoundWhateverTheCaseAndMissingIsAnError) {
   } catch (const units::FatalError& e) {
     EXPECT_NE(std::string(e.what()).find("laender.dat"), std::string::npos) << e.what();
   }
+}
+
+// What a program adds to that error: where a country file is to be had.
+TEST(WhereCountryFilesAreTest, TheSourcesAndTheInstalledFolderInBothLanguages) {
+  EXPECT_EQ(
+      contest::whereCountryFilesAre("/opt/t\xC3\xA4st"),
+      units::utf8ToCp437("Eine laender.dat liegt den Quellen bei (data/laender.dat) und wird mitinstalliert "
+                         "(/opt/täst/laender.dat): eine davon in den aktuellen Ordner kopieren."));
+  const test_support::EnglishMessages english;
+  EXPECT_EQ(contest::whereCountryFilesAre("/opt/t\xC3\xA4st"),
+            units::utf8ToCp437("A laender.dat comes with the sources (data/laender.dat) and is installed too "
+                               "(/opt/täst/laender.dat): copy one of them into the current folder."));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "tests/support/english_messages.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/vterm_pty.h"
 
@@ -17,10 +18,12 @@ using test_support::ScratchDir;
 using Outcome = test_support::PipedResult;
 
 // `program` with the one argument `arg` in `dir`, standard input empty.
-Outcome runProgram(const ScratchDir& dir, const std::string& program, const std::string& arg) {
+Outcome runProgram(const ScratchDir& dir, const std::string& program, const std::string& arg,
+                   const test_support::Env& env = {}) {
   test_support::SpawnOptions options;
   options.argv = {program, arg};
   options.workDir = dir.path().string();
+  options.env = env;
   options.term = "";
   return test_support::runPiped(options);
 }
@@ -50,26 +53,31 @@ TEST(CommandLineTest, VersionAndHelpAnswerWithStatusZero) {
   }
 }
 
-// The help is read in the 80x25 terminal the logger needs: no line of it wraps there.
+// The help is read in the 80x25 terminal the logger needs: no line of it
+// wraps there, in either language.
 TEST(CommandLineTest, EveryHelpLineFitsEightyColumns) {
   const ProgramCase programs[] = {
       {"logger", TARVIK_LOGGER}, {"evaluator", TARVIK_EVALUATOR}, {"exporter", TARVIK_EXPORTER}};
-  for (const ProgramCase& p : programs) {
-    ScratchDir dir("command-line");
-    const Outcome help = runProgram(dir, p.path, "--help");
-    ASSERT_EQ(help.status, 0) << p.name;
-    std::size_t lines = 0, columns = 0;
-    for (unsigned char c : help.out) {
-      if (c == '\n') {
-        ++lines;
-        columns = 0;
-      } else if ((c & 0xC0) != 0x80 && ++columns > 80) {
-        ADD_FAILURE() << p.name << ", line " << lines + 1 << " is wider than 80 columns:\n" << help.out;
-        break;
+  const std::pair<const char*, test_support::Env> languages[] = {{"German", test_support::kGermanEnv},
+                                                                 {"English", test_support::kEnglishEnv}};
+  for (const auto& [language, env] : languages)
+    for (const ProgramCase& p : programs) {
+      SCOPED_TRACE(language);
+      ScratchDir dir("command-line");
+      const Outcome help = runProgram(dir, p.path, "--help", env);
+      ASSERT_EQ(help.status, 0) << p.name;
+      std::size_t lines = 0, columns = 0;
+      for (unsigned char c : help.out) {
+        if (c == '\n') {
+          ++lines;
+          columns = 0;
+        } else if ((c & 0xC0) != 0x80 && ++columns > 80) {
+          ADD_FAILURE() << p.name << ", line " << lines + 1 << " is wider than 80 columns:\n" << help.out;
+          break;
+        }
       }
+      EXPECT_GT(lines, 5u) << p.name;
     }
-    EXPECT_GT(lines, 5u) << p.name;
-  }
 }
 
 TEST(CommandLineTest, UnknownOptionEndsWithStatusTwoAndAGermanLine) {

@@ -2,13 +2,15 @@
 // its character-set probe and the colours the environment allows (none where
 // the terminal cannot place its cursor), and nothing of the files it reads
 // acts on the terminal (escape sequences, BEL in a country name or in the
-// station file show as their glyphs). An 8-bit terminal gets Latin-1.
+// station file show as their glyphs). An 8-bit terminal gets Latin-1. In
+// English, "y" answers the printer question.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "contest/contest_files.h"
+#include "tests/support/english_messages.h"
 #include "tests/support/logger_pty.h"
 
 namespace e2e {
@@ -151,6 +153,32 @@ TEST(EvaluatorEightBitTest, ItsFailureIsLatin1OnAnEightBitTerminal) {
                               "ffnet werden"),
             std::string::npos)
       << testing::PrintToString(pty.output());
+}
+
+// In an English locale on a terminal: the English questions, and the one key
+// "y" (no Enter) sends the listing and the report to the printer in English.
+TEST(EvaluatorEnglishTerminalTest, TheKeyYPrintsInEnglish) {
+  ScratchDir dir;
+  writeFile(dir / "laender.dat", kLaender);
+  writeFile(dir / "TEST.DAT", "JO62QM\r\n2\r\n9\r\n\r\n\r\nDK0TV\r\nB\r\n");
+  writeFile(dir / "TEST.LOG", kEscapeLog);
+  SpawnOptions options;
+  options.argv = {TARVIK_EVALUATOR};
+  options.workDir = dir.path().string();
+  options.term = "xterm";
+  options.env = kEnglishEnv;
+  options.env.emplace_back("TARVIK_PRINTER", "file:" + (dir / "printer.out").string());
+  VtermPty pty(options);
+  ASSERT_TRUE(pty.waitForText("File name (without .EXT) : "));
+  pty.write("test\r");
+  ASSERT_TRUE(pty.waitForText("Output to the printer? (y/N) "));
+  pty.write("y");
+  ASSERT_EQ(pty.waitExit(), 0) << pty.dump();
+  const std::string printed = readFile(dir / "printer.out");
+  for (const char* text : {"   Call: DK0TV     Loc.: JO62QM     Scoring group: B     Page: 1\r\n",
+                           "   Total points         : 244 in 2 scored QSOs\r\n"})
+    EXPECT_NE(printed.find(text), std::string::npos) << text << "\n" << printed;
+  EXPECT_FALSE(pty.screenContains("Total points")) << pty.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, EvaluatorTerminalTest, testing::ValuesIn(kCases),

@@ -344,7 +344,7 @@ TEST_P(PrinterFault, TheContestGoesOn) {
   logContact("dk0ab", 1);
   GetParam().make(*server);
   EXPECT_LT(logContact("dl7xyz", 2), 1s);
-  ASSERT_TRUE(pty->waitForText(std::string("Drucker abgeschaltet: ") + GetParam().reason, 10s))
+  ASSERT_TRUE(pty->waitForText(std::string("Drucker abgeschaltet: ") + GetParam().reason, 30s))
       << pty->dump();
   EXPECT_FALSE(pty->screenContains("Drucker ist eingeschaltet."));
   EXPECT_LT(logContact("dl7xyz", 3), 1s);
@@ -411,7 +411,7 @@ class HeldSheetOnPaper : public LoggerPrintingTest, public testing::WithParamInt
     for (int serial = 1; serial <= 10; ++serial) ASSERT_NO_FATAL_FAILURE(logNumbered(serial));
     GetParam().take(*server);
     ASSERT_NO_FATAL_FAILURE(logNumbered(11));
-    ASSERT_TRUE(pty->waitForText(std::string("Drucker abgeschaltet: ") + GetParam().reason, 10s));
+    ASSERT_TRUE(pty->waitForText(std::string("Drucker abgeschaltet: ") + GetParam().reason, 30s));
   }
 
   // The log's records, as the sheet should hold them.

@@ -24,72 +24,11 @@ using test_support::writeFile;
 using testing::crlfLines;
 using testing::record;
 
-const std::vector<std::string> kCountries = {
-    "Deutschland", "2", "DA DB DC DD DE DF DG DH DI DJ DK DL DM DN DO DP DQ DR ",
-    "Österreich",  "2", "OE ",
-    "Schweiz",     "3", "HB1 HB2 HB3 HB4 HB5 HB6 HB7 HB8 HB9 ",
-    "Tschechien",  "2", "OK OL ",
-    "Polen",       "2", "SN SO SP SQ SR ",
-    "Dänemark",    "2", "OU OV OZ ",
-    "Italien",     "1", "I ",
-    "Ungarn",      "2", "HA HG ",
-};
-
-using Outcome = test_support::PipedResult;
-
-class EvaluatorRunTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::vector<std::string> cp437;
-    cp437.reserve(kCountries.size());
-    for (const std::string& line : kCountries) cp437.push_back(units::utf8ToCp437(line));
-    writeFile(dir / "laender.dat", crlfLines(cp437));
-  }
-
-  // The contest as the logger leaves it: lower-case names, CR LF.
-  void writeContest(const std::vector<std::string>& records, const std::string& group = "B") {
-    test_support::writeContest(dir.path(), "juni",
-                               {.ownLocator = "JO62QM", .ownCall = "DK0TV", .group = group}, records);
-  }
-
-  // Runs the evaluator in the folder with `input` as its standard input and
-  // the printer a file.
-  Outcome run(const std::string& input, const test_support::Env& settings = {}) {
-    test_support::SpawnOptions options;
-    options.argv = {TARVIK_EVALUATOR};
-    options.env = {{"TARVIK_PRINTER", "file:out.prn"}};
-    options.env.insert(options.env.end(), settings.begin(), settings.end());
-    options.workDir = dir.path().string();
-    options.term = "";
-    options.input = input;
-    return test_support::runPiped(options, std::chrono::seconds(30));
-  }
-
-  std::string printed() const { return readFile(dir / "out.prn"); }
-
-  test_support::ScratchDir dir{"evaluator"};
-};
+using EvaluatorRunTest = testing::EvaluatorRun;
+using testing::Outcome;
+using testing::smallContest;
 
 const std::string kPrompts = "\n\nName der Datei (ohne .EXT) : \nAusgabe auf Drucker? (j/N) \n";
-
-// A small contest: a record before any locator, a duplicate, a line whose
-// points are no number, eight big squares and six countries.
-std::vector<std::string> smallContest() {
-  return {
-      record("DL1ABC", "", 0).substr(0, 53),
-      record("DK2XY", "JO62RN", 7, false, 2),
-      record("OK1KPA", "JO70FD", 274, false, 3),
-      record("SP3XYZ", "JO82KJ", 237, false, 4),
-      record("DK2XY", "JO62RN", 7, true, 5),
-      record("OE3XMA", "JN88EF", 522, false, 6),
-      record("HB9XC", "JN47PG", 652, false, 7),
-      record("OZ1FDH", "JO55US", 377, false, 8),
-      record("I4XCC", "JN54PD", 943, false, 9).substr(0, 62) + "  9x3",
-      record("HA5KDQ", "JN97LN", 705, false, 10),
-      record("OK2KKW", "JN99AJ", 477, false, 11),
-      record("DL7ACG", "JO62PL", 8, false, 12),
-  };
-}
 
 TEST_F(EvaluatorRunTest, ReportOnTheConsole) {
   writeContest(smallContest());

@@ -130,6 +130,52 @@ TEST_F(AdifFileTest, EveryFieldReadsBackToTheLogsValue) {
   EXPECT_EQ(records[4].at("distance"), "943");
 }
 
+// A contact whose record has the rig's columns has its FREQ, MODE and BAND
+// from them: a 432 MHz contact in a 144 MHz contest is on 70cm (and the check
+// names it), an FM contact with reports of two digits is FM. One without
+// them has the contest's band and the mode of its reports.
+TEST_F(AdifFileTest, FrequencyModeAndBandFromTheRig) {
+  auto contact = [](const char* time, const char* call, const char* rst, int serial, const char* received,
+                    long kHz, const char* mode) {
+    return test_support::record({.date = "15.06.2024",
+                                 .time = time,
+                                 .call = call,
+                                 .sent = rst + contest::serialText(serial),
+                                 .received = received,
+                                 .locator = "JO50WS",
+                                 .points = "220",
+                                 .rig = kHz > 0 ? contest::rigText(kHz, mode) : ""});
+  };
+  writeContest("juni", {contact("14:05", "DK2XY", "59", 1, "59011", 144300, "USB"),
+                        contact("14:22", "DL0GTH", "599", 2, "599102", 432200, "CW"),
+                        contact("14:40", "OK1KPA", "59", 3, "59020", 145500, "FM"),
+                        contact("14:51", "OE3XMA", "59", 4, "59031", 144174, "PKTUSB"),
+                        contact("15:03", "I4XCC", "599", 5, "599009", 0, "")});
+  testing::Outcome o = run("--band 144 juni");
+  ASSERT_EQ(o.status, 0) << o.err;
+  std::string header;
+  std::vector<Record> records = objectsOf(readWithAdifParser(dir / "juni.adi"), &header);
+  ASSERT_EQ(records.size(), 5u);
+  const struct {
+    const char* freq;  // "" for none
+    const char* band;
+    const char* mode;
+  } expected[] = {
+      {"144.300", "2m", "SSB"}, {"432.200", "70cm", "CW"}, {"145.500", "2m", "FM"},
+      {"144.174", "2m", "PKT"}, {"", "2m", "CW"},
+  };
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const Record& r = records[i];
+    EXPECT_EQ(r.contains("freq") ? r.at("freq") : "", expected[i].freq) << r.at("call");
+    EXPECT_EQ(r.at("band"), expected[i].band) << r.at("call");
+    EXPECT_EQ(r.at("mode"), expected[i].mode) << r.at("call");
+  }
+  EXPECT_NE(o.out.find("QSO 002 DL0GTH: Frequenz 432.200 MHz außerhalb des Kontest-Bands 144 MHz"),
+            std::string::npos)
+      << o.out;
+  EXPECT_EQ(o.out.find("Kontest-Bands", o.out.find("Kontest-Bands") + 1), std::string::npos) << o.out;
+}
+
 TEST_F(AdifFileTest, FieldLengthsCountBytesAndTheTextIsAscii) {
   writeContest("odd",
                {qso("14:05", "dk2xy", "59011", "jo62rn", "7", 1),

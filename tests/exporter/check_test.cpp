@@ -179,6 +179,43 @@ TEST(CheckTest, ControlBytesAreShownAsGlyphs) {
   }
 }
 
+// A contact the rig stamped outside the contest's band is named: a robot
+// counts it on the contest's band. Within the band, without the rig's
+// columns or without a band nothing is said.
+TEST(CheckTest, AFrequencyOutsideTheContestsBandIsNamed) {
+  const struct {
+    long kHz;          // 0: no rig's columns
+    const char* band;  // PBand; "" for none
+    const char* finding;
+  } cases[] = {
+      {432200, "144 MHz", "QSO 001 DK2XY: Frequenz 432.200 MHz außerhalb des Kontest-Bands 144 MHz"},
+      {28500, "144 MHz", "QSO 001 DK2XY: Frequenz 28.500 MHz außerhalb des Kontest-Bands 144 MHz"},
+      {144300, "432 MHz", "QSO 001 DK2XY: Frequenz 144.300 MHz außerhalb des Kontest-Bands 432 MHz"},
+      {144300, "144 MHz", ""},
+      {1296200, "1,3 GHz", ""},
+      {0, "144 MHz", ""},
+      {432200, "", ""},
+  };
+  for (const auto& c : cases) {
+    ExportLog log = logOf({test_support::record({.date = "15.06.2024",
+                                                 .time = "14:05",
+                                                 .call = "DK2XY",
+                                                 .sent = "59001",
+                                                 .received = "59011",
+                                                 .locator = "JO62RN",
+                                                 .points = "7",
+                                                 .rig = c.kHz > 0 ? contest::rigText(c.kHz, "USB") : ""})});
+    HeaderValues header = kFullHeader;
+    header["PBand"] = c.band;
+    std::vector<std::string> named;
+    for (const std::string& line : findingLines(log, header)) {
+      if (line.find("Frequenz") != std::string::npos) named.push_back(line);
+    }
+    EXPECT_EQ(named, *c.finding ? std::vector<std::string>{c.finding} : std::vector<std::string>{})
+        << c.kHz << " " << c.band;
+  }
+}
+
 TEST(CheckTest, CallsignShapes) {
   for (const char* good :
        {"DL1ABC", "DL1ABC/P", "OE/DL1ABC", "9A1CCY", "G4ASR", "DL1ABC/MM", "HB9/DJ2AB/P", "DL/DL1ABC/P"}) {

@@ -142,6 +142,34 @@ TEST_F(EdiFileTest, ModeFromTheOptionAndUniversalTimeFromLocalTime) {
   EXPECT_EQ(edi.value("TDate"), "20240615;20240615");
 }
 
+// The mode code of a contact whose record has the rig's columns is the rig's
+// (FM with reports of two digits, 0 for packet, which has no code), above
+// the option; the report shapes only decide where the record has none.
+TEST_F(EdiFileTest, ModeFromTheRigWhereTheRecordHasIt) {
+  auto contact = [](const char* call, const char* rst, int serial, const char* received, const char* mode) {
+    return test_support::record({.date = "15.06.2024",
+                                 .time = "14:05",
+                                 .call = call,
+                                 .sent = rst + contest::serialText(serial),
+                                 .received = received,
+                                 .locator = "JO50WS",
+                                 .points = "220",
+                                 .rig = *mode ? contest::rigText(144300, mode) : ""});
+  };
+  writeContest("juni",
+               {contact("DK2XY", "59", 1, "59011", "FM"), contact("DL0GTH", "599", 2, "599102", "USB"),
+                contact("OK1KPA", "59", 3, "59020", "PKTUSB"), contact("I4XCC", "599", 4, "599009", "")});
+  for (const auto& [args, codes] :
+       {std::pair{"-b 144 -c Juni juni", "6 1 0 2"}, std::pair{"--mode AM -b 144 -c Juni juni", "6 1 0 5"}}) {
+    ASSERT_EQ(run(args).status, 0) << args;
+    test_support::EdiFile edi = test_support::readEdi(testing::readFile(dir / "juni.edi"));
+    ASSERT_EQ(edi.faults, std::vector<std::string>{}) << args;
+    std::string shown;
+    for (const auto& f : edi.records) shown += (shown.empty() ? "" : " ") + f[3];
+    EXPECT_EQ(shown, codes) << args;
+  }
+}
+
 // The header file's section over the scoring group, its remarks under
 // [Remarks], its band in the spelling the definition gives.
 TEST_F(EdiFileTest, SectionRemarksAndBandFromTheHeaderFile) {

@@ -101,15 +101,16 @@ TEST(ReceivedReportTest, TheSentReportsShapeDecides) {
   }
 }
 
-// The EDI mode code from the two reports' shapes: RS is phone, RST CW; the
-// code 3 and 4 for a contact of mixed modes; --mode for what shapes cannot
-// tell.
-TEST(ModeTest, TheCodeFollowsBothReports) {
+// The EDI mode code from the rig's mode where the record has it, else from
+// the two reports' shapes: RS is phone, RST CW; the code 3 and 4 for a
+// contact of mixed modes; --mode for what shapes cannot tell.
+TEST(ModeTest, TheCodeFollowsTheRigElseBothReports) {
   const struct {
     const char* sent;
     const char* received;
     std::optional<ModeCode> given;
     ModeCode code;
+    const char* rigMode = nullptr;  // the rig's columns with this mode; none: without them
   } cases[] = {
       {"59001", "59012", std::nullopt, ModeCode::Ssb},
       {"599001", "5991044", std::nullopt, ModeCode::Cw},
@@ -118,16 +119,24 @@ TEST(ModeTest, TheCodeFollowsBothReports) {
       {"59001", "5x", std::nullopt, ModeCode::Ssb},  // the received unreadable: the sent tells
       {"", "", std::nullopt, ModeCode::None},
       {"59001", "59012", ModeCode::Fm, ModeCode::Fm},
+      {"59001", "59012", std::nullopt, ModeCode::Fm, "FM"},        // FM, whatever the reports say
+      {"599001", "599012", ModeCode::Ssb, ModeCode::Cw, "CW"},     // the rig before the option
+      {"59001", "5991044", std::nullopt, ModeCode::Ssb, "LSB"},    // the rig tells the mode sent
+      {"59001", "59012", std::nullopt, ModeCode::None, "PKTUSB"},  // no EDI code for packet
+      {"599001", "599012", std::nullopt, ModeCode::Cw, "DSTAR"},   // a mode the columns do not keep
   };
   for (const auto& c : cases) {
-    const std::string line = test_support::record({.date = "15.06.2024",
-                                                   .time = "14:05",
-                                                   .call = "DL0GTH",
-                                                   .sent = c.sent,
-                                                   .received = c.received,
-                                                   .locator = "JO50WS",
-                                                   .points = "220"});
-    EXPECT_EQ(modeOf(splitExportRecord(line, 1), c.given), c.code) << c.sent << " " << c.received;
+    const std::string line =
+        test_support::record({.date = "15.06.2024",
+                              .time = "14:05",
+                              .call = "DL0GTH",
+                              .sent = c.sent,
+                              .received = c.received,
+                              .locator = "JO50WS",
+                              .points = "220",
+                              .rig = c.rigMode ? contest::rigText(144300, c.rigMode) : ""});
+    EXPECT_EQ(modeOf(splitExportRecord(line, 1), c.given), c.code)
+        << c.sent << " " << c.received << " " << (c.rigMode ? c.rigMode : "");
   }
 }
 

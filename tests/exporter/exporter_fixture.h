@@ -14,6 +14,7 @@
 
 #include "tests/support/contest_writer.h"
 #include "tests/support/edi_reader.h"
+#include "tests/support/english_messages.h"
 #include "tests/support/record.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/vterm_pty.h"
@@ -69,6 +70,10 @@ inline std::string qso(const std::string& time, const std::string& call, const s
 }
 
 using Outcome = test_support::PipedResult;
+
+// The environment of a run in English and in German.
+inline const test_support::Env& kEnglish = test_support::kEnglishEnv;
+inline const test_support::Env& kGerman = test_support::kGermanEnv;
 
 class ExporterFolder : public ::testing::Test {
  protected:

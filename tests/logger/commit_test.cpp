@@ -13,6 +13,7 @@
 #include "logger/locator.h"
 #include "logger_fixture.h"
 #include "tests/support/contest_writer.h"
+#include "tests/support/english_messages.h"
 #include "tests/support/golden.h"
 #include "tests/support/scratch_dir.h"
 #include "units/files/file_io.h"
@@ -60,6 +61,15 @@ TEST_F(CommitTest, RecordAndStationFileByteForByte) {
   // The triple beep: 100 + 50 + 300 + 50 + 100 ms.
   EXPECT_EQ(tones.playedMs(), 600);
   expectScreen(con, "form_after_commit.screen");
+}
+
+TEST_F(CommitTest, TheFormAfterACommitInEnglish) {
+  test_support::EnglishMessages inEnglish;
+  drawEntryForm(con, st);
+  type({"DL1ABC", "59", "59012", "JN58TD"});
+  commit();
+  EXPECT_EQ(logRecords(), "06.06.2026  14:30   DL1ABC           59001   59012   JN58TD     502\r\n");
+  expectScreen(con, "form_after_commit_en.screen");
 }
 
 // F1 without a call entered since the last commit: nothing is written, the

@@ -4,11 +4,14 @@
 
 #include <cstdlib>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "logger_fixture.h"
 #include "tests/support/form_fixture.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/stalled_fifo.h"
 #include "units/printer/printer.h"
 #include "units/text/cp437.h"
 
@@ -179,9 +182,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ToggleCase>& param) { return std::string(param.param.name); });
 
 // F5 again while the printer is looked for only rings: one request, one answer.
+// The printer is a FIFO without a reader, so that it is still being opened at
+// the second F5 however fast the machine is; a reader lets it answer.
 TEST_F(InputLineTest, F5WhileThePrinterIsLookedForWaitsForItsAnswer) {
   test_support::ScratchDir dir{"printer-twice"};
-  setenv("TARVIK_PRINTER", ("file:" + dir.file("printer.out")).c_str(), 1);
+  const std::string fifo = dir.file("printer.fifo");
+  test_support::StalledFifo printer(fifo, test_support::StalledFifo::Reader::none);
+  setenv("TARVIK_PRINTER", ("file:" + fifo).c_str(), 1);
   auto guard = std::make_unique<units::PrinterGuard>(units::startPrinterUnit());
   backend.pushExtended(units::scan::kF5);
   readInputLine(con, st);
@@ -189,10 +196,13 @@ TEST_F(InputLineTest, F5WhileThePrinterIsLookedForWaitsForItsAnswer) {
   readInputLine(con, st);
   EXPECT_EQ(backend.bells(), 2);
   EXPECT_TRUE(st.printerSearching);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
   testing::awaitPrinterAnswer(con, st);
   EXPECT_TRUE(st.printerOn);
   EXPECT_FALSE(units::takePrinterAnswer());
   guard.reset();
+  ::close(reader);
   unsetenv("TARVIK_PRINTER");
 }
 

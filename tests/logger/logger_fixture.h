@@ -52,10 +52,11 @@ class LoggerFixture : public ::testing::Test {
     con.setToneOutput(&tones);
     printerPath = dir / "printer.out";
     usePrinterStatus(nullptr);
-    // The form as it stands without a rotator, earlier contests or a call
-    // file, whatever the machine has installed.
+    // The form as it stands without a rotator, a rig, earlier contests or a
+    // call file, whatever the machine has installed.
     setenv("TARVIK_CALLS", "", 1);
     unsetenv("TARVIK_ROTATOR");
+    unsetenv("TARVIK_RIG");
     unsetenv("TARVIK_HISTORY");
   }
 
@@ -65,6 +66,7 @@ class LoggerFixture : public ::testing::Test {
     unsetenv("TARVIK_PRINTER_STATUS");
     unsetenv("TARVIK_CALLS");
     unsetenv("TARVIK_ROTATOR");
+    unsetenv("TARVIK_RIG");
     unsetenv("TARVIK_HISTORY");
   }
 

@@ -3,10 +3,13 @@
 // handling of F1, F5 and Alt+F10 after typed text.
 #include "logger/logger.h"
 
+#include <optional>
+
 #include "contest/log_reader.h"
 #include "contest/log_record.h"
 #include "logger/entry_form.h"
 #include "logger_fixture.h"
+#include "tests/support/english_messages.h"
 #include "tests/support/golden.h"
 #include "units/console/headless_backend.h"
 #include "units/console/screen_unit.h"
@@ -72,6 +75,26 @@ TEST_F(LoggerTest, TitleScreenWaitsForAKey) {
   EXPECT_EQ(title->cursorShape, units::kCursorHidden);
 }
 
+// The title screen as the operator sees it in each language.
+TEST_F(LoggerTest, TheTitleScreenInEachLanguage) {
+  const struct {
+    const char* golden;
+    bool english;
+  } languages[] = {{"title_screen.screen", false}, {"title_screen_en.screen", true}};
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.golden);
+    std::optional<test_support::EnglishMessages> inEnglish;
+    if (language.english) inEnglish.emplace();
+    units::HeadlessBackend title;
+    units::Console console{title};
+    console.setTextColour(units::DosColour::Brown);
+    console.setBackground(units::DosColour::Blue);
+    title.pushText(" ");
+    showTitleScreen(console);
+    expectScreen(console, language.golden);
+  }
+}
+
 // Whatever key the operator presses at the title screen, all of it is taken
 // there: an extended key's second code must not become the first character
 // of the own locator (HJO62Q would score every contact wrong).
@@ -107,6 +130,15 @@ TEST_F(LoggerTest, EntryFormAsItFirstAppears) {
   rec.setIdlePolls(3);
   EXPECT_THROW(runLogger(rcon, st), units::ScriptExhausted);
   expectScreen(rcon, "entry_form.screen");
+}
+
+TEST_F(LoggerTest, TheEntryFormInEnglish) {
+  test_support::EnglishMessages inEnglish;
+  startNewContest();
+  rec.setTime({2026, 6, 6, 9, 5, 0});
+  rec.setIdlePolls(3);
+  EXPECT_THROW(runLogger(rcon, st), units::ScriptExhausted);
+  expectScreen(rcon, "entry_form_en.screen");
 }
 
 TEST_F(LoggerTest, F1DiscardsTheTypedTextAndCommits) {

@@ -17,6 +17,7 @@
 #include "logger/input_line.h"
 #include "logger_fixture.h"
 #include "tests/support/contest_writer.h"
+#include "tests/support/english_messages.h"
 #include "tests/support/golden.h"
 #include "tests/support/record.h"
 
@@ -208,6 +209,14 @@ TEST_F(PositionTest, TheWholeFormWithHistoryAndCallFile) {
   item("dl1abc\r");
   typeOnly("ok1");
   expectScreen(con, "form_position.screen");
+}
+
+TEST_F(PositionTest, TheWholeFormInEnglish) {
+  test_support::EnglishMessages inEnglish;
+  start();
+  item("dl1abc\r");
+  typeOnly("ok1");
+  expectScreen(con, "form_position_en.screen");
 }
 
 // Whatever its title line says, a log with its station file is a contest of

@@ -86,7 +86,7 @@ TEST(SideFileNotice, KeepsTheFileNameInView) {
   };
   const std::string head = units::utf8ToCp437("Rufzeichenliste ausgelassen (keine gewöhnliche Datei): ");
   for (const Case& c : cases) {
-    const std::string notice = sideFileNotice("Rufzeichenliste", SideFileFault::NotAFile, c.path, c.width);
+    const std::string notice = sideFileNotice(SideFileFault::NotAFile, c.path, c.width);
     EXPECT_LE(notice.size(), c.width) << notice;
     ASSERT_TRUE(notice.starts_with(head)) << notice;
     const std::string shown = notice.substr(head.size());

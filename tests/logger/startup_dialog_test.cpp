@@ -10,6 +10,7 @@
 #include "logger/clock.h"
 #include "logger_fixture.h"
 #include "tests/support/contest_writer.h"
+#include "tests/support/english_messages.h"
 #include "tests/support/golden.h"
 #include "tests/support/record.h"
 #include "units/console/screen_unit.h"
@@ -31,6 +32,18 @@ class StartupDialogTest : public testing::LoggerFixture {
 
   void answerNewContest(const char* locator, const char* call, const char* group) {
     backend.pushText(std::string(locator) + "\r" + call + "\r" + group + "\r");
+  }
+
+  // A contest NAME of 12 contacts and 60 points to resume.
+  void writeContestToResume(const std::string& name) {
+    std::string records;
+    for (int i = 1; i <= 12; ++i) {
+      records += "06.06.2026  14:3" + std::to_string(i % 10) + "   DL" + std::to_string(i) +
+                 "ABC             59" + contest::serialText(i) + "   59001   JO62QN       5\r\n";
+    }
+    writeFile(path(name + ".dat"),
+              test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1XYZ", .group = "A"}, 12, 60));
+    writeFile(path(name + ".log"), contest::kTitleLine + "\r\n" + records);
   }
 };
 
@@ -89,14 +102,7 @@ TEST_F(StartupDialogTest, TheNameIsAskedWhenNoneWasGiven) {
 }
 
 TEST_F(StartupDialogTest, ResumeShowsTheSummaryAndLoadsTheRecords) {
-  std::string records;
-  for (int i = 1; i <= 12; ++i) {
-    records += "06.06.2026  14:3" + std::to_string(i % 10) + "   DL" + std::to_string(i) +
-               "ABC             59" + contest::serialText(i) + "   59001   JO62QN       5\r\n";
-  }
-  writeFile(path("mai.dat"),
-            test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DL1XYZ", .group = "A"}, 12, 60));
-  writeFile(path("mai.log"), contest::kTitleLine + "\r\n" + records);
+  writeContestToResume("mai");
   st.commandLineName = path("mai");
   backend.pushText("nn");
   runStartupDialog(con, st);
@@ -385,6 +391,56 @@ TEST_F(StartupDialogTest, ATypedDifferenceHoldsInEveryZone) {
   backend.pushText("nj2\r");
   runStartupDialog(con, st);
   EXPECT_EQ(st.utcOffsetHours, 2);
+}
+
+// The dialog in English: its questions and the summary where the German has
+// them, the contest files as in German (the log's title line is data); "y"
+// answers yes.
+TEST_F(StartupDialogTest, TheDialogInEnglish) {
+  test_support::EnglishMessages inEnglish;
+  TimeZone zone("Europe/Berlin");
+  backend.setTime({2026, 7, 4, 14, 0, 0});
+  st.commandLineName = path("june");
+  answerNewContest("jo62qm", "dl1abc/p", "a1b");
+  backend.pushText("ny");
+  backend.pushText("\r");
+  runStartupDialog(con, st);
+  EXPECT_TRUE(st.convertToUtc);
+  EXPECT_EQ(st.utcOffsetHours, 2);
+  EXPECT_EQ(readFile(path("june.log")), contest::kTitleLine + "\r\n");
+  expectScreen(con, "dialog_new_contest_en.screen");
+}
+
+// In English the questions are answered yes by "y"; "j" is no answer there.
+TEST_F(StartupDialogTest, EnglishAnswersYesWithY) {
+  test_support::EnglishMessages inEnglish;
+  TimeZone zone("UTC");
+  const struct {
+    const char* keys;  // to the printer and the UT question
+    bool convert;
+  } cases[] = {{"ny\r", true}, {"nY\r", true}, {"n\r\r", true}, {"nj", false}, {"nn", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    st = LoggerState{};
+    st.commandLineName = path("yes");
+    std::filesystem::remove(path("yes.dat"));
+    std::filesystem::remove(path("yes.log"));
+    answerNewContest("jo62qm", "dl1abc", "a");
+    backend.pushText(c.keys);
+    runStartupDialog(con, st);
+    EXPECT_EQ(st.convertToUtc, c.convert);
+    EXPECT_EQ(backend.keysLeft(), 0u);
+  }
+}
+
+TEST_F(StartupDialogTest, TheResumeInEnglish) {
+  test_support::EnglishMessages inEnglish;
+  writeContestToResume("may");
+  st.commandLineName = path("may");
+  backend.pushText("nn");
+  runStartupDialog(con, st);
+  EXPECT_EQ(st.stationData.entryCounter, 13);
+  expectScreen(con, "dialog_resume_en.screen");
 }
 
 }  // namespace

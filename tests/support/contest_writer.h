@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "contest/contest_file.h"
 #include "contest/contest_files.h"
 #include "contest/station_file.h"
 #include "tests/support/scratch_dir.h"
@@ -39,6 +41,20 @@ inline void writeContest(const std::filesystem::path& dir, const std::string& na
                          long score = 0) {
   writeFile(dir / (name + ".dat"), stationFile(station, records.size(), score));
   writeFile(dir / (name + ".log"), logFile(records));
+}
+
+// The contest a station's contests share in the tests: its name and period.
+inline const std::vector<std::pair<std::string, std::string>> kStationContest = {
+    {"contest-name", "UKW-Contest Juni"}, {"period", "2026-06-06T14:00/2026-06-07T14:00"}};
+
+// One band of that station: NAME.dat, NAME.log with `records` and the contest
+// file NAME.ini naming the contest, the period and `band` (none when empty).
+inline void writeBandContest(const std::filesystem::path& dir, const std::string& name,
+                             const std::string& band, const std::vector<std::string>& records) {
+  writeContest(dir, name, {.ownLocator = "JO62QM", .ownCall = "DK0TV", .group = "A"}, records);
+  std::vector<std::pair<std::string, std::string>> entries = kStationContest;
+  if (!band.empty()) entries.emplace_back("band", band);
+  writeFile(dir / (name + ".ini"), contest::contestFileText(entries));
 }
 
 }  // namespace test_support

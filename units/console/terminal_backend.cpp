@@ -15,8 +15,10 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "units/console/console_messages.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
+#include "units/text/messages.h"
 
 namespace units {
 namespace {
@@ -87,11 +89,11 @@ extern "C" void onSignal(int sig) {
   errno = savedErrno;
 }
 
-// TERM as the message names it.
-std::string termName() {
+// Why TERM does not do: it names a terminal that cannot place the cursor, or none.
+FatalError cursorError() {
   const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0') return "nicht gesetzt";
-  return std::string("»") + term + "«";
+  if (term == nullptr || *term == '\0') return FatalError(msgCp437(kTermNotSet));
+  return FatalError(msgCp437(kTermCannotPlaceCursor, utf8ToCp437(term)));
 }
 
 // For the way out: errors are ignored, there is nobody left to tell.
@@ -104,8 +106,8 @@ void writeQuietly(std::string_view rest) {
   }
 }
 
-FatalError terminalError(const char* what, int err) {
-  return FatalError(utf8ToCp437(what) + systemReason(err));
+FatalError terminalError(const char* message, int err) {
+  return FatalError(msgCp437(message, systemReason(err)));
 }
 
 }  // namespace
@@ -120,17 +122,12 @@ struct TerminalBackend::Saved {
 };
 
 std::unique_ptr<TerminalBackend> TerminalBackend::open() {
-  if (::isatty(kIn) != 1 || ::isatty(kOut) != 1)
-    throw FatalError(utf8ToCp437("Tarvik braucht ein Terminal: Ein- oder Ausgabe ist umgeleitet."));
+  if (::isatty(kIn) != 1 || ::isatty(kOut) != 1) throw FatalError(msgCp437(kNoTerminal));
   TerminalCaps caps = terminalCapsFor(currentTerminalEnvironment());
-  if (!caps.placesCursor) {
-    throw FatalError(utf8ToCp437("Tarvik braucht ein Terminal, das den Cursor setzen kann: TERM ist " +
-                                 std::string(termName()) + "."));
-  }
+  if (!caps.placesCursor) throw cursorError();
   if (gWakeWrite >= 0) throw std::logic_error("TerminalBackend opened twice");
   auto saved = std::make_unique<Saved>();
-  if (::tcgetattr(kIn, &saved->settings) != 0)
-    throw terminalError("Die Einstellungen des Terminals lassen sich nicht lesen: ", errno);
+  if (::tcgetattr(kIn, &saved->settings) != 0) throw terminalError(kTerminalSettingsUnread, errno);
   return std::unique_ptr<TerminalBackend>(new TerminalBackend(std::move(saved), caps));
 }
 
@@ -151,7 +148,7 @@ TerminalBackend::~TerminalBackend() { restore(); }
 
 void TerminalBackend::enter() {
   int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) throw terminalError("Kein Signal-Kanal: ", errno);
+  if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) throw terminalError(kNoSignalChannel, errno);
   saved_->wakeRead = pipeFds[0];
   saved_->wakeWrite = gWakeWrite = pipeFds[1];
   gExitSignal = 0;
@@ -167,7 +164,7 @@ void TerminalBackend::enter() {
     ::sigaction(kSignals[i], &action, &saved_->actions[i]);
   saved_->actionsInstalled = true;
 
-  if (!setRawMode()) throw terminalError("Das Terminal lässt sich nicht einstellen: ", errno);
+  if (!setRawMode()) throw terminalError(kTerminalCannotBeSetUp, errno);
   const std::string entering = enterBytes(true);
   writeAll(entering);
   probe();
@@ -436,7 +433,7 @@ void TerminalBackend::waitForKeys(int timeoutMs, std::deque<Key>& keys) {
     }
     pollfd fds[2] = {{kIn, POLLIN, 0}, {saved_->wakeRead, POLLIN, 0}};
     int n = ::poll(fds, 2, wait);
-    if (n < 0 && errno != EINTR) throw terminalError("Warten auf das Terminal fehlgeschlagen: ", errno);
+    if (n < 0 && errno != EINTR) throw terminalError(kTerminalWaitFailed, errno);
     if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
       if (!readInput(keys)) throw ProgramExit{128 + SIGHUP};
     } else {
@@ -508,7 +505,7 @@ void TerminalBackend::writeAll(std::string_view bytes) {
     }
     // The terminal has gone (its SIGHUP may be on the way): a hang-up, not a fault.
     if (n < 0 && errno == EIO) throw ProgramExit{128 + SIGHUP};
-    if (n < 0) throw terminalError("Ausgabe auf das Terminal fehlgeschlagen: ", errno);
+    if (n < 0) throw terminalError(kTerminalOutputFailed, errno);
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }

@@ -298,6 +298,7 @@ char latin1Glyph(std::uint8_t code) {
   char32_t ch = code == 0 || code == 255 ? U' ' : cp437ToUnicode(code);
   if ((ch >= 0x20 && ch < 0x7F) || (ch >= 0xA0 && ch <= 0xFF)) return static_cast<char>(ch);
   if (ch == 0x2219) return '\xb7';  // the bullet operator as the middle dot
+  if (ch == 0x221A) return '+';     // the check mark: there, beside a '-' for not there
   return '?';
 }
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "units/console/console_messages.h"
+#include "units/text/messages.h"
+
 namespace units {
 namespace {
 
@@ -116,8 +119,7 @@ void TerminalRenderer::paintRest(std::uint8_t attr, std::string& out) {
 // broken into lines at blanks to fit its width. It goes straight to the
 // terminal, so it is UTF-8 (CP437 has no sign for "by").
 std::string TerminalRenderer::notice() const {
-  std::string text = "Bitte das Terminal auf mindestens 80×25 Zeichen vergrößern. Jetzt sind es " +
-                     std::to_string(columns_) + "×" + std::to_string(rows_) + ".";
+  const std::string text = msg(kTerminalTooSmall, columns_, rows_);
   std::string out = std::string(kHome).append("\x1b[0m").append(kEraseDown).append("\x1b[?25l");
   std::size_t width = static_cast<std::size_t>(std::max(columns_, 1));
   int row = 1;

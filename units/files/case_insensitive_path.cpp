@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "units/files/file_messages.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 #include "units/text/upper_case.h"
@@ -37,7 +38,7 @@ std::vector<std::string> entriesMatching(const std::string& folder, const std::s
     // A missing folder holds no such file, which the caller's open reports;
     // any other failure would hide its reason behind "not found".
     if (errno == ENOENT || errno == ENOTDIR) return found;
-    throw fileError(wholePath, utf8ToCp437("gefunden"), errno);
+    throw fileError(wholePath, FileAction::Find, errno);
   }
   while (const dirent* entry = ::readdir(dir)) {
     std::string utf8 = entry->d_name;
@@ -68,10 +69,7 @@ std::optional<std::string> resolveComponent(const std::string& folder, const std
   std::vector<std::string> found = entriesMatching(folder, upperCaseText(name), wholePath);
   if (found.empty()) return std::nullopt;
   if (found.size() > 1) {
-    throw FatalError(utf8ToCp437("Die Datei »") + wholePath +
-                     utf8ToCp437("« ist mehrdeutig: mehrere Dateien heißen so, nur "
-                                 "verschieden groß und klein geschrieben (") +
-                     found[0] + ", " + found[1] + ")");
+    throw FatalError(msgCp437(kAmbiguousName, wholePath, found[0], found[1]));
   }
   return found.front();
 }

@@ -161,10 +161,8 @@ int readAll(const std::string& path, int fd, std::string& content) {
   }
 }
 
-std::string participle(const char* utf8) { return utf8ToCp437(utf8); }
-
-[[noreturn]] void fail(const std::string& path, const char* action, int err) {
-  throw fileError(path, participle(action), err);
+[[noreturn]] void fail(const std::string& path, FileAction action, int err) {
+  throw fileError(path, action, err);
 }
 
 }  // namespace
@@ -173,11 +171,11 @@ void setFileFaultInjector(FileFaultInjector injector) { faultInjector() = std::m
 
 std::string readWholeFile(const std::string& path) {
   int fd = -1;
-  if (int err = openRegularFile(path, O_RDONLY, fd)) fail(path, "geöffnet", err);
+  if (int err = openRegularFile(path, O_RDONLY, fd)) fail(path, FileAction::Open, err);
   std::string content;
   int err = readAll(path, fd, content);
   int closeErr = closeFile(path, fd);
-  if (err != 0 || closeErr != 0) fail(path, "gelesen", err != 0 ? err : closeErr);
+  if (err != 0 || closeErr != 0) fail(path, FileAction::Read, err != 0 ? err : closeErr);
   return content;
 }
 
@@ -202,13 +200,13 @@ std::vector<std::string> readLines(const std::string& path) {
 
 int openForReading(const std::string& path) {
   int fd = -1;
-  if (int err = openRegularFile(path, O_RDONLY, fd)) fail(path, "geöffnet", err);
+  if (int err = openRegularFile(path, O_RDONLY, fd)) fail(path, FileAction::Open, err);
   return fd;
 }
 
 std::string readTail(const std::string& path, std::size_t count) {
   int fd = -1;
-  if (int err = openRegularFile(path, O_RDONLY, fd)) fail(path, "geöffnet", err);
+  if (int err = openRegularFile(path, O_RDONLY, fd)) fail(path, FileAction::Open, err);
   struct stat info {};
   int err = ::fstat(fd, &info) < 0 ? errno : 0;
   std::string tail;
@@ -222,7 +220,7 @@ std::string readTail(const std::string& path, std::size_t count) {
     if (err == 0) tail.resize(static_cast<std::size_t>(got));
   }
   int closeErr = closeFile(path, fd);
-  if (err != 0 || closeErr != 0) fail(path, "gelesen", err != 0 ? err : closeErr);
+  if (err != 0 || closeErr != 0) fail(path, FileAction::Read, err != 0 ? err : closeErr);
   return tail;
 }
 
@@ -232,9 +230,9 @@ bool canOpenForReading(const std::string& path) {
     // Only a missing file is an answer; any other failure (a file that exists
     // but cannot be read) must not pass for a contest that is not there yet.
     if (err == ENOENT || err == ENOTDIR) return false;
-    fail(path, "geöffnet", err);
+    fail(path, FileAction::Open, err);
   }
-  if (int err = closeFile(path, fd)) fail(path, "geschlossen", err);
+  if (int err = closeFile(path, fd)) fail(path, FileAction::Close, err);
   return true;
 }
 
@@ -261,7 +259,7 @@ PendingReplacement::PendingReplacement(const std::string& path,
                                        const std::function<std::string_view()>& nextPiece)
     : path_(path), target_(replacementTarget(path)), temp_(tempNameFor(target_)) {
   int fd = -1;
-  if (int err = openTemp(path, temp_, fd)) fail(path, "geschrieben", err);
+  if (int err = openTemp(path, temp_, fd)) fail(path, FileAction::Write, err);
   // The new file keeps the old one's access rights.
   struct stat old {};
   if (::stat(systemPath(target_).c_str(), &old) == 0) {
@@ -278,7 +276,7 @@ PendingReplacement::PendingReplacement(const std::string& path,
   }
   if (err != 0) {
     removeFileQuietly(temp_);
-    fail(path, "geschrieben", err);
+    fail(path, FileAction::Write, err);
   }
 }
 
@@ -291,19 +289,19 @@ void PendingReplacement::commit() {
   if (int err = attempt(FileOp::Rename, path_,
                         [&] { return ::rename(systemPath(temp_).c_str(), systemPath(target_).c_str()); })) {
     removeFileQuietly(temp_);
-    fail(path_, "ersetzt", err);
+    fail(path_, FileAction::Replace, err);
   }
-  if (int err = syncFolder(target_)) fail(path_, "dauerhaft gespeichert", err);
+  if (int err = syncFolder(target_)) fail(path_, FileAction::Store, err);
 }
 
 void appendDurably(const std::string& path, std::string_view bytes) {
   int fd = -1;
-  if (int err = openRegularFile(path, O_WRONLY | O_APPEND, fd)) fail(path, "geöffnet", err);
+  if (int err = openRegularFile(path, O_WRONLY | O_APPEND, fd)) fail(path, FileAction::Open, err);
   struct stat before {};
   if (::fstat(fd, &before) < 0) {
     int err = errno;
     ::close(fd);
-    fail(path, "geöffnet", err);
+    fail(path, FileAction::Open, err);
   }
   int err = writeAll(path, fd, bytes);
   if (err == 0) err = syncFile(path, fd);
@@ -312,17 +310,17 @@ void appendDurably(const std::string& path, std::string_view bytes) {
     [[maybe_unused]] int ignored = ::ftruncate(fd, before.st_size);
     ::fsync(fd);
     ::close(fd);
-    fail(path, "geschrieben", err);
+    fail(path, FileAction::Write, err);
   }
   if (int closeErr = closeFile(path, fd)) {
     [[maybe_unused]] int ignored = ::truncate(systemPath(path).c_str(), before.st_size);
-    fail(path, "geschlossen", closeErr);
+    fail(path, FileAction::Close, closeErr);
   }
 }
 
 void cutAndAppendDurably(const std::string& path, std::uint64_t keep, std::string_view bytes) {
   int fd = -1;
-  if (int err = openRegularFile(path, O_WRONLY, fd)) fail(path, "geöffnet", err);
+  if (int err = openRegularFile(path, O_WRONLY, fd)) fail(path, FileAction::Open, err);
   const auto at = static_cast<off_t>(keep);
   int err = attempt(FileOp::Write, path, [&] { return ::ftruncate(fd, at); });
   if (err == 0 && ::lseek(fd, at, SEEK_SET) < 0) err = errno;
@@ -332,11 +330,11 @@ void cutAndAppendDurably(const std::string& path, std::uint64_t keep, std::strin
     [[maybe_unused]] int ignored = ::ftruncate(fd, at);
     ::fsync(fd);
     ::close(fd);
-    fail(path, "geschrieben", err);
+    fail(path, FileAction::Write, err);
   }
   if (int closeErr = closeFile(path, fd)) {
     [[maybe_unused]] int ignored = ::truncate(systemPath(path).c_str(), at);
-    fail(path, "geschlossen", closeErr);
+    fail(path, FileAction::Close, closeErr);
   }
 }
 
@@ -345,26 +343,26 @@ void cutAndAppendDurably(const std::string& path, std::uint64_t keep, std::strin
 void createFileDurably(const std::string& path, std::string_view bytes) {
   const std::string temp = tempNameFor(path);
   int fd = -1;
-  if (int err = openTemp(path, temp, fd)) fail(path, "angelegt", err);
+  if (int err = openTemp(path, temp, fd)) fail(path, FileAction::Create, err);
   if (int err = fillAndClose(path, fd, onePiece(bytes))) {
     removeFileQuietly(temp);
-    fail(path, "geschrieben", err);
+    fail(path, FileAction::Write, err);
   }
   if (int err = attempt(FileOp::Rename, path,
                         [&] { return ::link(systemPath(temp).c_str(), systemPath(path).c_str()); })) {
     removeFileQuietly(temp);
-    fail(path, "angelegt", err);
+    fail(path, FileAction::Create, err);
   }
   // The temporary name goes before the folder is flushed, which makes both
   // changes durable at once.
   if (::unlink(systemPath(temp).c_str()) != 0) {
     int err = errno;
     removeFileQuietly(path);
-    fail(path, "angelegt", err);
+    fail(path, FileAction::Create, err);
   }
   if (int syncErr = syncFolder(path)) {
     removeFileQuietly(path);
-    fail(path, "geschrieben", syncErr);
+    fail(path, FileAction::Write, syncErr);
   }
 }
 
@@ -406,8 +404,8 @@ void FileLock::release() {
   // lock on a file no longer under the name and takes the name's again.
   const int removeErr = removes_ && ::unlink(systemPath(path_).c_str()) < 0 && errno != ENOENT ? errno : 0;
   const int fd = std::exchange(fd_, -1);
-  if (int err = closeFile(path_, fd)) fail(path_, "geschlossen", err);
-  if (removeErr != 0) fail(path_, "entfernt", removeErr);
+  if (int err = closeFile(path_, fd)) fail(path_, FileAction::Close, err);
+  if (removeErr != 0) fail(path_, FileAction::Remove, removeErr);
 }
 
 namespace {
@@ -431,21 +429,21 @@ LockResult lockDescriptor(const std::string& path, int fd, FileLock& lock) {
   ::close(fd);
   if (err == EWOULDBLOCK) return LockResult::HeldElsewhere;
   if (cannotLock(err)) return LockResult::NotSupported;
-  fail(path, "gesperrt", err);
+  fail(path, FileAction::Lock, err);
 }
 
 }  // namespace
 
 LockResult lockForWriting(const std::string& path, FileLock& lock) {
   int fd = -1;
-  if (int err = openRegularFile(path, O_WRONLY | O_APPEND, fd)) fail(path, "zum Schreiben geöffnet", err);
+  if (int err = openRegularFile(path, O_WRONLY | O_APPEND, fd)) fail(path, FileAction::OpenForWriting, err);
   return lockDescriptor(path, fd, lock);
 }
 
 LockResult lockLockFile(const std::string& path, FileLock& lock) {
   for (;;) {
     int fd = -1;
-    if (int err = openFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, fd)) fail(path, "angelegt", err);
+    if (int err = openFile(path, O_RDWR | O_CREAT | O_NOFOLLOW, fd)) fail(path, FileAction::Create, err);
     FileLock taken;
     const LockResult result = lockDescriptor(path, fd, taken);
     if (result != LockResult::Locked) return result;
@@ -481,10 +479,10 @@ std::optional<FileState> fileState(const std::string& path) {
 void checkFolderWritable(const std::string& path) {
   const std::string temp = tempNameFor(path);
   int fd = -1;
-  if (int err = openTemp(path, temp, fd)) fail(path, "geschrieben", err);
+  if (int err = openTemp(path, temp, fd)) fail(path, FileAction::Write, err);
   int err = closeFile(path, fd);
   if (::unlink(systemPath(temp).c_str()) != 0 && err == 0) err = errno;
-  if (err != 0) fail(path, "geschrieben", err);
+  if (err != 0) fail(path, FileAction::Write, err);
 }
 
 }  // namespace units

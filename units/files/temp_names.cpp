@@ -108,7 +108,7 @@ std::vector<std::pair<std::string, pid_t>> tempsIn(const std::string& folder,
   DIR* dir = ::opendir(cp437ToUtf8(folder).c_str());
   if (dir == nullptr) {
     if (errno == ENOENT || errno == ENOTDIR) return found;
-    throw fileError(files.front().path, utf8ToCp437("gefunden"), errno);
+    throw fileError(files.front().path, FileAction::Find, errno);
   }
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = utf8ToCp437(entry->d_name);

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "units/printer/printer_backend.h"
+#include "units/printer/printer_messages.h"
 #include "units/printer/printer_thread.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
@@ -128,7 +129,7 @@ PrinterBackend* currentBackend(std::string* reason = nullptr) {
 }
 
 void requireBackend() {
-  if (currentBackend() == nullptr) throw FatalError(utf8ToCp437("Kein Drucker vorhanden (TARVIK_PRINTER)."));
+  if (currentBackend() == nullptr) throw FatalError(msgCp437(kNoPrinterSet));
 }
 
 std::unique_ptr<PrinterThread> gThread;
@@ -180,10 +181,11 @@ std::string printerStatusText(std::uint8_t statusByte) {
   return text;
 }
 
-PrinterFailure printerFailure(const std::string& name, const std::string& action, const std::string& reason) {
-  return {utf8ToCp437("Der Drucker »") + name + utf8ToCp437("« konnte nicht ") + action +
-              utf8ToCp437(" werden: ") + reason,
-          reason};
+PrinterFailure printerFailure(const std::string& name, PrinterAction action, const std::string& reason) {
+  const char* message = kPrinterActionMessages[0].message;
+  for (const PrinterActionMessage& m : kPrinterActionMessages)
+    if (m.action == action) message = m.message;
+  return {msgCp437(message, name, reason), reason};
 }
 
 PrinterGuard startPrinterUnit(PrinterMode mode, PrinterWaitHook waitHook) {

@@ -13,12 +13,13 @@
 #include <string_view>
 #include <utility>
 
+#include "units/printer/printer_messages.h"
 #include "units/text/fatal_error.h"
 
 namespace units {
 
-// A failed printer operation: the German message, and its reason alone for
-// the logger's message row.
+// A failed printer operation: the message, and its reason alone for the
+// logger's message row (CP437).
 class PrinterFailure : public FatalError {
  public:
   PrinterFailure(const std::string& message, std::string reason)
@@ -82,8 +83,9 @@ std::optional<std::string> cupsDefaultQueue(std::string* reason = nullptr);
 // The title of the jobs, set by the program (CP437).
 std::string printerJobTitle();
 
-// "Der Drucker »NAME« konnte nicht ACTION werden: REASON" (CP437).
-PrinterFailure printerFailure(const std::string& name, const std::string& action, const std::string& reason);
+// "Der Drucker »NAME« konnte nicht geöffnet werden: REASON", the sentence of
+// `action` in the operator's language (CP437).
+PrinterFailure printerFailure(const std::string& name, PrinterAction action, const std::string& reason);
 
 // How long text waits for its sheet to fill before it goes out anyway
 // (a minute); tests shorten it.

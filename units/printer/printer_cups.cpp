@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "units/printer/printer_backend.h"
+#include "units/printer/printer_messages.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
@@ -164,40 +165,31 @@ Http connectServer(bool* timedOut = nullptr) {
   return http;
 }
 
-const char* const kUnreachable = "der CUPS-Server ist nicht erreichbar";
-const char* const kNoAnswer = "der CUPS-Server antwortet nicht";
-
-// "die Warteschlange »QUEUE« WHAT" (CP437).
-std::string queueReason(const std::string& queue, const char* what) {
-  return utf8ToCp437("die Warteschlange »") + queue + utf8ToCp437("« ") + utf8ToCp437(what);
-}
-
 // Why a request on `queue` failed, from whether it had an answer and
 // libcups's last status on this thread (CP437).
 std::string requestReason(const std::string& queue, bool answered) {
-  if (!answered) return utf8ToCp437(kNoAnswer);
+  if (!answered) return msgCp437(kServerNoAnswer);
   const ipp_status_t status = cups().cupsLastError();
   switch (status) {
     case IPP_STATUS_ERROR_NOT_FOUND:
-      return queueReason(queue, "gibt es nicht");
+      return msgCp437(kQueueMissing, queue);
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
-      return queueReason(queue, "nimmt keine Aufträge an");
+      return msgCp437(kQueueTakesNoJobs, queue);
     case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
-      return queueReason(queue, "nimmt dieses Format nicht an");
+      return msgCp437(kQueueRefusesFormat, queue);
     case IPP_STATUS_ERROR_FORBIDDEN:
     case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
     case IPP_STATUS_ERROR_NOT_AUTHORIZED:
     case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
-      return utf8ToCp437("der CUPS-Server lässt den Auftrag nicht zu");
+      return msgCp437(kServerRefusesJob);
     case IPP_STATUS_ERROR_INTERNAL:
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
     case IPP_STATUS_ERROR_TIMEOUT:
-      return utf8ToCp437(kNoAnswer);
+      return msgCp437(kServerNoAnswer);
     default: {
-      char text[64];
-      std::snprintf(text, sizeof text, "der CUPS-Server meldet den Fehler 0x%04X",
-                    static_cast<unsigned>(status));
-      return text;
+      char code[16];
+      std::snprintf(code, sizeof code, "0x%04X", static_cast<unsigned>(status));
+      return msgCp437(kServerError, code);
     }
   }
 }
@@ -312,8 +304,8 @@ class CupsPrinter : public PrinterBackend {
   std::string takeUnsent() override { return std::exchange(unsent_, {}); }
 
  private:
-  PrinterFailure failure(const char* action, const std::string& reason) const {
-    return printerFailure(name(), utf8ToCp437(action), reason);
+  PrinterFailure failure(PrinterAction action, const std::string& reason) const {
+    return printerFailure(name(), action, reason);
   }
   void add(std::string_view cp437);
   void sendSheet();
@@ -344,13 +336,13 @@ std::optional<std::uint8_t> CupsPrinter::statusByte() {
     std::string reason;
     queue_ = cupsDefaultQueue(&reason).value_or("");
     if (queue_.empty()) {
-      if (!reason.empty()) problem_ = failure("erreicht", reason);
+      if (!reason.empty()) problem_ = failure(PrinterAction::Reach, reason);
       return std::nullopt;
     }
   }
   Http http = connectServer();
   if (!http) {
-    problem_ = failure("erreicht", utf8ToCp437(kUnreachable));
+    problem_ = failure(PrinterAction::Reach, msgCp437(kServerUnreachable));
     return 0;
   }
   const CupsLibrary& c = cups();
@@ -361,11 +353,11 @@ std::optional<std::uint8_t> CupsPrinter::statusByte() {
                   static_cast<int>(std::size(kWanted)), nullptr, kWanted);
   Ipp response(c.cupsDoRequest(http.get(), request, "/"));
   if (response && c.cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) {
-    problem_ = failure("benutzt", requestReason(queue_, true));
+    problem_ = failure(PrinterAction::Use, requestReason(queue_, true));
     return std::nullopt;
   }
   if (!response || c.cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
-    problem_ = failure("erreicht", requestReason(queue_, response != nullptr));
+    problem_ = failure(PrinterAction::Reach, requestReason(queue_, response != nullptr));
     if (!response) problem_->markUnanswered();
     return 0;
   }
@@ -379,11 +371,12 @@ std::optional<std::uint8_t> CupsPrinter::statusByte() {
     reasonList.emplace_back(c.ippGetString(reasons, i, nullptr));
   const int stateValue = state ? c.ippGetInteger(state, 0) : IPP_PSTATE_STOPPED;
   std::uint8_t status = statusFromState(stateValue, reasonList);
-  if (stateValue == IPP_PSTATE_STOPPED) problem_ = failure("benutzt", queueReason(queue_, "ist angehalten"));
+  if (stateValue == IPP_PSTATE_STOPPED)
+    problem_ = failure(PrinterAction::Use, msgCp437(kQueueStopped, queue_));
   // A queue that rejects jobs prints nothing, as a printer off line.
   if (accepting != nullptr && c.ippGetBoolean(accepting, 0) == 0) {
     status &= 0x7F;
-    problem_ = failure("benutzt", queueReason(queue_, "nimmt keine Aufträge an"));
+    problem_ = failure(PrinterAction::Use, msgCp437(kQueueTakesNoJobs, queue_));
   }
 
   facts_ = {};
@@ -403,7 +396,7 @@ std::optional<std::uint8_t> CupsPrinter::statusByte() {
 }
 
 void CupsPrinter::write(std::string_view cp437) {
-  if (!open_) throw failure("geschrieben", utf8ToCp437("nicht geöffnet"));
+  if (!open_) throw failure(PrinterAction::Write, msgCp437(kNotOpen));
   if (raw_) {
     add(cp437);
     return;
@@ -459,29 +452,29 @@ void CupsPrinter::sendSheet() {
     unsent_ += text;
     return failure;
   };
-  if (queue_.empty()) throw refused(failure("geöffnet", utf8ToCp437("kein Standarddrucker eingerichtet")));
+  if (queue_.empty()) throw refused(failure(PrinterAction::Open, msgCp437(kNoDefaultQueue)));
   const std::string body = raw_ ? text : cp437ToUtf8(text);
   const CupsLibrary& c = cups();
   Http http = connectServer();
-  if (!http) throw refused(failure("erreicht", utf8ToCp437(kUnreachable)));
+  if (!http) throw refused(failure(PrinterAction::Reach, msgCp437(kServerUnreachable)));
   // The text goes from a file in memory, which libcups sends after the
   // request's attributes.
   const int fd = ::memfd_create("tarvik-sheet", MFD_CLOEXEC);
-  if (fd < 0) throw refused(failure("geschrieben", systemReason(errno)));
+  if (fd < 0) throw refused(failure(PrinterAction::Write, systemReason(errno)));
   const bool stored = ::write(fd, body.data(), body.size()) == static_cast<ssize_t>(body.size()) &&
                       ::lseek(fd, 0, SEEK_SET) == 0;
   if (!stored) {
     const int err = errno;
     ::close(fd);
-    throw refused(failure("geschrieben", systemReason(err)));
+    throw refused(failure(PrinterAction::Write, systemReason(err)));
   }
   ++sheets_;
   Ipp response(c.cupsDoIORequest(http.get(), printJobRequest(), resource().c_str(), fd, -1));
   ::close(fd);
-  if (!response) throw failure("geschrieben", requestReason(queue_, false));
+  if (!response) throw failure(PrinterAction::Write, requestReason(queue_, false));
   if (c.cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
     --sheets_;
-    throw refused(failure("geschrieben", requestReason(queue_, true)));
+    throw refused(failure(PrinterAction::Write, requestReason(queue_, true)));
   }
 }
 
@@ -502,7 +495,7 @@ ipp_t* CupsPrinter::printJobRequest() const {
   ipp_t* request = queueRequest(IPP_OP_PRINT_JOB);
   c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, c.cupsUser());
   const std::string title = printerJobTitle().empty() ? std::string("Tarvik") : printerJobTitle();
-  const std::string name = jobName(title + utf8ToCp437(", Blatt ") + std::to_string(sheets_));
+  const std::string name = jobName(msgCp437(kJobSheet, title, sheets_));
   c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, name.c_str());
   c.ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
                  raw_ ? CUPS_FORMAT_RAW : CUPS_FORMAT_TEXT);
@@ -561,14 +554,14 @@ std::optional<std::string> cupsDefaultQueue(std::string* reason) {
   bool timedOut = false;
   Http http = connectServer(&timedOut);
   if (!http) {
-    if (reason != nullptr) *reason = utf8ToCp437(kUnreachable);
+    if (reason != nullptr) *reason = msgCp437(kServerUnreachable);
     return std::nullopt;
   }
   cups_dest_t* dest = cups().cupsGetNamedDest(http.get(), nullptr, nullptr);
   if (dest == nullptr) {
     if (reason != nullptr && (timedOut || (cups().cupsLastError() > IPP_STATUS_OK_CONFLICTING &&
                                            cups().cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)))
-      *reason = utf8ToCp437(kNoAnswer);
+      *reason = msgCp437(kServerNoAnswer);
     return std::nullopt;
   }
   std::string name = dest->name;

@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "units/printer/printer_backend.h"
+#include "units/printer/printer_messages.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
@@ -25,15 +26,15 @@ class FdPrinter : public PrinterBackend {
   void open() override {
     if (fd_ >= 0) return;
     fd_ = ::open(path_.c_str(), flags_ | O_CLOEXEC, 0644);
-    if (fd_ < 0) throw failure(utf8ToCp437("geöffnet"), errno);
+    if (fd_ < 0) throw failure(PrinterAction::Open, errno);
   }
 
   void write(std::string_view bytes) override {
-    if (fd_ < 0) throw failure(utf8ToCp437("geschrieben"), EBADF);
+    if (fd_ < 0) throw failure(PrinterAction::Write, EBADF);
     while (!bytes.empty()) {
       ssize_t n = ::write(fd_, bytes.data(), bytes.size());
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) throw failure(utf8ToCp437("geschrieben"), n < 0 ? errno : EIO);
+      if (n <= 0) throw failure(PrinterAction::Write, n < 0 ? errno : EIO);
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
   }
@@ -45,11 +46,11 @@ class FdPrinter : public PrinterBackend {
     int fd = fd_;
     fd_ = -1;
     // A close that reports an error may have lost buffered bytes.
-    if (::close(fd) != 0 && errno != EINTR) throw failure(utf8ToCp437("geschlossen"), errno);
+    if (::close(fd) != 0 && errno != EINTR) throw failure(PrinterAction::Close, errno);
   }
 
  protected:
-  virtual PrinterFailure failure(const std::string& action, int err) const = 0;
+  virtual PrinterFailure failure(PrinterAction action, int err) const = 0;
   const std::string& path() const { return path_; }
   int fd() const { return fd_; }
 
@@ -83,7 +84,7 @@ class DevicePrinter : public FdPrinter {
  private:
   static bool missing(int err) { return err == ENOENT || err == ENODEV || err == ENXIO; }
 
-  PrinterFailure failure(const std::string& action, int err) const override {
+  PrinterFailure failure(PrinterAction action, int err) const override {
     return printerFailure(path(), action, systemReason(err));
   }
 
@@ -98,8 +99,12 @@ class FilePrinter : public FdPrinter {
   std::optional<std::uint8_t> statusByte() override { return status_; }
 
  private:
-  PrinterFailure failure(const std::string& action, int err) const override {
-    return {fileError(path(), action, err).what(), systemReason(err)};
+  // A file fails as the files do: opened, written or closed.
+  PrinterFailure failure(PrinterAction action, int err) const override {
+    const FileAction file = action == PrinterAction::Open    ? FileAction::Open
+                            : action == PrinterAction::Close ? FileAction::Close
+                                                             : FileAction::Write;
+    return {fileError(path(), file, err).what(), systemReason(err)};
   }
 
   std::uint8_t status_;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <utility>
 
+#include "units/printer/printer_messages.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
@@ -35,10 +36,8 @@ bool carriesText(const Command& c) { return c.kind == Command::Kind::write || c.
 std::string unprintedText(long lines, const std::vector<int>& numbers) {
   std::vector<int> known;
   std::copy_if(numbers.begin(), numbers.end(), std::back_inserter(known), [](int n) { return n > 0; });
-  std::string text = lines == 1 ? std::string("1 Zeile ist nicht gedruckt")
-                                : std::to_string(lines) + " Zeilen sind nicht gedruckt";
-  if (!known.empty()) text += " (Nr. " + numberRuns(known) + ")";
-  return text;
+  return utf8ToCp437(known.empty() ? unprintedLines(lines)
+                                   : unprintedNumberedLines(lines, numberRuns(known)));
 }
 
 // Text the backend knows it never sent goes back ahead of what is held, with
@@ -77,7 +76,7 @@ void PrinterThread::printHeldAtEnd() {
   std::lock_guard<std::timed_mutex> lock(printer_.lock);
   PrinterBackend* backend = printer_.backend.get();
   if (backend == nullptr) {
-    reportHeld(utf8ToCp437("Kein Drucker vorhanden (TARVIK_PRINTER)"));
+    reportHeld(msgCp437(kNoPrinterForHeld));
     return;
   }
   // A printer that gave no answer the last time is not asked again: the end
@@ -90,8 +89,7 @@ void PrinterThread::printHeldAtEnd() {
   if (status != "on line") {
     std::optional<PrinterFailure> problem = backend->statusProblem();
     reportHeld(problem ? std::string(problem->what())
-                       : utf8ToCp437("Der Drucker »") + backend->name() +
-                             utf8ToCp437("« ist nicht bereit (") + status + ")");
+                       : msgCp437(kPrinterNotReadyStatus, backend->name(), shownStatus(status)));
     return;
   }
   try {
@@ -110,9 +108,9 @@ void PrinterThread::reportHeld(const std::string& why) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (held_.empty()) return;
   const std::size_t lines = countLineEnds(held_.text);
-  const std::string what = lines > 0 ? unprintedText(static_cast<long>(lines), held_.numbers)
-                                     : std::string("der Rest ist nicht gedruckt");
-  stop_ = PrinterStop{why + "; " + what + ".", what};
+  const std::string what =
+      lines > 0 ? unprintedText(static_cast<long>(lines), held_.numbers) : msgCp437(kRestNotPrinted);
+  stop_ = PrinterStop{msgCp437(kHeldReport, why, what), what};
 }
 
 // The lines held, of the command under way and of those still waiting, said
@@ -135,11 +133,10 @@ void PrinterThread::keepUnprinted() {
   // A request to switch on that did not come through leaves nothing unprinted.
   if (!text && current_.kind == Command::Kind::ask) return;
   std::string what = lines > 0                              ? unprintedText(lines, numbers)
-                     : text                                 ? utf8ToCp437("der Rest ist nicht gedruckt")
-                     : current_.kind == Command::Kind::open ? utf8ToCp437("er ließ sich nicht öffnen")
-                                                            : utf8ToCp437("er ließ sich nicht schließen");
-  const std::string reason = utf8ToCp437("nimmt nichts an, ") + what;
-  stop_ = PrinterStop{utf8ToCp437("Der Drucker »") + name_ + utf8ToCp437("« ") + reason + ".", reason};
+                     : text                                 ? msgCp437(kRestNotPrinted)
+                     : current_.kind == Command::Kind::open ? msgCp437(kNotOpenedAtAll)
+                                                            : msgCp437(kNotClosedAtAll);
+  stop_ = PrinterStop{msgCp437(kTakesNothing, name_, what), msgCp437(kTakesNothingReason, what)};
 }
 
 }  // namespace units

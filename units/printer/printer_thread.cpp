@@ -9,6 +9,7 @@
 #include <atomic>
 #include <utility>
 
+#include "units/printer/printer_messages.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
@@ -26,6 +27,8 @@ std::atomic<std::int64_t> gIdleSendMs{60'000};
 std::string portStatusText(const std::optional<std::uint8_t>& status) {
   return status ? printerStatusText(*status) : kNoPort;
 }
+
+std::string shownStatus(const std::string& status) { return status == kNoPort ? msgCp437(kNoPort) : status; }
 
 void setPrinterIdleSend(std::chrono::milliseconds wait) { gIdleSendMs = wait.count(); }
 
@@ -99,7 +102,7 @@ std::optional<PrinterAnswer> PrinterThread::takeAnswer() {
   // The asks wait behind a printer that takes nothing: answered now, dropped.
   std::erase_if(commands_, [](const Command& c) { return c.kind == Command::Kind::ask; });
   asks_ = 0;
-  return PrinterAnswer{false, printerStatusText(kBusyStatus), utf8ToCp437("er nimmt nichts an"), false};
+  return PrinterAnswer{false, printerStatusText(kBusyStatus), msgCp437(kTakesNothingAnswer), false};
 }
 
 void PrinterThread::run() {

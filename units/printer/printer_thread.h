@@ -34,8 +34,11 @@ struct Printer {
 };
 
 // The status text of a port that answered `status`; none is "kein Port".
-inline constexpr const char* kNoPort = "kein Port";
+inline constexpr const char* kNoPort = N_("kein Port");
 std::string portStatusText(const std::optional<std::uint8_t>& status);
+// A status text as a message says it: "kein Port" in the operator's language
+// (CP437), the printer's own texts as they are.
+std::string shownStatus(const std::string& status);
 
 // The status byte of a printer that is busy taking data.
 inline constexpr std::uint8_t kBusyStatus = 0x10;

@@ -22,7 +22,7 @@ void putLe(std::string& out, std::uint32_t value, int bytes) {
 
 WavWriter::WavWriter(std::string path) : path_(std::move(path)) {
   file_ = std::fopen(path_.c_str(), "wb");
-  if (file_ == nullptr) throw fileError(path_, utf8ToCp437("geöffnet"), errno);
+  if (file_ == nullptr) throw fileError(utf8ToCp437(path_), FileAction::Open, errno);
   writeHeader(0);
 }
 
@@ -34,11 +34,11 @@ WavWriter::~WavWriter() {
   }
 }
 
-void WavWriter::fail(const std::string& action) {
+void WavWriter::fail(FileAction action) {
   const int err = errno;
   std::fclose(file_);
   file_ = nullptr;
-  throw fileError(path_, action, err);
+  throw fileError(utf8ToCp437(path_), action, err);
 }
 
 void WavWriter::writeHeader(std::uint32_t dataBytes) {
@@ -54,7 +54,7 @@ void WavWriter::writeHeader(std::uint32_t dataBytes) {
   putLe(h, 16, 2);               // bits per sample
   h += "data";
   putLe(h, dataBytes, 4);
-  if (std::fwrite(h.data(), 1, h.size(), file_) != kHeaderBytes) fail("geschrieben");
+  if (std::fwrite(h.data(), 1, h.size(), file_) != kHeaderBytes) fail(FileAction::Write);
 }
 
 void WavWriter::write(const std::vector<std::int16_t>& samples) {
@@ -65,18 +65,18 @@ void WavWriter::write(const std::vector<std::int16_t>& samples) {
   std::string bytes;
   bytes.reserve(count * 2);
   for (std::size_t i = 0; i < count; ++i) putLe(bytes, static_cast<std::uint16_t>(samples[i]), 2);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail("geschrieben");
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail(FileAction::Write);
   dataBytes_ += static_cast<std::uint32_t>(bytes.size());
 }
 
 void WavWriter::finish() {
   if (file_ == nullptr) return;
-  if (std::fseek(file_, 0, SEEK_SET) != 0) fail("geschrieben");
+  if (std::fseek(file_, 0, SEEK_SET) != 0) fail(FileAction::Write);
   writeHeader(dataBytes_);
-  if (std::fflush(file_) != 0) fail("geschrieben");
+  if (std::fflush(file_) != 0) fail(FileAction::Write);
   std::FILE* f = file_;
   file_ = nullptr;
-  if (std::fclose(f) != 0) throw fileError(path_, "geschlossen", errno);
+  if (std::fclose(f) != 0) throw fileError(utf8ToCp437(path_), FileAction::Close, errno);
 }
 
 }  // namespace units

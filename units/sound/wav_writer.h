@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "units/text/fatal_error.h"
+
 namespace units {
 
 class WavWriter {
@@ -26,7 +28,7 @@ class WavWriter {
 
  private:
   void writeHeader(std::uint32_t dataBytes);
-  void fail(const std::string& action);
+  void fail(FileAction action);
 
   std::string path_;
   std::FILE* file_ = nullptr;

@@ -5,6 +5,8 @@
 
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
+#include "units/text/messages.h"
+#include "units/text/text_messages.h"
 
 namespace units {
 namespace {
@@ -17,7 +19,7 @@ void writeTo(std::FILE* stream, const std::string& text) {
 }
 
 std::string usageLine(const ProgramInfo& info, std::string_view called) {
-  return "Aufruf: " + std::string(called) + " " + std::string(info.synopsis) + "\n";
+  return msg(kUsageLine, called, info.synopsis) + "\n";
 }
 
 }  // namespace
@@ -30,13 +32,12 @@ std::string calledName(const char* argv0, std::string_view fallback) {
 }
 
 std::string helpText(const ProgramInfo& info, std::string_view called) {
-  return usageLine(info, called) + std::string(info.help) + "\nOptionen:\n" + std::string(info.options) +
-         "  --help       (-h) diese Hilfe zeigen und beenden\n"
-         "  --version    (-V) die Version zeigen und beenden\n"
-         "\n"
-         "Mehr in der Handbuchseite: man " +
-         std::string(info.name) + "\n";
+  return usageLine(info, called) + std::string(info.help) + "\n" + tr(kOptionsHeading) + "\n" +
+         std::string(info.options) + tr(kHelpOption) + "\n" + tr(kVersionOption) + "\n\n" +
+         msg(kManualPage, info.name) + "\n";
 }
+
+std::string helpHint(std::string_view called) { return msg(kHelpHint, called) + "\n"; }
 
 std::string versionText(const ProgramInfo& info) {
   return std::string(info.name) + " (Tarvik) " + std::string(info.version) + "\n";
@@ -57,10 +58,7 @@ std::vector<std::string> readCommandLine(int argc, const char* const* argv, cons
       writeTo(stdout, versionText(info));
       throw ProgramExit{0};
     } else if (options && arg.size() > 1 && arg.front() == '-') {
-      std::string message = called + ": unbekannte Option »";
-      message.append(arg).append("«\n").append(usageLine(info, called));
-      message.append("»").append(called).append(" --help« zeigt die Hilfe.\n");
-      writeTo(stderr, message);
+      writeTo(stderr, msg(kUnknownOption, called, arg) + "\n" + usageLine(info, called) + helpHint(called));
       throw ProgramExit{kUsageStatus};
     } else {
       operands.emplace_back(arg);
@@ -101,11 +99,7 @@ std::optional<std::string> nameFromBytes(std::string_view bytes, NameBytes set) 
 FatalError unreadableName(std::string_view bytes, NameBytes set) {
   std::string shown;
   for (char c : bytes) shown += static_cast<unsigned char>(c) < 0x80 ? c : '?';
-  const char* why = set == NameBytes::Utf8
-                        ? "« ist kein UTF-8, wie das Terminal es schreibt, oder hat Zeichen, "
-                          "die Codepage 437 nicht kennt; er würde verkürzt."
-                        : "« hat Zeichen, die Codepage 437 nicht kennt; er würde verkürzt.";
-  return FatalError(utf8ToCp437("Der Name »") + shown + utf8ToCp437(why));
+  return FatalError(msgCp437(set == NameBytes::Utf8 ? kNameNotFromTerminal : kNameBeyondCp437, shown));
 }
 
 }  // namespace units

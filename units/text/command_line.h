@@ -18,7 +18,7 @@ namespace units {
 struct ProgramInfo {
   std::string_view name;      // the installed name, "tarvik-logger"
   std::string_view version;   // "3.3.0"
-  std::string_view synopsis;  // what follows the name in "Aufruf: ", "[--] [NAME]"
+  std::string_view synopsis;  // what follows the name in the usage line, "[--] [NAME]"
   std::string_view help;      // the lines after the synopsis, each ending in "\n"
   std::string_view options;   // option lines of its own, before --help and --version
 };
@@ -30,10 +30,13 @@ std::string calledName(const char* argv0, std::string_view fallback);
 // The --help text and the --version line.
 std::string helpText(const ProgramInfo& info, std::string_view called);
 std::string versionText(const ProgramInfo& info);
+// "»tarvik-logger --help« zeigt die Hilfe.", the line under a usage error.
+std::string helpHint(std::string_view called);
 
 // The operands of the command line. --help and --version write their text on
-// standard output and throw ProgramExit{0}; an unknown option writes a German
-// line and the synopsis on standard error and throws ProgramExit{2}.
+// standard output and throw ProgramExit{0}; an unknown option writes a line
+// naming it, the synopsis and the help hint on standard error and throws
+// ProgramExit{2}.
 std::vector<std::string> readCommandLine(int argc, const char* const* argv, const ProgramInfo& info);
 
 // The character set a name given as bytes is read in: the one a terminal
@@ -46,7 +49,7 @@ enum class NameBytes { Utf8, Latin1, AsGiven };
 // has no CP437 code: the name would lose it.
 std::optional<std::string> nameFromBytes(std::string_view bytes, NameBytes set);
 
-// The German message for bytes nameFromBytes refuses, the name shown with "?"
+// The message for bytes nameFromBytes refuses, the name shown with "?"
 // for every byte beyond ASCII.
 FatalError unreadableName(std::string_view bytes, NameBytes set);
 

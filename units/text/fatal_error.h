@@ -3,6 +3,7 @@
 // message and ends with status 1. ProgramExit carries an interrupt's status.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -24,9 +25,9 @@ struct ProgramExit {
 // which the programs refuse to open.
 inline constexpr int kNotARegularFile = -1;
 
-// The system's reason for errno value `err` (or kNotARegularFile), in German:
-// its text, or for a value no operation of the programs is known to give, its
-// symbolic name ("Systemfehler ENOTUNIQ (Nr. 76)").
+// The system's reason for errno value `err` (or kNotARegularFile) in the
+// operator's language (CP437): its text, or for a value no operation of the
+// programs is known to give, its symbolic name ("Systemfehler ENOTUNIQ (Nr. 76)").
 std::string systemReason(int err);
 
 // A failed operation on a file, with the file and the errno value for a
@@ -43,8 +44,28 @@ class FileError : public FatalError {
   int err_;
 };
 
-// "Die Datei »PATH« konnte nicht ACTION werden: REASON"; `action` is a German
-// participle such as "geöffnet" or "geschrieben". Texts are CP437.
-FileError fileError(const std::string& path, const std::string& action, int err);
+// What could not be done to a file; each has its message.
+enum class FileAction : std::uint8_t {
+  Open,
+  OpenForWriting,
+  Read,
+  Write,
+  Close,
+  Create,
+  Replace,
+  Store,  // made durable on the disk
+  Remove,
+  Lock,
+  Find,
+};
+
+// "Die Datei »PATH« konnte nicht gelesen werden: REASON", the sentence of
+// `action` in the operator's language with the file and the system's reason.
+// Texts are CP437.
+FileError fileError(const std::string& path, FileAction action, int err);
+
+// The same for a caller that names the action by its German participle
+// (CP437): "geöffnet", "geschrieben", "geschlossen" or "angelegt".
+FileError fileError(const std::string& path, const std::string& participle, int err);
 
 }  // namespace units

@@ -32,6 +32,7 @@ Language languageOf(const char* language, const char* lcAll, const char* lcMessa
 }
 
 void startMessages(const char* localeDir) {
+  gStarted = false;
   gLanguage = languageOf(std::getenv("LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
                          std::getenv("LANG"));
   if (gLanguage != Language::English) return;
@@ -57,32 +58,43 @@ const char* trn(const char* singular, const char* plural, unsigned long count) {
   return count == 1 ? singular : plural;
 }
 
-std::string placeArguments(std::string_view format, const std::string_view* args, std::size_t count) {
-  std::string out;
-  out.reserve(format.size() + 16);
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] != '%' || i + 1 == format.size()) {
-      out += format[i];
-      continue;
+void appendArguments(std::string& out, std::string_view format, const std::string_view* args,
+                     std::size_t count) {
+  std::size_t i = 0;
+  while (i < format.size()) {
+    const std::size_t percent = format.find('%', i);
+    if (percent == std::string_view::npos) {
+      out.append(format.substr(i));
+      return;
     }
-    if (format[i + 1] == '%') {
+    out.append(format.substr(i, percent - i));
+    i = percent;
+    if (i + 1 < format.size() && format[i + 1] == '%') {
       out += '%';
-      ++i;
+      i += 2;
       continue;
     }
     // %N$s or %N$d: N from 1 to 9.
-    const char digit = format[i + 1];
-    if (digit >= '1' && digit <= '9' && i + 3 < format.size() + 1 && format.substr(i + 2, 1) == "$" &&
-        (format.substr(i + 3, 1) == "s" || format.substr(i + 3, 1) == "d")) {
-      const auto n = static_cast<std::size_t>(digit - '1');
+    if (i + 3 < format.size() && format[i + 1] >= '1' && format[i + 1] <= '9' && format[i + 2] == '$' &&
+        (format[i + 3] == 's' || format[i + 3] == 'd')) {
+      const auto n = static_cast<std::size_t>(format[i + 1] - '1');
       if (n < count) {
-        out += args[n];
-        i += 3;
+        out.append(args[n]);
+        i += 4;
         continue;
       }
     }
     out += '%';
+    ++i;
   }
+}
+
+std::string placeArguments(std::string_view format, const std::string_view* args, std::size_t count) {
+  std::size_t size = format.size();
+  for (std::size_t n = 0; n < count; ++n) size += args[n].size();
+  std::string out;
+  out.reserve(size);
+  appendArguments(out, format, args, count);
   return out;
 }
 

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "units/text/cp437.h"
+
 // Marks a text for the catalogue where it stands in a table; it is looked up
 // where it is used (tr).
 #define N_(text) text
@@ -42,6 +44,9 @@ const char* trn(const char* singular, const char* plural, unsigned long count);
 // A message's text with its arguments placed: %N$s (or %N$d) is argument N,
 // from 1; %% a percent sign. A number that names no argument stays as it is.
 std::string placeArguments(std::string_view format, const std::string_view* args, std::size_t count);
+// The same, appended to `out`.
+void appendArguments(std::string& out, std::string_view format, const std::string_view* args,
+                     std::size_t count);
 
 namespace detail {
 inline std::string_view argText(std::string_view s, std::string&) { return s; }
@@ -63,6 +68,16 @@ std::string msg(const char* german, const Args&... args) {
   return placeArguments(tr(german), texts.data(), sizeof...(Args));
 }
 
+// The same, appended to `out`: for a text made over and over (the lines of a
+// long report), without a string of its own.
+template <class... Args>
+void appendMsg(std::string& out, const char* german, const Args&... args) {
+  std::array<std::string, sizeof...(Args) + 1> buffers;
+  std::size_t i = 0;
+  const std::array<std::string_view, sizeof...(Args) + 1> texts{detail::argText(args, buffers[i++])..., ""};
+  appendArguments(out, tr(german), texts.data(), sizeof...(Args));
+}
+
 // The same for a message with a count: `count` chooses the form and is
 // argument 1; the others follow.
 template <class... Args>
@@ -72,6 +87,17 @@ std::string msgn(const char* singular, const char* plural, unsigned long count, 
   const std::array<std::string_view, sizeof...(Args) + 2> texts{detail::argText(count, buffers[i++]),
                                                                 detail::argText(args, buffers[i++])..., ""};
   return placeArguments(trn(singular, plural, count), texts.data(), sizeof...(Args) + 1);
+}
+
+// The same in CP437, as FatalError carries its message, for a message whose
+// arguments are CP437 texts (paths, names, system reasons): the message is
+// converted, the arguments are placed as they are.
+template <class... Args>
+std::string msgCp437(const char* german, const Args&... args) {
+  std::array<std::string, sizeof...(Args) + 1> buffers;
+  std::size_t i = 0;
+  const std::array<std::string_view, sizeof...(Args) + 1> texts{detail::argText(args, buffers[i++])..., ""};
+  return placeArguments(utf8ToCp437(tr(german)), texts.data(), sizeof...(Args));
 }
 
 }  // namespace units

@@ -13,6 +13,7 @@
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 #include "units/text/messages.h"
+#include "units/text/text_messages.h"
 
 namespace units {
 namespace {
@@ -57,7 +58,7 @@ std::optional<std::string> fileText(const std::filesystem::path& path, std::stri
   } else if (!S_ISREG(st.st_mode)) {
     note = cp437ToUtf8(systemReason(kNotARegularFile));
   } else if (st.st_size > kLargestSettingsFile) {
-    note = msg("größer als %1$d KiB", kLargestSettingsFile / 1024);
+    note = msg(kSettingsFileTooLarge, kLargestSettingsFile / 1024);
   } else {
     char block[4096];
     ssize_t got;
@@ -76,7 +77,7 @@ const std::vector<SettingKey>& settingKeys() {
       {"printer", "TARVIK_PRINTER"}, {"printer-status", "TARVIK_PRINTER_STATUS"},
       {"sound", "TARVIK_SOUND"},     {"rotator", "TARVIK_ROTATOR"},
       {"rig", "TARVIK_RIG"},         {"history", "TARVIK_HISTORY"},
-      {"calls", "TARVIK_CALLS"},
+      {"calls", "TARVIK_CALLS"},     {"station-poll", "TARVIK_STATION_POLL"},
   };
   return keys;
 }
@@ -111,7 +112,7 @@ void Settings::readFile(const SettingsFile& file) {
   std::string note;
   const std::optional<std::string> text = fileText(file.path, note);
   if (!text) {
-    if (!note.empty()) notes_.push_back(msg("%1$s nicht gelesen: %2$s", file.name, note));
+    if (!note.empty()) notes_.push_back(msg(kSettingsFileNotRead, file.name, note));
     return;
   }
   std::string_view rest = *text;
@@ -129,8 +130,7 @@ void Settings::readLine(const SettingsFile& file, std::size_t number, std::strin
   if (line.empty() || line.front() == '#') return;
   const std::size_t equals = line.find('=');
   if (equals == std::string_view::npos) {
-    notes_.push_back(
-        msg("%1$s, Zeile %2$d: »%3$s« ohne »=«, nicht übernommen", file.name, number, shownPiece(line)));
+    notes_.push_back(msg(kSettingWithoutEquals, file.name, number, shownPiece(line)));
     return;
   }
   const std::string_view key = withoutBlanks(line.substr(0, equals));
@@ -138,8 +138,7 @@ void Settings::readLine(const SettingsFile& file, std::size_t number, std::strin
   const auto known =
       std::find_if(keys.begin(), keys.end(), [key](const SettingKey& k) { return k.key == key; });
   if (known == keys.end()) {
-    notes_.push_back(
-        msg("%1$s, Zeile %2$d: »%3$s« ist keine Einstellung", file.name, number, shownPiece(key)));
+    notes_.push_back(msg(kNoSuchSetting, file.name, number, shownPiece(key)));
     return;
   }
   std::string value(withoutBlanks(line.substr(equals + 1)));

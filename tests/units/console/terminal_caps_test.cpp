@@ -270,6 +270,7 @@ TEST(TerminalCapsTest, EightBitTerminalsGetLatin1AndLineDrawingAndNoC1Byte) {
       {"\xda\xc4\xbf\xc0\xd9\xb3", "\x1b(0lqkmjx"},
       {"\xdb\xdc", "\x1b(0aa"},
       {"\x01\x07", "\x1b(B??"},
+      {"\xfb-", "\x1b(B+-"},  // a check mark beside a dash: there and not there
   };
   for (const Case& c : cases) {
     EightBitEncoder e;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/english_messages.h"
+#include "tests/support/golden.h"
 #include "tests/support/vterm_screen.h"
 #include "units/console/headless_backend.h"
 #include "units/text/cp437.h"
@@ -372,6 +374,19 @@ TEST_F(RendererTest, SmallTerminalGetsANoticeUntilItIsLargeEnough) {
   r.resize(80, 25);
   small.write(r.render(screen));
   expectShows(small, screen, ColourMode::Ansi16);
+}
+
+// Under English the notice is English, broken at blanks to the terminal's
+// width as the German is.
+TEST_F(RendererTest, TheSmallTerminalsNoticeInEnglish) {
+  const test_support::EnglishMessages english;
+  TerminalRenderer r(ColourMode::Ansi16);
+  VtermScreen small(30, 12);
+  r.resize(30, 12);
+  small.write(r.render(screen));
+  std::string rows;
+  for (int row = 1; row <= small.rows(); ++row) rows += "|" + small.rowText(row) + "|\n";
+  expectBytes("tests/units/console/golden/too_small_notice_en.txt", rows);
 }
 
 // An 8-bit terminal (xterm started under LANG=C) takes 0x80-0x9F as C1

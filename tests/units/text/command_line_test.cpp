@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/english_messages.h"
 #include "units/text/cp437.h"
 #include "units/text/fatal_error.h"
 
@@ -91,6 +92,31 @@ TEST(CommandLineTest, UnknownOptionIsRefusedWithStatusTwoNamingIt) {
     EXPECT_EQ(r.err, "tarvik-probe: unbekannte Option »" + std::string(option) +
                          "«\nAufruf: tarvik-probe [--] [NAME]\n»tarvik-probe --help« zeigt die Hilfe.\n");
   }
+}
+
+// Under English the same lines in English, none wider than the 80 columns of
+// the terminal the programs need.
+TEST(CommandLineTest, HelpAndRefusalInEnglish) {
+  const test_support::EnglishMessages english;
+  Parse help = parse({"--help"});
+  EXPECT_TRUE(help.out.starts_with("Usage: tarvik-probe [--] [NAME]\nProbiert.\n\nOptions:\n")) << help.out;
+  EXPECT_NE(help.out.find("  --help       (-h) show this help and exit\n"
+                          "  --version    (-V) show the version and exit\n\n"
+                          "More in the manual page: man tarvik-probe\n"),
+            std::string::npos)
+      << help.out;
+  for (std::size_t start = 0, end; start < help.out.size(); start = end + 1) {
+    end = help.out.find('\n', start);
+    EXPECT_LE(end - start, 80u) << help.out.substr(start, end - start);
+  }
+  Parse refused = parse({"--hilfe"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "tarvik-probe: unknown option \"--hilfe\"\nUsage: tarvik-probe [--] [NAME]\n"
+            "\"tarvik-probe --help\" shows the help.\n");
+  EXPECT_EQ(unreadableName("j\xFCni", NameBytes::Utf8).what(),
+            std::string("The name \"j?ni\" is not UTF-8 as the terminal writes it, or has characters that "
+                        "code page 437 lacks; it would be cut short."));
 }
 
 TEST(CommandLineTest, CalledNameIsTheLastPathComponent) {

@@ -1,8 +1,10 @@
-// The messages' language by the environment, and their arguments placed by
-// number.
+// The messages' language by the environment, their arguments placed by
+// number, and the catalogue looked up.
 #include "units/text/messages.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/support/english_messages.h"
 
 namespace units {
 namespace {
@@ -59,6 +61,24 @@ TEST(MessagesTest, GermanMessagesWithCountsAndNumbers) {
   EXPECT_EQ(msgn("%1$d Befund.", "%1$d Befunde.", 1), "1 Befund.");
   EXPECT_EQ(msgn("%1$d Befund.", "%1$d Befunde.", 3), "3 Befunde.");
   EXPECT_EQ(msgn("%1$d Zeile von %2$s", "%1$d Zeilen von %2$s", 2, "juni.log"), "2 Zeilen von juni.log");
+  std::string line = "QSO 007: ";
+  appendMsg(line, "doppelt zu %2$s (%1$d)", 3, std::string_view("QSO 001"));
+  EXPECT_EQ(line, "QSO 007: doppelt zu QSO 001 (3)");
+}
+
+// The build's English catalogue while a test asks for it, and the German
+// source again after it: a second start under German looks nothing up.
+TEST(MessagesTest, EnglishWhileAskedForAndGermanAgainAfter) {
+  const char* source = "Optionen:";  // a message of units/text/command_line.cpp
+  for (int round = 0; round < 2; ++round) {
+    {
+      test_support::EnglishMessages english;
+      EXPECT_EQ(messageLanguage(), Language::English) << round;
+      EXPECT_STRNE(tr(source), source) << round;
+    }
+    EXPECT_EQ(messageLanguage(), Language::German) << round;
+    EXPECT_STREQ(tr(source), source) << round;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/english_messages.h"
 #include "tests/support/scratch_dir.h"
 
 namespace units {
@@ -94,7 +95,7 @@ TEST(SettingsTest, EachKeySetsItsOwnVariableOnly) {
       {"printer", "TARVIK_PRINTER"}, {"printer-status", "TARVIK_PRINTER_STATUS"},
       {"sound", "TARVIK_SOUND"},     {"rotator", "TARVIK_ROTATOR"},
       {"rig", "TARVIK_RIG"},         {"history", "TARVIK_HISTORY"},
-      {"calls", "TARVIK_CALLS"},
+      {"calls", "TARVIK_CALLS"},     {"station-poll", "TARVIK_STATION_POLL"},
   };
   std::vector<std::optional<ScopedVariable>> cleared(std::size(documented));
   for (std::size_t i = 0; i < cleared.size(); ++i)
@@ -116,27 +117,37 @@ TEST(SettingsTest, EachKeySetsItsOwnVariableOnly) {
 TEST(SettingsTest, AWrongLineIsNamedWithItsFileAndLineAndTheRestCounts) {
   const struct {
     const char* text;
-    std::vector<std::string> notes;
+    std::vector<std::string> notes, english;
   } cases[] = {
       {"# Tarvik\n\nfarbe = blau\nsound = off\n",
-       {"~/.config/tarvik/tarvik.conf, Zeile 3: »farbe« ist keine Einstellung"}},
+       {"~/.config/tarvik/tarvik.conf, Zeile 3: »farbe« ist keine Einstellung"},
+       {"~/.config/tarvik/tarvik.conf, line 3: \"farbe\" is not a setting"}},
       {"sound off\r\nsound = off\r\n",
-       {"~/.config/tarvik/tarvik.conf, Zeile 1: »sound off« ohne »=«, nicht übernommen"}},
+       {"~/.config/tarvik/tarvik.conf, Zeile 1: »sound off« ohne »=«, nicht übernommen"},
+       {"~/.config/tarvik/tarvik.conf, line 1: \"sound off\" without \"=\", not taken"}},
       {"\xEF\xBB\xBF  # a comment\n = x\nSound = bell\nsound = off",
        {"~/.config/tarvik/tarvik.conf, Zeile 2: »« ist keine Einstellung",
-        "~/.config/tarvik/tarvik.conf, Zeile 3: »Sound« ist keine Einstellung"}},
+        "~/.config/tarvik/tarvik.conf, Zeile 3: »Sound« ist keine Einstellung"},
+       {"~/.config/tarvik/tarvik.conf, line 2: \"\" is not a setting",
+        "~/.config/tarvik/tarvik.conf, line 3: \"Sound\" is not a setting"}},
       // What a note quotes is cut, without control bytes or broken UTF-8.
       {"sound = off\nein sehr langer Schlüssel mit Tab\t = 1\n",
-       {"~/.config/tarvik/tarvik.conf, Zeile 2: »ein sehr langer Schlüsse...« ist keine Einstellung"}},
+       {"~/.config/tarvik/tarvik.conf, Zeile 2: »ein sehr langer Schlüsse...« ist keine Einstellung"},
+       {"~/.config/tarvik/tarvik.conf, line 2: \"ein sehr langer Schlüsse...\" is not a setting"}},
       {"\x1B[2J\xFF = 1\nsound = off\n",
-       {"~/.config/tarvik/tarvik.conf, Zeile 1: »?[2J?« ist keine Einstellung"}},
+       {"~/.config/tarvik/tarvik.conf, Zeile 1: »?[2J?« ist keine Einstellung"},
+       {"~/.config/tarvik/tarvik.conf, line 1: \"?[2J?\" is not a setting"}},
   };
-  for (const auto& c : cases) {
-    ScratchDir dir("settings");
-    const ScopedVariable sound("TARVIK_SOUND", nullptr);
-    const Settings settings(filesWith(dir, nullptr, c.text));
-    EXPECT_EQ(settings.notes(), c.notes) << c.text;
-    EXPECT_EQ(shown(settings.lookUp("TARVIK_SOUND")), shown("off")) << c.text;
+  for (bool inEnglish : {false, true}) {
+    std::optional<test_support::EnglishMessages> english;
+    if (inEnglish) english.emplace();
+    for (const auto& c : cases) {
+      ScratchDir dir("settings");
+      const ScopedVariable sound("TARVIK_SOUND", nullptr);
+      const Settings settings(filesWith(dir, nullptr, c.text));
+      EXPECT_EQ(settings.notes(), inEnglish ? c.english : c.notes) << c.text;
+      EXPECT_EQ(shown(settings.lookUp("TARVIK_SOUND")), shown("off")) << c.text;
+    }
   }
 }
 
@@ -156,6 +167,12 @@ TEST(SettingsTest, AFileThatCannotBeReadIsNamedAndTheOtherCounts) {
     EXPECT_TRUE(settings.notes().front().starts_with("~/.config/tarvik/tarvik.conf nicht gelesen: "))
         << settings.notes().front();
     EXPECT_EQ(shown(settings.lookUp("TARVIK_SOUND")), shown("off")) << fifo;
+    const test_support::EnglishMessages english;
+    EXPECT_EQ(
+        Settings(files).notes(),
+        std::vector<std::string>{"~/.config/tarvik/tarvik.conf not read: Not a regular file (a device or a "
+                                 "named pipe, say)"})
+        << fifo;
   }
 }
 

@@ -1,10 +1,10 @@
-#include "exporter/bands.h"
+#include "contest/bands.h"
 
 #include <array>
 #include <cctype>
 #include <string>
 
-namespace exporter {
+namespace contest {
 namespace {
 
 // The edges are the wider of the two definitions' ranges, so that every
@@ -80,4 +80,16 @@ std::optional<Band> findBand(std::string_view text) {
   return std::nullopt;
 }
 
-}  // namespace exporter
+std::optional<Band> bandOfFrequency(long kHz) {
+  for (const Band& band : kBands) {
+    if (kHz >= band.lowMHz * 1000 && kHz <= band.highMHz * 1000) return band;
+  }
+  return std::nullopt;
+}
+
+std::string megahertzText(long kHz) {
+  const std::string decimals = std::to_string(kHz % 1000);
+  return std::to_string(kHz / 1000) + "." + std::string(3 - decimals.size(), '0') + decimals;
+}
+
+}  // namespace contest

@@ -1,11 +1,11 @@
 // The band table: frequencies to names and the usual spellings back.
-#include "exporter/bands.h"
+#include "contest/bands.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
-namespace exporter {
+namespace contest {
 namespace {
 
 TEST(BandTest, FrequenciesAndNames) {
@@ -49,5 +49,36 @@ TEST(BandTest, UsualSpellings) {
   }
 }
 
+// A rig's frequency in kHz, as a record keeps it: the band it lies in, the
+// edges inside, and its MHz as the outside formats write them.
+TEST(BandTest, TheBandOfAFrequency) {
+  const struct {
+    long kHz;
+    const char* edi;  // "" for none
+    const char* mhz;
+  } cases[] = {
+      {144300, "144 MHz", "144.300"},
+      {144000, "144 MHz", "144.000"},  // the lower edge
+      {148000, "144 MHz", "148.000"},  // the upper edge
+      {148001, "", "148.001"},         // above 2 m
+      {432200, "432 MHz", "432.200"},
+      {1296200, "1,3 GHz", "1296.200"},
+      {50090, "50 MHz", "50.090"},
+      {28500, "", "28.500"},  // 10 m: below the table
+      {10368100, "10 GHz", "10368.100"},
+      {250000001, "", "250000.001"},  // above its last band
+      {7005, "", "7.005"},            // the kHz with leading zeros
+  };
+  for (const auto& c : cases) {
+    const std::optional<Band> band = bandOfFrequency(c.kHz);
+    EXPECT_EQ(band ? band->edi : "", c.edi) << c.kHz;
+    EXPECT_EQ(megahertzText(c.kHz), c.mhz) << c.kHz;
+    // The band a frequency lies in is the band its MHz name.
+    if (band) {
+      EXPECT_EQ(findBand(c.mhz), band) << c.kHz;
+    }
+  }
+}
+
 }  // namespace
-}  // namespace exporter
+}  // namespace contest
