@@ -32,8 +32,8 @@ add_library(exporter_core STATIC
   exporter/adif_writer.cpp exporter/ascii_text.cpp exporter/check.cpp
   exporter/edi_writer.cpp exporter/export_log.cpp exporter/exporter.cpp exporter/header_file.cpp
   exporter/map_input.cpp exporter/modes.cpp exporter/options.cpp exporter/record_split.cpp
-  exporter/station_index.cpp exporter/text_pieces.cpp)
-target_link_libraries(exporter_core PUBLIC contest exporter_map units_console)
+  exporter/station_index.cpp exporter/text_pieces.cpp exporter/line_feed.cpp)
+target_link_libraries(exporter_core PUBLIC contest exporter_map units_console Threads::Threads)
 target_compile_definitions(exporter_core PRIVATE TARVIK_VERSION="${PROJECT_VERSION}")
 
 if(NOT TARVIK_FUZZ)

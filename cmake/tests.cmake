@@ -130,7 +130,8 @@ tarvik_test(exporter_tests unit
   tests/exporter/check_test.cpp tests/exporter/contact_table_test.cpp tests/exporter/edi_file_test.cpp
   tests/exporter/export_log_test.cpp tests/exporter/exporter_english_run_test.cpp tests/exporter/exporter_map_run_test.cpp
   tests/exporter/contest_rules_run_test.cpp tests/exporter/exporter_run_test.cpp
-  tests/exporter/header_file_test.cpp tests/exporter/map_input_test.cpp tests/exporter/number_text_test.cpp
+  tests/exporter/header_file_test.cpp tests/exporter/line_feed_test.cpp tests/exporter/map_input_test.cpp
+  tests/exporter/number_text_test.cpp tests/exporter/text_pieces_test.cpp
   tests/exporter/options_test.cpp
   tests/exporter/station_index_test.cpp)
 target_link_libraries(exporter_tests PRIVATE exporter_core exporter_map test_support PkgConfig::PNG

@@ -162,8 +162,9 @@ TextPieces adifPieces(const ExportLog& log, const AdifSettings& settings,
   auto append = [constants = constantsOf(log, settings), settings](std::string& out, const ExportRecord& r) {
     if (r.written()) appendRecord(out, constants, r, settings);
   };
-  if (records) return {head, std::move(records), append, ""};
-  return {head, log, append, ""};
+  // A record's fields are its own: the text needs no decision.
+  if (records) return {head, std::move(records), append, "", TextPieces::Needs::Split};
+  return {head, log, append, "", TextPieces::Needs::Split};
 }
 
 }  // namespace exporter

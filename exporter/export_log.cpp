@@ -165,10 +165,14 @@ std::string contactOf(const ExportRecord& r) {
 // contacts per big square and country, and each station's first contact
 // (found by the stream itself, or the log's from its first pass).
 struct RecordStream::State {
-  explicit State(const ExportLog& log) : stations(log.stations), marks(log.firstMarks.get()) {
+  // Where `decides` is false, the records are only split: nothing kept from
+  // record to record but the reaches.
+  explicit State(const ExportLog& log, bool decides = true)
+      : stations(log.stations), marks(log.firstMarks.get()) {
     std::string ownLocator = contest::foldLocator(log.station.ownLocator);
     ownKnown = contest::isLocatorShape(ownLocator);
     own = contest::locatorToPosition(ownLocator);
+    if (!decides) return;
     if (!stations) {
       ownStations = std::make_shared<StationIndex>();
       stations = ownStations;
@@ -314,6 +318,16 @@ RecordStream::RecordStream(const ExportLog& log, std::unique_ptr<contest::LogRea
   state_->reserveStations(*reader_);
 }
 
+RecordStream::RecordStream(const ExportLog& log, LineSource lines, Making making)
+    : log_(log), lines_(std::move(lines)), splitOnly_(making == Making::SplitOnly) {
+  state_ = std::make_unique<State>(log, !splitOnly_);
+}
+
+std::unique_ptr<contest::LogReader> RecordStream::takeReading(LineSource lines) {
+  lines_ = std::move(lines);
+  return std::move(reader_);
+}
+
 RecordStream::~RecordStream() = default;
 
 std::vector<WorkedSquareCount> RecordStream::takeSquares() {
@@ -334,7 +348,7 @@ std::shared_ptr<const std::vector<std::uint8_t>> RecordStream::takeFirstMarks() 
 
 bool RecordStream::nextLine(std::string_view& line) {
   for (;;) {
-    if (!reader_->nextLine(line)) return false;
+    if (!(reader_ ? reader_->nextLine(line) : lines_(line))) return false;
     if (titleDone_) return true;
     titleDone_ = true;
   }
@@ -371,6 +385,7 @@ const ExportRecord* RecordStream::next() {
     reach = st.reachOf(r.wwl, log_.settings.rules);
     r.distanceKm = reach.km;
   }
+  if (splitOnly_) return &r;
   st.seeStation(r, probe);
   if (!r.countsForLogger()) {
     r.score = r.loggerScore = 0;

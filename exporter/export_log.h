@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -217,6 +218,24 @@ class RecordStream {
   explicit RecordStream(const ExportLog& log);
   // Over the log as `reading` reads it (opened by openLog).
   RecordStream(const ExportLog& log, std::unique_ptr<contest::LogReader> reading);
+
+  // The log's lines as contest::LogReader gives them (the title first), each
+  // valid until the next; false when none is there (for now, or at the end).
+  using LineSource = std::function<bool(std::string_view& line)>;
+  // What a stream over lines of another thread's reading makes of them:
+  // records only split, or decided like the stream's over the log.
+  enum class Making { SplitOnly, Decided };
+  // Over `lines`. A stream that decides takes each station from the first
+  // pass (`log.stations`), or finds them itself where there is none.
+  RecordStream(const ExportLog& log, LineSource lines, Making making);
+
+  // Its own reading of the log, taken for a reading on this thread; the
+  // stream then takes its lines from `lines`.
+  std::unique_ptr<contest::LogReader> takeReading(LineSource lines);
+  // The reading taken given back, from where it is now.
+  void readAgain(std::unique_ptr<contest::LogReader> reading) { reader_ = std::move(reading); }
+  bool readsOwnLog() const { return reader_ != nullptr; }
+  const ExportLog& log() const { return log_; }
   ~RecordStream();
   RecordStream(const RecordStream&) = delete;
   RecordStream& operator=(const RecordStream&) = delete;
@@ -239,6 +258,8 @@ class RecordStream {
   struct State;
   const ExportLog& log_;
   std::unique_ptr<contest::LogReader> reader_;  // the one reading of the log, over its file or text
+  LineSource lines_;                            // or the lines of a reading elsewhere
+  bool splitOnly_ = false;
   bool titleDone_ = false;
   int serial_ = 0;
   ExportRecord record_;

@@ -133,8 +133,17 @@ int openTemp(const std::string& path, const std::string& temp, int& fd) {
 // Writes, flushes and closes a freshly opened file; the first errno, else 0.
 int fillAndClose(const std::string& path, int fd, const std::function<std::string_view()>& nextPiece) {
   int err = 0;
+  off_t written = 0;
   for (std::string_view piece = nextPiece(); err == 0 && !piece.empty(); piece = nextPiece()) {
     err = writeAll(path, fd, piece);
+    // A large file goes to the disk while the rest is made, so that the
+    // flush at its end has little left to wait for. Only a start: the flush
+    // below is what makes it durable.
+    if (err == 0) {
+      [[maybe_unused]] int ignored =
+          ::sync_file_range(fd, written, static_cast<off_t>(piece.size()), SYNC_FILE_RANGE_WRITE);
+      written += static_cast<off_t>(piece.size());
+    }
   }
   if (err == 0) err = syncFile(path, fd);
   int closeErr = closeFile(path, fd);
