@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "exporter/ascii_text.h"
 #include "exporter/bands.h"
 #include "exporter/messages.h"
+#include "exporter/station_index.h"
 #include "units/console/terminal_caps.h"
 #include "units/text/cp437.h"
 #include "units/text/messages.h"
@@ -31,6 +33,35 @@ std::string_view basePart(std::string_view call) {
 bool mostScoresDiffer(const ExportLog& log) {
   return log.differingScores > 2 && log.differingScores * 2 > log.validCount;
 }
+
+std::uint64_t mixedBits(std::uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
+  return h;
+}
+
+// Eight bytes at a time, each word multiplied into one of two lanes in
+// turn (so that the multiplications do not wait for each other); the length
+// and a final mix make lines of different lengths and bytes differ in every
+// bit.
+std::uint64_t lineHash(std::string_view line) {
+  std::uint64_t lanes[2] = {0x9E3779B97F4A7C15ull ^ line.size(), 0xC2B2AE3D27D4EB4Full};
+  std::size_t at = 0;
+  for (; at + 8 <= line.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, line.data() + at, 8);
+    std::uint64_t& h = lanes[at / 8 % 2];
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+  }
+  std::uint64_t rest = 0;
+  std::memcpy(&rest, line.data() + at, line.size() - at);
+  return mixedBits(lanes[0] ^ rest ^ mixedBits(lanes[1]));
+}
+
 
 using Emit = std::function<void(const Finding&)>;
 
@@ -139,8 +170,12 @@ void checkReports(const ExportRecord& r, RecordFindings& findings) {
 }
 
 // A repeat of a station, and the log's mark where it says otherwise. The
-// first contact's name is kept for the repeats of its station that follow.
-void checkDuplicate(const ExportRecord& r, LogCheck::FirstContact& named, RecordFindings& findings) {
+// first contact's name is kept for the repeats of its station that follow;
+// whether a repeat is its first contact's very line is told by the line's
+// hash, kept from the first contact of each station worked again (two
+// different lines are taken for the same one about once in 2^64).
+void checkDuplicate(const ExportRecord& r, LogCheck::FirstContact& named, LogCheck::FirstLines& firstLines,
+                    RecordFindings& findings) {
   if (r.duplicate && !r.marked) {
     if (named.stations != r.stations || named.station != r.station || named.name.empty()) {
       named.name.clear();
@@ -148,14 +183,16 @@ void checkDuplicate(const ExportRecord& r, LogCheck::FirstContact& named, Record
       named.stations = r.stations;
       named.station = r.station;
     }
-    findings.add(r.repeatedLine() ? kRepeatedLine : kUnmarkedDuplicate, named.name);
+    const auto first = firstLines.find(r.station);
+    const bool sameLine = first != firstLines.end() && first->second == lineHash(r.line);
+    findings.add(sameLine ? kRepeatedLine : kUnmarkedDuplicate, named.name);
   } else if (!r.duplicate && r.marked) {
     findings.add(kMarkedFirst, r.score);
   }
 }
 
 void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optional<DateTime>& before,
-                 LogCheck::FirstContact& first, RecordFindings& findings) {
+                 LogCheck::FirstContact& first, LogCheck::FirstLines& firstLines, RecordFindings& findings) {
   if (!r.written()) {
     checkLeftOut(r, findings);
     return;
@@ -183,7 +220,7 @@ void checkRecord(const ExportLog& log, const ExportRecord& r, const std::optiona
       findings.add(kNotALocator, quoted(r.locator));
     }
   }
-  checkDuplicate(r, first, findings);
+  checkDuplicate(r, first, firstLines, findings);
   // Points that differ one by one are named; where most differ, the own
   // locator has changed since the contest, said once for the header.
   if (r.scoreDiffers && !mostScoresDiffer(log)) {
@@ -242,7 +279,10 @@ LogCheck::LogCheck(const ExportLog& log, const HeaderValues& header, std::functi
 void LogCheck::record(const ExportRecord& r) {
   seeSerial(serialsSeen_, r, emit_);
   RecordFindings findings(r, finding_, emit_);
-  checkRecord(log_, r, before_, firstContact_, findings);
+  // The line of a station's first contact, for its repeats.
+  if (r.written() && r.stations != nullptr && !r.duplicate && r.stations->repeated(r.station))
+    firstLines_[r.station] = lineHash(r.line);
+  checkRecord(log_, r, before_, firstContact_, firstLines_, findings);
   if (r.written()) checkBand(r, band_, findings);
   if (r.written()) before_ = r.at;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "exporter/bands.h"
@@ -47,6 +48,9 @@ class LogCheck {
     std::uint32_t station = 0;
     std::string name;
   };
+  // The hash of the line of each station's first contact, for the stations
+  // worked again.
+  using FirstLines = std::unordered_map<std::uint32_t, std::uint64_t>;
 
  private:
   const ExportLog& log_;
@@ -56,6 +60,7 @@ class LogCheck {
   std::optional<DateTime> before_;         // of the last record of the files before
   Finding finding_;                        // each finding of a record made here
   FirstContact firstContact_;
+  FirstLines firstLines_;
   std::optional<Band> band_;               // the contest's, from the header's PBand
 };
 

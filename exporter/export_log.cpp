@@ -151,10 +151,6 @@ void ExportRecord::appendFirstContact(std::string& out) const {
   appendContactName(out, firstCall, stations->sentNumber(station), firstOfStation);
 }
 
-bool ExportRecord::repeatedLine() const {
-  return duplicate && stations != nullptr && stations->sameLine(station, line);
-}
-
 std::string contactOf(const ExportRecord& r) {
   std::string name;
   appendContactName(name, r.call, sentNumberOf(r), r.serial);
@@ -260,16 +256,17 @@ struct RecordStream::State {
   void seeStation(ExportRecord& r, const StationIndex::Probe& probe) {
     std::uint32_t station = StationIndex::kNone;
     if (ownStations) {
-      station = ownStations->findOrAdd(probe, r.serial, sentNumberOf(r), r.call, r.line);
+      station = ownStations->findOrAdd(probe, r.serial, sentNumberOf(r), r.call);
       ownStations->noteRecord(r.serial, station);
     } else {
       station = stations->stationOf(r.serial);
     }
-    r.duplicate = station != StationIndex::kNone && stations->serial(station) != r.serial;
-    if (!r.duplicate) return;
-    r.firstOfStation = stations->serial(station);
+    r.duplicate = false;
+    if (station == StationIndex::kNone) return;
     r.stations = stations.get();
     r.station = station;
+    r.duplicate = stations->serial(station) != r.serial;
+    if (r.duplicate) r.firstOfStation = stations->serial(station);
   }
 
   // The distance and the points to a partner's locator (folded, of a

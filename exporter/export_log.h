@@ -70,7 +70,7 @@ struct ExportRecord {
   RecordKind kind = RecordKind::Contact;
   bool duplicate = false;  // a repeat of an earlier station by the duplicate rule (the mark until decided)
   int firstOfStation = 0;  // for a duplicate: the place of the station's first contact
-  const StationIndex* stations = nullptr;  // for a duplicate: where its station's first contact is kept
+  const StationIndex* stations = nullptr;  // where its station's first contact is kept
   std::uint32_t station = 0;
   std::string callText;  // the call in capitals (CP437)
   std::string wwl;       // the locator in capitals when it has a locator's shape, else empty
@@ -86,11 +86,10 @@ struct ExportRecord {
   std::optional<long> distanceKm;  // from the own locator when both have a locator's shape
   // In the ADIF file, which keeps every contact a logbook wants.
   bool written() const { return kind == RecordKind::Contact; }
-  // For a duplicate: how the findings name the first contact, and whether
-  // the record's line is the first contact's line (each found when asked).
+  // For a duplicate: how the findings name the first contact (found when
+  // asked).
   std::string firstContact() const;
   void appendFirstContact(std::string& out) const;
-  bool repeatedLine() const;
   // In the EDI file: the contest's contacts, those of its period.
   bool inEdi() const { return written() && inPeriod; }
   // Counts for the score as the logger counts it: not a duplicate, with a valid locator.

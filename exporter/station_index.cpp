@@ -86,34 +86,6 @@ void appendSpelled(std::string& out, PackedKey key, std::uint32_t spelling) {
   }
 }
 
-std::uint64_t mixedBits(std::uint64_t h) {
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDull;
-  h ^= h >> 33;
-  h *= 0xC4CEB9FE1A85EC53ull;
-  h ^= h >> 33;
-  return h;
-}
-
-// Eight bytes at a time, each word multiplied into one of two lanes in
-// turn (so that the multiplications do not wait for each other); the length
-// and a final mix make lines of different lengths and bytes differ in every
-// bit.
-std::uint64_t lineHash(std::string_view line) {
-  std::uint64_t lanes[2] = {0x9E3779B97F4A7C15ull ^ line.size(), 0xC2B2AE3D27D4EB4Full};
-  std::size_t at = 0;
-  for (; at + 8 <= line.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, line.data() + at, 8);
-    std::uint64_t& h = lanes[at / 8 % 2];
-    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 29;
-  }
-  std::uint64_t rest = 0;
-  std::memcpy(&rest, line.data() + at, line.size() - at);
-  return mixedBits(lanes[0] ^ rest ^ mixedBits(lanes[1]));
-}
-
 }  // namespace
 
 std::uint64_t StationIndex::hashOf(std::uint64_t head, std::uint16_t tail) {
@@ -181,33 +153,36 @@ void StationIndex::rehash(std::size_t size) {
 }
 
 std::uint32_t StationIndex::add(std::string_view key, int serial, std::optional<long> sentNumber,
-                                std::string_view call, std::string_view line) {
+                                std::string_view call) {
   const Probe p = probe(key);
   if (p.head != 0) makeRoom();
-  return addAt(p, p.head != 0 ? placeOf(p.head, p.tail, p.hash) : 0, serial, sentNumber, call, line);
+  return addAt(p, p.head != 0 ? placeOf(p.head, p.tail, p.hash) : 0, serial, sentNumber, call);
 }
 
 std::uint32_t StationIndex::findOrAdd(const Probe& p, int serial, std::optional<long> sentNumber,
-                                      std::string_view call, std::string_view line) {
+                                      std::string_view call) {
   if (p.head == 0) {
     auto found = unpackedKeys_.find(std::string(p.key));
-    return found != unpackedKeys_.end() ? found->second : addAt(p, 0, serial, sentNumber, call, line);
+    if (found == unpackedKeys_.end()) return addAt(p, 0, serial, sentNumber, call);
+    repeated_[found->second] = 1;
+    return found->second;
   }
   // Room made before the look-up, so that the slot found is the one taken.
   makeRoom();
   const std::size_t place = placeOf(p.head, p.tail, p.hash);
-  if (slots_[place] != 0) return (slots_[place] & slotMask_) - 1;
-  return addAt(p, place, serial, sentNumber, call, line);
+  if (slots_[place] == 0) return addAt(p, place, serial, sentNumber, call);
+  const std::uint32_t station = (slots_[place] & slotMask_) - 1;
+  repeated_[station] = 1;
+  return station;
 }
 
 std::uint32_t StationIndex::findOrAdd(std::string_view key, int serial, std::optional<long> sentNumber,
-                                      std::string_view call, std::string_view line) {
-  return findOrAdd(probe(key), serial, sentNumber, call, line);
+                                      std::string_view call) {
+  return findOrAdd(probe(key), serial, sentNumber, call);
 }
 
 std::uint32_t StationIndex::addAt(const Probe& p, std::size_t place, int serial,
-                                  std::optional<long> sentNumber, std::string_view call,
-                                  std::string_view line) {
+                                  std::optional<long> sentNumber, std::string_view call) {
   const auto station = static_cast<std::uint32_t>(serials_.size());
   if (p.head == 0) unpackedKeys_.emplace(p.key, station);
   heads_.push_back(p.head);
@@ -215,7 +190,7 @@ std::uint32_t StationIndex::addAt(const Probe& p, std::size_t place, int serial,
   serials_.push_back(serial);
   // Serial numbers are read from a column of eight characters.
   sentNumbers_.push_back(sentNumber ? static_cast<std::int32_t>(*sentNumber) : -1);
-  lineHashes_.push_back(lineHash(line));
+  repeated_.push_back(0);
   const std::uint32_t spelling = p.head != 0 ? spellingOf(call, p.key) : kNone;
   if (spelling == kNone) unpackedCalls_.emplace(station, call);
   spellings_.push_back(spelling);
@@ -228,7 +203,7 @@ void StationIndex::reserve(std::size_t stations) {
   tails_.reserve(stations);
   serials_.reserve(stations);
   sentNumbers_.reserve(stations);
-  lineHashes_.reserve(stations);
+  repeated_.reserve(stations);
   spellings_.reserve(stations);
   recordStations_.reserve(stations + 1);
 }
@@ -255,10 +230,6 @@ void StationIndex::appendCall(std::string& out, std::uint32_t station) const {
   } else {
     appendSpelled(out, {heads_[station], tails_[station]}, spellings_[station]);
   }
-}
-
-bool StationIndex::sameLine(std::uint32_t station, std::string_view line) const {
-  return lineHashes_[station] == lineHash(line);
 }
 
 }  // namespace exporter

@@ -1,8 +1,9 @@
 // Each station's first contact in a log, found by the station's call key
 // (contest/call_key.h). A log of a million stations keeps a million of them,
 // so each costs a few numbers: its key packed into 80 bits, the first
-// contact's place and sent serial number, a hash of its line, and how its call
-// as written differs from the key (a suffix, small letters) in 32 bits. A key
+// contact's place and sent serial number, whether it was worked again, and
+// how its call as written differs from the key (a suffix, small letters) in
+// 32 bits. A key
 // or call that does not fit (none of a call's shape) is kept as text beside
 // them.
 #pragma once
@@ -27,10 +28,9 @@ class StationIndex {
   std::uint32_t find(std::string_view key) const;
 
   // Takes a contact as the first of a station not yet in the index: its place
-  // in the log, its sent serial number, its call as written (`key` is its
-  // call key) and its line.
-  std::uint32_t add(std::string_view key, int serial, std::optional<long> sentNumber, std::string_view call,
-                    std::string_view line);
+  // in the log, its sent serial number and its call as written (`key` is its
+  // call key).
+  std::uint32_t add(std::string_view key, int serial, std::optional<long> sentNumber, std::string_view call);
 
   // A key's look-up made ready: the key packed and hashed, and its place in
   // the table fetched into the cache while the caller does other work (a log
@@ -46,10 +46,9 @@ class StationIndex {
 
   // The station of `key`; one not yet in the index is added with this contact
   // as its first (find and add in one look-up).
-  std::uint32_t findOrAdd(const Probe& key, int serial, std::optional<long> sentNumber, std::string_view call,
-                          std::string_view line);
+  std::uint32_t findOrAdd(const Probe& key, int serial, std::optional<long> sentNumber, std::string_view call);
   std::uint32_t findOrAdd(std::string_view key, int serial, std::optional<long> sentNumber,
-                          std::string_view call, std::string_view line);
+                          std::string_view call);
 
   // Room for up to `stations` stations and records without moving what is
   // kept (the room not taken costs no memory until it is written).
@@ -64,10 +63,9 @@ class StationIndex {
   std::optional<long> sentNumber(std::uint32_t station) const;
   // The first contact's call as written, appended to `out`.
   void appendCall(std::string& out, std::uint32_t station) const;
-  // Whether `line` is the first contact's line. Lines are compared by a
-  // 64-bit hash: two different lines of one station are taken for the same
-  // one about once in 2^64.
-  bool sameLine(std::uint32_t station, std::string_view line) const;
+  // Whether the station was worked again after its first contact (found
+  // again by findOrAdd).
+  bool repeated(std::uint32_t station) const { return repeated_[station] != 0; }
 
   std::size_t size() const { return serials_.size(); }
 
@@ -79,7 +77,7 @@ class StationIndex {
   void makeRoom();
   void rehash(std::size_t size);
   std::uint32_t addAt(const Probe& key, std::size_t place, int serial, std::optional<long> sentNumber,
-                      std::string_view call, std::string_view line);  // `place`: the key's empty slot
+                      std::string_view call);  // `place`: the key's empty slot
 
   // A station + 1 at its packed key's place, 0 for none; while they fit,
   // in the bits of slotMask_, a tag of the key's hash above them.
@@ -93,7 +91,7 @@ class StationIndex {
   std::vector<std::uint64_t> heads_;  // the packed key's first 12 characters; 0 for a key of unpackedKeys_
   std::vector<std::uint16_t> tails_;  // and the rest
   std::vector<std::int32_t> serials_, sentNumbers_;
-  std::vector<std::uint64_t> lineHashes_;
+  std::vector<std::uint8_t> repeated_;
   std::vector<std::uint32_t> spellings_;  // the call as written against its key; kNone: in unpackedCalls_
   std::vector<std::uint32_t> recordStations_;  // by serial
 };

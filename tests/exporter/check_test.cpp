@@ -128,6 +128,38 @@ TEST(CheckTest, EachRepeatNamesItsOwnStationsFirstContact) {
   EXPECT_EQ(named, expected);
 }
 
+// A repeat that is its first contact's very line (the same record logged
+// twice) is named as such; one that differs in a single character is a
+// repeat like any other.
+TEST(CheckTest, ARepeatedLineIsToldFromARepeatThatDiffersInOneCharacter) {
+  const std::string first = qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1);
+  const struct {
+    std::string line;
+    bool same;
+  } repeats[] = {
+      {first, true},
+      {qso("14:06", "DK2XY", "59011", "JO62RN", "7", 1), false},
+      {qso("14:05", "DK2XY", "59012", "JO62RN", "7", 1), false},
+      {qso("14:05", "DK2XY", "59011", "JO62RO", "7", 1), false},
+      {qso("14:05", "DK2XY", "59011", "JO62RN", "8", 1), false},
+      {first, true},
+  };
+  std::vector<std::string> lines = {first, qso("14:07", "OK1KPA", "59020", "JO70FD", "", 2)};
+  for (const auto& repeat : repeats) lines.push_back(repeat.line);
+  std::vector<std::string> named;
+  for (const std::string& line : findingLines(logOf(lines), kFullHeader)) {
+    if (line.find("QSO 001 DK2XY: ") == 0 && line.find("doppelt") != std::string::npos) named.push_back(line);
+  }
+  ASSERT_EQ(named.size(), std::size(repeats));
+  for (std::size_t i = 0; i < std::size(repeats); ++i) {
+    EXPECT_EQ(named[i], repeats[i].same ? "QSO 001 DK2XY: dieselbe Zeile wie QSO 001 DK2XY: als doppelt mit 0 "
+                                          "Punkten geschrieben"
+                                        : "QSO 001 DK2XY: doppelt zu QSO 001 DK2XY, im Log nicht markiert: als "
+                                          "doppelt mit 0 Punkten geschrieben")
+        << i;
+  }
+}
+
 // The station file's texts in the EDI header are folded like every text; a
 // character without an ASCII form is named with the line it leaves.
 TEST(CheckTest, StationTextsWithoutAnAsciiFormAreNamed) {

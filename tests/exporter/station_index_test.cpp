@@ -52,7 +52,7 @@ TEST(StationIndexTest, EveryStationIsFoundAndItsCallGivenBackAsWritten) {
     const Station& s = kStations[i];
     const std::string key(contest::callKey(capitals(s.call)));
     ASSERT_EQ(index.find(key), StationIndex::kNone) << s.call;
-    EXPECT_EQ(index.add(key, static_cast<int>(10 * i + 1), s.sentNumber, s.call, s.call), i) << s.call;
+    EXPECT_EQ(index.add(key, static_cast<int>(10 * i + 1), s.sentNumber, s.call), i) << s.call;
   }
   for (std::size_t i = 0; i < std::size(kStations); ++i) {
     const Station& s = kStations[i];
@@ -83,7 +83,7 @@ TEST(StationIndexTest, ManyStationsKeepTheirFirstContacts) {
     const std::string call = callOf(k);
     const std::string_view key = contest::callKey(call);
     if (index.find(key) != StationIndex::kNone) continue;
-    index.noteRecord(k, index.add(key, k, k, call, call));
+    index.noteRecord(k, index.add(key, k, k, call));
   }
   EXPECT_EQ(index.size(), static_cast<std::size_t>(kCount));
   for (int k = 1; k <= kCount; k += 997) {
@@ -116,30 +116,17 @@ TEST(StationIndexTest, FindOrAddTakesEachStationOnce) {
       const int k = serial * 7919 % kCount;
       const std::string call = callOf(k);
       const std::uint32_t station = serial % 2 == 0
-                                        ? index.findOrAdd(index.probe(call), serial, serial, call, call)
-                                        : index.findOrAdd(call, serial, serial, call, call);
-      if (firstSerial[static_cast<std::size_t>(k)] == 0) firstSerial[static_cast<std::size_t>(k)] = serial;
+                                        ? index.findOrAdd(index.probe(call), serial, serial, call)
+                                        : index.findOrAdd(call, serial, serial, call);
+      const bool first = firstSerial[static_cast<std::size_t>(k)] == 0;
+      if (first) firstSerial[static_cast<std::size_t>(k)] = serial;
+      EXPECT_EQ(index.repeated(station), !first) << call << " " << serial;
       ASSERT_EQ(index.serial(station), firstSerial[static_cast<std::size_t>(k)]) << call << " " << taggedBits;
       EXPECT_EQ(index.find(call), station) << call;
     }
     EXPECT_EQ(index.size(), static_cast<std::size_t>(kCount)) << taggedBits;
     EXPECT_EQ(index.find("DL9ZZZ"), StationIndex::kNone);
   }
-}
-
-TEST(StationIndexTest, OnlyTheFirstContactsOwnLineIsTheSameLine) {
-  const std::string line =
-      "15.06.2024  14:05   DK2XY            59001   59011   JO62RN       7                 ";
-  StationIndex index;
-  const std::uint32_t station = index.add("DK2XY", 1, 1, "DK2XY", line);
-  EXPECT_TRUE(index.sameLine(station, line));
-  for (std::size_t at : {std::size_t{0}, std::size_t{7}, std::size_t{8}, std::size_t{40}, line.size() - 1}) {
-    std::string other = line;
-    other[at] = other[at] == ' ' ? '1' : ' ';
-    EXPECT_FALSE(index.sameLine(station, other)) << at;
-  }
-  EXPECT_FALSE(index.sameLine(station, line.substr(0, line.size() - 1)));
-  EXPECT_FALSE(index.sameLine(station, line + " "));
 }
 
 }  // namespace
