@@ -282,7 +282,7 @@ void LogCheck::record(const ExportRecord& r) {
   // The line of a station's first contact, for its repeats.
   if (r.written() && r.stations != nullptr && !r.duplicate && r.stations->repeated(r.station))
     firstLines_[r.station] = lineHash(r.line);
-  checkRecord(log_, r, before_, firstContact_, firstLines_, findings);
+  checkRecord(log_, r, before_, firstContacts_[r.station % kFirstContacts], firstLines_, findings);
   if (r.written()) checkBand(r, band_, findings);
   if (r.written()) before_ = r.at;
 }

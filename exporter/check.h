@@ -3,6 +3,7 @@
 // only reads; the contest files stay as they are.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -42,7 +43,9 @@ class LogCheck {
   void finish();
 
   // How the findings name a repeat's first contact, kept for the next
-  // repeat of the same station.
+  // repeats of the same station: of a few stations at a time, each in its
+  // own place of kFirstContacts by its number (stations worked in turn).
+  static constexpr std::size_t kFirstContacts = 64;
   struct FirstContact {
     const StationIndex* stations = nullptr;
     std::uint32_t station = 0;
@@ -59,7 +62,7 @@ class LogCheck {
   std::vector<std::uint8_t> serialsSeen_;  // how often each serial number was given out, up to 2
   std::optional<DateTime> before_;         // of the last record of the files before
   Finding finding_;                        // each finding of a record made here
-  FirstContact firstContact_;
+  std::array<FirstContact, kFirstContacts> firstContacts_;
   FirstLines firstLines_;
   std::optional<Band> band_;               // the contest's, from the header's PBand
 };

@@ -306,17 +306,17 @@ std::unique_ptr<contest::LogReader> openLog(const ExportLog& log) {
 }
 
 RecordStream::RecordStream(const ExportLog& log)
-    : log_(log), reader_(openLog(log)), state_(std::make_unique<State>(log)) {
+    : log_(log), settings_(log.settings), reader_(openLog(log)), state_(std::make_unique<State>(log)) {
   state_->reserveStations(*reader_);
 }
 
 RecordStream::RecordStream(const ExportLog& log, std::unique_ptr<contest::LogReader> reading)
-    : log_(log), reader_(std::move(reading)), state_(std::make_unique<State>(log)) {
+    : log_(log), settings_(log.settings), reader_(std::move(reading)), state_(std::make_unique<State>(log)) {
   state_->reserveStations(*reader_);
 }
 
 RecordStream::RecordStream(const ExportLog& log, LineSource lines, Making making)
-    : log_(log), lines_(std::move(lines)), splitOnly_(making == Making::SplitOnly) {
+    : log_(log), settings_(log.settings), lines_(std::move(lines)), splitOnly_(making == Making::SplitOnly) {
   state_ = std::make_unique<State>(log, !splitOnly_);
 }
 
@@ -359,7 +359,7 @@ const ExportRecord* RecordStream::next() {
   ExportRecord& r = record_;
   splitColumns(r, line, ++serial_);
   assignUpperCase(r.callText, r.call);
-  splitValues(r, log_.settings.utcOffsetHours);
+  splitValues(r, settings_.utcOffsetHours);
   if (r.line.find_first_not_of(' ') == std::string_view::npos) {
     r.kind = RecordKind::NoContact;
     return &r;
@@ -376,10 +376,10 @@ const ExportRecord* RecordStream::next() {
     }
     if (!contest::isLocatorShape(r.wwl)) r.wwl.clear();
   }
-  if (log_.settings.period) r.inPeriod = log_.settings.period->contains(*r.at);
+  if (settings_.period) r.inPeriod = settings_.period->contains(*r.at);
   State::Reach reach{0, 0, 0};
   if (st.ownKnown && !r.wwl.empty()) {
-    reach = st.reachOf(r.wwl, log_.settings.rules);
+    reach = st.reachOf(r.wwl, settings_.rules);
     r.distanceKm = reach.km;
   }
   if (splitOnly_) return &r;

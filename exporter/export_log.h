@@ -256,6 +256,9 @@ class RecordStream {
 
   struct State;
   const ExportLog& log_;
+  // Its own copy: the log's totals, beside them, are written as the first
+  // pass goes, while other streams over the same log read on.
+  const ExportSettings settings_;
   std::unique_ptr<contest::LogReader> reader_;  // the one reading of the log, over its file or text
   LineSource lines_;                            // or the lines of a reading elsewhere
   bool splitOnly_ = false;

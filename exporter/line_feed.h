@@ -16,8 +16,9 @@
 
 namespace exporter {
 
-// Lines one after the other, and where each ends.
-struct LineBlock {
+// Lines one after the other, and where each ends. Each block on cache
+// lines of its own: the reading fills one while the others are read.
+struct alignas(64) LineBlock {
   std::string text;
   std::vector<std::size_t> ends;
 
