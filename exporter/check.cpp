@@ -62,7 +62,6 @@ std::uint64_t lineHash(std::string_view line) {
   return mixedBits(lanes[0] ^ rest ^ mixedBits(lanes[1]));
 }
 
-
 using Emit = std::function<void(const Finding&)>;
 
 // The serial numbers given out: each once, none missing below the highest.

@@ -64,7 +64,7 @@ class LogCheck {
   Finding finding_;                        // each finding of a record made here
   std::array<FirstContact, kFirstContacts> firstContacts_;
   FirstLines firstLines_;
-  std::optional<Band> band_;               // the contest's, from the header's PBand
+  std::optional<Band> band_;  // the contest's, from the header's PBand
 };
 
 // The same, collected.

@@ -2,7 +2,8 @@
 
 namespace exporter {
 
-LineFeed::LineFeed(unsigned readers) : given_(readers, 0), left_(readers, false), dismissed_(readers, false) {}
+LineFeed::LineFeed(unsigned readers)
+    : given_(readers, 0), left_(readers, false), dismissed_(readers, false) {}
 
 bool LineFeed::free() const {
   // A reader that has taken block n may still read it; blocks before it are

@@ -46,7 +46,8 @@ class StationIndex {
 
   // The station of `key`; one not yet in the index is added with this contact
   // as its first (find and add in one look-up).
-  std::uint32_t findOrAdd(const Probe& key, int serial, std::optional<long> sentNumber, std::string_view call);
+  std::uint32_t findOrAdd(const Probe& key, int serial, std::optional<long> sentNumber,
+                          std::string_view call);
   std::uint32_t findOrAdd(std::string_view key, int serial, std::optional<long> sentNumber,
                           std::string_view call);
 

@@ -20,7 +20,7 @@ std::atomic<bool> gUseThreads{true};
 constexpr std::size_t kBlockBytes = 512 * 1024;
 
 constexpr unsigned kDeciding = 0, kWriting = 1;  // the feed's readers
-constexpr std::size_t kFetchAhead = 16;           // lines
+constexpr std::size_t kFetchAhead = 16;          // lines
 
 }  // namespace
 

@@ -152,10 +152,11 @@ TEST(CheckTest, ARepeatedLineIsToldFromARepeatThatDiffersInOneCharacter) {
   }
   ASSERT_EQ(named.size(), std::size(repeats));
   for (std::size_t i = 0; i < std::size(repeats); ++i) {
-    EXPECT_EQ(named[i], repeats[i].same ? "QSO 001 DK2XY: dieselbe Zeile wie QSO 001 DK2XY: als doppelt mit 0 "
-                                          "Punkten geschrieben"
-                                        : "QSO 001 DK2XY: doppelt zu QSO 001 DK2XY, im Log nicht markiert: als "
-                                          "doppelt mit 0 Punkten geschrieben")
+    EXPECT_EQ(named[i], repeats[i].same
+                            ? "QSO 001 DK2XY: dieselbe Zeile wie QSO 001 DK2XY: als doppelt mit 0 "
+                              "Punkten geschrieben"
+                            : "QSO 001 DK2XY: doppelt zu QSO 001 DK2XY, im Log nicht markiert: als "
+                              "doppelt mit 0 Punkten geschrieben")
         << i;
   }
 }

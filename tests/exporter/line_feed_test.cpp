@@ -12,7 +12,9 @@
 namespace exporter {
 namespace {
 
-std::string lineOf(int block, int line) { return "block " + std::to_string(block) + " line " + std::to_string(line); }
+std::string lineOf(int block, int line) {
+  return "block " + std::to_string(block) + " line " + std::to_string(line);
+}
 
 // Blocks of 1 to 5 lines, handed out by a thread of their own.
 std::thread feedBlocks(LineFeed& feed, int blocks) {

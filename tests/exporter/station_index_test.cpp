@@ -115,9 +115,8 @@ TEST(StationIndexTest, FindOrAddTakesEachStationOnce) {
     for (int serial = 1; serial <= kRecords; ++serial) {
       const int k = serial * 7919 % kCount;
       const std::string call = callOf(k);
-      const std::uint32_t station = serial % 2 == 0
-                                        ? index.findOrAdd(index.probe(call), serial, serial, call)
-                                        : index.findOrAdd(call, serial, serial, call);
+      const std::uint32_t station = serial % 2 == 0 ? index.findOrAdd(index.probe(call), serial, serial, call)
+                                                    : index.findOrAdd(call, serial, serial, call);
       const bool first = firstSerial[static_cast<std::size_t>(k)] == 0;
       if (first) firstSerial[static_cast<std::size_t>(k)] = serial;
       EXPECT_EQ(index.repeated(station), !first) << call << " " << serial;
