@@ -148,7 +148,8 @@ TEST(CheckTest, ARepeatedLineIsToldFromARepeatThatDiffersInOneCharacter) {
   for (const auto& repeat : repeats) lines.push_back(repeat.line);
   std::vector<std::string> named;
   for (const std::string& line : findingLines(logOf(lines), kFullHeader)) {
-    if (line.starts_with("QSO 001 DK2XY: ") && line.find("doppelt") != std::string::npos) named.push_back(line);
+    if (line.starts_with("QSO 001 DK2XY: ") && line.find("doppelt") != std::string::npos)
+      named.push_back(line);
   }
   ASSERT_EQ(named.size(), std::size(repeats));
   for (std::size_t i = 0; i < std::size(repeats); ++i) {
