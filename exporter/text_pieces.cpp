@@ -35,11 +35,11 @@ class TextPieces::Threads {
  public:
   Threads(const ExportLog& log, Needs needs, std::shared_ptr<RecordStream> records, AppendRecord append,
           SeeRecord see, std::string head)
-      : records_(std::move(records)),
+      : feed_(2),
+        records_(std::move(records)),
         append_(std::move(append)),
         see_(std::move(see)),
-        head_(std::move(head)),
-        feed_(2) {
+        head_(std::move(head)) {
     writingStream_ = std::make_unique<RecordStream>(
         log, [this](std::string_view& line) { return writingLine(line); },
         needs == Needs::Split ? RecordStream::Making::SplitOnly : RecordStream::Making::Decided);
@@ -201,24 +201,23 @@ class TextPieces::Threads {
     written_.notify_one();
   }
 
-  std::shared_ptr<RecordStream> records_;
-  AppendRecord append_;
-  SeeRecord see_;
-  std::string head_;
-  LineFeed feed_;
-  std::unique_ptr<contest::LogReader> reading_;  // the caller's thread's
-  std::unique_ptr<RecordStream> writingStream_;
-  // The caller's thread.
-  bool readEnd_ = false, headAlone_ = false, resuming_ = false;
-  std::size_t blocksRead_ = 0, piecesTaken_ = 0;
-  std::optional<std::string> taken_;  // the piece given out last
-  // Where each thread is in its block, on a cache line of its own: each
-  // moves on at every line.
+  // Where each reading thread is in its block, each on a cache line of its
+  // own: each moves on at every line.
   struct alignas(64) Place {
     const LineBlock* block = nullptr;
     std::size_t at = 0;
   };
   Place decidingPlace_, writingPlace_;
+  LineFeed feed_;
+  std::shared_ptr<RecordStream> records_;
+  AppendRecord append_;
+  SeeRecord see_;
+  std::string head_;
+  std::unique_ptr<contest::LogReader> reading_;  // the caller's thread's
+  std::unique_ptr<RecordStream> writingStream_;
+  // The caller's thread.
+  std::size_t blocksRead_ = 0, piecesTaken_ = 0;
+  std::optional<std::string> taken_;  // the piece given out last
   std::exception_ptr decidingError_;  // read by the caller after the join
   // Between the writing thread and the caller's.
   std::mutex mutex_;
@@ -226,8 +225,9 @@ class TextPieces::Threads {
   std::deque<std::string> ready_;   // the blocks' texts not yet taken, in order
   std::vector<std::string> spare_;  // texts taken and written, for their room
   std::exception_ptr writingError_;
+  std::thread deciding_, writing_;  // started once everything here is there
   bool writingDone_ = false;
-  std::thread deciding_, writing_;  // last: started once everything above is there
+  bool readEnd_ = false, headAlone_ = false, resuming_ = false;  // the caller's thread's
 };
 
 void TextPieces::useThreads(bool threads) { gUseThreads = threads; }
