@@ -211,22 +211,27 @@ namespace {
 
 constexpr std::string_view kSynopsis = "[OPTION]... NAME...";
 
-// The option lines of --help: "  --band=BAND          (-b) text", further
-// lines of the text under its first.
+// The option lines of --help: "  --band=BAND          (-b) text", the text
+// of an option without a letter where the others' begins, further lines of
+// a text under the letters.
 std::string optionLines() {
-  constexpr std::size_t kTextColumn = 23;
+  constexpr std::size_t kLetterColumn = 23;
   std::string lines;
   for (const OptionSpec& spec : kOptions) {
     if (spec.help.empty()) continue;  // --help and --version: the suite's own lines
     std::string left = "  --" + std::string(spec.name);
     // The table's texts are the messages' literals: each ends in its NUL.
     if (!spec.value.empty()) left += "=" + std::string(units::tr(spec.value.data()));
-    left.resize(std::max(left.size() + 1, kTextColumn), ' ');
-    left += spec.letter != 0 ? "(-" + std::string(1, spec.letter) + ") " : std::string(5, ' ');
+    if (spec.letter != 0) {
+      left.resize(std::max(left.size() + 1, kLetterColumn), ' ');
+      left += "(-" + std::string(1, spec.letter) + ") ";
+    } else {
+      left.resize(std::max(left.size() + 1, kLetterColumn + 5), ' ');
+    }
     std::string_view help = units::tr(spec.help.data());
     for (bool first = true; !help.empty(); first = false) {
       std::size_t end = help.find('\n');
-      lines += first ? left : std::string(kTextColumn, ' ');
+      lines += first ? left : std::string(kLetterColumn, ' ');
       lines += help.substr(0, end);
       lines += '\n';
       help.remove_prefix(end == std::string_view::npos ? help.size() : end + 1);

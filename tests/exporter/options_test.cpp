@@ -38,6 +38,12 @@ TEST(OptionsTest, HelpLinesComeFromTheOptionTable) {
     if (spec.letter != 0 && !spec.help.empty()) {
       EXPECT_NE(line.find(std::string("(-") + spec.letter + ") "), std::string::npos) << line;
     }
+    // Every option's text begins in one column, after its letter or without one.
+    if (!spec.help.empty()) {
+      std::size_t text = line.find_first_not_of(' ', line.find(' ', 2));
+      if (line.compare(text, 2, "(-") == 0) text += 5;
+      EXPECT_EQ(text, 28u) << line;
+    }
   }
   EXPECT_NE(help.find("  --strict             (-s) Befunde der Prüfung ergeben Status 3\n"),
             std::string::npos);
