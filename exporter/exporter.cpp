@@ -160,8 +160,7 @@ enum class Pass {
 // turn. An output with an option is written only when the option leaves it
 // on.
 struct Output {
-  const char* readOnly;    // the messages that refuse it: the file is read-only,
-  const char* tempFolder;  // its temporary file is a folder
+  const char* readOnly;  // the message that refuses it: the file is read-only
   const char* extension;
   bool ExportOptions::*wanted;  // nullptr: always
   TextPieces (*pieces)(const ExportRun&);
@@ -170,9 +169,9 @@ struct Output {
 };
 
 constexpr Output kOutputs[] = {
-    {kEdiReadOnly, kEdiTempIsFolder, ".edi", nullptr, ediSource, Pass::Check, &ExportOptions::ediName},
-    {kAdifReadOnly, kAdifTempIsFolder, ".adi", nullptr, adifSource, Pass::Totals},
-    {kMapReadOnly, kMapTempIsFolder, ".svg", &ExportOptions::map, mapSource, Pass::None},
+    {kEdiReadOnly, ".edi", nullptr, ediSource, Pass::Check, &ExportOptions::ediName},
+    {kAdifReadOnly, ".adi", nullptr, adifSource, Pass::Totals},
+    {kMapReadOnly, ".svg", &ExportOptions::map, mapSource, Pass::None},
 };
 
 // Each pass over the records feeds one file at most.
@@ -192,20 +191,14 @@ bool writableByRights(const struct stat& info) {
   return (info.st_mode & S_IWOTH) != 0;
 }
 
-// Refuses before anything is written: an output file that is read-only, and
-// one whose temporary file beside it is a folder.
+// Refuses before anything is written: an output file that is read-only.
+// (Each run's temporary files have names of their own, so nothing beside the
+// file can stand in their way.)
 void checkOutputFile(const Output& output, const std::string& file) {
   std::string system = units::cp437ToUtf8(file);
   struct stat info {};
   if (::stat(system.c_str(), &info) == 0 && S_ISREG(info.st_mode) && !writableByRights(info)) {
     throw units::FatalError(units::utf8ToCp437(units::msg(output.readOnly, system)));
-  }
-  std::error_code error;
-  std::filesystem::path target = system;
-  if (std::filesystem::is_symlink(target, error)) target = std::filesystem::canonical(target, error);
-  std::string temp = target.string() + ".tmp";
-  if (std::filesystem::is_directory(temp, error)) {
-    throw units::FatalError(units::utf8ToCp437(units::msg(output.tempFolder, system, temp)));
   }
 }
 

@@ -85,12 +85,6 @@ inline constexpr const char* kAdifReadOnly =
        "Ersetzen)");
 inline constexpr const char* kMapReadOnly = N_(
     "Die Karte »%1$s« ist schreibgeschützt und bleibt, wie sie ist (erst »chmod u+w« erlaubt das Ersetzen)");
-inline constexpr const char* kEdiTempIsFolder =
-    N_("Die EDI-Datei »%1$s« kann nicht geschrieben werden: ihre Zwischendatei »%2$s« ist ein Ordner");
-inline constexpr const char* kAdifTempIsFolder =
-    N_("Die ADIF-Datei »%1$s« kann nicht geschrieben werden: ihre Zwischendatei »%2$s« ist ein Ordner");
-inline constexpr const char* kMapTempIsFolder =
-    N_("Die Karte »%1$s« kann nicht geschrieben werden: ihre Zwischendatei »%2$s« ist ein Ordner");
 
 // How a finding names a record: by its sent serial number, else by its line.
 inline constexpr const char* kContactBySerial = N_("QSO %1$s %2$s");

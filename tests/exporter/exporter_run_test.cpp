@@ -243,30 +243,22 @@ TEST_F(ExporterRunTest, AFileThatCannotBeWrittenLeavesNoHalfFile) {
 }
 
 // A read-only output is the operator's decision: kept, said, status 1, and
-// nothing written; so is a temporary name taken by a folder.
+// nothing written.
 TEST_F(ExporterRunTest, AReadOnlyOutputIsKeptAndNothingIsWritten) {
   writeHeader(kFullHeader);
   const struct {
     const char* file;
-    bool folder;  // the file's temporary name is a folder
     const char* message;
   } cases[] = {
-      {"juni.edi", false, "exporter: Die EDI-Datei »juni.edi« ist schreibgeschützt und bleibt, wie sie ist"},
-      {"juni.adi", false, "exporter: Die ADIF-Datei »juni.adi« ist schreibgeschützt und bleibt, wie sie ist"},
-      {"juni.svg", false, "exporter: Die Karte »juni.svg« ist schreibgeschützt und bleibt, wie sie ist"},
-      {"juni.adi", true,
-       "exporter: Die ADIF-Datei »juni.adi« kann nicht geschrieben werden: ihre Zwischendatei »juni.adi.tmp« "
-       "ist ein Ordner"},
+      {"juni.edi", "exporter: Die EDI-Datei »juni.edi« ist schreibgeschützt und bleibt, wie sie ist"},
+      {"juni.adi", "exporter: Die ADIF-Datei »juni.adi« ist schreibgeschützt und bleibt, wie sie ist"},
+      {"juni.svg", "exporter: Die Karte »juni.svg« ist schreibgeschützt und bleibt, wie sie ist"},
   };
   for (const auto& c : cases) {
     for (const char* ext : {".edi", ".adi", ".svg"})
       std::filesystem::remove(dir / (std::string("juni") + ext));
     writeFile(dir / c.file, "alt");
-    if (c.folder) {
-      std::filesystem::create_directory(dir / (std::string(c.file) + ".tmp"));
-    } else {
-      std::filesystem::permissions(dir / c.file, std::filesystem::perms::owner_read);
-    }
+    std::filesystem::permissions(dir / c.file, std::filesystem::perms::owner_read);
     testing::Outcome o = run("-b 144 -c Juni juni");
     EXPECT_EQ(o.status, 1) << c.file;
     EXPECT_EQ(o.err.rfind(c.message, 0), 0u) << o.err;
@@ -279,7 +271,22 @@ TEST_F(ExporterRunTest, AReadOnlyOutputIsKeptAndNothingIsWritten) {
       }
     }
     std::filesystem::permissions(dir / c.file, std::filesystem::perms::owner_all);
-    std::filesystem::remove(dir / (std::string(c.file) + ".tmp"));
+  }
+}
+
+// Each run's temporary files have names of their own: a folder named like
+// an output with ".tmp" is no one's and stands in no export's way.
+TEST_F(ExporterRunTest, AFolderNamedLikeATemporaryFileIsLeftAlone) {
+  writeHeader(kFullHeader);
+  for (const char* file : {"juni.edi.tmp", "juni.adi.tmp", "juni.svg.tmp"}) {
+    std::filesystem::create_directory(dir / file);
+    writeFile(dir / file / "inside", "x");
+  }
+  testing::Outcome o = run("-b 144 -c Juni juni");
+  EXPECT_EQ(o.status, 0) << o.err;
+  for (const char* file : {"juni.edi", "juni.adi", "juni.svg"}) {
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / file)) << file;
+    EXPECT_EQ(readFile(dir / (std::string(file) + ".tmp") / "inside"), "x") << file;
   }
 }
 
