@@ -231,6 +231,12 @@ class RecordStream {
   // Its own reading of the log, taken for a reading on this thread; the
   // stream then takes its lines from `lines`.
   std::unique_ptr<contest::LogReader> takeReading(LineSource lines);
+  // Lines from `lines` on that begin at line `firstLine` of the log (0 is
+  // the title): for a stream that is given some blocks of a log only.
+  void continueAt(std::size_t firstLine) {
+    titleDone_ = firstLine > 0;
+    serial_ = firstLine > 0 ? static_cast<int>(firstLine) - 1 : 0;
+  }
   // The reading taken given back, from where it is now.
   void readAgain(std::unique_ptr<contest::LogReader> reading) { reader_ = std::move(reading); }
   bool readsOwnLog() const { return reader_ != nullptr; }

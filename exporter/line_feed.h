@@ -21,6 +21,8 @@ namespace exporter {
 struct alignas(64) LineBlock {
   std::string text;
   std::vector<std::size_t> ends;
+  std::size_t number = 0;     // the block's place among the blocks, from 0
+  std::size_t firstLine = 0;  // its first line's place in the log, from 0
 
   std::size_t size() const { return ends.size(); }
   std::string_view line(std::size_t i) const {

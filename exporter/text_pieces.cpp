@@ -1,5 +1,7 @@
 #include "exporter/text_pieces.h"
 
+#include <sched.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -19,34 +21,49 @@ std::atomic<bool> gUseThreads{true};
 // The lines of a block handed out: about this many bytes of the log.
 constexpr std::size_t kBlockBytes = 512 * 1024;
 
-constexpr unsigned kDeciding = 0, kWriting = 1;  // the feed's readers
-constexpr std::size_t kFetchAhead = 16;          // lines
+constexpr unsigned kDeciding = 0;        // the feed's first reader; the writing threads follow
+constexpr std::size_t kFetchAhead = 16;  // lines
+
+std::atomic<unsigned> gWritingThreads{0};
+
+// The threads that make the records' text: two where the machine has the
+// cores for them beside the reading and the deciding thread, else one.
+unsigned writingThreads() {
+  if (gWritingThreads != 0) return gWritingThreads;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  const int cores = ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+  return cores >= 4 ? 2 : 1;
+}
 
 }  // namespace
 
 // The threads of one pass: the caller's reads the log into the feed and
 // takes each block's text in turn; `deciding` runs the pass's stream (its
-// records to `see`), `writing` a stream of its own that makes each block's
-// text. A block's text is one piece (the head before the first, the tail
-// after the last), taken by the caller in the order of the blocks, so that
-// the file operations of a pass come in the same order on every run: a
-// block read, then the text of the block before it written.
+// records to `see`), each writing thread a stream of its own that makes the
+// text of every block of its turn (the blocks go to them in turn). A block's
+// text is one piece (the head before the first, the tail after the last),
+// taken by the caller in the order of the blocks, so that the file
+// operations of a pass come in the same order on every run, whatever the
+// number of threads: the blocks a few ahead read, then the text of the
+// block whose turn it is written.
 class TextPieces::Threads {
  public:
   Threads(const ExportLog& log, Needs needs, std::shared_ptr<RecordStream> records, AppendRecord append,
           SeeRecord see, std::string head)
-      : feed_(2),
+      : writers_(writingThreads()),
+        states_(writers_),
+        feed_(1 + writers_),
         records_(std::move(records)),
         append_(std::move(append)),
         see_(std::move(see)),
         head_(std::move(head)) {
-    writingStream_ = std::make_unique<RecordStream>(
-        log, [this](std::string_view& line) { return writingLine(line); },
-        needs == Needs::Split ? RecordStream::Making::SplitOnly : RecordStream::Making::Decided);
     reading_ = records_->takeReading([this](std::string_view& line) { return decidingLine(line); });
+    const RecordStream::Making making =
+        needs == Needs::Split ? RecordStream::Making::SplitOnly : RecordStream::Making::Decided;
     try {
       deciding_ = std::thread([this] { decide(); });
-      writing_ = std::thread([this] { write(); });
+      for (unsigned w = 0; w < writers_; ++w) writing_.emplace_back([this, &log, making, w] { write(log, making, w); });
     } catch (const std::system_error&) {
       // No thread to be had: the stream reads on as it did.
       feed_.stop();
@@ -68,19 +85,23 @@ class TextPieces::Threads {
   std::string_view next(std::string_view tail) {
     if (taken_) {
       std::lock_guard lock(mutex_);
-      spare_.push_back(std::move(*taken_));
+      states_[takenFrom_].spare.push_back(std::move(*taken_));
       taken_.reset();
     }
     for (;;) {
-      // The block after the one whose text is taken is read first, so that
-      // its text is made while this one's is written, and the last is known.
-      while (!readEnd_ && blocksRead_ < piecesTaken_ + 2) readBlock();
+      // The blocks after the one whose text is taken are read first, so that
+      // theirs is made while this one's is written, and the last is known.
+      while (!readEnd_ && blocksRead_ < piecesTaken_ + 1 + writers_) readBlock();
+      if (piecesTaken_ == blocksRead_) break;
+      const auto turn = static_cast<unsigned>(piecesTaken_ % writers_);
+      Writer& writer = states_[turn];
       std::unique_lock lock(mutex_);
-      written_.wait(lock, [this] { return !ready_.empty() || writingDone_; });
-      if (writingError_) std::rethrow_exception(writingError_);
-      if (ready_.empty()) break;
-      taken_ = std::move(ready_.front());
-      ready_.pop_front();
+      written_.wait(lock, [&writer] { return !writer.ready.empty() || writer.done; });
+      if (writer.error) std::rethrow_exception(writer.error);
+      if (writer.ready.empty()) break;
+      taken_ = std::move(writer.ready.front());
+      writer.ready.pop_front();
+      takenFrom_ = turn;
       lock.unlock();
       ++piecesTaken_;
       if (readEnd_ && piecesTaken_ == blocksRead_) *taken_ += tail;
@@ -90,6 +111,7 @@ class TextPieces::Threads {
     if (blocksRead_ == 0 && !headAlone_) {
       headAlone_ = true;
       taken_ = head_ + std::string(tail);
+      takenFrom_ = 0;
       if (!taken_->empty()) return *taken_;
     }
     finish();
@@ -98,8 +120,10 @@ class TextPieces::Threads {
 
   // The rest of the log read, its records decided, no more text made.
   void drain() {
-    feed_.dismiss(kWriting);
-    if (writing_.joinable()) writing_.join();
+    for (unsigned w = 0; w < writers_; ++w) feed_.dismiss(1 + w);
+    for (std::thread& t : writing_) {
+      if (t.joinable()) t.join();
+    }
     while (!readEnd_) readBlock();
     finish();
   }
@@ -110,10 +134,17 @@ class TextPieces::Threads {
   void readBlock() {
     LineBlock& block = feed_.blockToFill();
     // A block whose reading failed keeps the lines read so far.
-    if (!resuming_) block.clear();
+    if (!resuming_) {
+      block.clear();
+      block.number = blocksRead_;
+      block.firstLine = linesRead_;
+    }
     resuming_ = true;
     std::string_view line;
-    while (block.text.size() < kBlockBytes && reading_->nextLine(line)) block.add(line);
+    while (block.text.size() < kBlockBytes && reading_->nextLine(line)) {
+      block.add(line);
+      ++linesRead_;
+    }
     resuming_ = false;
     if (block.size() == 0) {
       readEnd_ = true;
@@ -132,7 +163,9 @@ class TextPieces::Threads {
 
   void join() {
     if (deciding_.joinable()) deciding_.join();
-    if (writing_.joinable()) writing_.join();
+    for (std::thread& t : writing_) {
+      if (t.joinable()) t.join();
+    }
   }
 
   bool decidingLine(std::string_view& line) {
@@ -143,14 +176,6 @@ class TextPieces::Threads {
     }
     decidingPlace_.block->fetch(decidingPlace_.at + kFetchAhead);
     line = decidingPlace_.block->line(decidingPlace_.at++);
-    return true;
-  }
-
-  // The lines of the block being written, and no more.
-  bool writingLine(std::string_view& line) {
-    if (writingPlace_.at == writingPlace_.block->size()) return false;
-    writingPlace_.block->fetch(writingPlace_.at + kFetchAhead);
-    line = writingPlace_.block->line(writingPlace_.at++);
     return true;
   }
 
@@ -165,72 +190,94 @@ class TextPieces::Threads {
     feed_.leave(kDeciding);
   }
 
-  void write() {
+  // Writing thread `w`: the text of each block of its turn, in a stream of
+  // its own that starts again at each block's first line.
+  void write(const ExportLog& log, RecordStream::Making making, unsigned w) {
+    Writer& writer = states_[w];
     std::exception_ptr error;
     try {
-      bool first = true;
-      while ((writingPlace_.block = feed_.next(kWriting)) != nullptr) {
-        writingPlace_.at = 0;
+      RecordStream stream(
+          log,
+          [&writer](std::string_view& line) {
+            if (writer.at == writer.block->size()) return false;
+            writer.block->fetch(writer.at + kFetchAhead);
+            line = writer.block->line(writer.at++);
+            return true;
+          },
+          making);
+      while ((writer.block = feed_.next(1 + w)) != nullptr) {
+        if (writer.block->number % writers_ != w) continue;  // another's turn
+        writer.at = 0;
+        stream.continueAt(writer.block->firstLine);
         std::string text;
         {
           std::lock_guard lock(mutex_);
-          if (!spare_.empty()) {
-            text = std::move(spare_.back());
-            spare_.pop_back();
+          if (!writer.spare.empty()) {
+            text = std::move(writer.spare.back());
+            writer.spare.pop_back();
           }
         }
         text.clear();
-        if (first) text = head_;
-        first = false;
-        while (const ExportRecord* r = writingStream_->next()) append_(text, *r);
+        if (writer.block->number == 0) text = head_;
+        while (const ExportRecord* r = stream.next()) append_(text, *r);
         {
           std::lock_guard lock(mutex_);
-          ready_.push_back(std::move(text));
+          writer.ready.push_back(std::move(text));
         }
         written_.notify_one();
       }
     } catch (...) {
       error = std::current_exception();
     }
-    feed_.leave(kWriting);
+    feed_.leave(1 + w);
     {
       std::lock_guard lock(mutex_);
-      writingError_ = error;
-      writingDone_ = true;
+      writer.error = error;
+      writer.done = true;
     }
     written_.notify_one();
   }
 
-  // Where each reading thread is in its block, each on a cache line of its
-  // own: each moves on at every line.
+  // A writing thread's place in its block, on cache lines of its own, and
+  // what it hands the caller's thread (under mutex_).
+  struct alignas(64) Writer {
+    const LineBlock* block = nullptr;
+    std::size_t at = 0;
+    std::deque<std::string> ready;   // the texts of its blocks not yet taken, in order
+    std::vector<std::string> spare;  // texts taken and written, for their room
+    std::exception_ptr error;
+    bool done = false;
+  };
+  // The deciding thread's place in its block.
   struct alignas(64) Place {
     const LineBlock* block = nullptr;
     std::size_t at = 0;
   };
-  Place decidingPlace_, writingPlace_;
+  Place decidingPlace_;
+  unsigned writers_;
+  std::vector<Writer> states_;
   LineFeed feed_;
   std::shared_ptr<RecordStream> records_;
   AppendRecord append_;
   SeeRecord see_;
   std::string head_;
   std::unique_ptr<contest::LogReader> reading_;  // the caller's thread's
-  std::unique_ptr<RecordStream> writingStream_;
   // The caller's thread.
-  std::size_t blocksRead_ = 0, piecesTaken_ = 0;
+  std::size_t blocksRead_ = 0, piecesTaken_ = 0, linesRead_ = 0;
   std::optional<std::string> taken_;  // the piece given out last
+  unsigned takenFrom_ = 0;            // the writing thread it came from
   std::exception_ptr decidingError_;  // read by the caller after the join
-  // Between the writing thread and the caller's.
   std::mutex mutex_;
-  std::condition_variable written_;
-  std::deque<std::string> ready_;   // the blocks' texts not yet taken, in order
-  std::vector<std::string> spare_;  // texts taken and written, for their room
-  std::exception_ptr writingError_;
-  std::thread deciding_, writing_;  // started once everything here is there
-  bool writingDone_ = false;
-  bool readEnd_ = false, headAlone_ = false, resuming_ = false;  // the caller's thread's
+  std::condition_variable written_;   // a writing thread has handed over a text, or ended
+  std::thread deciding_;
+  std::vector<std::thread> writing_;  // started once everything here is there
+  bool readEnd_ = false, headAlone_ = false, resuming_ = false;
 };
 
-void TextPieces::useThreads(bool threads) { gUseThreads = threads; }
+void TextPieces::useThreads(bool threads, unsigned writing) {
+  gUseThreads = threads;
+  gWritingThreads = writing;
+}
 
 TextPieces::TextPieces(std::string head, const ExportLog& log, AppendRecord append, std::string tail,
                        Needs needs)

@@ -2,11 +2,12 @@
 // out in pieces of about kPieceSize bytes, so that a file of a million
 // records is never held whole (units::replaceFileAtomically takes the pieces).
 //
-// A file of the log's records is made on three threads: the caller's reads
-// the log and does every file operation in its order (the pieces are written
-// there), one makes the records' text, one decides the records for the pass's
-// other use (the totals, or the check). Each reads every line of the log in
-// blocks the caller's thread hands out, and each splits them itself.
+// A file of the log's records is made on three threads or more: the
+// caller's reads the log and does every file operation in its order (the
+// pieces are written there), one or two make the records' text (the blocks
+// in turn), one decides the records for the pass's other use (the totals, or
+// the check). They read the lines of the log in blocks the caller's thread
+// hands out, and each splits them itself.
 #pragma once
 
 #include <cstddef>
@@ -59,9 +60,10 @@ class TextPieces {
   // All pieces joined: the whole text.
   std::string all();
 
-  // Whether passes are made on threads of their own (the default); a pass
-  // on the caller's thread alone makes the same text.
-  static void useThreads(bool threads);
+  // Whether passes are made on threads of their own (the default), and how
+  // many of them make the text (0: as many as the machine's cores make
+  // worth it); a pass on the caller's thread alone makes the same text.
+  static void useThreads(bool threads, unsigned writing = 0);
 
  private:
   class Threads;

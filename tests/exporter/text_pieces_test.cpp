@@ -1,8 +1,8 @@
-// A file's text made on the pass's threads against the same text made on
-// one: a log of many blocks (repeats across blocks, blank and unreadable
-// lines, rig columns), the EDI and ADIF files, the records every pass sees
-// and the totals of the first pass, and a pass drained after its first
-// piece.
+// A file's text made on the pass's threads (one, two and three of them
+// making the text) against the same text made on one: a log of many blocks
+// (repeats across blocks, blank and unreadable lines, rig columns), the EDI
+// and ADIF files, the records every pass sees and the totals of the first
+// pass, and a pass drained after its first piece.
 #include "exporter/text_pieces.h"
 
 #include <gtest/gtest.h>
@@ -63,8 +63,10 @@ struct FirstPass {
   ExportLog log;
 };
 
-FirstPass firstPass(const std::string& text, bool threads) {
-  TextPieces::useThreads(threads);
+// On the caller's thread alone (threads false), or on threads with
+// `writing` threads that make the text.
+FirstPass firstPass(const std::string& text, bool threads, unsigned writing = 1) {
+  TextPieces::useThreads(threads, writing);
   FirstPass pass{"", {}, preparedLog(text)};
   auto stream = std::make_shared<RecordStream>(pass.log);
   LogTotals totals(pass.log);
@@ -81,8 +83,9 @@ FirstPass firstPass(const std::string& text, bool threads) {
   return pass;
 }
 
-std::string ediOf(const ExportLog& log, bool threads, std::vector<int>* serials = nullptr) {
-  TextPieces::useThreads(threads);
+std::string ediOf(const ExportLog& log, bool threads, std::vector<int>* serials = nullptr,
+                  unsigned writing = 1) {
+  TextPieces::useThreads(threads, writing);
   TextPieces pieces = ediPieces(log, {}, std::nullopt);
   if (serials != nullptr) pieces.alsoSee([serials](const ExportRecord& r) { serials->push_back(r.serial); });
   std::string text = pieces.all();
@@ -114,39 +117,49 @@ class TextPiecesTest : public ::testing::Test {
   const std::string text = test_support::logFile(lines);
 };
 
+// With one, two and three threads that make the text (the blocks in turn).
+constexpr unsigned kWritingThreads[] = {1, 2, 3};
+
 TEST_F(TextPiecesTest, TheFirstPassOnThreadsGivesTheTextAndTotalsOfOnePass) {
   ASSERT_GT(text.size(), 4 * 512 * 1024u);
   const FirstPass one = firstPass(text, false);
-  const FirstPass threaded = firstPass(text, true);
-  EXPECT_TRUE(sameText(threaded.adif, one.adif));
-  EXPECT_EQ(threaded.serials, upTo(static_cast<int>(lines.size())));
-  EXPECT_EQ(one.serials, threaded.serials);
-  EXPECT_EQ(threaded.log.validCount, one.log.validCount);
-  EXPECT_EQ(threaded.log.claim.total, one.log.claim.total);
-  EXPECT_EQ(threaded.log.squares.size(), one.log.squares.size());
-  EXPECT_EQ(threaded.log.countryNames, one.log.countryNames);
   EXPECT_GT(one.log.validCount, 10000);
+  for (unsigned writing : kWritingThreads) {
+    const FirstPass threaded = firstPass(text, true, writing);
+    EXPECT_TRUE(sameText(threaded.adif, one.adif)) << writing;
+    EXPECT_EQ(threaded.serials, upTo(static_cast<int>(lines.size()))) << writing;
+    EXPECT_EQ(threaded.log.validCount, one.log.validCount) << writing;
+    EXPECT_EQ(threaded.log.claim.total, one.log.claim.total) << writing;
+    EXPECT_EQ(threaded.log.squares.size(), one.log.squares.size()) << writing;
+    EXPECT_EQ(threaded.log.countryNames, one.log.countryNames) << writing;
+  }
 }
 
 TEST_F(TextPiecesTest, TheEdiFileOnThreadsIsTheFileOfOnePass) {
   const FirstPass first = firstPass(text, true);
-  std::vector<int> seen;
-  const std::string threaded = ediOf(first.log, true, &seen);
-  EXPECT_TRUE(sameText(threaded, ediOf(first.log, false)));
-  EXPECT_EQ(seen, upTo(static_cast<int>(lines.size())));
+  const std::string one = ediOf(first.log, false);
   // Repeats are written as such: the decisions reached the text.
-  EXPECT_NE(threaded.find(";0;;;;D\r\n"), std::string::npos);
+  EXPECT_NE(one.find(";0;;;;D\r\n"), std::string::npos);
+  for (unsigned writing : kWritingThreads) {
+    std::vector<int> seen;
+    EXPECT_TRUE(sameText(ediOf(first.log, true, &seen, writing), one)) << writing;
+    EXPECT_EQ(seen, upTo(static_cast<int>(lines.size()))) << writing;
+  }
 }
 
 TEST_F(TextPiecesTest, APassDrainedAfterItsFirstPieceStillSeesEveryRecord) {
   const FirstPass first = firstPass(text, true);
-  std::vector<int> seen;
-  TextPieces pieces = ediPieces(first.log, {}, std::nullopt);
-  pieces.alsoSee([&seen](const ExportRecord& r) { seen.push_back(r.serial); });
-  ASSERT_FALSE(pieces.next().empty());
-  pieces.drainRecords();
-  EXPECT_EQ(seen, upTo(static_cast<int>(lines.size())));
-  EXPECT_TRUE(pieces.next().empty());
+  for (unsigned writing : kWritingThreads) {
+    TextPieces::useThreads(true, writing);
+    std::vector<int> seen;
+    TextPieces pieces = ediPieces(first.log, {}, std::nullopt);
+    pieces.alsoSee([&seen](const ExportRecord& r) { seen.push_back(r.serial); });
+    ASSERT_FALSE(pieces.next().empty());
+    pieces.drainRecords();
+    EXPECT_EQ(seen, upTo(static_cast<int>(lines.size()))) << writing;
+    EXPECT_TRUE(pieces.next().empty());
+  }
+  TextPieces::useThreads(true);
 }
 
 TEST(TextPiecesOfAShortLog, TheHeadAndTheTailWithFewOrNoRecords) {
@@ -154,8 +167,10 @@ TEST(TextPiecesOfAShortLog, TheHeadAndTheTailWithFewOrNoRecords) {
        {std::vector<std::string>{}, {qso("14:05", "DK2XY", "59011", "JO62RN", "7", 1)}}) {
     const std::string text = test_support::logFile(lines);
     const FirstPass one = firstPass(text, false);
-    EXPECT_TRUE(sameText(firstPass(text, true).adif, one.adif));
-    EXPECT_TRUE(sameText(ediOf(one.log, true), ediOf(one.log, false)));
+    for (unsigned writing : kWritingThreads) {
+      EXPECT_TRUE(sameText(firstPass(text, true, writing).adif, one.adif)) << writing;
+      EXPECT_TRUE(sameText(ediOf(one.log, true, nullptr, writing), ediOf(one.log, false))) << writing;
+    }
     EXPECT_NE(ediOf(one.log, true).find("[END;"), std::string::npos);
   }
 }
