@@ -63,7 +63,8 @@ class TextPieces::Threads {
         needs == Needs::Split ? RecordStream::Making::SplitOnly : RecordStream::Making::Decided;
     try {
       deciding_ = std::thread([this] { decide(); });
-      for (unsigned w = 0; w < writers_; ++w) writing_.emplace_back([this, &log, making, w] { write(log, making, w); });
+      for (unsigned w = 0; w < writers_; ++w)
+        writing_.emplace_back([this, &log, making, w] { write(log, making, w); });
     } catch (const std::system_error&) {
       // No thread to be had: the stream reads on as it did.
       feed_.stop();
@@ -268,7 +269,7 @@ class TextPieces::Threads {
   unsigned takenFrom_ = 0;            // the writing thread it came from
   std::exception_ptr decidingError_;  // read by the caller after the join
   std::mutex mutex_;
-  std::condition_variable written_;   // a writing thread has handed over a text, or ended
+  std::condition_variable written_;  // a writing thread has handed over a text, or ended
   std::thread deciding_;
   std::vector<std::thread> writing_;  // started once everything here is there
   bool readEnd_ = false, headAlone_ = false, resuming_ = false;
