@@ -256,6 +256,7 @@ class TextPieces::Threads {
   };
   Place decidingPlace_;
   unsigned writers_;
+  unsigned takenFrom_ = 0;  // the writing thread the piece given out last came from
   std::vector<Writer> states_;
   LineFeed feed_;
   std::shared_ptr<RecordStream> records_;
@@ -266,7 +267,6 @@ class TextPieces::Threads {
   // The caller's thread.
   std::size_t blocksRead_ = 0, piecesTaken_ = 0, linesRead_ = 0;
   std::optional<std::string> taken_;  // the piece given out last
-  unsigned takenFrom_ = 0;            // the writing thread it came from
   std::exception_ptr decidingError_;  // read by the caller after the join
   std::mutex mutex_;
   std::condition_variable written_;  // a writing thread has handed over a text, or ended
