@@ -8,6 +8,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -99,7 +100,9 @@ class TextPieces::Threads {
       std::unique_lock lock(mutex_);
       written_.wait(lock, [&writer] { return !writer.ready.empty() || writer.done; });
       if (writer.error) std::rethrow_exception(writer.error);
-      if (writer.ready.empty()) break;
+      // A writing thread ends after the last block of its turn: a text
+      // missing would cut the file short, which must never pass for a file.
+      if (writer.ready.empty()) throw std::logic_error("exporter: a block's text is missing");
       taken_ = std::move(writer.ready.front());
       writer.ready.pop_front();
       takenFrom_ = turn;
