@@ -3,12 +3,16 @@
 // page a filler holds, all but those the files have. The log's last page may
 // still have room for the record while the station file needs a new one, or
 // not. Either way the logger goes on and says in the message row whether the
-// contact is logged; the files are copied out when it has ended.
+// contact is logged; the files are copied out when it has ended. And the real
+// exporter on a disk with room for its EDI file but not for its ADIF file,
+// with a log of many blocks (its passes on threads of their own).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "contest/contest_files.h"
 #include "contest/log_record.h"
@@ -115,6 +119,74 @@ const FullDiskCase kFullDisks[] = {
 
 INSTANTIATE_TEST_SUITE_P(Disks, FullDiskTest, testing::ValuesIn(kFullDisks),
                          test_support::caseName<FullDiskCase>);
+
+// The exporter in `folder` (a tmpfs of `diskBytes` there when given), its
+// output and status in `out`.
+constexpr const char* kExportScript =
+    "set -e; disk=\"$1\"; out=\"$2\"; size=\"$3\"; shift 3;"
+    " if [ \"$size\" != 0 ]; then mount -t tmpfs -o size=\"$size\" none \"$disk\"; fi;"
+    " cp \"$out\"/juni.dat \"$out\"/juni.log \"$out\"/laender.dat \"$out\"/kopf \"$disk\"; cd \"$disk\"; set +e;"
+    " \"$@\" > \"$out\"/stdout 2> \"$out\"/stderr; status=$?;"
+    " for f in juni.edi juni.adi juni.svg; do [ -f $f ] && cp $f \"$out\"/got-$f; done;"
+    " ls > \"$out\"/listing; exit $status";
+
+int exportOn(const test_support::ScratchDir& dir, const std::string& disk, std::size_t diskBytes) {
+  const std::vector<std::string> args = {
+      kUnshare, "-rm", "sh", "-c", kExportScript, "sh", disk, dir.path().string(), std::to_string(diskBytes),
+      TARVIK_EXPORTER, "--header", "kopf", "--band", "144", "--contest-name", "Juni", "juni"};
+  std::string command = "LC_ALL=C SOURCE_DATE_EPOCH=1718460000";
+  for (const std::string& arg : args) {
+    std::string quoted = "'";
+    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    command += " " + quoted + "'";
+  }
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A full disk in the middle of the ADIF file, the first pass's: the check
+// still sees every record and the EDI file is written whole, the ADIF file
+// is named, nothing half written stays.
+TEST(ExporterFullDiskTest, TheAdifFileDoesNotFitTheEdiFileIsWholeAndTheCheckComplete) {
+  if (!mountNamespaces()) GTEST_SKIP() << "no mount namespace for a small tmpfs (unshare -rm)";
+  test_support::ScratchDir dir;
+  std::string log = contest::kTitleLine + "\r\n";
+  constexpr int kRecords = 45000;  // about 3 MB: blocks enough for every thread of a pass
+  for (int k = 1; k <= kRecords; ++k) log += record(k % 7 == 0 ? k : k % 500 + 1) + "\r\n";
+  test_support::writeFile(dir / "juni.log", log);
+  test_support::writeFile(
+      dir / "juni.dat",
+      test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DK0TV", .group = "b"}, kRecords));
+  test_support::writeFile(dir / "laender.dat", test_support::readFile(fs::path(TARVIK_SOURCE_DIR) / "data/laender.dat"));
+  test_support::writeFile(dir / "kopf", "RName=Erika Mueller\nRCall=DK0TV\n");
+
+  // The same export with room enough, for what it writes.
+  fs::create_directory(dir / "roomy");
+  ASSERT_EQ(exportOn(dir, (dir / "roomy").string(), 0), 0) << test_support::readFile(dir / "stderr");
+  const std::string edi = test_support::readFile(dir / "got-juni.edi");
+  const std::string report = test_support::readFile(dir / "stdout");
+  const std::size_t adiSize = fs::file_size(dir / "got-juni.adi");
+  fs::remove(dir / "got-juni.edi");
+  fs::remove(dir / "got-juni.adi");
+  fs::remove(dir / "got-juni.svg");
+  ASSERT_GT(adiSize, 2 * edi.size());
+
+  // Room for the contest's files and the EDI file, not for the ADIF file.
+  fs::create_directory(dir / "disk");
+  const std::size_t disk = log.size() + edi.size() + (1u << 20);
+  ASSERT_LT(disk, log.size() + adiSize);
+  EXPECT_EQ(exportOn(dir, (dir / "disk").string(), disk), 1);
+  EXPECT_NE(test_support::readFile(dir / "stderr")
+                .find("»juni.adi« konnte nicht geschrieben werden: Kein Platz mehr auf dem Datenträger"),
+            std::string::npos)
+      << test_support::readFile(dir / "stderr");
+  EXPECT_EQ(test_support::readFile(dir / "got-juni.edi"), edi);
+  EXPECT_FALSE(fs::exists(dir / "got-juni.adi"));
+  // The check and the totals as with room enough; only the files written are not said.
+  const std::string written = report.substr(report.rfind("Geschrieben: "));
+  EXPECT_EQ(test_support::readFile(dir / "stdout") + written, report);
+  EXPECT_EQ(test_support::readFile(dir / "listing"), "juni.dat\njuni.edi\njuni.log\nkopf\nlaender.dat\n");
+}
 
 }  // namespace
 }  // namespace fault
