@@ -125,15 +125,30 @@ INSTANTIATE_TEST_SUITE_P(Disks, FullDiskTest, testing::ValuesIn(kFullDisks),
 constexpr const char* kExportScript =
     "set -e; disk=\"$1\"; out=\"$2\"; size=\"$3\"; shift 3;"
     " if [ \"$size\" != 0 ]; then mount -t tmpfs -o size=\"$size\" none \"$disk\"; fi;"
-    " cp \"$out\"/juni.dat \"$out\"/juni.log \"$out\"/laender.dat \"$out\"/kopf \"$disk\"; cd \"$disk\"; set +e;"
+    " cp \"$out\"/juni.dat \"$out\"/juni.log \"$out\"/laender.dat \"$out\"/kopf \"$disk\"; cd \"$disk\"; set "
+    "+e;"
     " \"$@\" > \"$out\"/stdout 2> \"$out\"/stderr; status=$?;"
     " for f in juni.edi juni.adi juni.svg; do [ -f $f ] && cp $f \"$out\"/got-$f; done;"
     " ls > \"$out\"/listing; exit $status";
 
 int exportOn(const test_support::ScratchDir& dir, const std::string& disk, std::size_t diskBytes) {
-  const std::vector<std::string> args = {
-      kUnshare, "-rm", "sh", "-c", kExportScript, "sh", disk, dir.path().string(), std::to_string(diskBytes),
-      TARVIK_EXPORTER, "--header", "kopf", "--band", "144", "--contest-name", "Juni", "juni"};
+  const std::vector<std::string> args = {kUnshare,
+                                         "-rm",
+                                         "sh",
+                                         "-c",
+                                         kExportScript,
+                                         "sh",
+                                         disk,
+                                         dir.path().string(),
+                                         std::to_string(diskBytes),
+                                         TARVIK_EXPORTER,
+                                         "--header",
+                                         "kopf",
+                                         "--band",
+                                         "144",
+                                         "--contest-name",
+                                         "Juni",
+                                         "juni"};
   std::string command = "LC_ALL=C SOURCE_DATE_EPOCH=1718460000";
   for (const std::string& arg : args) {
     std::string quoted = "'";
@@ -157,7 +172,8 @@ TEST(ExporterFullDiskTest, TheAdifFileDoesNotFitTheEdiFileIsWholeAndTheCheckComp
   test_support::writeFile(
       dir / "juni.dat",
       test_support::stationFile({.ownLocator = "JO62QM", .ownCall = "DK0TV", .group = "b"}, kRecords));
-  test_support::writeFile(dir / "laender.dat", test_support::readFile(fs::path(TARVIK_SOURCE_DIR) / "data/laender.dat"));
+  test_support::writeFile(dir / "laender.dat",
+                          test_support::readFile(fs::path(TARVIK_SOURCE_DIR) / "data/laender.dat"));
   test_support::writeFile(dir / "kopf", "RName=Erika Mueller\nRCall=DK0TV\n");
 
   // The same export with room enough, for what it writes.
