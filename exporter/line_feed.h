@@ -29,15 +29,6 @@ struct alignas(64) LineBlock {
     const std::size_t start = i == 0 ? 0 : ends[i - 1];
     return std::string_view(text).substr(start, ends[i] - start);
   }
-  // The line `i` and the next few fetched into the cache of the thread that
-  // reads them: the lines were written in another's.
-  void fetch(std::size_t i) const {
-    if (i < ends.size()) {
-      const char* at = text.data() + (i == 0 ? 0 : ends[i - 1]);
-      __builtin_prefetch(at);
-      __builtin_prefetch(at + 64);
-    }
-  }
   void clear() {
     text.clear();
     ends.clear();

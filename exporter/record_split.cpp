@@ -258,12 +258,7 @@ void splitColumns(ExportRecord& r, std::string_view line, int serial) {
   r.received = withoutBlanks(column(fields, kRecord.received));
   r.locator = withoutBlanks(column(fields, kRecord.locator));
   r.marked = contest::isDuplicateRecord(line);
-  // Most records end before the rig's columns.
-  if (line.size() < kRecord.rig.last()) {
-    r.rig.reset();
-  } else {
-    r.rig = contest::recordRig(line);
-  }
+  r.rig = contest::recordRig(line);
   r.duplicate = r.marked;
 }
 

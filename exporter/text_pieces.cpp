@@ -22,8 +22,7 @@ std::atomic<bool> gUseThreads{true};
 // The lines of a block handed out: about this many bytes of the log.
 constexpr std::size_t kBlockBytes = 512 * 1024;
 
-constexpr unsigned kDeciding = 0;        // the feed's first reader; the writing threads follow
-constexpr std::size_t kFetchAhead = 16;  // lines
+constexpr unsigned kDeciding = 0;  // the feed's first reader; the writing threads follow
 
 std::atomic<unsigned> gWritingThreads{0};
 
@@ -178,7 +177,6 @@ class TextPieces::Threads {
       decidingPlace_.at = 0;
       if (decidingPlace_.block == nullptr) return false;
     }
-    decidingPlace_.block->fetch(decidingPlace_.at + kFetchAhead);
     line = decidingPlace_.block->line(decidingPlace_.at++);
     return true;
   }
@@ -204,7 +202,6 @@ class TextPieces::Threads {
           log,
           [&writer](std::string_view& line) {
             if (writer.at == writer.block->size()) return false;
-            writer.block->fetch(writer.at + kFetchAhead);
             line = writer.block->line(writer.at++);
             return true;
           },
