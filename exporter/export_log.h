@@ -52,8 +52,8 @@ enum class RecordKind {
   LeftOut,    // a contact the files cannot take: no such day or time, or no call of call shape
 };
 
-// A pass reuses one record from line to line: the split (splitInto in
-// export_log.cpp) sets every field, a new one too.
+// A pass reuses one record from line to line: the split (splitColumns in
+// record_split.cpp) sets every field, a new one too.
 struct ExportRecord {
   int serial = 0;  // the record's place in the log, from 1 (line serial + 1)
   std::string_view line;
