@@ -75,9 +75,11 @@ void showNoticeAside(units::Console& con, const std::string& notice) {
   con.moveCursor(column, row);
 }
 
-void showPrinterStop(units::Console& con, const units::PrinterStop& stop) {
+// A printer that went off by itself says why, and its line keeps saying it.
+void showPrinterStop(units::Console& con, LoggerState& st, const units::PrinterStop& stop) {
   if (stop.message.empty()) return;
-  showNoticeAside(con, units::msgCp437(kPrinterSwitchedOff, stop.reason));
+  st.printerOffNotice = units::msgCp437(kPrinterSwitchedOff, stop.reason);
+  showNoticeAside(con, st.printerOffNotice);
 }
 
 // The sent report typed for this contact carries the serial number it was
@@ -172,7 +174,7 @@ void notePrinterStop(units::Console& con, LoggerState& st) {
     showNotice(con, "");
     con.moveCursor(column, row);
   }
-  showPrinterStop(con, *stop);
+  showPrinterStop(con, st, *stop);
 }
 
 std::string buildLogRecord(const CurrentQso& qso, std::string_view rig) {
@@ -225,7 +227,7 @@ void commitQso(units::Console& con, LoggerState& st) {
   con.highIntensity();
   con.moveCursor(kRecordColumn, kRecordRow);
   con.write(contest::withoutRigColumns(record));
-  if (stop) showPrinterStop(con, *stop);
+  if (stop) showPrinterStop(con, st, *stop);
   // The most pressing notice is written last.
   for (const std::string& notice : {changed, behind}) {
     if (notice.empty()) continue;

@@ -132,11 +132,18 @@ void drawEntryForm(units::Console& con, const LoggerState& st) {
   con.write(std::to_string(st.stationData.score));
   con.moveCursor(kMessageColumn, kMessageRow);
   con.lowIntensity();
-  if (st.printerOn) con.write(screenText(kPrinterIsOn));
-  if (st.printerSearching) con.write(screenText(kPrinterSearching));
+  if (st.printerSearching) {
+    con.write(screenText(kPrinterSearching));
+  } else {
+    con.write(printerLine(st).substr(0, kNoticeWidth));
+  }
   con.highIntensity();
   con.moveCursor(7, kInputRow);
   con.write(screenText(kInputPrompt));
+}
+
+std::string printerLine(const LoggerState& st) {
+  return st.printerOn ? screenText(kPrinterIsOn) : st.printerOffNotice;
 }
 
 void showNotice(units::Console& con, std::string_view notice) {
@@ -179,7 +186,7 @@ void clearItemNotice(units::Console& con, LoggerState& st, ItemKind kind) {
   const bool stillShown = messageRowText(con) == st.itemNotice->text;
   st.itemNotice.reset();
   if (!stillShown) return;
-  inMessageRow(con, [&] { showNotice(con, st.printerOn ? screenText(kPrinterIsOn) : ""); });
+  inMessageRow(con, [&] { showNotice(con, printerLine(st)); });
 }
 
 }  // namespace logger

@@ -42,6 +42,9 @@ void drawEntryForm(units::Console& con, const LoggerState& st);
 // clearing the whole row, so nothing of an earlier notice stays; cut to the
 // row's width. The cursor is left after it.
 void showNotice(units::Console& con, std::string_view notice);
+// The printer's line in the message row: printing on, or why it went off by
+// itself; blank otherwise (CP437).
+std::string printerLine(const LoggerState& st);
 
 // The message row as it stands, from its column on (kNoticeWidth characters).
 std::string messageRowText(const units::Console& con);

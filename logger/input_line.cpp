@@ -104,6 +104,7 @@ void togglePrinter(units::Console& con, LoggerState& st) {
   con.write('\a');
   // F5 again while the printer is looked for waits for its answer too.
   if (st.printerSearching) return;
+  st.printerOffNotice.clear();
   if (!st.printerOn) {
     requestPrinter(st, screenText(kPrinterEchoOn));
     showNotice(con, screenText(kPrinterSearching));

@@ -72,6 +72,9 @@ struct LoggerState {
   bool farLocatorNoted = false;
 
   bool printerOn = false;
+  // Why printing went off by itself (CP437): the printer's line in the
+  // message row says it until printing is switched on or off again.
+  std::string printerOffNotice;
   // Printing was asked for and the printer's thread has not answered yet;
   // when it answers "on line" the message row says printerOnNotice.
   bool printerSearching = false;

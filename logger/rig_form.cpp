@@ -44,7 +44,7 @@ void showRigNotice(units::Console& con, const std::string& cp437) {
 // printer's line, or the rig's own word that it is back.
 bool messageRowFree(const units::Console& con, const LoggerState& st) {
   const std::string row = messageRowText(con);
-  return row == rowOf("") || (st.printerOn && row == rowOf(screenText(kPrinterIsOn))) ||
+  return row == rowOf("") || row == rowOf(printerLine(st)) ||
          row == rowOf(screenText(kRigBack));
 }
 
@@ -85,7 +85,7 @@ void noteBand(units::Console& con, LoggerState& st, bool& redraw) {
     if (warning != p.rigBandWarning) {
       redraw = true;
       if (!p.rigBandWarning.empty() && messageRowText(con) == rowOf(p.rigBandWarning))
-        showRigNotice(con, st.printerOn ? screenText(kPrinterIsOn) : "");
+        showRigNotice(con, printerLine(st));
       p.rigBandWarning = std::move(warning);
     }
   }

@@ -367,8 +367,9 @@ TEST_F(CommitTest, APrinterOffLineSwitchesTheEchoOff) {
 }
 
 // A printer that fails (here its file cannot be opened) is switched off with
-// its reason in the message row; the contact is on disk all the same, and the
-// next commit goes on without the printer.
+// its reason in the message row, which the printer's line keeps saying; the
+// contact is on disk all the same, and the next commit goes on without the
+// printer.
 TEST_F(CommitTest, AFailingPrinterIsSwitchedOffWithANotice) {
   std::filesystem::create_directory(printerPath);
   st.printerOn = true;
@@ -388,6 +389,11 @@ TEST_F(CommitTest, AFailingPrinterIsSwitchedOffWithANotice) {
   type({"DL2ABC", "59", "59012", "JN58TD"});
   commit();
   EXPECT_EQ(logRecords().size(), 2 * 69u);
+  // The printer's line keeps saying why printing is off, also after the
+  // form was drawn anew for the next contact.
+  EXPECT_EQ(con.rowText(23).substr(7, notice.size()), notice);
+  drawEntryForm(con, st);
+  EXPECT_EQ(con.rowText(23).substr(7, notice.size()), notice);
 }
 
 TEST_F(CommitTest, AFullTableRefusesTheCommit) {
