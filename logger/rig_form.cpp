@@ -44,8 +44,7 @@ void showRigNotice(units::Console& con, const std::string& cp437) {
 // printer's line, or the rig's own word that it is back.
 bool messageRowFree(const units::Console& con, const LoggerState& st) {
   const std::string row = messageRowText(con);
-  return row == rowOf("") || row == rowOf(printerLine(st)) ||
-         row == rowOf(screenText(kRigBack));
+  return row == rowOf("") || row == rowOf(printerLine(st)) || row == rowOf(screenText(kRigBack));
 }
 
 void drawRigValue(units::Console& con, const LoggerState& st) {
