@@ -406,9 +406,29 @@ class HeldSheetOnPaper : public LoggerPrintingTest, public testing::WithParamInt
     ASSERT_NO_FATAL_FAILURE(commit(serial + 1));
   }
 
-  // Ten contacts wait for their sheet when the queue goes; the eleventh finds it gone.
+  // The status queries the server has answered so far: the printer's
+  // thread asks one for each contact it prints (the server's debug log has a
+  // line "[Client N] 2.0 Get-Printer-Attributes ID" for each request).
+  std::size_t statusQueries() const {
+    std::istringstream log(readFile(server->folder() / "log" / "error_log"));
+    std::size_t count = 0;
+    for (std::string line; std::getline(log, line);) {
+      if (line.find("[Client ") != std::string::npos && line.find(" Get-Printer-Attributes ") != std::string::npos)
+        ++count;
+    }
+    return count;
+  }
+
+  // Ten contacts wait for their sheet when the queue goes; the eleventh finds
+  // it gone. The queue goes once the printer's thread, which takes the
+  // contacts behind the form, has asked for the status of all ten.
   void elevenAcrossTheFault() {
+    const std::size_t before = statusQueries();
     for (int serial = 1; serial <= 10; ++serial) ASSERT_NO_FATAL_FAILURE(logNumbered(serial));
+    const auto deadline = Clock::now() + 30s;
+    while (statusQueries() < before + 10 && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_GE(statusQueries(), before + 10) << server->log();
     GetParam().take(*server);
     ASSERT_NO_FATAL_FAILURE(logNumbered(11));
     ASSERT_TRUE(pty->waitForText(std::string("Drucker abgeschaltet: ") + GetParam().reason, 30s));
