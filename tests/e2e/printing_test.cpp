@@ -413,7 +413,8 @@ class HeldSheetOnPaper : public LoggerPrintingTest, public testing::WithParamInt
     std::istringstream log(readFile(server->folder() / "log" / "error_log"));
     std::size_t count = 0;
     for (std::string line; std::getline(log, line);) {
-      if (line.find("[Client ") != std::string::npos && line.find(" Get-Printer-Attributes ") != std::string::npos)
+      if (line.find("[Client ") != std::string::npos &&
+          line.find(" Get-Printer-Attributes ") != std::string::npos)
         ++count;
     }
     return count;
