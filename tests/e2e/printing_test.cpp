@@ -426,7 +426,7 @@ class HeldSheetOnPaper : public LoggerPrintingTest, public testing::WithParamInt
   void elevenAcrossTheFault() {
     const std::size_t before = statusQueries();
     for (int serial = 1; serial <= 10; ++serial) ASSERT_NO_FATAL_FAILURE(logNumbered(serial));
-    const auto deadline = Clock::now() + 30s;
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (statusQueries() < before + 10 && Clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_GE(statusQueries(), before + 10) << server->log();
