@@ -29,16 +29,6 @@ namespace fs = std::filesystem;
 using test_support::readFile;
 using test_support::writeFile;
 
-std::string contact(const char* time, const char* call, const char* locator, const char* points,
-                    bool duplicate = false) {
-  return test_support::record({.date = "06.06.2026",
-                               .time = time,
-                               .call = call,
-                               .locator = locator,
-                               .points = points,
-                               .duplicate = duplicate});
-}
-
 // What the records come to, as one text a failure shows.
 std::string summary(const BandRecords& r) {
   std::string text = "points " + std::to_string(r.points) + ", no record " + std::to_string(r.noRecord) + ";";
@@ -76,9 +66,9 @@ class BandLogTest : public ::testing::Test {
 // Each log's shape ends with a line end, so the whole file's records are the
 // complete lines'.
 TEST_F(BandLogTest, WhereverALookComesTheRecordsAreTheWholeFilesOnes) {
-  const std::string a = contact("14:05", "DL1ABC", "JO50WS", "220");
-  const std::string b = contact("14:20", "OK1XYZ/P", "JN79AA", "310");
-  const std::string dup = contact("14:30", "DL1ABC/P", "JO50WT", "221", true);
+  const std::string a = test_support::contactRecord("14:05", "DL1ABC", "JO50WS", "220");
+  const std::string b = test_support::contactRecord("14:20", "OK1XYZ/P", "JN79AA", "310");
+  const std::string dup = test_support::contactRecord("14:30", "DL1ABC/P", "JO50WT", "221", true);
   const std::string noLocator = test_support::recordWithEmptyFields(
       {.date = "06.06.2026", .time = "14:40", .call = "PA3ZZZ", .sent = "59004"});
   const std::string title(contest::kTitleLine);
@@ -119,12 +109,12 @@ TEST_F(BandLogTest, WhereverALookComesTheRecordsAreTheWholeFilesOnes) {
 // A record changed in place is not read again while the log only grows:
 // only the new tail is read.
 TEST_F(BandLogTest, ALogThatGrewIsReadFromWhereTheLastLookStopped) {
-  writeFile(log, test_support::logFile({contact("14:05", "DL1ABC", "JO50WS", "220")}));
+  writeFile(log, test_support::logFile({test_support::contactRecord("14:05", "DL1ABC", "JO50WS", "220")}));
   BandLog band(log);
   EXPECT_TRUE(band.look());
   std::string text = readFile(log);
   text.replace(text.find("DL1ABC"), 6, "DL9QQQ");
-  writeFile(log, text + test_support::crlfLines({contact("14:10", "OK1XYZ", "JN79AA", "310")}));
+  writeFile(log, text + test_support::crlfLines({test_support::contactRecord("14:10", "OK1XYZ", "JN79AA", "310")}));
   EXPECT_TRUE(band.look());
   EXPECT_NE(band.records()->find("DL1ABC"), nullptr);
   EXPECT_EQ(band.records()->find("DL9QQQ"), nullptr);
@@ -134,9 +124,9 @@ TEST_F(BandLogTest, ALogThatGrewIsReadFromWhereTheLastLookStopped) {
 }
 
 TEST_F(BandLogTest, ALogReplacedCutOrRewrittenIsReadAnew) {
-  const std::string one = contact("14:05", "DL1ABC", "JO50WS", "220");
-  const std::string two = contact("14:10", "OK1XYZ", "JN79AA", "310");
-  const std::string other = contact("14:05", "DL9QQQ", "JO50WS", "220");  // as long as `one`
+  const std::string one = test_support::contactRecord("14:05", "DL1ABC", "JO50WS", "220");
+  const std::string two = test_support::contactRecord("14:10", "OK1XYZ", "JN79AA", "310");
+  const std::string other = test_support::contactRecord("14:05", "DL9QQQ", "JO50WS", "220");  // as long as `one`
   const struct {
     const char* change;
     std::function<void(const fs::path&)> make;
@@ -188,8 +178,8 @@ TEST_F(BandLogTest, ALogReplacedCutOrRewrittenIsReadAnew) {
 // its bytes. A line without its end waits for it and is taken once; one that
 // stays so is named once, after a grace.
 TEST_F(BandLogTest, AHalfWrittenRecordWaitsForItsLineEnd) {
-  const std::string first = contact("14:05", "DL1ABC", "JO50WS", "220");
-  const std::string second = contact("14:10", "OK1XYZ", "JN79AA", "310");
+  const std::string first = test_support::contactRecord("14:05", "DL1ABC", "JO50WS", "220");
+  const std::string second = test_support::contactRecord("14:10", "OK1XYZ", "JN79AA", "310");
   writeFile(log, test_support::logFile({first}) + second.substr(0, 30));
   BandLog band(log);
   const auto start = BandLog::Clock::now();
@@ -211,7 +201,7 @@ TEST_F(BandLogTest, AHalfWrittenRecordWaitsForItsLineEnd) {
 // What stands in the log's place for a while: named once, the records read
 // before stay, and the log is read again once it is back.
 TEST_F(BandLogTest, AFaultIsNamedOnceAndWhatWasReadStays) {
-  const std::string good = test_support::logFile({contact("14:05", "DL1ABC", "JO50WS", "220")});
+  const std::string good = test_support::logFile({test_support::contactRecord("14:05", "DL1ABC", "JO50WS", "220")});
   const struct {
     const char* what;
     std::function<void(const fs::path&)> make;
@@ -248,7 +238,7 @@ TEST_F(BandLogTest, AFaultIsNamedOnceAndWhatWasReadStays) {
     EXPECT_EQ(band.takeFaults(), std::vector<BandLogFault>{c.fault});
     EXPECT_NE(band.records()->find("DL1ABC"), nullptr);
     fs::remove_all(log);
-    writeFile(log, good + test_support::crlfLines({contact("14:10", "OK1XYZ", "JN79AA", "310")}));
+    writeFile(log, good + test_support::crlfLines({test_support::contactRecord("14:10", "OK1XYZ", "JN79AA", "310")}));
     band.look();
     EXPECT_NE(band.records()->find("OK1XYZ"), nullptr) << "read again once it is back";
   }
@@ -257,7 +247,7 @@ TEST_F(BandLogTest, AFaultIsNamedOnceAndWhatWasReadStays) {
 // The other logger holds its log locked for its whole run: reading it needs
 // no lock and takes none.
 TEST_F(BandLogTest, ALockedLogIsReadAndStaysUntouched) {
-  const std::string text = test_support::logFile({contact("14:05", "DL1ABC", "JO50WS", "220")});
+  const std::string text = test_support::logFile({test_support::contactRecord("14:05", "DL1ABC", "JO50WS", "220")});
   writeFile(log, text);
   const int holder = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(holder, 0);
@@ -278,9 +268,9 @@ TEST_F(BandLogTest, ALockedLogIsReadAndStaysUntouched) {
 
 TEST(BandRecordsTest, ACallIsFoundAsTheDuplicateRuleFindsItWithItsLatestLocator) {
   BandRecords r;
-  r.add(contact("14:05", "DL1ABC", "JO50WS", "220"));
-  r.add(contact("15:10", "DL1ABC/P", "jo50wt", "221", true));
-  r.add(contact("15:20", "OK1XYZ", "JN79", "0"));  // no locator of locator shape
+  r.add(test_support::contactRecord("14:05", "DL1ABC", "JO50WS", "220"));
+  r.add(test_support::contactRecord("15:10", "DL1ABC/P", "jo50wt", "221", true));
+  r.add(test_support::contactRecord("15:20", "OK1XYZ", "JN79", "0"));  // no locator of locator shape
   const struct {
     const char* typed;
     const char* locator;  // null: not in the log
@@ -304,11 +294,11 @@ TEST(BandRecordsTest, ACallIsFoundAsTheDuplicateRuleFindsItWithItsLatestLocator)
 
 TEST(BandRecordsTest, TheLastSixtyMinutesByTheClockTheRecordsWereStampedWith) {
   BandRecords r;
-  r.add(contact("12:59", "DL1ABC", "JO50WS", "100"));
-  r.add(contact("13:00", "DL2ABC", "JO50WS", "100"));
-  r.add(contact("13:30", "DL1ABC", "JO50WS", "100", true));
-  r.add(contact("13:59", "DL3ABC", "JO50WS", "100"));
-  r.add(contact("14:01", "DL4ABC", "JO50WS", "100"));
+  r.add(test_support::contactRecord("12:59", "DL1ABC", "JO50WS", "100"));
+  r.add(test_support::contactRecord("13:00", "DL2ABC", "JO50WS", "100"));
+  r.add(test_support::contactRecord("13:30", "DL1ABC", "JO50WS", "100", true));
+  r.add(test_support::contactRecord("13:59", "DL3ABC", "JO50WS", "100"));
+  r.add(test_support::contactRecord("14:01", "DL4ABC", "JO50WS", "100"));
   const long now = stampMinute("06.06.2026", "13:59");
   const BandFigures hour = figuresSince(r, now - 59, now);
   EXPECT_EQ(hour.contacts, 3) << "13:00 to 13:59; 14:01 lies ahead of the clock";

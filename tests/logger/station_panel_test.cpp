@@ -27,16 +27,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string panelContact(const char* time, const char* call, const char* locator, const char* points,
-                         bool duplicate = false) {
-  return test_support::record({.date = "06.06.2026",
-                               .time = time,
-                               .call = call,
-                               .locator = locator,
-                               .points = points,
-                               .duplicate = duplicate});
-}
-
 class StationPanelTest : public testing::LoggerFixture {
  protected:
   void SetUp() override {
@@ -45,19 +35,19 @@ class StationPanelTest : public testing::LoggerFixture {
     con.setWindow(kFormWindow);
     test_support::writeBandContest(dir, "juni2m", "144", {});
     test_support::writeBandContest(dir, "juni70", "432",
-                                   {panelContact("13:20", "DL1ABC", "JO50WS", "220"),
-                                    panelContact("14:05", "OK1XYZ/P", "JN79AA", "310")});
-    test_support::writeBandContest(dir, "juni23", "1296", {panelContact("14:10", "DL1ABC", "JO50WT", "221")});
+                                   {test_support::contactRecord("13:20", "DL1ABC", "JO50WS", "220"),
+                                    test_support::contactRecord("14:05", "OK1XYZ/P", "JN79AA", "310")});
+    test_support::writeBandContest(dir, "juni23", "1296", {test_support::contactRecord("14:10", "DL1ABC", "JO50WT", "221")});
     // An earlier contest knows DL1ABC from elsewhere.
     test_support::writeContest(dir, "mai", {.ownLocator = "JO62QM", .ownCall = "DK0TV", .group = "A"},
-                               {panelContact("09:00", "DL1ABC", "JO40AA", "400")});
+                               {test_support::contactRecord("09:00", "DL1ABC", "JO40AA", "400")});
     st.logFileName = path("juni2m.log");
     st.stationData.ownLocator = "JO62QM";
     const contest::Position own = contest::locatorToPosition("JO62QM");
     st.ownLongitude = own.longitude;
     st.ownLatitude = own.latitude;
     contest::allocateLogTable(st.logTable, 1'000'000);
-    st.logTable.entries[0] = panelContact("14:20", "PA3ZZZ", "JO22AA", "600");
+    st.logTable.entries[0] = test_support::contactRecord("14:20", "PA3ZZZ", "JO22AA", "600");
     st.stationData.entryCounter = 2;
     st.serialText = "002";
     st.currentQso.date = "06.06.2026  ";
@@ -177,7 +167,7 @@ TEST_F(StationPanelTest, AContactOnAnotherBandComesInWhileTheCallStands) {
   EXPECT_EQ(area(kPositionBottom), std::string(kPositionWidth, ' '));
   {
     std::ofstream out(dir / "juni23.log", std::ios::binary | std::ios::app);
-    out << panelContact("14:29", "DL9NEW", "JO30AA", "512") << "\r\n";
+    out << test_support::contactRecord("14:29", "DL9NEW", "JO30AA", "512") << "\r\n";
   }
   ASSERT_TRUE(idleUntil([&] {
     return units::cp437ToUtf8(area(kOffersTop + 2)).starts_with(" 1296  √ JO30AA");

@@ -36,6 +36,13 @@ inline std::string record(const RecordValues& v) {
                               .rig = v.rig});
 }
 
+// A contact of the usual date and reports with its time, call, locator and
+// points.
+inline std::string contactRecord(const std::string& time, const std::string& call, const std::string& locator,
+                                 const std::string& points, bool duplicate = false) {
+  return record({.time = time, .call = call, .locator = locator, .points = points, .duplicate = duplicate});
+}
+
 // The record as the logger writes it before every field has had a value in
 // its run: an empty value is an empty field, and empty fields at the end are
 // left out, so a duplicate's mark follows the last filled field.
