@@ -114,7 +114,8 @@ TEST_F(BandLogTest, ALogThatGrewIsReadFromWhereTheLastLookStopped) {
   EXPECT_TRUE(band.look());
   std::string text = readFile(log);
   text.replace(text.find("DL1ABC"), 6, "DL9QQQ");
-  writeFile(log, text + test_support::crlfLines({test_support::contactRecord("14:10", "OK1XYZ", "JN79AA", "310")}));
+  writeFile(
+      log, text + test_support::crlfLines({test_support::contactRecord("14:10", "OK1XYZ", "JN79AA", "310")}));
   EXPECT_TRUE(band.look());
   EXPECT_NE(band.records()->find("DL1ABC"), nullptr);
   EXPECT_EQ(band.records()->find("DL9QQQ"), nullptr);
@@ -126,7 +127,8 @@ TEST_F(BandLogTest, ALogThatGrewIsReadFromWhereTheLastLookStopped) {
 TEST_F(BandLogTest, ALogReplacedCutOrRewrittenIsReadAnew) {
   const std::string one = test_support::contactRecord("14:05", "DL1ABC", "JO50WS", "220");
   const std::string two = test_support::contactRecord("14:10", "OK1XYZ", "JN79AA", "310");
-  const std::string other = test_support::contactRecord("14:05", "DL9QQQ", "JO50WS", "220");  // as long as `one`
+  const std::string other =
+      test_support::contactRecord("14:05", "DL9QQQ", "JO50WS", "220");  // as long as `one`
   const struct {
     const char* change;
     std::function<void(const fs::path&)> make;
@@ -201,7 +203,8 @@ TEST_F(BandLogTest, AHalfWrittenRecordWaitsForItsLineEnd) {
 // What stands in the log's place for a while: named once, the records read
 // before stay, and the log is read again once it is back.
 TEST_F(BandLogTest, AFaultIsNamedOnceAndWhatWasReadStays) {
-  const std::string good = test_support::logFile({test_support::contactRecord("14:05", "DL1ABC", "JO50WS", "220")});
+  const std::string good =
+      test_support::logFile({test_support::contactRecord("14:05", "DL1ABC", "JO50WS", "220")});
   const struct {
     const char* what;
     std::function<void(const fs::path&)> make;
@@ -238,7 +241,8 @@ TEST_F(BandLogTest, AFaultIsNamedOnceAndWhatWasReadStays) {
     EXPECT_EQ(band.takeFaults(), std::vector<BandLogFault>{c.fault});
     EXPECT_NE(band.records()->find("DL1ABC"), nullptr);
     fs::remove_all(log);
-    writeFile(log, good + test_support::crlfLines({test_support::contactRecord("14:10", "OK1XYZ", "JN79AA", "310")}));
+    writeFile(log, good + test_support::crlfLines(
+                              {test_support::contactRecord("14:10", "OK1XYZ", "JN79AA", "310")}));
     band.look();
     EXPECT_NE(band.records()->find("OK1XYZ"), nullptr) << "read again once it is back";
   }
@@ -247,7 +251,8 @@ TEST_F(BandLogTest, AFaultIsNamedOnceAndWhatWasReadStays) {
 // The other logger holds its log locked for its whole run: reading it needs
 // no lock and takes none.
 TEST_F(BandLogTest, ALockedLogIsReadAndStaysUntouched) {
-  const std::string text = test_support::logFile({test_support::contactRecord("14:05", "DL1ABC", "JO50WS", "220")});
+  const std::string text =
+      test_support::logFile({test_support::contactRecord("14:05", "DL1ABC", "JO50WS", "220")});
   writeFile(log, text);
   const int holder = ::open(log.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(holder, 0);

@@ -37,7 +37,8 @@ class StationPanelTest : public testing::LoggerFixture {
     test_support::writeBandContest(dir, "juni70", "432",
                                    {test_support::contactRecord("13:20", "DL1ABC", "JO50WS", "220"),
                                     test_support::contactRecord("14:05", "OK1XYZ/P", "JN79AA", "310")});
-    test_support::writeBandContest(dir, "juni23", "1296", {test_support::contactRecord("14:10", "DL1ABC", "JO50WT", "221")});
+    test_support::writeBandContest(dir, "juni23", "1296",
+                                   {test_support::contactRecord("14:10", "DL1ABC", "JO50WT", "221")});
     // An earlier contest knows DL1ABC from elsewhere.
     test_support::writeContest(dir, "mai", {.ownLocator = "JO62QM", .ownCall = "DK0TV", .group = "A"},
                                {test_support::contactRecord("09:00", "DL1ABC", "JO40AA", "400")});
